@@ -1,0 +1,36 @@
+# Shared by the scripts in this folder: progress lines, failing with a clear message, and
+# installing what is missing from Debian's packages.
+
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${VELKA_BUILD_DIR:-$ROOT/build}"
+
+# Everything the client, its tests and its tools need, from Debian 12.
+PACKAGES=(g++ cmake ninja-build pkg-config openssl qt6-base-dev qt6-svg-dev qt6-httpserver-dev
+  qt6-websockets-dev qt6-tools-dev qt6-l10n-tools qcoro-qt6-dev nlohmann-json3-dev libssl-dev
+  zlib1g-dev libqrencode-dev iso-flags-svg libbenchmark-dev)
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix)
+
+step() { printf '\n==> %s\n' "$*"; }
+fail() { printf '\nFAILED: %s\n' "$*" >&2; exit 1; }
+
+ensure_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  step "Installing ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq || fail "apt-get update"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null || fail "apt-get install ${missing[*]}"
+}
+
+configure_and_build() {
+  step "Configuring ($BUILD_DIR)"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null || fail "cmake configure"
+  step "Building"
+  ninja -C "$BUILD_DIR" || fail "build"
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class AppContext;
+
+// The one process-wide way for code without a page (controllers, the HTTP client, the
+// quit sequence) to reach the current screen and the controllers. Empty until the
+// application root exists, and several rules depend on that.
+class NavKey
+{
+public:
+  static AppContext *context();
+  static void setContext(AppContext *context);
+};

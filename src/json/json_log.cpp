@@ -1,0 +1,3 @@
+#include "json/json_log.h"
+
+Q_LOGGING_CATEGORY(lcJson, "velka.json", QtWarningMsg)

@@ -1,0 +1,87 @@
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/placeholder_window.h"
+#include "app/window_setup.h"
+#include "common/exit_app.h"
+#include "common/global.h"
+#include "platform/instance_guard.h"
+#include "platform/interrupt_watcher.h"
+#include "util/sp_util.h"
+#include "velka_build_config.h"
+
+namespace {
+
+std::unique_ptr<PlaceholderWindow> g_window;
+std::unique_ptr<InterruptWatcher> g_interrupts;
+
+QCoro::Task<> onInterrupt()
+{
+  std::fputs("exit: sigint\n", stdout);
+  std::fflush(stdout);
+  co_await exitApp();
+}
+
+QCoro::Task<> start()
+{
+  bool failed = false;
+  try {
+    co_await Global::init();
+
+    g_window = std::make_unique<PlaceholderWindow>();
+
+    if (!InstanceGuard::acquire(SpUtil::storeDir())) {
+      // No screen exists yet, so the notice goes to standard error.
+      std::fputs("App is already running\n", stderr);
+      co_await exitApp();
+      co_return;
+    }
+
+    g_interrupts = std::make_unique<InterruptWatcher>();
+    QObject::connect(g_interrupts.get(), &InterruptWatcher::interrupted, [] { onInterrupt(); });
+    g_interrupts->start();
+
+    WindowSetup::showAndFocus(g_window.get());
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "velka: start failed: %s\n", e.what());
+    failed = true;
+  }
+  if (failed) co_await exitApp();
+}
+
+void parseCommandLine(QCommandLineParser &parser, const QCoreApplication &app)
+{
+  parser.setApplicationDescription(QStringLiteral("Velka VPN desktop client"));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.process(app);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+  QCoreApplication::setApplicationName(QStringLiteral("velka"));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::version));
+  {
+    // --help, --version and bad options are answered without a display.
+    QCoreApplication cli(argc, argv);
+    QCommandLineParser parser;
+    parseCommandLine(parser, cli);
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QCommandLineParser parser;
+  parseCommandLine(parser, app);
+
+  QTimer::singleShot(0, &app, [] { start(); });
+  const int status = app.exec();
+  g_window.reset();
+  g_interrupts.reset();
+  return status;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "model/group_data.h"
+#include "json/json_fwd.h"
+
+struct GroupResp
+{
+  static constexpr const char *typeName = "GroupResp";
+
+  std::optional<QList<GroupData>> list;
+
+  static GroupResp fromJson(const Json &json);
+  Json toJson() const;
+  bool operator==(const GroupResp &) const = default;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "model/msg_data.h"
+#include "json/json_fwd.h"
+
+struct MsgResp
+{
+  static constexpr const char *typeName = "MsgResp";
+
+  qint64 newTimeDelay = 0;
+  std::optional<QList<MsgData>> list;
+
+  static MsgResp fromJson(const Json &json);
+  Json toJson() const;
+  bool operator==(const MsgResp &) const = default;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "model/user_session_data.h"
+#include "json/json_fwd.h"
+
+struct UserSessionResp
+{
+  static constexpr const char *typeName = "UserSessionResp";
+
+  std::optional<qint64> maxClient;
+  std::optional<QList<UserSessionData>> list;
+
+  static UserSessionResp fromJson(const Json &json);
+  Json toJson() const;
+  bool operator==(const UserSessionResp &) const = default;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "model/vip_data.h"
+#include "json/json_fwd.h"
+
+struct VipResp
+{
+  static constexpr const char *typeName = "VipResp";
+
+  std::optional<QList<VipData>> list;
+  std::optional<bool> chencang;
+  std::optional<qint64> control;
+
+  static VipResp fromJson(const Json &json);
+  Json toJson() const;
+  bool operator==(const VipResp &) const = default;
+};

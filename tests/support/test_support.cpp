@@ -1,0 +1,36 @@
+#include "test_support.h"
+
+#include <QDir>
+
+#include "common/global.h"
+#include "util/sp_util.h"
+
+TempConfigHome::TempConfigHome() : _previous(qgetenv("XDG_CONFIG_HOME"))
+{
+  SpUtil::close();
+  Global::resetForTests();
+  qputenv("XDG_CONFIG_HOME", _dir.path().toLocal8Bit());
+}
+
+TempConfigHome::~TempConfigHome()
+{
+  SpUtil::close();
+  Global::resetForTests();
+  if (_previous.isNull()) qunsetenv("XDG_CONFIG_HOME");
+  else qputenv("XDG_CONFIG_HOME", _previous);
+}
+
+QString TempConfigHome::appDir() const
+{
+  return QDir(_dir.path()).filePath(QStringLiteral("velka"));
+}
+
+QString TempConfigHome::preferencesPath() const
+{
+  return QDir(appDir()).filePath(QStringLiteral("preferences.json"));
+}
+
+QString buildDir()
+{
+  return qEnvironmentVariable("VELKA_BUILD_DIR");
+}
