@@ -145,7 +145,8 @@ template<class T> T takeKind(const Json &value)
 template<class T> std::optional<T> convert(const Json &value)
 {
   if (value.is_null()) return std::nullopt;
-  if constexpr (!Record<T>) {
+  if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, qint64> || std::is_same_v<T, double> || std::is_same_v<T, bool>
+                || std::is_same_v<T, Json>) {
     if (isKind<T>(value)) return takeKind<T>(value);
   }
   try {

@@ -32,5 +32,5 @@ QString TempConfigHome::preferencesPath() const
 
 QString buildDir()
 {
-  return qEnvironmentVariable("VELKA_BUILD_DIR");
+  return qEnvironmentVariable("VELKA_BUILD_DIR", QStringLiteral(VELKA_BUILD_DIR_DEFAULT));
 }

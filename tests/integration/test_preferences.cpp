@@ -1,0 +1,234 @@
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <sys/stat.h>
+
+#include "common/global.h"
+#include "test_support.h"
+#include "util/sp_util.h"
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(content);
+}
+
+// A store file holding the given profile JSON and a language choice.
+QByteArray storeWith(const Json &profile)
+{
+  Json store = Json::object();
+  store["profile"] = profile.dump();
+  store["app_locale"] = "cn";
+  return QByteArray::fromStdString(store.dump());
+}
+
+int fileMode(const QString &path)
+{
+  struct stat st = {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+QStringList asideFiles(const QString &dir)
+{
+  return QDir(dir).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
+}
+
+void setCredentials(GlobalData &data)
+{
+  data.token = QStringLiteral("tok-SECRET-1");
+  data.password = QStringLiteral("pw-SECRET-2");
+  data.userInfo.realPassword = QStringLiteral("rp-SECRET-3");
+}
+
+// The child side of interruptedWriteLeavesTheOldFile: saves as fast as it can until killed.
+int runWriterLoop()
+{
+  QCoreApplication::instance();
+  await(Global::init());
+  for (qint64 i = 1;; ++i) {
+    GlobalData &data = Global::data();
+    data.lastMsgTime = i;
+    data.autoSelectName = QString(int(2000 + (i % 7) * 5000), QLatin1Char('x')); // writes of varying size
+    Global::saveProfile();
+    SpUtil::flush().waitForFinished();
+  }
+}
+
+} // namespace
+
+class TestPreferences : public QObject
+{
+  Q_OBJECT
+
+private Q_SLOTS:
+  void firstStartHasDefaultsAndWritesNothing()
+  {
+    TempConfigHome home;
+    await(Global::init());
+    QVERIFY(!Global::data().token);
+    QCOMPARE(Global::data().baseApiUrlList.size(), 8);
+    SpUtil::flush().waitForFinished();
+    QVERIFY(!QFile::exists(home.preferencesPath()));
+  }
+
+  void credentialsAreSealedAtRestAndReadBack()
+  {
+    TempConfigHome home;
+    await(Global::init());
+    setCredentials(Global::data());
+    Global::data().userInfo.username = QStringLiteral("alice");
+    Global::data().lastMsgTime = 42;
+    const GlobalData saved = Global::data();
+    Global::saveProfile();
+    SpUtil::putString(QStringLiteral("app_locale"), QStringLiteral("en"));
+    SpUtil::flush().waitForFinished();
+
+    const QByteArray text = readAll(home.preferencesPath());
+    QVERIFY(!text.contains("SECRET"));
+    QCOMPARE(text.count("sealed:v1:"), 3);
+    QVERIFY(text.contains("alice"));
+    QCOMPARE(fileMode(home.preferencesPath()), 0600);
+    QCOMPARE(fileMode(QDir(home.appDir()).filePath(QStringLiteral("seal.key"))), 0600);
+
+    // The next run reads the same record back.
+    SpUtil::close();
+    Global::resetForTests();
+    await(Global::init());
+    QVERIFY(Global::data() == saved);
+    QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), QStringLiteral("en"));
+  }
+
+  void plainProfileIsReadAndSealedByTheNextSave()
+  {
+    TempConfigHome home;
+    GlobalData plain;
+    setCredentials(plain);
+    writeFile(home.preferencesPath(), storeWith(plain.toJson()));
+
+    await(Global::init());
+    QCOMPARE(Global::data().token, plain.token);
+    QCOMPARE(Global::data().userInfo.realPassword, plain.userInfo.realPassword);
+    QVERIFY(readAll(home.preferencesPath()).contains("SECRET"));
+
+    Global::saveProfile();
+    SpUtil::flush().waitForFinished();
+    QVERIFY(!readAll(home.preferencesPath()).contains("SECRET"));
+    QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
+  }
+
+  // Nothing is thrown away: the unreadable file is kept aside and the client starts fresh.
+  void unreadableProfileIsKeptAside_data()
+  {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("localeSurvives");
+    QTest::addColumn<QByteArray>("keyFile");
+
+    GlobalData sealedElsewhere;
+    sealedElsewhere.token = QStringLiteral("x");
+    Json foreign = sealedElsewhere.toJson();
+    foreign["token"] = "sealed:v1:" + QByteArray(48, 'A').toBase64().toStdString();
+    Json unknownVersion = sealedElsewhere.toJson();
+    unknownVersion["password"] = "sealed:v9:AAAA";
+    Json badList = GlobalData().toJson();
+    badList["groupList"] = Json::object();
+
+    QTest::newRow("file is not JSON") << QByteArray("{\"profile\": \"{\"") << false << QByteArray();
+    QTest::newRow("file is not an object") << QByteArray("[1,2]") << false << QByteArray();
+    QTest::newRow("entry is not a text") << QByteArray("{\"profile\": {}}") << false << QByteArray();
+    QTest::newRow("profile is not JSON") << QByteArray("{\"profile\":\"{oops\",\"app_locale\":\"cn\"}") << true << QByteArray();
+    QTest::newRow("profile is not an object") << QByteArray("{\"profile\":\"[]\",\"app_locale\":\"cn\"}") << true << QByteArray();
+    QTest::newRow("profile is empty") << QByteArray("{\"profile\":\"\",\"app_locale\":\"cn\"}") << true << QByteArray();
+    QTest::newRow("reader refuses it") << storeWith(badList) << true << QByteArray();
+    QTest::newRow("sealing key missing") << storeWith(foreign) << true << QByteArray();
+    QTest::newRow("sealed with another key") << storeWith(foreign) << true << QByteArray(32, 'k');
+    QTest::newRow("unknown sealed form") << storeWith(unknownVersion) << true << QByteArray();
+  }
+
+  void unreadableProfileIsKeptAside()
+  {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, localeSurvives);
+    QFETCH(QByteArray, keyFile);
+    TempConfigHome home;
+    writeFile(home.preferencesPath(), content);
+    if (!keyFile.isEmpty()) writeFile(QDir(home.appDir()).filePath(QStringLiteral("seal.key")), keyFile);
+
+    await(Global::init());
+    QVERIFY(!Global::data().token);
+    QCOMPARE(Global::data().password, QString());
+    const QStringList aside = asideFiles(home.appDir());
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readAll(QDir(home.appDir()).filePath(aside.first())), content);
+    QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), localeSurvives ? QStringLiteral("cn") : QString());
+
+    // The next save replaces the bad entry with a readable one.
+    Global::data().lastMsgTime = 7;
+    Global::saveProfile();
+    SpUtil::close();
+    Global::resetForTests();
+    await(Global::init());
+    QCOMPARE(Global::data().lastMsgTime, 7);
+    QCOMPARE(asideFiles(home.appDir()).size(), 1);
+  }
+
+  void twoQuickSavesLeaveTheLaterOne()
+  {
+    TempConfigHome home;
+    await(Global::init());
+    for (int i = 1; i <= 20; ++i) {
+      Global::data().lastMsgTime = i;
+      Global::data().token = QStringLiteral("token-%1").arg(i);
+      Global::saveProfile();
+    }
+    SpUtil::close();
+    Global::resetForTests();
+    await(Global::init());
+    QCOMPARE(Global::data().lastMsgTime, 20);
+    QCOMPARE(Global::data().token, std::optional<QString>(QStringLiteral("token-20")));
+  }
+
+  void interruptedWriteLeavesTheOldFile()
+  {
+    TempConfigHome home;
+    for (int round = 0; round < 8; ++round) {
+      QProcess writer;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("VELKA_PREFS_WRITER"), QStringLiteral("1"));
+      writer.setProcessEnvironment(env);
+      writer.start(QCoreApplication::applicationFilePath(), {});
+      QVERIFY(writer.waitForStarted());
+      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.preferencesPath()), 10000);
+      QTest::qWait(20 + round * 13);
+      ::kill(pid_t(writer.processId()), SIGKILL);
+      QVERIFY(writer.waitForFinished());
+
+      const QByteArray text = readAll(home.preferencesPath());
+      const Json store = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+      QVERIFY2(store.is_object(), text.left(200).constData());
+      const GlobalData data = GlobalData::fromJson(Json::parse(store["profile"].get<std::string>()));
+      QVERIFY(data.lastMsgTime > 0);
+    }
+  }
+};
+
+int main(int argc, char *argv[])
+{
+  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsSet("VELKA_PREFS_WRITER")) return runWriterLoop();
+  TestPreferences test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_preferences.moc"

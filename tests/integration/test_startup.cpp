@@ -1,0 +1,117 @@
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "common/paths.h"
+#include "test_support.h"
+
+namespace {
+
+QString velka()
+{
+  return QDir(buildDir()).filePath(QStringLiteral("velka"));
+}
+
+// True while some process holds the single-instance lock in dir.
+bool lockHeld(const QString &dir)
+{
+  const int fd = ::open(QFile::encodeName(QDir(dir).filePath(QStringLiteral("instance.lock"))).constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+  Q_OBJECT
+
+  QTemporaryDir _home;
+  QProcessEnvironment _env;
+
+  void startClient(QProcess &p)
+  {
+    p.setProcessEnvironment(_env);
+    p.start(velka(), {});
+    QVERIFY(p.waitForStarted());
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    QVERIFY2(QFile::exists(velka()), "build/velka is missing");
+    _env = QProcessEnvironment::systemEnvironment();
+    _env.insert(QStringLiteral("XDG_CONFIG_HOME"), _home.path());
+    _env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  }
+
+  void answersHelpAndVersionWithoutADisplay()
+  {
+    QProcess p;
+    QProcessEnvironment env = _env;
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(velka(), {QStringLiteral("--version")});
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(p.readAllStandardOutput().startsWith("velka "));
+    p.start(velka(), {QStringLiteral("--help")});
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(p.readAllStandardOutput().contains("--version"));
+  }
+
+  void oneInstancePerUser()
+  {
+    const QString dir = QDir(_home.path()).filePath(QStringLiteral("velka"));
+    QProcess first;
+    startClient(first);
+    QTRY_VERIFY_WITH_TIMEOUT(lockHeld(dir), 10000);
+
+    // A second launch ends at once, with status 0, and leaves the first running.
+    QProcess second;
+    startClient(second);
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(second.readAllStandardError().contains("App is already running"));
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // The guard goes with the process, also when it is killed.
+    ::kill(pid_t(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished());
+    QVERIFY(!lockHeld(dir));
+
+    QProcess third;
+    startClient(third);
+    QTRY_VERIFY_WITH_TIMEOUT(lockHeld(dir), 10000);
+    QCOMPARE(third.state(), QProcess::Running);
+
+    // An interrupt quits through the exit routine with status 0.
+    ::kill(pid_t(third.processId()), SIGINT);
+    QVERIFY(third.waitForFinished(10000));
+    QCOMPARE(third.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(third.exitCode(), 0);
+    QVERIFY(third.readAllStandardOutput().contains("exit: sigint"));
+  }
+
+  void assetFoldersDependOnlyOnTheExecutable()
+  {
+    const QString before = Paths::assets();
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(QDir::tempPath());
+    QCOMPARE(Paths::assets(), before);
+    QDir::setCurrent(cwd);
+    QCOMPARE(before, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/resources/assets")));
+    QCOMPARE(Paths::assetsBin(), before + QStringLiteral("/bin"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "test_startup.moc"
