@@ -1,7 +1,5 @@
 #include "util/encrypt_utils.h"
 
-#include <QStringDecoder>
-
 #include <memory>
 #include <stdexcept>
 
@@ -67,32 +65,28 @@ AesKeyPair EncryptUtils::replyPair()
   return {QString::fromLatin1(BuildConfig::replyAesKey), QString::fromLatin1(BuildConfig::replyAesIv)};
 }
 
-QString EncryptUtils::aesDecrypt(const QString &data, const std::optional<QString> &decKey, const std::optional<QString> &decIv)
+QByteArray EncryptUtils::aesDecrypt(const QByteArray &data, const std::optional<QString> &decKey, const std::optional<QString> &decIv)
 {
   try {
     const AesKeyPair pair = configPair();
     const QByteArray key = (decKey ? *decKey : pair.key).toUtf8();
     const QByteArray iv = (decIv ? *decIv : pair.iv).toUtf8();
-    const auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || data.isEmpty()) throw std::runtime_error("FormatException: Invalid Base64 input");
-    for (QChar c : data) {
-      if (c.unicode() > 0x7f) throw std::runtime_error("FormatException: Invalid Base64 character");
-    }
+    if (data.isEmpty()) throw std::runtime_error("FormatException: Invalid Base64 input (empty)");
+    const auto decoded = QByteArray::fromBase64Encoding(data, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) throw std::runtime_error("FormatException: Invalid Base64 input");
     if (decoded.decoded.size() % 16 != 0) {
       throw std::runtime_error("Input data length " + std::to_string(decoded.decoded.size()) + " is not a multiple of the block size 16");
     }
-    const QByteArray plain = runCipher(false, decoded.decoded, key, iv);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(plain);
-    if (utf8.hasError()) throw std::runtime_error("FormatException: Invalid UTF-8 in the plaintext");
-    return text;
+    QByteArray plain = runCipher(false, decoded.decoded, key, iv);
+    if (!plain.isValidUtf8()) throw std::runtime_error("FormatException: Invalid UTF-8 in the plaintext");
+    return plain;
   } catch (const std::exception &e) {
     qCDebug(lcJson).noquote() << "aes decode error:" << e.what();
     return data;
   }
 }
 
-QString EncryptUtils::aesEncrypt(const QByteArray &plaintext, const AesKeyPair &pair)
+QByteArray EncryptUtils::aesEncrypt(const QByteArray &plaintext, const AesKeyPair &pair)
 {
-  return QString::fromLatin1(runCipher(true, plaintext, pair.key.toUtf8(), pair.iv.toUtf8()).toBase64());
+  return runCipher(true, plaintext, pair.key.toUtf8(), pair.iv.toUtf8()).toBase64();
 }

@@ -21,12 +21,12 @@ public:
   // Every reply body of the service.
   static AesKeyPair replyPair();
 
-  // The plaintext of Base64 ciphertext, or data unchanged on any failure (which is logged
-  // as "aes decode error:" to the debug log). Each given half replaces that half of the
-  // configuration pair.
-  static QString aesDecrypt(const QString &data, const std::optional<QString> &decKey = std::nullopt,
-                            const std::optional<QString> &decIv = std::nullopt);
+  // The UTF-8 plaintext of Base64 ciphertext, or data unchanged on any failure (which is
+  // logged as "aes decode error:" to the debug log). Each given half replaces that half of
+  // the configuration pair. Texts stay UTF-8 bytes here: the JSON parser takes them as they are.
+  static QByteArray aesDecrypt(const QByteArray &data, const std::optional<QString> &decKey = std::nullopt,
+                               const std::optional<QString> &decIv = std::nullopt);
 
   // The inverse, for the service simulator and tests: Base64 of the ciphertext.
-  static QString aesEncrypt(const QByteArray &plaintext, const AesKeyPair &pair);
+  static QByteArray aesEncrypt(const QByteArray &plaintext, const AesKeyPair &pair);
 };

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QString>
+
+// The texts of the interface, read by key in the current language. The tables are Qt Linguist
+// files (velka_en.ts, velka_cn.ts; id-based, the key is the id and the English text its source),
+// compiled by lrelease and embedded under ":/l10n".
+//
+// The current language is process-wide: load() switches it for every accessor at once, so a text
+// read after a switch is in the new language wherever it is read. The English table stays loaded
+// beneath the current one; a key the current table lacks reads as its English text.
+class S
+{
+public:
+  // The accessor for code without a page of its own (controllers, the process manager).
+  static const S &current();
+
+  // Makes localeName ("en", "cn", "en_US", ...) the current language and returns the accessor.
+  // A name without a table of its own or of its language shows the English texts. tableDir is
+  // where the language tables lie ("velka_<name>.qm"); the English table is always the built-in one.
+  static const S &load(const QString &localeName, const QString &tableDir = QStringLiteral(":/l10n"));
+  // Loads the table for localeName, or failing that for its language alone, once per table; false
+  // when there is none. Changes nothing else.
+  static bool initializeMessages(const QString &localeName, const QString &tableDir = QStringLiteral(":/l10n"));
+  // The current language as last loaded, in canonical form ("en", "cn", "en_US"); "en" before any load.
+  static QString localeName();
+
+  QString aboutUs() const;
+  QString accountNotEmpty() const;
+  QString alipay() const;
+  QString appName() const;
+  QString autoScrollOff() const;
+  QString autoScrollOn() const;
+  QString backup() const;
+  QString backUpAddress() const;
+  QString blackMemberPrefix() const;
+  QString buyTips() const;
+  QString cancel() const;
+  QString checkUpdate() const;
+  QString clearLogs() const;
+  QString confirm() const;
+  QString confirmClearLogs() const;
+  QString connectOff() const;
+  QString connectOn() const;
+  QString contactShort() const;
+  QString copy() const;
+  QString copyAllLogs() const;
+  QString copySuccess() const;
+  QString debugLogTitle() const;
+  QString deleteAccount() const;
+  QString deleteAccountTIps() const;
+  QString deleteDevice() const;
+  QString deviceCount() const;
+  QString deviceId() const;
+  QString deviceUnit() const;
+  QString enterAccount() const;
+  QString enterDebug() const;
+  QString enterIp() const;
+  QString enterPassword() const;
+  QString expired() const;
+  QString expiredTime() const;
+  QString expireMessage() const;
+  QString expireSuffix() const;
+  QString expireTitle() const;
+  QString freeVIP() const;
+  QString globalMode() const;
+  QString goldMemberPrefix() const;
+  QString guestCountdown() const;
+  QString haveAccount() const;
+  QString ip() const;
+  QString kickOut() const;
+  QString langChinese() const;
+  QString langEnglish() const;
+  QString language() const;
+  QString latest() const;
+  QString locationSvipOnly() const;
+  QString logCleared() const;
+  QString logCopied() const;
+  QString logIssueCannotConnect() const;
+  QString logIssueNoInternet() const;
+  QString logIssueSlow() const;
+  QString logIssueUnstable() const;
+  QString logoutAccount() const;
+  QString longTime() const;
+  QString menuHome() const;
+  QString menuLocation() const;
+  QString menuLog() const;
+  QString menuMsg() const;
+  QString menuService() const;
+  QString menuShare() const;
+  QString modeDesc() const;
+  QString modifyPassword() const;
+  QString networkPrefix() const;
+  QString newVersionTips() const;
+  QString noLogsHint() const;
+  QString noPlans() const;
+  QString ok() const;
+  QString okGood() const;
+  QString online() const;
+  QString otherDeviceMsg() const;
+  QString otherDeviceTitle() const;
+  QString password() const;
+  QString passwordNotEmpty() const;
+  QString passwordRequired() const;
+  QString pay() const;
+  QString payBrowserTips() const;
+  QString payBuyDesc() const;
+  QString peopleUnit() const;
+  QString privacy() const;
+  QString quitApp() const;
+  QString rechargeTipsShort() const;
+  QString refreshLogs() const;
+  QString reg() const;
+  QString renew() const;
+  QString reportFailed() const;
+  QString reportLog() const;
+  QString reportLogDesc() const;
+  QString reportLogHint() const;
+  QString reportLogTitle() const;
+  QString reportNoLog() const;
+  QString reportRemark() const;
+  QString reportSubmit() const;
+  QString reportSuccess() const;
+  QString self() const;
+  QString setSuccess() const;
+  QString settings() const;
+  QString shareLink() const;
+  QString shareNum() const;
+  QString shareQrCode() const;
+  QString shareVip() const;
+  QString showWindow() const;
+  QString sign() const;
+  QString signInOrUp() const;
+  QString sigout() const;
+  QString slogan() const;
+  QString smartMode() const;
+  QString startFailedOtherVpn() const;
+  QString statusConnecting() const;
+  QString statusDisconnecting() const;
+  QString svip() const;
+  // "Tap 3 more times to view logs"
+  QString tapMoreToLogs(int count) const;
+  QString terms() const;
+  QString tips() const;
+  QString unitDay() const;
+  QString unitHour() const;
+  QString unitMinute() const;
+  QString updateNow() const;
+  QString upgradeSvip() const;
+  QString username() const;
+  QString usernameRequired() const;
+  QString vip() const;
+  QString vipExpired() const;
+  QString vipTipsDesc() const;
+  QString vpnAuthFailed() const;
+  QString vpnDesc() const;
+  QString wxpay() const;
+
+private:
+  S() = default;
+  static QString text(const char *id);
+};
