@@ -1,7 +1,7 @@
 // Each measured operation beside its floor, measured in the same run:
 //   reading a GroupResp of 2,000 nodes      vs nlohmann's bare parse of the same text
 //   writing GlobalData (2,000 nodes) back   vs nlohmann's bare dump of the same JSON tree
-//   aesDecrypt of a 1 MiB envelope          vs a bare OpenSSL EVP decrypt of the same ciphertext
+//   aesDecrypt of a 1 MiB envelope          vs OpenSSL alone (EVP Base64 decode + EVP decrypt) on the same bytes
 
 #include <QCoreApplication>
 
@@ -132,19 +132,24 @@ void BM_AesDecrypt(benchmark::State &state)
   state.SetBytesProcessed(int64_t(state.iterations()) * (1 << 20));
 }
 
+// OpenSSL alone on the same envelope bytes: its Base64 decoder, then the AES-CBC decrypt.
 void BM_AesDecrypt_Floor_BareEvp(benchmark::State &state)
 {
-  const QByteArray cipher = QByteArray::fromBase64(envelope());
+  const QByteArray &text = envelope();
   const QByteArray key = EncryptUtils::replyPair().key.toUtf8();
   const QByteArray iv = EncryptUtils::replyPair().iv.toUtf8();
-  QByteArray out(cipher.size() + 16, Qt::Uninitialized);
+  QByteArray cipher(text.size(), Qt::Uninitialized);
+  QByteArray out(text.size() + 16, Qt::Uninitialized);
   for (auto _ : state) {
+    const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(cipher.data()), reinterpret_cast<const unsigned char *>(text.constData()), int(text.size()));
+    cipher.truncate(decoded - (text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0));
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     int n1 = 0, n2 = 0;
     EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
                        reinterpret_cast<const unsigned char *>(iv.constData()));
     auto *o = reinterpret_cast<unsigned char *>(out.data());
     EVP_DecryptUpdate(ctx, o, &n1, reinterpret_cast<const unsigned char *>(cipher.constData()), int(cipher.size()));
+    cipher.resize(text.size());
     EVP_DecryptFinal_ex(ctx, o + n1, &n2);
     EVP_CIPHER_CTX_free(ctx);
     benchmark::DoNotOptimize(out.data());

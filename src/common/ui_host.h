@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+// How code without widgets reaches the user: navigation, toasts, the loading indicator,
+// OK/Cancel dialogs, the overlay notice, the browser and the clipboard. The widgets shell
+// implements it; tests use a recording fake that scripts the answers of dialogs.
+class UiHost
+{
+public:
+  struct Alert
+  {
+    QString title;
+    QString content;
+    QString okText;
+    QString cancelText; // empty: the dialog has no Cancel button
+    bool dismissible = true; // false: only the buttons close it
+  };
+
+  virtual ~UiHost() = default;
+
+  // Named routes, such as "/home" or "/login".
+  virtual void pushRoute(const QString &route) = 0;
+  virtual void replaceRoute(const QString &route) = 0;
+  virtual void resetToRoute(const QString &route) = 0; // drops every route below
+  virtual void popRoute() = 0;
+
+  // A short message at the bottom centre for 2 s; toasts queue.
+  virtual void toast(const QString &text) = 0;
+  virtual void showLoading() = 0;
+  virtual void dismissLoading() = 0;
+
+  // True for OK, false for Cancel or a dismissal.
+  virtual QCoro::Task<bool> alert(Alert alert) = 0;
+  // The overlay notice that slides in (a new service message).
+  virtual void notice(const QString &title, const QString &content) = 0;
+
+  virtual void openUrl(const QUrl &url) = 0;
+  virtual void setClipboard(const QString &text) = 0;
+};
