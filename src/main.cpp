@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSslCertificate>
 #include <QTimer>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "app/window_setup.h"
 #include "common/exit_app.h"
 #include "common/global.h"
+#include "data/http_transport.h"
 #include "platform/instance_guard.h"
 #include "platform/interrupt_watcher.h"
 #include "util/sp_util.h"
@@ -58,7 +60,19 @@ void parseCommandLine(QCommandLineParser &parser, const QCoreApplication &app)
   parser.setApplicationDescription(QStringLiteral("Velka VPN desktop client"));
   parser.addHelpOption();
   parser.addVersionOption();
+  parser.addOption({QStringLiteral("ca-file"),
+                    QStringLiteral("Also trust the CA certificate (PEM) in <path> for the service, besides the system's. "
+                                   "For the local service simulator and tests; verification is never turned off."),
+                    QStringLiteral("path")});
   parser.process(app);
+  if (parser.isSet(QStringLiteral("ca-file"))) {
+    const auto certificates = QSslCertificate::fromPath(parser.value(QStringLiteral("ca-file")), QSsl::Pem);
+    if (certificates.isEmpty()) {
+      std::fprintf(stderr, "velka: no PEM certificate in %s\n", qPrintable(parser.value(QStringLiteral("ca-file"))));
+      std::exit(1);
+    }
+    HttpTransport::setExtraCaCertificates(certificates);
+  }
 }
 
 } // namespace

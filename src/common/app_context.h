@@ -1,14 +1,18 @@
 #pragma once
 
+class CommonLogic;
 class UiHost;
+class UserLogic;
 
 // What code without a page of its own reaches through NavKey once the application root
-// exists: the current screen (through UiHost) and, as they arrive, the controllers. The
-// root implements it; tests use fakes.
+// exists: the current screen (through UiHost) and the controllers. The root implements it;
+// tests use fakes. A controller that does not exist in a given context is null.
 class AppContext
 {
 public:
   virtual ~AppContext() = default;
 
   virtual UiHost &ui() = 0;
+  virtual UserLogic *userLogic() { return nullptr; }
+  virtual CommonLogic *commonLogic() { return nullptr; }
 };

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "common/api_error.h"
 
 // A value of the wrong kind where a reader cannot absorb it: a list field that is not a
-// list, a list element that cannot be converted, an envelope field of the wrong type.
-class TypeError : public std::runtime_error
+// list, a list element that cannot be converted, an envelope field of the wrong type, a
+// reply body that is not an envelope.
+class TypeError : public ApiError
 {
 public:
-  explicit TypeError(const std::string &what) : std::runtime_error(what) {}
+  explicit TypeError(const std::string &what) : ApiError(what) {}
 };

@@ -1,0 +1,186 @@
+#include "data/http_api.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+#include <qcoro/qcorofuture.h>
+#include <zlib.h>
+
+#include "common/app_context.h"
+#include "common/base_resp_error.h"
+#include "common/global.h"
+#include "common/nav_key.h"
+#include "common/transport_error.h"
+#include "common/unexpected_status_error.h"
+#include "data/http_log.h"
+#include "logic/common_logic.h"
+#include "logic/user_logic.h"
+#include "model/base_resp.h"
+#include "util/encrypt_utils.h"
+
+namespace {
+std::unique_ptr<HttpApi> g_instance;
+
+void dropInstance()
+{
+  g_instance.reset();
+}
+} // namespace
+
+HttpApi::HttpApi(const Timing &timing)
+    : _timing(timing),
+      _transport(new HttpTransport({.maxRepeats = 2, .repeatDelays = {timing.firstRepeat, timing.secondRepeat}, .logRequests = true}, this))
+{
+}
+
+HttpApi &HttpApi::instance()
+{
+  if (!g_instance) {
+    g_instance.reset(new HttpApi(Timing{}));
+    qAddPostRoutine(dropInstance); // the network manager must go before the application object
+  }
+  return *g_instance;
+}
+
+void HttpApi::resetForTests(const Timing &timing)
+{
+  if (!g_instance) qAddPostRoutine(dropInstance);
+  g_instance.reset(new HttpApi(timing));
+}
+
+QList<std::pair<QByteArray, QByteArray>> HttpApi::_buildHeaders() const
+{
+  const GlobalData &data = Global::data();
+  QList<std::pair<QByteArray, QByteArray>> headers{{"version", "2.0"}};
+  if (data.token) headers.append({"Authorization", "Bearer " + data.token->toUtf8()});
+  if (data.userDevice.uuid) headers.append({"device", QByteArray::fromStdString(data.userDevice.toJson().dump()).toBase64()});
+  return headers;
+}
+
+HttpApi::Send HttpApi::_sender(QByteArray method, QString path, std::optional<Json> body, HttpTimeouts timeouts)
+{
+  std::optional<QByteArray> bytes;
+  if (body) bytes = QByteArray::fromStdString(body->dump());
+  // The address and headers are taken each time it runs: a repeat after a base-URL change
+  // goes to the new address.
+  return [this, method, path, bytes, timeouts]() {
+    HttpRequest request;
+    request.method = method;
+    request.url = QUrl(Global::data().baseApiUrl + path);
+    request.headers = _buildHeaders();
+    request.body = bytes;
+    request.timeouts = timeouts;
+    return _transport->send(std::move(request));
+  };
+}
+
+QCoro::Task<Json> HttpApi::_request(Send send, int retryCount)
+{
+  std::optional<TransportError> failure;
+  try {
+    const HttpReply reply = co_await send();
+    _networkFailCount = 0;
+    co_return _handleResponse(reply);
+  } catch (const TransportError &e) {
+    failure = e;
+  }
+
+  if (failure->kind == TransportError::Kind::BadStatus && failure->status == 401 && Global::data().token) {
+    _needLoginQuietly();
+    throw *failure;
+  }
+  if (!failure->isNetworkType() || retryCount > 0) throw *failure;
+
+  ++_networkFailCount;
+  if (_networkFailCount < 2) throw *failure;
+  AppContext *context = NavKey::context();
+  if (!context || !context->commonLogic()) throw *failure;
+  // Joins a check that is already running.
+  co_await context->commonLogic()->checkDomain(true);
+  _networkFailCount = 0;
+  context = NavKey::context();
+  if (!context || !context->commonLogic() || context->commonLogic()->allDomainsFailed()) throw *failure;
+  co_return co_await _request(send, retryCount + 1);
+}
+
+Json HttpApi::_handleResponse(const HttpReply &reply)
+{
+  if (reply.status != 200) throw UnexpectedStatusError(reply.status);
+
+  QByteArray text = reply.body;
+  if (reply.contentType.contains("json")) {
+    // A JSON reply is decoded first; only a JSON string is text.
+    const Json decoded = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size(), nullptr, false);
+    if (decoded.is_discarded()) throw TypeError("FormatException: the reply declares JSON but is not JSON");
+    if (!decoded.is_string()) throw TypeError(std::string("the reply body is a JSON ") + decoded.type_name() + ", not text");
+    text = QByteArray::fromStdString(decoded.get<std::string>());
+  }
+  const AesKeyPair pair = EncryptUtils::replyPair();
+  // A body that does not decrypt comes back unchanged: an envelope sent in the clear is read as it is.
+  const QByteArray plain = EncryptUtils::aesDecrypt(text, pair.key, pair.iv);
+  Json envelope = Json::parse(plain.constData(), plain.constData() + plain.size(), nullptr, false);
+  if (envelope.is_discarded()) throw TypeError("FormatException: the reply is not JSON");
+  if (!envelope.is_object()) throw TypeError(std::string("the reply is a JSON ") + envelope.type_name() + ", not an envelope");
+  if (lcHttp().isDebugEnabled()) {
+    Json shown = envelope;
+    HttpLog::redact(shown);
+    qCDebug(lcHttp).noquote() << "<== envelope" << QString::fromStdString(shown.dump());
+  }
+
+  auto resp = BaseResp<Json>::fromJson(envelope);
+  if (resp.code == 0) return resp.data ? std::move(*resp.data) : Json();
+  if (resp.code == 401 && Global::data().token) _needLoginQuietly();
+  throw BaseRespError(resp.code, resp.msg);
+}
+
+void HttpApi::needLogin()
+{
+  Global::data().token.reset();
+  AppContext *context = NavKey::context();
+  if (!context || !context->userLogic()) throw std::runtime_error("needLogin: no screen context to reach the account controller");
+  context->userLogic()->checkLogin();
+}
+
+void HttpApi::_needLoginQuietly()
+{
+  try {
+    needLogin();
+  } catch (const std::exception &e) {
+    qCWarning(lcHttp) << "the session was dropped; a new one starts with the next screen:" << e.what();
+  }
+}
+
+QByteArray HttpApi::gzipBase64(const QString &text)
+{
+  const QByteArray in = text.toUtf8();
+  z_stream zs = {};
+  // 15 window bits + 16: a gzip wrapper rather than zlib's.
+  if (deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("gzip: deflateInit2 failed");
+  QByteArray out(qsizetype(deflateBound(&zs, uLong(in.size()))), Qt::Uninitialized);
+  zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+  zs.avail_in = uInt(in.size());
+  zs.next_out = reinterpret_cast<Bytef *>(out.data());
+  zs.avail_out = uInt(out.size());
+  const int rc = deflate(&zs, Z_FINISH);
+  deflateEnd(&zs);
+  if (rc != Z_STREAM_END) throw std::runtime_error("gzip: deflate failed");
+  out.truncate(qsizetype(zs.total_out));
+  return out.toBase64();
+}
+
+QCoro::Task<> HttpApi::reportLog(const QString &log, std::optional<qint64> lineId, std::optional<QString> nodeName,
+                                 std::optional<QString> remark, const QString &vpnStatus)
+{
+  Json body = Json::object();
+  body["logContent"] = gzipBase64(log).toStdString();
+  if (nodeName) body["nodeName"] = nodeName->toStdString();
+  if (lineId) body["lineId"] = *lineId;
+  body["vpnStatus"] = vpnStatus.toStdString();
+  body["networkType"] = "windows";
+  if (remark) body["remark"] = remark->toStdString();
+  HttpTimeouts timeouts = _timing.timeouts;
+  timeouts.send = _timing.reportSend;
+  timeouts.receive = _timing.reportReceive;
+  co_await _request(_sender("POST", QStringLiteral("/v1/user/report_log"), body, timeouts), 0);
+}

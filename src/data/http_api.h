@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include "common/type_error.h"
+#include "data/http_transport.h"
+#include "json/json_convert_registry.h"
+#include "json/json_fwd.h"
+
+// The one client for the service (except the base-URL probe). It adds the client's
+// headers, lets the transport repeat failed attempts, decrypts and unpacks the reply
+// envelope into the record asked for, drops a rejected session and starts a new one, and
+// after two network failures in a row has the base URL checked and repeats the request
+// once at the address then in use.
+class HttpApi : public QObject
+{
+  Q_OBJECT
+public:
+  struct Timing
+  {
+    HttpTimeouts timeouts;                       // 5 s each
+    std::chrono::milliseconds firstRepeat{1000}; // the transport's repetitions
+    std::chrono::milliseconds secondRepeat{2000};
+    std::chrono::milliseconds reportSend{30000};   // log upload
+    std::chrono::milliseconds reportReceive{15000};
+  };
+
+  static HttpApi &instance();
+  // Tests run the same rules on a shorter clock. Replaces the instance.
+  static void resetForTests(const Timing &timing);
+
+  // GET/POST <baseApiUrl><path>. T is the record or value the envelope's data must hold;
+  // std::optional<QString> admits an absent data. Throws BaseRespError, UnexpectedStatusError,
+  // TransportError or TypeError.
+  template<class T> QCoro::Task<T> get(const QString &path)
+  {
+    Json data = co_await _request(_sender("GET", path, std::nullopt, _timing.timeouts), 0);
+    co_return _dataAs<T>(std::move(data));
+  }
+  template<class T> QCoro::Task<T> post(const QString &path, const std::optional<Json> &body = std::nullopt)
+  {
+    Json data = co_await _request(_sender("POST", path, body, _timing.timeouts), 0);
+    co_return _dataAs<T>(std::move(data));
+  }
+
+  // Uploads a log report (gzip level 6, then Base64) with the longer time limits.
+  QCoro::Task<> reportLog(const QString &log, std::optional<qint64> lineId, std::optional<QString> nodeName,
+                          std::optional<QString> remark, const QString &vpnStatus);
+
+  // Drops the session and has the account controller start a new one. Throws
+  // std::runtime_error when there is no screen context to reach it through (the token
+  // stays dropped).
+  void needLogin();
+
+  int networkFailCount() const { return _networkFailCount; }
+
+  // gzip (RFC 1952) at level 6 of the UTF-8 text, then Base64.
+  static QByteArray gzipBase64(const QString &text);
+
+private:
+  using Send = std::function<QCoro::Task<HttpReply>()>;
+
+  explicit HttpApi(const Timing &timing);
+  Send _sender(QByteArray method, QString path, std::optional<Json> body, HttpTimeouts timeouts);
+  QList<std::pair<QByteArray, QByteArray>> _buildHeaders() const;
+  QCoro::Task<Json> _request(Send send, int retryCount);
+  Json _handleResponse(const HttpReply &reply);
+  void _needLoginQuietly();
+
+  template<class T> static T _dataAs(Json data)
+  {
+    if constexpr (std::is_same_v<T, std::optional<QString>>) {
+      if (data.is_null()) return std::nullopt;
+      return JsonConvert::fromJsonAsT<QString>(data);
+    } else {
+      auto value = JsonConvert::fromJsonAsT<T>(data);
+      if (!value) throw TypeError("the reply holds no " + JsonConvert::typeName<T>());
+      return std::move(*value);
+    }
+  }
+
+  Timing _timing;
+  HttpTransport *_transport;
+  int _networkFailCount = 0;
+};

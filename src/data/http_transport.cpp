@@ -1,0 +1,233 @@
+#include "data/http_transport.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QTimer>
+
+#include <memory>
+
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotimer.h>
+
+#include "common/transport_error.h"
+#include "data/http_log.h"
+
+namespace {
+
+QList<QSslCertificate> &extraCas()
+{
+  static QList<QSslCertificate> cas;
+  return cas;
+}
+
+QList<QPointer<QNetworkAccessManager>> &managers()
+{
+  static QList<QPointer<QNetworkAccessManager>> list;
+  return list;
+}
+
+using Kind = TransportError::Kind;
+
+enum class Phase { Connecting, Sending, Receiving };
+
+// How Qt's outcomes map onto the failure kinds.
+//  - Qt has one transfer timeout, not three, so the client times the phases itself:
+//    connecting lasts until the TLS session is up (or, on a reused connection, until the
+//    request is out); sending until Qt reports the request sent, restarted by upload
+//    progress; receiving from then on, restarted by every piece of the reply. When a limit
+//    passes the reply is aborted, which Qt reports as OperationCanceledError, and the
+//    client's own note of the phase decides the kind.
+//  - Any reply with an HTTP status is a reply: 2xx is success, anything else BadStatus
+//    with the status and body (Qt's ContentNotFoundError, ServiceUnavailableError and the
+//    like carry the status).
+//  - SslHandshakeFailedError (untrusted certificate, wrong host name) is TlsCertificate.
+//  - Refused, closed, host not found, temporary network failure, proxy trouble are
+//    Connection; Qt's own TimeoutError (a socket that never connected) is ConnectTimeout.
+//  - OperationCanceledError without a limit having passed is Cancelled.
+//  - Everything else (protocol failures, too many redirects) is Other.
+Kind kindOf(QNetworkReply::NetworkError error)
+{
+  switch (error) {
+  case QNetworkReply::TimeoutError:
+    return Kind::ConnectTimeout;
+  case QNetworkReply::SslHandshakeFailedError:
+    return Kind::TlsCertificate;
+  case QNetworkReply::ConnectionRefusedError:
+  case QNetworkReply::RemoteHostClosedError:
+  case QNetworkReply::HostNotFoundError:
+  case QNetworkReply::TemporaryNetworkFailureError:
+  case QNetworkReply::NetworkSessionFailedError:
+  case QNetworkReply::BackgroundRequestNotAllowedError:
+  case QNetworkReply::UnknownNetworkError:
+  case QNetworkReply::ProxyConnectionRefusedError:
+  case QNetworkReply::ProxyConnectionClosedError:
+  case QNetworkReply::ProxyNotFoundError:
+  case QNetworkReply::ProxyTimeoutError:
+  case QNetworkReply::ProxyAuthenticationRequiredError:
+  case QNetworkReply::UnknownProxyError:
+    return Kind::Connection;
+  case QNetworkReply::OperationCanceledError:
+    return Kind::Cancelled;
+  default:
+    return Kind::Other;
+  }
+}
+
+Kind timeoutKind(Phase phase)
+{
+  switch (phase) {
+  case Phase::Connecting: return Kind::ConnectTimeout;
+  case Phase::Sending: return Kind::SendTimeout;
+  default: return Kind::ReceiveTimeout;
+  }
+}
+
+const char *kindName(Kind kind)
+{
+  switch (kind) {
+  case Kind::ConnectTimeout: return "connect timeout";
+  case Kind::SendTimeout: return "send timeout";
+  case Kind::ReceiveTimeout: return "receive timeout";
+  case Kind::TlsCertificate: return "TLS certificate failure";
+  case Kind::Connection: return "connection error";
+  case Kind::BadStatus: return "bad status";
+  case Kind::Cancelled: return "cancelled";
+  case Kind::Format: return "format error";
+  default: return "transport error";
+  }
+}
+
+QSslConfiguration sslConfiguration()
+{
+  QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+  if (!extraCas().isEmpty()) config.addCaCertificates(extraCas());
+  return config; // peer verification stays on: there is no way to turn it off
+}
+
+} // namespace
+
+HttpTransport::HttpTransport(Options options, QObject *parent)
+    : QObject(parent), _options(std::move(options)), _manager(new QNetworkAccessManager(this))
+{
+  _manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+  managers().append(_manager);
+}
+
+HttpTransport::~HttpTransport() = default;
+
+void HttpTransport::setExtraCaCertificates(const QList<QSslCertificate> &certificates)
+{
+  extraCas() = certificates;
+  for (const auto &m : managers()) {
+    if (m) m->clearConnectionCache();
+  }
+}
+
+QList<QSslCertificate> HttpTransport::extraCaCertificates()
+{
+  return extraCas();
+}
+
+bool HttpTransport::isRepeatable(const TransportError &error)
+{
+  switch (error.kind) {
+  case Kind::Cancelled:
+  case Kind::Format:
+    return false;
+  case Kind::BadStatus: {
+    static const QList<int> repeatable = {408, 429, 440, 460, 499, 500, 502, 503, 504, 520, 521, 522, 523, 524, 525, 527, 598, 599};
+    return !error.status || repeatable.contains(*error.status);
+  }
+  default:
+    return true;
+  }
+}
+
+QCoro::Task<HttpReply> HttpTransport::send(HttpRequest request)
+{
+  for (int attempt = 0;; ++attempt) {
+    std::optional<TransportError> failure;
+    try {
+      co_return co_await _attempt(request);
+    } catch (const TransportError &e) {
+      failure = e;
+    }
+    if (attempt >= _options.maxRepeats || !isRepeatable(*failure)) throw *failure;
+    const auto delay = attempt < _options.repeatDelays.size() ? _options.repeatDelays.at(attempt) : std::chrono::milliseconds(1000);
+    if (_options.logRequests) qCDebug(lcHttp).noquote() << "repeat" << (attempt + 1) << "after" << delay.count() << "ms:" << request.url.toString();
+    QTimer wait;
+    wait.setTimerType(Qt::PreciseTimer);
+    wait.setSingleShot(true);
+    wait.start(delay);
+    co_await wait;
+  }
+}
+
+QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
+{
+  QNetworkRequest req(request.url);
+  for (const auto &[name, value] : request.headers) req.setRawHeader(name, value);
+  if (request.body) req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  req.setSslConfiguration(sslConfiguration());
+
+  if (_options.logRequests) {
+    QByteArray headers;
+    for (const auto &[name, value] : request.headers) headers += name + ": " + HttpLog::headerForLog(name, value) + "; ";
+    qCDebug(lcHttp).noquote() << "-->" << request.method << request.url.toString() << headers
+                              << (request.body ? HttpLog::bodyForLog(*request.body) : QByteArray());
+  }
+
+  QNetworkReply *reply = request.body ? _manager->sendCustomRequest(req, request.method, *request.body)
+                                      : _manager->sendCustomRequest(req, request.method);
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) { r->deleteLater(); });
+
+  // The phase clock; the connections die with the timer, so nothing runs after this returns.
+  QTimer clock;
+  clock.setSingleShot(true);
+  Phase phase = Phase::Connecting;
+  std::optional<Phase> timedOut;
+  auto enter = [&](Phase next) {
+    phase = next;
+    clock.start(next == Phase::Connecting ? request.timeouts.connect : next == Phase::Sending ? request.timeouts.send : request.timeouts.receive);
+  };
+  enter(Phase::Connecting);
+  QObject::connect(reply, &QNetworkReply::encrypted, &clock, [&] {
+    if (phase == Phase::Connecting) enter(Phase::Sending);
+  });
+  QObject::connect(reply, &QNetworkReply::uploadProgress, &clock, [&](qint64 sent, qint64) {
+    if (phase != Phase::Receiving && sent > 0) enter(Phase::Sending);
+  });
+  QObject::connect(reply, &QNetworkReply::requestSent, &clock, [&] { enter(Phase::Receiving); });
+  auto received = [&] { enter(Phase::Receiving); };
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &clock, received);
+  QObject::connect(reply, &QNetworkReply::downloadProgress, &clock, received);
+  QObject::connect(&clock, &QTimer::timeout, reply, [&] {
+    timedOut = phase;
+    reply->abort();
+  });
+
+  co_await reply;
+  clock.stop();
+
+  const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (timedOut) {
+    const Kind kind = timeoutKind(*timedOut);
+    if (_options.logRequests) qCDebug(lcHttp).noquote() << "<-- " << kindName(kind) << request.url.toString();
+    throw TransportError(kind, std::string(kindName(kind)) + " for " + request.url.toString().toStdString());
+  }
+  if (statusAttr.isValid()) {
+    HttpReply result;
+    result.status = statusAttr.toInt();
+    result.body = reply->readAll();
+    result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    if (_options.logRequests) qCDebug(lcHttp).noquote() << "<--" << result.status << request.url.toString() << result.body.size() << "bytes";
+    if (result.status >= 200 && result.status <= 299) co_return result;
+    throw TransportError(Kind::BadStatus, "HTTP status " + std::to_string(result.status) + " for " + request.url.toString().toStdString(),
+                         result.status, result.body);
+  }
+  const Kind kind = kindOf(reply->error());
+  if (_options.logRequests) qCDebug(lcHttp).noquote() << "<--" << kindName(kind) << request.url.toString() << reply->errorString();
+  throw TransportError(kind, std::string(kindName(kind)) + ": " + reply->errorString().toStdString());
+}

@@ -1,0 +1,312 @@
+#include "logic/common_logic.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+
+#include "common/app_context.h"
+#include "common/global.h"
+#include "common/nav_key.h"
+#include "common/transport_error.h"
+#include "logic/user_logic.h"
+
+Q_LOGGING_CATEGORY(lcDomain, "velka.domain", QtInfoMsg)
+
+namespace {
+
+constexpr int kBatchSize = 3;
+constexpr qint64 kSuccessCacheMs = 300 * 1000;
+
+struct Batch
+{
+  std::optional<std::pair<QString, ConfigData>> result;
+  int outstanding = 0;
+  bool decided = false;
+  QPromise<void> promise;
+};
+
+// A probe: GET <baseUrl>/app/config with only "Cache-Control", plain JSON back. It succeeds
+// only with status 200, a JSON object whose code is 0 and whose data is a readable
+// configuration with a non-empty list of base URLs. Every other outcome is a failure.
+QCoro::Task<std::optional<ConfigData>> fetchConfig(std::shared_ptr<HttpTransport> client, QString baseUrl, HttpTimeouts timeouts)
+{
+  try {
+    HttpRequest request;
+    request.url = QUrl(baseUrl + QStringLiteral("/app/config"));
+    request.headers = {{"Cache-Control", "no-cache"}};
+    request.timeouts = timeouts;
+    if (!request.url.isValid() || request.url.scheme().isEmpty() || request.url.host().isEmpty()) co_return std::nullopt;
+    const HttpReply reply = co_await client->send(request);
+    if (reply.status != 200) co_return std::nullopt;
+    const Json json = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size(), nullptr, false);
+    if (!json.is_object()) co_return std::nullopt;
+    const auto code = json.find("code");
+    if (code == json.end() || !code->is_number() || *code != 0) co_return std::nullopt;
+    const auto data = json.find("data");
+    if (data == json.end() || !data->is_object()) co_return std::nullopt;
+    ConfigData config = ConfigData::fromJson(*data);
+    if (config.domains.isEmpty()) co_return std::nullopt;
+    co_return config;
+  } catch (const std::exception &e) {
+    qCDebug(lcDomain) << "probe of" << baseUrl << "failed:" << e.what();
+    co_return std::nullopt;
+  }
+}
+
+// One probe of a batch; the first success decides the batch, later outcomes are ignored.
+QCoro::Task<> probeInto(std::shared_ptr<Batch> batch, std::shared_ptr<HttpTransport> client, QString baseUrl, HttpTimeouts timeouts)
+{
+  auto config = co_await fetchConfig(client, baseUrl, timeouts);
+  if (batch->decided) co_return;
+  if (config) {
+    batch->decided = true;
+    batch->result = std::make_pair(baseUrl, std::move(*config));
+    batch->promise.finish();
+  } else if (--batch->outstanding == 0) {
+    batch->decided = true;
+    batch->promise.finish();
+  }
+}
+
+} // namespace
+
+CommonLogic::CommonLogic(QObject *parent) : CommonLogic(Timing{}, parent) {}
+
+CommonLogic::CommonLogic(const Timing &timing, QObject *parent)
+    : QObject(parent), _timing(timing), _probeClient(std::make_shared<HttpTransport>(HttpTransport::Options{}))
+{
+  _syncBackupDomainWithActiveDomain();
+  checkDomain(false);
+}
+
+CommonLogic::~CommonLogic()
+{
+  if (_retryTimer) _retryTimer->stop();
+}
+
+qint64 CommonLogic::_now() const
+{
+  return _timing.nowMs ? _timing.nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+int CommonLogic::_scaled(int ms) const
+{
+  return std::max(1, int(ms * _timing.scale));
+}
+
+QFuture<void> CommonLogic::checkDomain(bool force)
+{
+  if (_pendingCheck) return *_pendingCheck;
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  _pendingCheck = promise->future();
+  const QFuture<void> future = *_pendingCheck;
+  _runAndFinish(force, promise);
+  return future;
+}
+
+QCoro::Task<> CommonLogic::_runAndFinish(bool force, std::shared_ptr<QPromise<void>> promise)
+{
+  QPointer<CommonLogic> self(this);
+  try {
+    co_await _runDomainCheck(force);
+  } catch (const std::exception &e) {
+    qCWarning(lcDomain) << "base-URL check failed:" << e.what();
+  }
+  if (self) self->_pendingCheck.reset();
+  promise->finish();
+}
+
+void CommonLogic::clearDomainCache()
+{
+  _lastSuccessDomain.reset();
+  _lastSuccessTime.reset();
+}
+
+QCoro::Task<> CommonLogic::_runDomainCheck(bool force)
+{
+  QPointer<CommonLogic> self(this);
+  if (force) {
+    clearDomainCache();
+  } else if (_lastSuccessDomain && _lastSuccessTime && _now() - *_lastSuccessTime < kSuccessCacheMs
+             && *_lastSuccessDomain == Global::data().baseApiUrl) {
+    co_return;
+  }
+
+  const QString current = Global::data().baseApiUrl;
+  const QString backup = Global::data().backupDomain;
+  if (!current.isEmpty()) {
+    if (auto config = co_await _probeDomain(current)) {
+      if (self) co_await _commitDomain(current, std::move(*config));
+      co_return;
+    }
+  }
+  if (!self) co_return;
+  if (!backup.isEmpty() && backup != current) {
+    if (auto config = co_await _probeDomain(backup)) {
+      if (self) co_await _commitDomain(backup, std::move(*config));
+      co_return;
+    }
+  }
+  if (!self) co_return;
+
+  const QStringList tried{current, backup};
+  QStringList candidates;
+  for (const QString &url : Global::data().baseApiUrlList) {
+    if (!url.isEmpty() && !tried.contains(url)) candidates << url;
+  }
+  if (auto found = co_await _scanDomains(candidates)) {
+    if (self) co_await _commitDomain(found->first, std::move(found->second));
+    co_return;
+  }
+  if (!self) co_return;
+
+  QTimer pause;
+  pause.setTimerType(Qt::PreciseTimer);
+  pause.setSingleShot(true);
+  pause.start(_scaled(500));
+  co_await pause;
+  if (!self) co_return;
+
+  QStringList second;
+  for (const QString &url : tried) {
+    if (!url.isEmpty()) second << url;
+  }
+  second += candidates;
+  if (auto found = co_await _scanDomains(second)) {
+    if (self) co_await _commitDomain(found->first, std::move(found->second));
+    co_return;
+  }
+  if (self) _onAllDomainsFailed();
+}
+
+QCoro::Task<std::optional<ConfigData>> CommonLogic::_probeDomain(const QString &baseUrl)
+{
+  qCDebug(lcDomain) << "probing" << baseUrl;
+  return fetchConfig(_probeClient, baseUrl, _timing.probeTimeouts);
+}
+
+QCoro::Task<CommonLogic::Found> CommonLogic::_scanDomains(QStringList candidates)
+{
+  for (qsizetype start = 0; start < candidates.size(); start += kBatchSize) {
+    if (auto found = co_await _firstSuccessInBatch(candidates.mid(start, kBatchSize))) co_return found;
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<CommonLogic::Found> CommonLogic::_firstSuccessInBatch(QStringList batch)
+{
+  auto state = std::make_shared<Batch>();
+  state->outstanding = int(batch.size());
+  state->promise.start();
+  const QFuture<void> decided = state->promise.future();
+  for (const QString &url : batch) {
+    qCDebug(lcDomain) << "probing" << url;
+    probeInto(state, _probeClient, url, _timing.probeTimeouts);
+  }
+  co_await decided;
+  co_return state->result;
+}
+
+QCoro::Task<> CommonLogic::_commitDomain(QString baseUrl, ConfigData config)
+{
+  qCInfo(lcDomain) << "API base URL in use:" << baseUrl;
+  GlobalData &data = Global::data();
+  data.baseApiUrlList = config.domains;
+  data.configData = config;
+  data.baseApiUrl = baseUrl;
+  data.h5Domain = config.openAdAddress;
+  _syncBackupDomainWithActiveDomain();
+  Global::saveProfile();
+  _updateSuccessCache(baseUrl);
+  _failedCheckCount = 0;
+  if (_retryTimer) {
+    _retryTimer->stop();
+    _retryTimer->deleteLater();
+    _retryTimer = nullptr;
+  }
+  _retryDelaySeconds.reset();
+  if (_allDomainsFailed) {
+    _allDomainsFailed = false;
+    Q_EMIT changed();
+  }
+  co_await _initializeLogics();
+}
+
+void CommonLogic::_updateSuccessCache(const QString &baseUrl)
+{
+  _lastSuccessDomain = baseUrl;
+  _lastSuccessTime = _now();
+}
+
+QCoro::Task<> CommonLogic::_initializeLogics()
+{
+  AppContext *context = NavKey::context();
+  if (!context) co_return;
+  if (UserLogic *user = context->userLogic()) co_await user->initData();
+  // Next, without waiting: the group list, the price list and the message list, in this
+  // order, as their controllers arrive.
+}
+
+void CommonLogic::_onAllDomainsFailed()
+{
+  qCWarning(lcDomain) << "no API base URL answers";
+  if (!_allDomainsFailed) {
+    _allDomainsFailed = true;
+    Q_EMIT changed();
+  }
+  const int delaySeconds = 15 * (1 << std::min(_failedCheckCount, 4));
+  ++_failedCheckCount;
+  if (_retryTimer) {
+    _retryTimer->stop();
+    _retryTimer->deleteLater();
+  }
+  _retryTimer = new QTimer(this);
+  _retryTimer->setSingleShot(true);
+  _retryTimer->setTimerType(Qt::PreciseTimer);
+  connect(_retryTimer, &QTimer::timeout, this, [this] { checkDomain(true); });
+  _retryDelaySeconds = delaySeconds;
+  _retryTimer->start(_scaled(delaySeconds * 1000));
+  Q_EMIT retryScheduled(delaySeconds);
+}
+
+QString CommonLogic::_normalizeBackupDomain(const QString &value) const
+{
+  const QString trimmed = value.trimmed();
+  if (trimmed.isEmpty() || trimmed == Global::data().baseApiUrl) return {};
+  return trimmed;
+}
+
+void CommonLogic::setBackUpDomain(const QString &value)
+{
+  const QString normalized = _normalizeBackupDomain(value);
+  const bool manual = !normalized.isEmpty();
+  const QString shown = manual ? normalized : QString();
+  GlobalData &data = Global::data();
+  if (_backUpDomain == shown && _isManualBackupDomain == manual && data.backupDomain == normalized && data.isManualBackupDomain == manual) return;
+  _backUpDomain = shown;
+  _isManualBackupDomain = manual;
+  Q_EMIT changed();
+  data.backupDomain = normalized;
+  data.isManualBackupDomain = manual;
+  Global::saveProfile();
+}
+
+void CommonLogic::_syncBackupDomainWithActiveDomain()
+{
+  GlobalData &data = Global::data();
+  const QString normalized = _normalizeBackupDomain(data.backupDomain);
+  bool manual = data.isManualBackupDomain;
+  if (!manual && !normalized.isEmpty()) data.isManualBackupDomain = manual = true;
+  if (normalized.isEmpty()) data.isManualBackupDomain = manual = false;
+  const QString shown = manual ? normalized : QString();
+  const bool visible = !(_backUpDomain == shown && _isManualBackupDomain == manual) || data.backupDomain != normalized;
+  _backUpDomain = shown;
+  _isManualBackupDomain = manual;
+  data.backupDomain = normalized;
+  if (visible) Q_EMIT changed();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QFuture>
+#include <QPromise>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <qcoro/qcorotask.h>
+
+#include "data/http_transport.h"
+#include "model/config_data.h"
+
+// Finds an API base URL that answers, makes it the one in use, takes the service's list of
+// base URLs and its configuration from that answer, then lets the other controllers load.
+// Also keeps the backup address the user can enter in the settings.
+class CommonLogic : public QObject
+{
+  Q_OBJECT
+public:
+  struct Timing
+  {
+    double scale = 1.0;       // tests run the pauses and the back-off on a shorter clock
+    HttpTimeouts probeTimeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)};
+    std::function<qint64()> nowMs; // wall clock in ms; the system clock when empty
+  };
+
+  explicit CommonLogic(QObject *parent = nullptr);
+  CommonLogic(const Timing &timing, QObject *parent = nullptr);
+  ~CommonLogic() override; // cancels the retry timer
+
+  // Runs one check, or joins the one running (whose force then applies).
+  QFuture<void> checkDomain(bool force = false);
+  void clearDomainCache();
+
+  QString backUpDomain() const { return _backUpDomain; }
+  // The trimmed text the user confirmed in the settings; tried at the next check.
+  void setBackUpDomain(const QString &value);
+  bool isManualBackupDomain() const { return _isManualBackupDomain; }
+  bool allDomainsFailed() const { return _allDomainsFailed; }
+
+  int failedCheckCount() const { return _failedCheckCount; }
+  // The nominal delay (seconds) of the armed retry timer, if any.
+  std::optional<int> retryDelaySeconds() const { return _retryDelaySeconds; }
+
+Q_SIGNALS:
+  void changed();
+  // A failed check armed the retry timer with this nominal delay.
+  void retryScheduled(int delaySeconds);
+
+private:
+  using Found = std::optional<std::pair<QString, ConfigData>>;
+
+  QCoro::Task<> _runAndFinish(bool force, std::shared_ptr<QPromise<void>> promise);
+  QCoro::Task<> _runDomainCheck(bool force);
+  QCoro::Task<std::optional<ConfigData>> _probeDomain(const QString &baseUrl);
+  QCoro::Task<Found> _scanDomains(QStringList candidates);
+  QCoro::Task<Found> _firstSuccessInBatch(QStringList batch);
+  QCoro::Task<> _commitDomain(QString baseUrl, ConfigData config);
+  void _updateSuccessCache(const QString &baseUrl);
+  QCoro::Task<> _initializeLogics();
+  void _onAllDomainsFailed();
+  QString _normalizeBackupDomain(const QString &value) const;
+  void _syncBackupDomainWithActiveDomain();
+  qint64 _now() const;
+  int _scaled(int ms) const;
+
+  Timing _timing;
+  std::shared_ptr<HttpTransport> _probeClient;
+
+  QString _backUpDomain;
+  bool _isManualBackupDomain = false;
+  bool _allDomainsFailed = false;
+  int _failedCheckCount = 0;
+  QTimer *_retryTimer = nullptr;
+  std::optional<int> _retryDelaySeconds;
+  std::optional<QFuture<void>> _pendingCheck;
+  std::optional<QString> _lastSuccessDomain;
+  std::optional<qint64> _lastSuccessTime;
+};
