@@ -12,6 +12,9 @@
 #include "common/global.h"
 #include "common/nav_key.h"
 #include "common/transport_error.h"
+#include "common/ui_host.h"
+#include "data/http_api.h"
+#include "model/msg_resp.h"
 #include "logic/user_logic.h"
 
 Q_LOGGING_CATEGORY(lcDomain, "velka.domain", QtInfoMsg)
@@ -248,8 +251,10 @@ QCoro::Task<> CommonLogic::_initializeLogics()
   AppContext *context = NavKey::context();
   if (!context) co_return;
   if (UserLogic *user = context->userLogic()) co_await user->initData();
-  // Next, without waiting: the group list, the price list and the message list, in this
-  // order, as their controllers arrive.
+  // Then, without waiting: the group list and the price list (as their controllers
+  // arrive), and the message list.
+  context = NavKey::context();
+  if (context && context->commonLogic()) context->commonLogic()->getMessageList();
 }
 
 void CommonLogic::_onAllDomainsFailed()
@@ -309,4 +314,63 @@ void CommonLogic::_syncBackupDomainWithActiveDomain()
   _isManualBackupDomain = manual;
   data.backupDomain = normalized;
   if (visible) Q_EMIT changed();
+}
+
+void CommonLogic::setMsgList(const QList<MsgData> &list)
+{
+  _msgList = list;
+  Q_EMIT changed();
+}
+
+void CommonLogic::setHasNewMessage(bool value)
+{
+  _hasNewMessage = value;
+  Q_EMIT changed();
+}
+
+void CommonLogic::getMessageList()
+{
+  _getMessageList();
+}
+
+QCoro::Task<> CommonLogic::_getMessageList()
+{
+  QPointer<CommonLogic> self(this);
+  try {
+    const MsgResp resp = co_await HttpApi::instance().get<MsgResp>(QStringLiteral("/app/message/list"));
+    if (!self || !resp.list || resp.list->isEmpty()) co_return;
+    setMsgList(*resp.list);
+    _latestMsgTime = resp.list->first().createTime.value_or(0);
+    checkHasNewMessage();
+  } catch (const std::exception &e) {
+    qCDebug(lcDomain) << "message list not loaded:" << e.what();
+  }
+}
+
+void CommonLogic::checkHasNewMessage()
+{
+  GlobalData &data = Global::data();
+  if (data.lastMsgTime >= _latestMsgTime) {
+    setHasNewMessage(false);
+    return;
+  }
+  setHasNewMessage(true);
+  if (_msgList.isEmpty() || data.lastShowTips >= _latestMsgTime) return;
+  // Each newest message is announced once: the time is advanced before the notice.
+  data.lastShowTips = _now();
+  Global::saveProfile();
+  AppContext *context = NavKey::context();
+  if (!context) {
+    qCWarning(lcDomain) << "a new message could not be announced: no screen";
+    return;
+  }
+  const MsgData &newest = _msgList.first();
+  context->ui().notice(newest.title.value_or(QString()), newest.content.value_or(QString()));
+}
+
+void CommonLogic::toMessage()
+{
+  Global::data().lastMsgTime = _now();
+  Global::saveProfile();
+  checkHasNewMessage();
 }

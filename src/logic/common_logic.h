@@ -16,6 +16,7 @@
 
 #include "data/http_transport.h"
 #include "model/config_data.h"
+#include "model/msg_data.h"
 
 // Finds an API base URL that answers, makes it the one in use, takes the service's list of
 // base URLs and its configuration from that answer, then lets the other controllers load.
@@ -45,6 +46,19 @@ public:
   bool isManualBackupDomain() const { return _isManualBackupDomain; }
   bool allDomainsFailed() const { return _allDomainsFailed; }
 
+  // Messages: the last non-empty list (newest first), and whether the newest is newer than
+  // the user's last visit to the message page.
+  const QList<MsgData> &msgList() const { return _msgList; }
+  void setMsgList(const QList<MsgData> &list);
+  bool hasNewMessage() const { return _hasNewMessage; }
+  void setHasNewMessage(bool value); // notifies every time
+  // Requests the list; returns at once. Failures change nothing.
+  void getMessageList();
+  // Recomputes the badge and announces the newest message once.
+  void checkHasNewMessage();
+  // The user opens the message page from the menu.
+  void toMessage();
+
   int failedCheckCount() const { return _failedCheckCount; }
   // The nominal delay (seconds) of the armed retry timer, if any.
   std::optional<int> retryDelaySeconds() const { return _retryDelaySeconds; }
@@ -57,6 +71,7 @@ Q_SIGNALS:
 private:
   using Found = std::optional<std::pair<QString, ConfigData>>;
 
+  QCoro::Task<> _getMessageList();
   QCoro::Task<> _runAndFinish(bool force, std::shared_ptr<QPromise<void>> promise);
   QCoro::Task<> _runDomainCheck(bool force);
   QCoro::Task<std::optional<ConfigData>> _probeDomain(const QString &baseUrl);
@@ -83,4 +98,8 @@ private:
   std::optional<QFuture<void>> _pendingCheck;
   std::optional<QString> _lastSuccessDomain;
   std::optional<qint64> _lastSuccessTime;
+
+  QList<MsgData> _msgList;
+  qint64 _latestMsgTime = 0;
+  bool _hasNewMessage = false;
 };

@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/app_context.h"
 #include "common/global.h"
+#include "common/nav_key.h"
+#include "logic/common_logic.h"
 #include "data/http_api.h"
 #include "model/login_resp.h"
 
@@ -54,6 +57,8 @@ QCoro::Task<> UserLogic::_checkLogin()
 void UserLogic::getUserInfo()
 {
   _getUserInfo();
+  // The message list is reloaded with the user, without waiting for it.
+  if (AppContext *context = NavKey::context(); context && context->commonLogic()) context->commonLogic()->getMessageList();
 }
 
 QCoro::Task<> UserLogic::_getUserInfo()
