@@ -3,6 +3,7 @@
 class CommonLogic;
 class UiHost;
 class UserLogic;
+class VipLogic;
 
 // What code without a page of its own reaches through NavKey once the application root
 // exists: the current screen (through UiHost) and the controllers. The root implements it;
@@ -14,5 +15,6 @@ public:
 
   virtual UiHost &ui() = 0;
   virtual UserLogic *userLogic() { return nullptr; }
+  virtual VipLogic *vipLogic() { return nullptr; }
   virtual CommonLogic *commonLogic() { return nullptr; }
 };

@@ -16,6 +16,7 @@
 #include "data/http_api.h"
 #include "model/msg_resp.h"
 #include "logic/user_logic.h"
+#include "logic/vip_logic.h"
 
 Q_LOGGING_CATEGORY(lcDomain, "velka.domain", QtInfoMsg)
 
@@ -251,10 +252,12 @@ QCoro::Task<> CommonLogic::_initializeLogics()
   AppContext *context = NavKey::context();
   if (!context) co_return;
   if (UserLogic *user = context->userLogic()) co_await user->initData();
-  // Then, without waiting: the group list and the price list (as their controllers
-  // arrive), and the message list.
+  // Then, without waiting: the group list (once the connection controller loads groups),
+  // the price list and the message list.
   context = NavKey::context();
-  if (context && context->commonLogic()) context->commonLogic()->getMessageList();
+  if (!context) co_return;
+  if (VipLogic *vip = context->vipLogic()) vip->getPriceList();
+  if (CommonLogic *common = context->commonLogic()) common->getMessageList();
 }
 
 void CommonLogic::_onAllDomainsFailed()

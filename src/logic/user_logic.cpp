@@ -1,19 +1,52 @@
 #include "logic/user_logic.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
+#include <qcoro/qcorotimer.h>
 
 #include "common/app_context.h"
+#include "common/base_resp_error.h"
 #include "common/global.h"
 #include "common/nav_key.h"
-#include "logic/common_logic.h"
+#include "common/ui_host.h"
 #include "data/http_api.h"
+#include "l10n/s.h"
+#include "logic/common_logic.h"
 #include "model/login_resp.h"
+#include "model/update_resp.h"
+#include "platform/updater.h"
+#include "util/locale_codes.h"
+#include "velka_build_config.h"
 
 Q_LOGGING_CATEGORY(lcUser, "velka.user", QtInfoMsg)
 
-UserLogic::UserLogic(QObject *parent) : QObject(parent), _userInfo(Global::data().userInfo) {}
+namespace {
+
+UiHost *ui()
+{
+  AppContext *context = NavKey::context();
+  return context ? &context->ui() : nullptr;
+}
+
+Json text(const std::optional<QString> &value)
+{
+  return value ? Json(value->toStdString()) : Json();
+}
+
+} // namespace
+
+UserLogic::UserLogic(QObject *parent) : UserLogic(Environment{}, parent) {}
+
+UserLogic::UserLogic(Environment environment, QObject *parent)
+    : QObject(parent), _environment(std::move(environment)), _userInfo(Global::data().userInfo), _userSession(Global::data().userSession)
+{
+  initData();
+}
 
 void UserLogic::setUserInfo(const UserResp &userInfo)
 {
@@ -21,9 +54,42 @@ void UserLogic::setUserInfo(const UserResp &userInfo)
   Q_EMIT changed();
 }
 
+void UserLogic::setUserSession(const UserSessionResp &session)
+{
+  Global::data().userSession = session;
+  _userSession = session;
+  Global::saveProfile();
+  Q_EMIT changed();
+}
+
+void UserLogic::describeDevice(DeviceResp &device, const DeviceInfo::Description &info, const QString &localeName)
+{
+  device.brand = QStringLiteral("Windows");
+  device.deviceName = info.computerName;
+  device.model = info.productName;
+  device.osName = QStringLiteral("Windows");
+  device.osType = QStringLiteral("Windows");
+  device.osVersion = info.displayVersion;
+  bool ok = false;
+  const qint64 build = QString::fromLatin1(BuildConfig::buildNumber).toLongLong(&ok, 10);
+  device.appVersionCode = ok ? std::optional<qint64>(build) : std::nullopt;
+  device.appVersionName = QString::fromLatin1(BuildConfig::version);
+  if (!device.uuid) device.uuid = info.machineId; // once stored, never replaced
+  device.packageName = QString::fromLatin1(BuildConfig::packageName);
+  device.flavor = QStringLiteral("windows");
+  device.simCode = QStringLiteral("46001");
+  // "he_IL", "zh-Hans-CN": the language first, the region last when it is a region.
+  const QStringList parts = QString(localeName).replace(QLatin1Char('-'), QLatin1Char('_')).section(QLatin1Char('.'), 0, 0).split(QLatin1Char('_'));
+  device.language = LocaleCodes::preferredLanguage(parts.value(0));
+  const QString region = parts.size() > 1 ? parts.last() : QString();
+  const bool isRegion = (region.size() == 2 && region == region.toUpper()) || (region.size() == 3 && region.at(0).isDigit());
+  device.deviceCountry = isRegion ? std::optional<QString>(LocaleCodes::preferredRegion(region)) : std::nullopt;
+}
+
 QCoro::Task<> UserLogic::initData()
 {
-  // The device description is filled here once device information is available.
+  const QString locale = _environment.localeName ? _environment.localeName() : QLocale::system().name();
+  describeDevice(Global::data().userDevice, _environment.device(), locale);
   checkLogin();
   co_return;
 }
@@ -35,20 +101,21 @@ void UserLogic::checkLogin()
 
 QCoro::Task<> UserLogic::_checkLogin()
 {
+  QPointer<UserLogic> self(this);
   try {
     GlobalData &data = Global::data();
     if (!data.token) {
       Json body = Json::object();
       body["loginType"] = "anonymous";
-      body["account"] = data.userDevice.uuid ? Json(data.userDevice.uuid->toStdString()) : Json();
+      body["account"] = text(data.userDevice.uuid);
       body["device"] = data.userDevice.toJson();
-      body["referrer"] = data.userDevice.flavor ? Json(data.userDevice.flavor->toStdString()) : Json();
+      body["referrer"] = text(data.userDevice.flavor);
       const LoginResp reply = co_await HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), body);
       Global::data().password = reply.realPassword.value_or(QString());
       Global::data().token = reply.token;
       Global::saveProfile();
     }
-    getUserInfo();
+    if (self) getUserInfo();
   } catch (const std::exception &e) {
     qCInfo(lcUser) << "device login failed:" << e.what();
   }
@@ -63,11 +130,238 @@ void UserLogic::getUserInfo()
 
 QCoro::Task<> UserLogic::_getUserInfo()
 {
+  QPointer<UserLogic> self(this);
   try {
     const UserResp user = co_await HttpApi::instance().get<UserResp>(QStringLiteral("/v1/user"));
+    if (!self) co_return;
     setUserInfo(user);
     Global::data().userInfo = user;
   } catch (const std::exception &e) {
     qCInfo(lcUser) << "loading the user failed:" << e.what();
   }
+}
+
+void UserLogic::loginSuccess()
+{
+  getUserInfo();
+  getUserSession();
+  Global::saveProfile();
+}
+
+void UserLogic::_onServiceFailure(const std::exception &error)
+{
+  qCInfo(lcUser) << "account request failed:" << error.what();
+  UiHost *host = ui();
+  if (!host) return;
+  host->dismissLoading();
+  if (const auto *refusal = dynamic_cast<const BaseRespError *>(&error); refusal && refusal->code != -1) {
+    host->toast(refusal->msg.value_or(QString()));
+  }
+}
+
+QCoro::Task<> UserLogic::_login(QString loginType, QString account, std::optional<QString> password, QString referrer,
+                                std::optional<QString> storePassword)
+{
+  QPointer<UserLogic> self(this);
+  if (UiHost *host = ui()) host->showLoading();
+  std::optional<std::string> failure;
+  try {
+    Json body = Json::object();
+    body["loginType"] = loginType.toStdString();
+    body["account"] = account.toStdString();
+    if (password) body["password"] = password->toStdString();
+    body["device"] = Global::data().userDevice.toJson();
+    body["referrer"] = referrer.toStdString();
+    const LoginResp reply = co_await HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), body);
+    if (storePassword) Global::data().password = *storePassword;
+    Global::data().token = reply.token;
+    if (self) loginSuccess();
+    if (UiHost *host = ui()) {
+      host->resetToRoute(QStringLiteral("/home"));
+      host->dismissLoading();
+    }
+  } catch (const std::exception &e) {
+    _onServiceFailure(e);
+  }
+}
+
+void UserLogic::regUsername(const QString &username, const QString &password, bool signIn)
+{
+  const S &s = S::current();
+  if (username.isEmpty()) {
+    if (UiHost *host = ui()) host->toast(s.usernameRequired());
+    return;
+  }
+  if (password.isEmpty()) {
+    if (UiHost *host = ui()) host->toast(s.passwordRequired());
+    return;
+  }
+  if (!_canSubmit) return;
+  _canSubmit = false;
+  QTimer::singleShot(500, this, [this] { _canSubmit = true; });
+  _login(signIn ? QStringLiteral("username") : QStringLiteral("reg"), username, password,
+         Global::data().userDevice.flavor.value_or(QString()), password);
+}
+
+void UserLogic::logout()
+{
+  _login(QStringLiteral("logout"), Global::data().userDevice.uuid.value_or(QString()), std::nullopt, QStringLiteral("online"), std::nullopt);
+}
+
+QCoro::Task<> UserLogic::deleteAccount()
+{
+  UiHost *host = ui();
+  if (!host) co_return;
+  const S &s = S::current();
+  const bool ok = co_await host->alert({s.tips(), s.deleteAccountTIps(), s.confirm(), s.cancel(), true});
+  if (!ok) co_return;
+  co_await _login(QStringLiteral("delete"), Global::data().userDevice.uuid.value_or(QString()), std::nullopt,
+                  Global::data().userDevice.flavor.value_or(QString()), std::nullopt);
+}
+
+QCoro::Task<> UserLogic::getUserSession()
+{
+  QPointer<UserLogic> self(this);
+  try {
+    const UserSessionResp session = co_await HttpApi::instance().get<UserSessionResp>(QStringLiteral("/v1/user/user_session"));
+    if (self) setUserSession(session);
+  } catch (const std::exception &e) {
+    qCInfo(lcUser) << "loading the sessions failed:" << e.what();
+  }
+}
+
+void UserLogic::kickDevice(const UserSessionData &session)
+{
+  _kickDevice(session);
+}
+
+QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
+{
+  QPointer<UserLogic> self(this);
+  UiHost *host = ui();
+  if (!host) co_return;
+  const S &s = S::current();
+  const DeviceResp device = session.device.value_or(DeviceResp());
+  const QString eid = device.eid ? QString::number(*device.eid) : QString();
+  // The label "系统型号" (system model) reads the same in every language.
+  const QString message = QStringLiteral("ID\n") + eid + QStringLiteral("\n\n系统型号\n") + device.osName.value_or(QString()) + QLatin1Char(' ')
+                          + device.osVersion.value_or(QString());
+
+  if (device.eid == Global::data().userInfo.eid) {
+    const bool ok = co_await host->alert({s.logoutAccount(), message, s.confirm(), s.cancel(), true});
+    if (!ok || !self) co_return;
+    const auto &list = _userSession.list;
+    if (!list) co_return;
+    if (list->isEmpty()) {
+      logout();
+      co_return;
+    }
+    const auto mine = std::count_if(list->begin(), list->end(), [&](const UserSessionData &other) {
+      return other.device.value_or(DeviceResp()).eid == device.eid;
+    });
+    if (mine == list->size()) {
+      logout();
+    } else if (UiHost *h = ui()) {
+      co_await h->alert({s.otherDeviceTitle(), s.otherDeviceMsg(), s.confirm(), QString(), true});
+    }
+    co_return;
+  }
+
+  const bool ok = co_await host->alert({s.kickOut(), message, s.confirm(), s.cancel(), true});
+  if (!ok) co_return;
+  try {
+    Json body = Json::object();
+    body["eid"] = device.eid ? Json(*device.eid) : Json();
+    co_await HttpApi::instance().post<QString>(QStringLiteral("/v1/user/kick_device"), body);
+    if (!self) co_return;
+    getUserInfo();
+    getUserSession();
+  } catch (const std::exception &e) {
+    qCInfo(lcUser) << "removing the device failed:" << e.what();
+  }
+}
+
+void UserLogic::modifyPassword(const QString &newPassword)
+{
+  _modifyPassword(newPassword);
+}
+
+QCoro::Task<> UserLogic::_modifyPassword(QString newPassword)
+{
+  if (newPassword.isEmpty()) {
+    if (UiHost *host = ui()) host->toast(S::current().passwordRequired());
+    co_return;
+  }
+  if (UiHost *host = ui()) host->showLoading();
+  try {
+    Json body = Json::object();
+    body["oldPassword"] = Global::data().password.toStdString();
+    body["password"] = newPassword.toStdString();
+    co_await HttpApi::instance().post<std::optional<QString>>(QStringLiteral("/v1/user/set_password"), body);
+    Global::data().password = newPassword;
+    if (UiHost *host = ui()) {
+      host->dismissLoading();
+      host->toast(S::current().setSuccess());
+    }
+  } catch (const std::exception &e) {
+    _onServiceFailure(e);
+  }
+}
+
+void UserLogic::getUpdate(bool showTips)
+{
+  _getUpdate(showTips);
+}
+
+QCoro::Task<> UserLogic::_getUpdate(bool showTips)
+{
+  if (showTips) {
+    if (UiHost *host = ui()) host->showLoading();
+  }
+  try {
+    const DeviceResp &device = Global::data().userDevice;
+    Json body = Json::object();
+    body["appVersion"] = text(device.appVersionName);
+    body["appBuild"] = device.appVersionCode ? Json(*device.appVersionCode) : Json();
+    body["flavor"] = text(device.flavor);
+    body["osType"] = text(device.osType);
+    const UpdateResp update = co_await HttpApi::instance().post<UpdateResp>(QStringLiteral("/v1/android/version"), body);
+    UiHost *host = ui();
+    if (!host) co_return;
+    host->dismissLoading();
+    const S &s = S::current();
+    if (update.hasNewVersion.value_or(false)) {
+      const bool force = update.isForce.value_or(false);
+      const bool ok = co_await host->alert({s.newVersionTips(), update.updateContent.value_or(QString()), s.updateNow(),
+                                            force ? QString() : s.cancel(), !force});
+      if (!ok) co_return;
+      const QUrl feed(Global::data().baseApiUrl + QStringLiteral("/appcast?osType=") + Global::data().userDevice.osType.value_or(QString()));
+      Updater::setFeed(feed);
+      QTimer pause;
+      pause.setSingleShot(true);
+      pause.start(100);
+      co_await pause;
+      Updater::checkForUpdates();
+    } else if (showTips) {
+      host->toast(s.latest());
+    }
+  } catch (const std::exception &e) {
+    qCInfo(lcUser) << "update check failed:" << e.what();
+    if (UiHost *host = ui()) host->dismissLoading();
+  }
+}
+
+void UserLogic::checkVip()
+{
+  _checkVip();
+}
+
+QCoro::Task<> UserLogic::_checkVip()
+{
+  UiHost *host = ui();
+  if (!host) co_return;
+  const S &s = S::current();
+  const bool ok = co_await host->alert({s.expireTitle(), s.expireMessage(), s.renew(), s.cancel(), true});
+  if (!ok) co_return;
+  if (UiHost *h = ui()) h->pushRoute(QStringLiteral("/vip"));
 }

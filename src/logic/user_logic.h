@@ -1,28 +1,59 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include <functional>
 
 #include <qcoro/qcorotask.h>
 
 #include "model/user_resp.h"
+#include "model/user_session_data.h"
+#include "model/user_session_resp.h"
+#include "platform/device_info.h"
 
-// The account side of the client: the device session and the signed-in user.
+// The account side of the client: this computer's description, the device session that
+// needs no user action, the signed-in user and the account's devices, sign-in, sign-up,
+// sign-out, deletion, password change, the update check and the expiry dialog.
 class UserLogic : public QObject
 {
   Q_OBJECT
 public:
+  // Where the device description comes from; tests give their own.
+  struct Environment
+  {
+    std::function<DeviceInfo::Description()> device = DeviceInfo::read;
+    std::function<QString()> localeName; // "he_IL"; the system locale when empty
+  };
+
   explicit UserLogic(QObject *parent = nullptr);
+  explicit UserLogic(Environment environment, QObject *parent = nullptr);
 
   const UserResp &userInfo() const { return _userInfo; }
   void setUserInfo(const UserResp &userInfo);
+  const UserSessionResp &userSession() const { return _userSession; }
+  void setUserSession(const UserSessionResp &session);
+  bool canSubmit() const { return _canSubmit; }
 
-  // Describes this computer, then checks the session. Completes once the check has started.
+  // Describes this computer, then starts the session check. Completes once it has started.
   QCoro::Task<> initData();
-  // Without a stored token, logs in as this device ("anonymous", the machine identifier as
-  // account) and stores the token and password; then loads the user. Returns at once.
+  // Without a stored token, logs in as this device and stores the token and password; then
+  // loads the user. The operations below return at once; their requests complete later.
   void checkLogin();
-  // Loads the user. Returns at once.
   void getUserInfo();
+  void loginSuccess();
+  // signIn: true from the sign-in page ("username"), false from the sign-up page ("reg").
+  void regUsername(const QString &username, const QString &password, bool signIn);
+  void logout();
+  QCoro::Task<> getUserSession();
+  void kickDevice(const UserSessionData &session);
+  QCoro::Task<> deleteAccount();
+  void modifyPassword(const QString &newPassword);
+  void getUpdate(bool showTips);
+  void checkVip();
+
+  // The device description as the service expects it, from the platform's answers.
+  static void describeDevice(DeviceResp &device, const DeviceInfo::Description &info, const QString &localeName);
 
 Q_SIGNALS:
   void changed();
@@ -30,6 +61,16 @@ Q_SIGNALS:
 private:
   QCoro::Task<> _checkLogin();
   QCoro::Task<> _getUserInfo();
+  QCoro::Task<> _login(QString loginType, QString account, std::optional<QString> password, QString referrer,
+                       std::optional<QString> storePassword);
+  QCoro::Task<> _kickDevice(UserSessionData session);
+  QCoro::Task<> _modifyPassword(QString newPassword);
+  QCoro::Task<> _getUpdate(bool showTips);
+  QCoro::Task<> _checkVip();
+  void _onServiceFailure(const std::exception &error);
 
+  Environment _environment;
   UserResp _userInfo;
+  UserSessionResp _userSession;
+  bool _canSubmit = true;
 };

@@ -1,0 +1,121 @@
+#include "logic/vip_logic.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QUrl>
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "common/app_context.h"
+#include "common/global.h"
+#include "common/nav_key.h"
+#include "common/ui_host.h"
+#include "data/http_api.h"
+#include "l10n/s.h"
+#include "model/order_create_resp.h"
+#include "model/vip_resp.h"
+
+Q_LOGGING_CATEGORY(lcVip, "velka.vip", QtInfoMsg)
+
+namespace {
+UiHost *ui()
+{
+  AppContext *context = NavKey::context();
+  return context ? &context->ui() : nullptr;
+}
+} // namespace
+
+VipLogic::VipLogic(QObject *parent) : QObject(parent), _vipList(Global::data().vipList), _sVipList(Global::data().sVipList)
+{
+  getPriceList();
+}
+
+void VipLogic::setVipList(const QList<VipData> &list)
+{
+  _vipList = list;
+  Global::data().vipList = list;
+  Global::saveProfile();
+  Q_EMIT changed();
+}
+
+void VipLogic::setSVipList(const QList<VipData> &list)
+{
+  _sVipList = list;
+  Global::data().sVipList = list;
+  Global::saveProfile();
+  Q_EMIT changed();
+}
+
+void VipLogic::getPriceList()
+{
+  _getPriceList();
+}
+
+QCoro::Task<> VipLogic::_getPriceList()
+{
+  QPointer<VipLogic> self(this);
+  try {
+    const VipResp resp = co_await HttpApi::instance().get<VipResp>(QStringLiteral("/v1/plan/price"));
+    if (!self) co_return;
+    Q_EMIT changed();
+    if (!resp.list) co_return;
+    QList<VipData> gold;
+    QList<VipData> black;
+    for (const VipData &plan : *resp.list) (plan.level == 3 ? black : gold).append(plan);
+    setVipList(gold);
+    setSVipList(black);
+  } catch (const std::exception &e) {
+    qCDebug(lcVip) << "price list not loaded:" << e.what();
+  }
+}
+
+void VipLogic::toPay(const VipData &plan)
+{
+  _selectedPlan = plan;
+  Q_EMIT changed();
+  if (UiHost *host = ui()) host->pushRoute(QStringLiteral("/pay"));
+}
+
+void VipLogic::pay(const QString &payType)
+{
+  _pay(payType);
+}
+
+QCoro::Task<> VipLogic::_pay(QString payType)
+{
+  if (UiHost *host = ui()) host->showLoading();
+  try {
+    const GlobalData &data = Global::data();
+    Json body = Json::object();
+    body["payFrom"] = "";
+    body["payType"] = payType.toStdString();
+    body["userId"] = data.userInfo.id ? Json(*data.userInfo.id) : Json();
+    body["returnUrl"] = "";
+    body["priceId"] = _selectedPlan && _selectedPlan->id ? Json(*_selectedPlan->id) : Json();
+    body["device"] = "mobile";
+    const OrderCreateResp order = co_await HttpApi::instance().post<OrderCreateResp>(QStringLiteral("/v2/order/create/epay"), body);
+    UiHost *host = ui();
+    if (!host) co_return;
+    host->dismissLoading();
+    const S &s = S::current();
+    // The dialog's answer changes nothing; the browser opens at once.
+    [](UiHost *host, UiHost::Alert alert) -> QCoro::Task<> { co_await host->alert(std::move(alert)); }(
+        host, {s.tips(), s.payBrowserTips(), s.okGood(), QString(), true});
+    // The payment address comes from the service: only a web page is handed to the browser.
+    const QUrl url(order.payUrl.value_or(QString()));
+    if (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) host->openUrl(url);
+    else qCWarning(lcVip) << "the order has no web payment address:" << url.toString();
+  } catch (const std::exception &e) {
+    qCInfo(lcVip) << "order failed:" << e.what();
+    if (UiHost *host = ui()) host->dismissLoading();
+  }
+}
+
+QString VipLogic::_formatPrice(std::optional<double> price)
+{
+  if (!price) return {};
+  if (std::trunc(*price) == *price) return QString::number(qint64(*price));
+  return QString::number(*price, 'f', 2);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "model/vip_data.h"
+
+// The membership plans of the service in two tiers, the plan the user picked, and the
+// payment order that the user completes in the browser.
+class VipLogic : public QObject
+{
+  Q_OBJECT
+public:
+  explicit VipLogic(QObject *parent = nullptr);
+
+  const QList<VipData> &vipList() const { return _vipList; }   // Gold VIP
+  const QList<VipData> &sVipList() const { return _sVipList; } // Black Gold (level 3)
+  void setVipList(const QList<VipData> &list);
+  void setSVipList(const QList<VipData> &list);
+  const std::optional<VipData> &selectedPlan() const { return _selectedPlan; }
+
+  // Loads the price list; returns at once. Failures keep the cached plans.
+  void getPriceList();
+  // The user picked a plan: remember it and show the pay page.
+  void toPay(const VipData &plan);
+  // Creates an order ("alipay" or "wxpay") and opens its payment page in the browser.
+  void pay(const QString &payType);
+
+  // 20 -> "20", 19.9 -> "19.90", absent -> "".
+  static QString _formatPrice(std::optional<double> price);
+
+Q_SIGNALS:
+  void changed();
+
+private:
+  QCoro::Task<> _getPriceList();
+  QCoro::Task<> _pay(QString payType);
+
+  QList<VipData> _vipList;
+  QList<VipData> _sVipList;
+  std::optional<VipData> _selectedPlan;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// What the platform says about this computer.
+namespace DeviceInfo {
+
+struct Description
+{
+  QString computerName;
+  QString productName;    // e.g. "Windows 11 Pro"
+  QString displayVersion; // e.g. "23H2"; empty when the system has none
+  QString machineId;      // stable per installation of the system; empty when unknown
+};
+
+Description read();
+
+} // namespace DeviceInfo

@@ -1,0 +1,19 @@
+#include "platform/device_info.h"
+
+#include <QSettings>
+#include <QSysInfo>
+
+#include <windows.h>
+
+DeviceInfo::Description DeviceInfo::read()
+{
+  Description d;
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  d.computerName = GetComputerNameW(name, &size) ? QString::fromWCharArray(name, int(size)) : QSysInfo::machineHostName();
+  const QSettings version(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"), QSettings::NativeFormat);
+  d.productName = version.value(QStringLiteral("ProductName")).toString();
+  d.displayVersion = version.value(QStringLiteral("DisplayVersion")).toString();
+  d.machineId = QString::fromLatin1(QSysInfo::machineUniqueId()); // MachineGuid
+  return d;
+}
