@@ -3,6 +3,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <QFuture>
+
+#include <exception>
+#include <optional>
+
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 // A fresh per-user configuration folder for one test: XDG_CONFIG_HOME points into a
@@ -22,14 +28,39 @@ private:
   QByteArray _previous;
 };
 
-// Runs a task to completion on the event loop (tests only).
+// Runs a task to completion on the event loop and returns its result or rethrows its
+// exception (tests only; QCoro::waitFor alone hangs on a task that throws).
 template<class T> T await(QCoro::Task<T> &&task)
 {
-  return QCoro::waitFor(std::move(task));
+  std::exception_ptr failure;
+  std::optional<T> result;
+  QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr &failure, std::optional<T> &result) -> QCoro::Task<> {
+    try {
+      result.emplace(co_await std::move(t));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }(std::move(task), failure, result));
+  if (failure) std::rethrow_exception(failure);
+  return std::move(*result);
 }
 inline void await(QCoro::Task<> &&task)
 {
-  QCoro::waitFor(std::move(task));
+  std::exception_ptr failure;
+  QCoro::waitFor([](QCoro::Task<> t, std::exception_ptr &failure) -> QCoro::Task<> {
+    try {
+      co_await std::move(t);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }(std::move(task), failure));
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Waits for a future on the event loop (tests only).
+inline void await(QFuture<void> future)
+{
+  QCoro::waitFor([](QFuture<void> f) -> QCoro::Task<> { co_await f; }(std::move(future)));
 }
 
 // The build tree (where build/velka lies), from the test's environment.

@@ -1,0 +1,263 @@
+#include <QtTest>
+
+#include <qcoro/qcorofuture.h>
+
+#include "common/global.h"
+#include "logic/common_logic.h"
+#include "service_simulator.h"
+#include "test_support.h"
+
+using Fault = ServiceSimulator::Fault;
+using namespace std::chrono_literals;
+
+namespace {
+
+CommonLogic::Timing fastTiming(std::function<qint64()> now = {})
+{
+  CommonLogic::Timing t;
+  t.scale = 0.001; // 500 ms pause -> 0.5 ms, 15 s back-off -> 15 ms
+  t.probeTimeouts = {500ms, 500ms, 500ms};
+  t.nowMs = std::move(now);
+  return t;
+}
+
+Fault fault(Fault::Kind kind, int status = 0, int delayMs = 0)
+{
+  Fault f;
+  f.kind = kind;
+  f.status = status;
+  f.delayMs = delayMs;
+  return f;
+}
+
+} // namespace
+
+class TestCommonLogic : public QObject
+{
+  Q_OBJECT
+
+  std::unique_ptr<TempConfigHome> _home;
+  QTemporaryDir _tls;
+  ServiceSimulator *_sim = nullptr;
+  ServiceSimulator *_slow = nullptr;
+
+  // A base URL on the simulator that answers nothing useful ("/dN/app/config" is no endpoint),
+  // so every probe of it fails quickly and shows up, in order, among the requests.
+  QString dead(int n) const { return _sim->baseUrl() + QStringLiteral("/d%1").arg(n); }
+
+  QStringList probedPaths() const
+  {
+    QStringList paths;
+    for (const auto &r : _sim->requests()) {
+      if (r.path.endsWith(QLatin1String("/app/config"))) paths << r.path.chopped(int(qstrlen("/app/config")));
+    }
+    return paths;
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    _sim = new ServiceSimulator(this);
+    _slow = new ServiceSimulator(this);
+    QDir().mkpath(_tls.filePath(QStringLiteral("a")));
+    QDir().mkpath(_tls.filePath(QStringLiteral("b")));
+    QVERIFY(_sim->start(0, _tls.filePath(QStringLiteral("a"))));
+    QVERIFY(_slow->start(0, _tls.filePath(QStringLiteral("b"))));
+    HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(_sim->caPath()) + QSslCertificate::fromPath(_slow->caPath()));
+  }
+
+  void init()
+  {
+    _home = std::make_unique<TempConfigHome>();
+    await(Global::init());
+    for (auto *s : {_sim, _slow}) {
+      s->clearFaults();
+      s->clearRequests();
+      s->setDomains({s->baseUrl()});
+    }
+  }
+
+  void cleanup() { _home.reset(); }
+
+  void workingBaseUrlIsCommitted()
+  {
+    Global::data().baseApiUrl = _sim->baseUrl();
+    _sim->setDomains({_sim->baseUrl(), QStringLiteral("https://other.example")});
+    CommonLogic logic(fastTiming());
+    await(logic.checkDomain());
+    QCOMPARE(probedPaths(), QStringList({QString()}));
+    QCOMPARE(Global::data().baseApiUrlList, QStringList({_sim->baseUrl(), QStringLiteral("https://other.example")}));
+    QCOMPARE(Global::data().h5Domain, Global::data().configData.openAdAddress);
+    QVERIFY(!logic.allDomainsFailed());
+
+    // Within five minutes of that commit an ordinary check does nothing; a forced one probes.
+    await(logic.checkDomain());
+    QCOMPARE(probedPaths().size(), 1);
+    await(logic.checkDomain(true));
+    QCOMPARE(probedPaths().size(), 2);
+  }
+
+  void successCacheLastsFiveMinutes()
+  {
+    qint64 now = 1'000'000;
+    Global::data().baseApiUrl = _sim->baseUrl();
+    CommonLogic logic(fastTiming([&now] { return now; }));
+    await(logic.checkDomain());
+    now += 299'000;
+    await(logic.checkDomain());
+    QCOMPARE(probedPaths().size(), 1);
+    now += 2'000;
+    await(logic.checkDomain());
+    QCOMPARE(probedPaths().size(), 2);
+  }
+
+  // Nothing answers: the address in use alone, the rest in batches of three, then after a
+  // pause the address in use first again, and the back-off starts at 15 s.
+  void probeOrderAndBatches()
+  {
+    QStringList list;
+    for (int i = 1; i <= 8; ++i) list << dead(i);
+    Global::data().baseApiUrlList = list;
+    Global::data().baseApiUrl = dead(7);
+    CommonLogic logic(fastTiming());
+    QSignalSpy retries(&logic, &CommonLogic::retryScheduled);
+    QVERIFY(retries.wait(5000));
+    QVERIFY(logic.allDomainsFailed());
+    QCOMPARE(retries.first().first().toInt(), 15);
+
+    const QStringList paths = probedPaths().mid(0, 16);
+    auto group = [&](int from, int n) {
+      QStringList g = paths.mid(from, n);
+      g.sort();
+      return g.join(QLatin1Char(','));
+    };
+    QCOMPARE(paths.first(), QStringLiteral("/d7"));
+    QCOMPARE(group(1, 3), QStringLiteral("/d1,/d2,/d3"));
+    QCOMPARE(group(4, 3), QStringLiteral("/d4,/d5,/d6"));
+    QCOMPARE(group(7, 1), QStringLiteral("/d8"));
+    QCOMPARE(group(8, 3), QStringLiteral("/d1,/d2,/d7"));
+    QCOMPARE(group(11, 3), QStringLiteral("/d3,/d4,/d5"));
+    QCOMPARE(group(14, 2), QStringLiteral("/d6,/d8"));
+    QCOMPARE(Global::data().baseApiUrl, dead(7)); // nothing changed
+  }
+
+  void firstSuccessInABatchWins()
+  {
+    _slow->setFault(QStringLiteral("/app/config"), fault(Fault::Delay, 0, 300));
+    Global::data().baseApiUrl = dead(0);
+    Global::data().baseApiUrlList = {_slow->baseUrl(), dead(1), _sim->baseUrl()};
+    CommonLogic logic(fastTiming());
+    await(logic.checkDomain());
+    QCOMPARE(Global::data().baseApiUrl, _sim->baseUrl());
+    QTest::qWait(400); // the slower first entry answers later and is ignored
+    QCOMPARE(Global::data().baseApiUrl, _sim->baseUrl());
+  }
+
+  void emptyDomainListIsAFailedProbe()
+  {
+    _sim->setDomains({});
+    Global::data().baseApiUrl = _sim->baseUrl();
+    Global::data().baseApiUrlList = {_sim->baseUrl()};
+    CommonLogic logic(fastTiming());
+    await(logic.checkDomain());
+    QVERIFY(logic.allDomainsFailed());
+  }
+
+  void concurrentForcedChecksRunOnce()
+  {
+    Global::data().baseApiUrl = _sim->baseUrl();
+    CommonLogic logic(fastTiming());
+    await(logic.checkDomain());
+    _sim->clearRequests();
+    _sim->setFault(QStringLiteral("/app/config"), fault(Fault::Delay, 0, 100));
+    QFuture<void> a = logic.checkDomain(true);
+    QFuture<void> b = logic.checkDomain(true);
+    await([](QFuture<void> a, QFuture<void> b) -> QCoro::Task<> {
+      co_await a;
+      co_await b;
+    }(a, b));
+    QCOMPARE(probedPaths().size(), 1);
+  }
+
+  void backOffDoublesToFourMinutesAndCommitResetsIt()
+  {
+    Global::data().baseApiUrl = _sim->baseUrl();
+    Global::data().baseApiUrlList = {_sim->baseUrl()};
+    _sim->setFault(QStringLiteral("/app/config"), fault(Fault::Status, 503));
+    CommonLogic logic(fastTiming());
+    QSignalSpy retries(&logic, &CommonLogic::retryScheduled);
+    QTRY_VERIFY_WITH_TIMEOUT(retries.size() >= 7, 10000);
+    QList<int> delays;
+    for (const auto &args : retries) delays << args.first().toInt();
+    QCOMPARE(delays.mid(0, 7), QList<int>({15, 30, 60, 120, 240, 240, 240}));
+
+    _sim->clearFaults();
+    QTRY_VERIFY_WITH_TIMEOUT(!logic.allDomainsFailed(), 5000);
+    QCOMPARE(logic.failedCheckCount(), 0);
+    QVERIFY(!logic.retryDelaySeconds());
+  }
+
+  void backupAddressIsTriedSecondAndThenCleared()
+  {
+    Global::data().baseApiUrl = dead(1);
+    Global::data().baseApiUrlList = {dead(1)};
+    CommonLogic logic(fastTiming());
+    await(logic.checkDomain());
+    logic.setBackUpDomain(QStringLiteral("  ") + _sim->baseUrl() + QStringLiteral(" "));
+    QCOMPARE(logic.backUpDomain(), _sim->baseUrl());
+    QVERIFY(logic.isManualBackupDomain());
+    QCOMPARE(Global::data().backupDomain, _sim->baseUrl());
+
+    _sim->clearRequests();
+    await(logic.checkDomain(true));
+    QCOMPARE(probedPaths(), QStringList({QStringLiteral("/d1"), QString()}));
+    // The backup is now the address in use, so it is no longer kept as a backup.
+    QCOMPARE(Global::data().baseApiUrl, _sim->baseUrl());
+    QCOMPARE(Global::data().backupDomain, QString());
+    QVERIFY(!Global::data().isManualBackupDomain);
+    QCOMPARE(logic.backUpDomain(), QString());
+  }
+
+  void backupAddressNormalisation_data()
+  {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("trimmed") << "  https://b.example  " << "https://b.example";
+    QTest::newRow("blank") << "   " << "";
+    QTest::newRow("equal to the address in use") << "https://in-use.example" << "";
+    QTest::newRow("bare host kept as typed") << "b.example" << "b.example";
+  }
+
+  void backupAddressNormalisation()
+  {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Global::data().baseApiUrl = QStringLiteral("https://in-use.example");
+    Global::data().baseApiUrlList = {QStringLiteral("https://in-use.example")};
+    CommonLogic logic(fastTiming());
+    QSignalSpy changed(&logic, &CommonLogic::changed);
+    logic.setBackUpDomain(typed);
+    QCOMPARE(Global::data().backupDomain, stored);
+    QCOMPARE(Global::data().isManualBackupDomain, !stored.isEmpty());
+    QCOMPARE(logic.backUpDomain(), stored);
+    const int notified = int(changed.size());
+    logic.setBackUpDomain(typed); // the same again changes nothing
+    QCOMPARE(int(changed.size()), notified);
+    await(logic.checkDomain());
+  }
+
+  void storedBackupIsBroughtInStepAtStart()
+  {
+    Global::data().baseApiUrl = QStringLiteral("https://in-use.example");
+    Global::data().backupDomain = QStringLiteral(" https://b.example ");
+    Global::data().isManualBackupDomain = false;
+    CommonLogic logic(fastTiming());
+    QCOMPARE(Global::data().backupDomain, QStringLiteral("https://b.example"));
+    QVERIFY(Global::data().isManualBackupDomain);
+    QCOMPARE(logic.backUpDomain(), QStringLiteral("https://b.example"));
+    await(logic.checkDomain());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCommonLogic)
+#include "test_common_logic.moc"

@@ -1,0 +1,370 @@
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorofuture.h>
+
+#include "common/base_resp_error.h"
+#include "common/global.h"
+#include "common/nav_key.h"
+#include "common/transport_error.h"
+#include "common/unexpected_status_error.h"
+#include "data/http_api.h"
+#include "fake_ui_host.h"
+#include "log_capture.h"
+#include "logic/common_logic.h"
+#include "logic/user_logic.h"
+#include "model/login_resp.h"
+#include "model/msg_resp.h"
+#include "service_simulator.h"
+#include "test_support.h"
+
+using Fault = ServiceSimulator::Fault;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The client's rules on a short clock: limits of 400 ms, repeats after 20 and 40 ms.
+HttpApi::Timing fastTiming()
+{
+  HttpApi::Timing t;
+  t.timeouts = {400ms, 400ms, 400ms};
+  t.firstRepeat = 20ms;
+  t.secondRepeat = 40ms;
+  return t;
+}
+
+CommonLogic::Timing fastDomainTiming()
+{
+  CommonLogic::Timing t;
+  t.scale = 0.001;
+  t.probeTimeouts = {400ms, 400ms, 400ms};
+  return t;
+}
+
+Fault fault(Fault::Kind kind, int status = 0, int delayMs = 0, int count = -1)
+{
+  Fault f;
+  f.kind = kind;
+  f.status = status;
+  f.delayMs = delayMs;
+  f.count = count;
+  return f;
+}
+
+Json anonymousLogin(const QString &uuid)
+{
+  Json body = Json::object();
+  body["loginType"] = "anonymous";
+  body["account"] = uuid.toStdString();
+  body["device"] = Json::object({{"uuid", uuid.toStdString()}});
+  body["referrer"] = "windows";
+  return body;
+}
+
+// Runs a request and returns the exception it ended with (or nothing).
+template<class T> std::exception_ptr failureOf(QCoro::Task<T> &&task)
+{
+  try {
+    await(std::move(task));
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+template<class E> const E *as(const std::exception_ptr &p, std::optional<E> &slot)
+{
+  try {
+    if (p) std::rethrow_exception(p);
+  } catch (const E &e) {
+    slot = e;
+  } catch (...) {
+  }
+  return slot ? &*slot : nullptr;
+}
+
+// The application context of a test: a fake screen and the real controllers it is given.
+class Context : public FakeAppContext
+{
+public:
+  UserLogic *user = nullptr;
+  CommonLogic *common = nullptr;
+  UserLogic *userLogic() override { return user; }
+  CommonLogic *commonLogic() override { return common; }
+};
+
+} // namespace
+
+class TestHttpApi : public QObject
+{
+  Q_OBJECT
+
+  std::unique_ptr<TempConfigHome> _home;
+  QTemporaryDir _tls;
+  QList<ServiceSimulator *> _sims;
+  Context _context;
+
+  ServiceSimulator *newSim()
+  {
+    auto *sim = new ServiceSimulator(this);
+    const QString dir = _tls.filePath(QString::number(_sims.size()));
+    QDir().mkpath(dir);
+    if (!sim->start(0, dir)) qFatal("the simulator did not start");
+    _sims << sim;
+    QList<QSslCertificate> cas;
+    for (auto *s : _sims) cas += QSslCertificate::fromPath(s->caPath());
+    HttpTransport::setExtraCaCertificates(cas);
+    return sim;
+  }
+
+  ServiceSimulator *sim() { return _sims.first(); }
+
+  void useBaseUrl(const QString &url, const QStringList &list = {})
+  {
+    Global::data().baseApiUrl = url;
+    Global::data().baseApiUrlList = list.isEmpty() ? QStringList{url} : list;
+  }
+
+  // A session at the simulator, so that user endpoints answer.
+  void signInAnonymously(const QString &uuid = QStringLiteral("machine-1"))
+  {
+    Global::data().userDevice.uuid = uuid;
+    const auto login = await(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(uuid)));
+    Global::data().token = login.token;
+  }
+
+private Q_SLOTS:
+  void initTestCase() { newSim(); }
+
+  void init()
+  {
+    _home = std::make_unique<TempConfigHome>();
+    await(Global::init());
+    HttpApi::resetForTests(fastTiming());
+    for (auto *s : _sims) {
+      s->clearFaults();
+      s->clearRequests();
+      s->setDomains({s->baseUrl()});
+    }
+    useBaseUrl(sim()->baseUrl());
+    NavKey::setContext(nullptr);
+  }
+
+  void cleanup()
+  {
+    NavKey::setContext(nullptr);
+    delete _context.common;
+    delete _context.user;
+    _context.common = nullptr;
+    _context.user = nullptr;
+    _home.reset();
+  }
+
+  void headersFollowTheStoredState_data()
+  {
+    QTest::addColumn<bool>("token");
+    QTest::addColumn<bool>("uuid");
+    QTest::newRow("neither") << false << false;
+    QTest::newRow("token only") << true << false;
+    QTest::newRow("device only") << false << true;
+    QTest::newRow("both") << true << true;
+  }
+
+  void headersFollowTheStoredState()
+  {
+    QFETCH(bool, token);
+    QFETCH(bool, uuid);
+    if (token) Global::data().token = QString(); // an empty token still gives "Bearer "
+    if (uuid) {
+      Global::data().userDevice.uuid = QStringLiteral("machine-東京");
+      Global::data().userDevice.osType = QStringLiteral("Windows");
+    }
+    failureOf(HttpApi::instance().get<MsgResp>(QStringLiteral("/app/message/list")));
+    const auto headers = sim()->requests().last().headers;
+    QCOMPARE(headers.value(QStringLiteral("version")), QStringLiteral("2.0"));
+    QCOMPARE(headers.contains(QStringLiteral("authorization")), token);
+    if (token) QCOMPARE(headers.value(QStringLiteral("authorization")).trimmed(), QStringLiteral("Bearer")); // the server trims the blank
+    QCOMPARE(headers.contains(QStringLiteral("device")), uuid);
+    if (uuid) {
+      const QByteArray device = QByteArray::fromBase64(headers.value(QStringLiteral("device")).toLatin1());
+      QCOMPARE(device, QByteArray::fromStdString(Global::data().userDevice.toJson().dump()));
+      QVERIFY(device.contains("machine-東京"));
+    }
+  }
+
+  // Which failures the transport repeats (twice, so three attempts), and what the caller sees.
+  void repetitions_data()
+  {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<QString>("error");
+    // Qt itself sends a request again, once, when a reused connection turns out closed, so a
+    // closed connection may show more attempts than the client's own three.
+
+    QTest::newRow("503 repeats") << int(Fault::Status) << 503 << 3 << "transport";
+    QTest::newRow("429 repeats") << int(Fault::Status) << 429 << 3 << "transport";
+    QTest::newRow("520 repeats") << int(Fault::Status) << 520 << 3 << "transport";
+    QTest::newRow("501 is final") << int(Fault::Status) << 501 << 1 << "transport";
+    QTest::newRow("404 is final") << int(Fault::Status) << 404 << 1 << "transport";
+    QTest::newRow("closed connection repeats") << int(Fault::Close) << 0 << 3 << "transport";
+    QTest::newRow("no answer: receive timeout repeats") << int(Fault::Hang) << 0 << 3 << "transport";
+    QTest::newRow("204 is an unexpected status") << int(Fault::Status) << 204 << 1 << "status";
+    QTest::newRow("garbage body is a type error") << int(Fault::Garbage) << 0 << 1 << "type";
+    QTest::newRow("code -1 is a refusal") << int(Fault::CodeMinus1) << 0 << 1 << "refusal";
+  }
+
+  void repetitions()
+  {
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(int, attempts);
+    QFETCH(QString, error);
+    sim()->setFault(QStringLiteral("/v1/user/login"), fault(Fault::Kind(kind), status));
+    const auto failure = failureOf(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
+    if (kind == Fault::Close) QVERIFY(sim()->requestCount(QStringLiteral("/v1/user/login")) >= attempts);
+    else QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), attempts);
+
+    std::optional<TransportError> transport;
+    std::optional<UnexpectedStatusError> unexpected;
+    std::optional<TypeError> type;
+    std::optional<BaseRespError> refusal;
+    if (error == QLatin1String("transport")) {
+      QVERIFY(as(failure, transport));
+      if (status) QCOMPARE(transport->status, std::optional<int>(status));
+      if (kind == Fault::Hang) QCOMPARE(int(transport->kind), int(TransportError::Kind::ReceiveTimeout));
+    } else if (error == QLatin1String("status")) {
+      QVERIFY(as(failure, unexpected));
+      QCOMPARE(QString::fromUtf8(unexpected->what()), QStringLiteral("Unexpected status code: 204"));
+    } else if (error == QLatin1String("type")) {
+      QVERIFY(as(failure, type));
+    } else {
+      QVERIFY(as(failure, refusal));
+      QCOMPARE(refusal->code, std::optional<qint64>(-1));
+    }
+  }
+
+  void plainJsonEnvelopeIsAccepted()
+  {
+    sim()->setFault(QStringLiteral("/v1/user/login"), fault(Fault::PlainJson));
+    const auto login = await(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
+    QVERIFY(login.token && !login.token->isEmpty());
+  }
+
+  // The first network failure is returned at once; the second has the base URL checked and
+  // the request repeated once at the address then in use.
+  void secondNetworkFailureMovesToAWorkingBaseUrl()
+  {
+    ServiceSimulator *a = sim();
+    ServiceSimulator *b = _sims.size() > 1 ? _sims.at(1) : newSim();
+    b->clearRequests();
+    a->setDomains({a->baseUrl(), b->baseUrl()});
+    _context.common = new CommonLogic(fastDomainTiming());
+    NavKey::setContext(&_context);
+    await(_context.common->checkDomain());
+    QCOMPARE(Global::data().baseApiUrlList, QStringList({a->baseUrl(), b->baseUrl()}));
+
+    a->setFault(QStringLiteral("/v1/user/login"), fault(Fault::Status, 503));
+    a->setFault(QStringLiteral("/app/config"), fault(Fault::Status, 503));
+    const int probesBefore = a->requestCount(QStringLiteral("/app/config"));
+
+    QVERIFY(failureOf(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m")))));
+    QCOMPARE(HttpApi::instance().networkFailCount(), 1);
+    QCOMPARE(a->requestCount(QStringLiteral("/app/config")), probesBefore); // no check yet
+
+    const auto login = await(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
+    QVERIFY(login.token);
+    QCOMPARE(Global::data().baseApiUrl, b->baseUrl());
+    QCOMPARE(b->requestCount(QStringLiteral("/v1/user/login")), 1);
+    QCOMPARE(HttpApi::instance().networkFailCount(), 0);
+
+    // A repeat that fails again is returned without a further check.
+    b->setFault(QStringLiteral("/v1/user/login"), fault(Fault::Status, 502));
+    a->clearFaults();
+    a->setDomains({b->baseUrl(), a->baseUrl()});
+    b->setDomains({b->baseUrl(), a->baseUrl()});
+    QVERIFY(failureOf(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m")))));
+    const int checksBefore = b->requestCount(QStringLiteral("/app/config"));
+    QVERIFY(failureOf(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m")))));
+    QCOMPARE(b->requestCount(QStringLiteral("/app/config")), checksBefore + 1); // one forced check
+    QCOMPARE(b->requestCount(QStringLiteral("/v1/user/login")), 1 + 3 * 3);     // two failures and the repeat
+    QCOMPARE(HttpApi::instance().networkFailCount(), 0);
+  }
+
+  // A rejected session is dropped and a device login follows; the request still fails.
+  void rejectedSession_data()
+  {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("withToken");
+    QTest::newRow("HTTP 401 with a token") << int(Fault::Status) << true;
+    QTest::newRow("envelope 401 with a token") << int(Fault::Code401) << true;
+    QTest::newRow("HTTP 401 without a token") << int(Fault::Status) << false;
+    QTest::newRow("envelope 401 without a token") << int(Fault::Code401) << false;
+  }
+
+  void rejectedSession()
+  {
+    QFETCH(int, kind);
+    QFETCH(bool, withToken);
+    UserLogic::Environment env;
+    env.device = [] { return DeviceInfo::Description{QStringLiteral("pc"), QStringLiteral("Windows 11"), QStringLiteral("23H2"), QStringLiteral("machine-401")}; };
+    env.localeName = [] { return QStringLiteral("en_US"); };
+    NavKey::setContext(&_context);
+    _context.user = new UserLogic(env); // logs in as this device at once
+    QTRY_VERIFY(Global::data().token.has_value());
+    QTRY_COMPARE(sim()->requests().last().path, QStringLiteral("/v1/user"));
+    if (!withToken) Global::data().token.reset();
+    const int loginsBefore = sim()->requestCount(QStringLiteral("/v1/user/login"));
+    sim()->setFault(QStringLiteral("/app/message/list"), fault(Fault::Kind(kind), 401, 0, 1));
+
+    const auto failure = failureOf(HttpApi::instance().get<MsgResp>(QStringLiteral("/app/message/list")));
+    QVERIFY(failure);
+    std::optional<TransportError> transport;
+    std::optional<BaseRespError> refusal;
+    if (kind == Fault::Status) QCOMPARE(as(failure, transport)->status, std::optional<int>(401));
+    else QCOMPARE(as(failure, refusal)->code, std::optional<qint64>(401));
+
+    if (withToken) {
+      // The token was dropped, and a device login brings a new one and reloads the user.
+      QTRY_COMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), loginsBefore + 1);
+      QTRY_VERIFY(Global::data().token.has_value());
+      QTRY_COMPARE(sim()->requests().last().path, QStringLiteral("/v1/user"));
+    } else {
+      QTest::qWait(50);
+      QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), loginsBefore);
+      QVERIFY(!Global::data().token);
+    }
+  }
+
+  void logUploadIsGzippedAndOrdered()
+  {
+    signInAnonymously();
+    const QString log = QStringLiteral("line 1 東京\n").repeated(200);
+    await(HttpApi::instance().reportLog(log, 42, QStringLiteral("Tokyo"), std::nullopt, QStringLiteral("connected")));
+    const Json body = Json::parse(sim()->requests().last().body.toStdString());
+    QStringList keys;
+    for (const auto &item : body.items()) keys << QString::fromStdString(item.key());
+    QCOMPARE(keys, QStringList({"logContent", "nodeName", "lineId", "vpnStatus", "networkType"}));
+    QCOMPARE(body["networkType"], Json("windows"));
+    QCOMPARE(QString::fromStdString(sim()->reports().last()["logContent"].get<std::string>()), log);
+  }
+
+  void requestLogRedactsCredentials()
+  {
+    LogCapture log("velka.http");
+    Global::data().userDevice.uuid = QStringLiteral("machine-redact");
+    signInAnonymously(QStringLiteral("machine-redact"));
+    Json body = Json::object({{"oldPassword", "OLD-SECRET"}, {"password", "NEW-SECRET"}});
+    failureOf(HttpApi::instance().post<std::optional<QString>>(QStringLiteral("/v1/user/set_password"), body));
+    const QString all = log.lines().join(QLatin1Char('\n'));
+    QVERIFY(all.contains(QStringLiteral("/v1/user/set_password")));
+    QVERIFY(all.contains(QStringLiteral("<redacted>")));
+    QVERIFY(!all.contains(QStringLiteral("SECRET")));
+    QVERIFY(!all.contains(*Global::data().token));
+    QVERIFY(!all.contains(QString::fromLatin1(QByteArray::fromStdString(Global::data().userDevice.toJson().dump()).toBase64())));
+    QVERIFY(!all.contains(Global::data().password.isEmpty() ? QStringLiteral("\x01") : Global::data().password));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestHttpApi)
+#include "test_http_api.moc"

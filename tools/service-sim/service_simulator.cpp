@@ -1,0 +1,351 @@
+#include "service_simulator.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtHttpServer/QHttpServerRequest>
+#include <QtHttpServer/QHttpServerResponder>
+
+#include <algorithm>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "fault_spec.h"
+#include "service_state.h"
+#include "sim_http_server.h"
+#include "sim_log.h"
+#include "tls_material.h"
+#include "util/encrypt_utils.h"
+
+struct ServiceSimulator::PendingReply
+{
+  QPointer<QTcpSocket> socket;
+  std::unique_ptr<QHttpServerResponder> responder;
+  SimReply reply;
+};
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method method)
+{
+  switch (method) {
+  case QHttpServerRequest::Method::Get:
+    return QStringLiteral("GET");
+  case QHttpServerRequest::Method::Put:
+    return QStringLiteral("PUT");
+  case QHttpServerRequest::Method::Delete:
+    return QStringLiteral("DELETE");
+  case QHttpServerRequest::Method::Post:
+    return QStringLiteral("POST");
+  case QHttpServerRequest::Method::Head:
+    return QStringLiteral("HEAD");
+  case QHttpServerRequest::Method::Options:
+    return QStringLiteral("OPTIONS");
+  case QHttpServerRequest::Method::Patch:
+    return QStringLiteral("PATCH");
+  case QHttpServerRequest::Method::Connect:
+    return QStringLiteral("CONNECT");
+  case QHttpServerRequest::Method::Trace:
+    return QStringLiteral("TRACE");
+  default:
+    return QStringLiteral("UNKNOWN");
+  }
+}
+
+QByteArray dump(const Json &json)
+{
+  return QByteArray::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// Writing to a responder whose client has gone crashes the server: look at the socket first.
+void writeReply(QHttpServerResponder &responder, const QPointer<QTcpSocket> &socket, const SimReply &reply)
+{
+  if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+    qCDebug(lcSim) << "the client left before its reply";
+    return;
+  }
+  const auto status = QHttpServerResponder::StatusCode(reply.status);
+  if (reply.status == 204 || reply.status == 304)
+    responder.write(status); // these carry no body
+  else
+    responder.write(reply.body, reply.contentType, status);
+}
+
+} // namespace
+
+ServiceSimulator::ServiceSimulator(QObject *parent)
+    : QObject(parent), _state(std::make_unique<ServiceState>(QDateTime::currentMSecsSinceEpoch()))
+{
+  _server = new SimHttpServer(
+      [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) { onRequest(request, std::move(responder)); }, this);
+}
+
+// Members go before the QObject children: delayed responders are dropped while the server and
+// its sockets still exist.
+ServiceSimulator::~ServiceSimulator() = default;
+
+bool ServiceSimulator::start(quint16 port, const QString &tlsDir)
+{
+  if (_port != 0) {
+    qCWarning(lcSim) << "the simulator is already listening on port" << _port;
+    return false;
+  }
+  QString error;
+  const std::optional<QSslConfiguration> ssl = TlsMaterial::create(tlsDir, &error);
+  if (!ssl) {
+    qCWarning(lcSim).noquote() << "cannot make the TLS certificates:" << error;
+    return false;
+  }
+  _server->sslSetup(*ssl); // before listen(), or the server speaks plain HTTP
+  const quint16 actual = _server->listen(QHostAddress::LocalHost, port);
+  if (actual == 0) {
+    qCWarning(lcSim) << "cannot listen on 127.0.0.1 port" << port;
+    return false;
+  }
+  _port = actual;
+  _tlsDir = QDir(tlsDir).absolutePath();
+  _state->setBaseUrl(baseUrl());
+  qCInfo(lcSim).noquote() << "serving" << baseUrl() << "with the CA" << caPath();
+  return true;
+}
+
+quint16 ServiceSimulator::port() const
+{
+  return _port;
+}
+
+QString ServiceSimulator::baseUrl() const
+{
+  return QStringLiteral("https://127.0.0.1:%1").arg(_port);
+}
+
+QString ServiceSimulator::caPath() const
+{
+  return TlsMaterial::caPath(_tlsDir);
+}
+
+QString ServiceSimulator::tlsDir() const
+{
+  return _tlsDir;
+}
+
+void ServiceSimulator::setFault(const QString &path, Fault fault)
+{
+  if (fault.count == 0)
+    _faults.remove(path);
+  else
+    _faults.insert(path, fault);
+}
+
+void ServiceSimulator::clearFaults()
+{
+  _faults.clear();
+}
+
+void ServiceSimulator::setDomains(const QStringList &domains)
+{
+  _state->setDomains(domains);
+}
+
+QList<ServiceSimulator::Request> ServiceSimulator::requests() const
+{
+  return _requests;
+}
+
+void ServiceSimulator::clearRequests()
+{
+  _requests.clear();
+}
+
+QList<Json> ServiceSimulator::reports() const
+{
+  return _state->reports();
+}
+
+int ServiceSimulator::requestCount(const QString &path) const
+{
+  return int(std::count_if(_requests.cbegin(), _requests.cend(), [&](const Request &r) { return r.path == path; }));
+}
+
+void ServiceSimulator::setMaxClient(int maxClient)
+{
+  _state->setMaxClient(maxClient);
+}
+
+void ServiceSimulator::addAccount(const QString &username, const QString &password, int level, qint64 expireTime)
+{
+  _state->addAccount(username, password, level, expireTime);
+}
+
+void ServiceSimulator::setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent)
+{
+  _state->setUpdate(hasNewVersion, isForce, updateContent);
+}
+
+void ServiceSimulator::addMessage(const QString &title, const QString &content)
+{
+  _state->addMessage(title, content);
+}
+
+void ServiceSimulator::setJsonStringReplies(bool on)
+{
+  _jsonStringReplies = on;
+}
+
+void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpServerResponder &&responder)
+{
+  Request request;
+  request.method = methodName(httpRequest.method());
+  request.path = httpRequest.url().path();
+  request.query = httpRequest.url().query();
+  for (const auto &[name, value] : httpRequest.headers()) {
+    const QString key = QString::fromLatin1(name).toLower();
+    const QString text = QString::fromUtf8(value);
+    request.headers.insert(key, request.headers.contains(key) ? request.headers.value(key) + QStringLiteral(", ") + text : text);
+  }
+  request.body = httpRequest.body();
+
+  if (request.path.startsWith(QLatin1String("/__admin/"))) {
+    answerAdmin(request, std::move(responder));
+    return;
+  }
+  _requests.append(request);
+  Q_EMIT requestReceived(request.path);
+
+  std::optional<Fault> fault;
+  if (auto it = _faults.find(request.path); it != _faults.end()) {
+    fault = *it;
+    if (it->count > 0 && --it->count == 0) _faults.erase(it);
+  }
+  const bool plainPath = request.path == QLatin1String("/app/config");
+  const auto faultEnvelope = [&](qint64 code, const QString &msg) {
+    ServiceAnswer a;
+    a.form = plainPath ? ServiceAnswer::PlainJson : ServiceAnswer::Envelope;
+    a.json = ServiceState::envelope(code, msg);
+    return a;
+  };
+
+  ServiceAnswer answer;
+  SimReply reply;
+  bool encoded = false;
+  if (fault) {
+    qCDebug(lcSim).noquote() << request.method << request.path << "fault" << FaultSpec::kindName(fault->kind);
+    switch (fault->kind) {
+    case Fault::Hang:
+      return; // the responder goes unused: nothing is ever sent, the connection stays open
+    case Fault::Close: {
+      const QPointer<QTcpSocket> socket = responder.socket();
+      QTimer::singleShot(0, this, [socket] {
+        if (socket) socket->abort();
+      });
+      return;
+    }
+    case Fault::Status:
+      reply.status = fault->status;
+      reply.body = dump(ServiceState::envelope(fault->status, QStringLiteral("HTTP %1 (simulated)").arg(fault->status)));
+      reply.contentType = "application/json";
+      encoded = true;
+      break;
+    case Fault::Garbage:
+      reply.body = "%%% this is not a reply envelope %%%\n";
+      reply.contentType = "text/plain; charset=utf-8";
+      encoded = true;
+      break;
+    case Fault::Code401:
+      answer = faultEnvelope(401, QStringLiteral("the session is not valid, please sign in again"));
+      break;
+    case Fault::CodeMinus1:
+      answer = faultEnvelope(-1, QStringLiteral("a failure the client does not announce (simulated)"));
+      break;
+    case Fault::Delay:
+    case Fault::PlainJson:
+      answer = _state->answer(request);
+      break;
+    }
+  } else {
+    answer = _state->answer(request);
+  }
+
+  if (!encoded) {
+    reply.status = answer.status;
+    switch (answer.form) {
+    case ServiceAnswer::Raw:
+      reply.body = answer.body;
+      reply.contentType = answer.contentType;
+      break;
+    case ServiceAnswer::PlainJson:
+      reply.body = dump(answer.json);
+      reply.contentType = "application/json";
+      break;
+    case ServiceAnswer::Envelope:
+      if (fault && fault->kind == Fault::PlainJson) {
+        reply.body = dump(answer.json);
+        reply.contentType = "text/plain; charset=utf-8";
+      } else {
+        const QByteArray cipher = EncryptUtils::aesEncrypt(dump(answer.json), EncryptUtils::replyPair());
+        if (_jsonStringReplies) {
+          reply.body = dump(Json(cipher.toStdString()));
+          reply.contentType = "application/json";
+        } else {
+          reply.body = cipher;
+          reply.contentType = "text/plain; charset=utf-8";
+        }
+      }
+      break;
+    }
+  }
+  if (fault && !fault->contentType.isEmpty()) reply.contentType = fault->contentType;
+  if (answer.form == ServiceAnswer::Envelope && !encoded) {
+    qCDebug(lcSim).noquote() << request.method << request.path << "->" << QString::number(answer.json.value("code", qint64(0)));
+  }
+  send(std::move(responder), reply, fault && fault->kind == Fault::Delay ? fault->delayMs : 0);
+}
+
+void ServiceSimulator::answerAdmin(const Request &request, QHttpServerResponder &&responder)
+{
+  SimReply reply{200, "{\"ok\":true}", "application/json"};
+  const auto fail = [&reply](int status, const QString &error) {
+    qCWarning(lcSim).noquote() << "admin request refused:" << error;
+    reply = SimReply{status, dump(Json{{"error", error.toStdString()}}), "application/json"};
+  };
+  if (request.method != QLatin1String("POST")) {
+    fail(405, QStringLiteral("the admin endpoints take POST"));
+  } else if (request.path == QLatin1String("/__admin/clear")) {
+    clearFaults();
+  } else if (request.path == QLatin1String("/__admin/fault")) {
+    const Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+    QString error;
+    if (const auto parsed = FaultSpec::fromJson(body, &error))
+      setFault(parsed->path, parsed->fault);
+    else
+      fail(400, error);
+  } else {
+    fail(404, QStringLiteral("no admin endpoint %1").arg(request.path));
+  }
+  writeReply(responder, responder.socket(), reply);
+}
+
+void ServiceSimulator::send(QHttpServerResponder &&responder, const SimReply &reply, int delayMs)
+{
+  const QPointer<QTcpSocket> socket = responder.socket();
+  if (delayMs <= 0) {
+    writeReply(responder, socket, reply);
+    return;
+  }
+  const quint64 id = _nextPendingId++;
+  _pending.emplace(
+      id, std::make_unique<PendingReply>(PendingReply{socket, std::make_unique<QHttpServerResponder>(std::move(responder)), reply}));
+  QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, id] { flushPending(id); });
+}
+
+void ServiceSimulator::flushPending(quint64 id)
+{
+  const auto it = _pending.find(id);
+  if (it == _pending.end()) return;
+  const std::unique_ptr<PendingReply> pending = std::move(it->second);
+  _pending.erase(it);
+  writeReply(*pending->responder, pending->socket, pending->reply);
+}

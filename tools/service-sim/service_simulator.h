@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+#include "json/json_fwd.h"
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+class ServiceState;
+class SimHttpServer;
+struct SimReply;
+
+// The service on loopback, for tests and the demo run: HTTPS with a CA and certificate made
+// at start, every endpoint of the service with real state (device and named accounts,
+// sessions, groups and nodes, plans, orders, messages, log reports), replies encrypted the
+// way the service encrypts them, and faults injected per path.
+//
+// Apart from "/app/config" (plain JSON), "/pay/<orderId>" (the payment page of an order) and
+// "/__admin/..." (fault control, never recorded), every endpoint answers the reply envelope
+// {"code", "msg", "data"} as Base64 AES text under the reply key pair; an unknown path gets
+// HTTP 404.
+//
+// Faults: one per path (setFault replaces it; a count of 0 removes it). Every request is
+// recorded, faulty or not; Delay and PlainJson answer the request normally, the other kinds
+// replace its work, so the state does not change. Note for Close: QNetworkAccessManager
+// silently repeats an idempotent request (GET) up to twice when its connection closes before
+// a reply, so a GET fails only when the fault covers three attempts in a row (a POST fails at
+// once).
+class ServiceSimulator : public QObject
+{
+  Q_OBJECT
+
+public:
+  struct Fault
+  {
+    enum Kind { Delay, Hang, Close, Status, PlainJson, Garbage, Code401, CodeMinus1 };
+    Kind kind = Delay;
+    int status = 0;  // Status: the HTTP status to answer with (body: a plain error envelope)
+    int delayMs = 0; // Delay: answer normally after this many ms
+    int count = -1;  // how many requests it applies to; -1 = until cleared
+    // The Content-Type of the faulty reply when not empty ("application/json" makes a
+    // PlainJson envelope arrive as a JSON object rather than as text).
+    QByteArray contentType;
+  };
+  struct Request
+  {
+    QString method;
+    QString path;
+    QString query;
+    QMap<QString, QString> headers; // names lower-case
+    QByteArray body;
+  };
+
+  // Envelope codes of refused requests (401 and -1 are the service's own meanings).
+  static constexpr int malformedCode = 400; // the request is not what the service reads
+  static constexpr int refusedCode = 1;     // well-formed, but refused (wrong password, device limit, ...)
+
+  explicit ServiceSimulator(QObject *parent = nullptr);
+  ~ServiceSimulator() override;
+
+  bool start(quint16 port, const QString &tlsDir); // listens on 127.0.0.1; false + qWarning on failure
+  quint16 port() const;
+  QString baseUrl() const; // "https://127.0.0.1:<port>"
+  QString caPath() const;  // <tlsDir>/ca.pem
+  QString tlsDir() const;
+
+  void setFault(const QString &path, Fault fault); // path as requested, e.g. "/app/config"
+  void clearFaults();
+  void setDomains(const QStringList &domains); // `domains` of "/app/config"; default: {baseUrl()}
+
+  QList<Request> requests() const; // every request received, in order (including /app/config)
+  void clearRequests();
+  QList<Json> reports() const; // log reports received, with logContent decoded (gunzip) into text
+  int requestCount(const QString &path) const;
+
+  // State beyond the defaults.
+  void setMaxClient(int maxClient); // devices per account; 3 by default
+  // A named account; level 0-3, expireTime in ms since the epoch. Replaces one of that name.
+  void addAccount(const QString &username, const QString &password, int level, qint64 expireTime);
+  // What "/v1/android/version" answers; no update by default.
+  void setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent);
+  // A message created now: it becomes the first (newest) of "/app/message/list".
+  void addMessage(const QString &title, const QString &content);
+  // Replies as a JSON string (Content-Type "application/json", body "\"<Base64>\"") instead
+  // of bare Base64 text; both forms are read by the client.
+  void setJsonStringReplies(bool on);
+
+Q_SIGNALS:
+  void requestReceived(const QString &path);
+
+private:
+  struct PendingReply;
+
+  void onRequest(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+  void answerAdmin(const Request &request, QHttpServerResponder &&responder);
+  void send(QHttpServerResponder &&responder, const SimReply &reply, int delayMs);
+  void flushPending(quint64 id);
+
+  std::unique_ptr<ServiceState> _state;
+  SimHttpServer *_server = nullptr;
+  std::map<quint64, std::unique_ptr<PendingReply>> _pending; // delayed replies
+  quint64 _nextPendingId = 1;
+  QMap<QString, Fault> _faults;
+  QList<Request> _requests;
+  bool _jsonStringReplies = false;
+  quint16 _port = 0;
+  QString _tlsDir;
+};
