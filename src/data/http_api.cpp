@@ -1,6 +1,7 @@
 #include "data/http_api.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -21,10 +22,12 @@
 
 namespace {
 std::unique_ptr<HttpApi> g_instance;
+std::vector<std::unique_ptr<HttpApi>> g_retired; // replaced instances whose requests may still run
 
 void dropInstance()
 {
   g_instance.reset();
+  g_retired.clear();
 }
 } // namespace
 
@@ -46,6 +49,8 @@ HttpApi &HttpApi::instance()
 void HttpApi::resetForTests(const Timing &timing)
 {
   if (!g_instance) qAddPostRoutine(dropInstance);
+  // Requests of the old instance may still be on their way: it stays until the process ends.
+  if (g_instance) g_retired.push_back(std::move(g_instance));
   g_instance.reset(new HttpApi(timing));
 }
 
@@ -64,29 +69,36 @@ HttpApi::Send HttpApi::_sender(QByteArray method, QString path, std::optional<Js
   if (body) bytes = QByteArray::fromStdString(body->dump());
   // The address and headers are taken each time it runs: a repeat after a base-URL change
   // goes to the new address.
-  return [this, method, path, bytes, timeouts]() {
+  auto sentToken = std::make_shared<std::optional<QString>>();
+  auto run = [this, method, path, bytes, timeouts, sentToken]() {
     HttpRequest request;
     request.method = method;
     request.url = QUrl(Global::data().baseApiUrl + path);
     request.headers = _buildHeaders();
     request.body = bytes;
     request.timeouts = timeouts;
+    *sentToken = Global::data().token;
     return _transport->send(std::move(request));
   };
+  return {run, sentToken};
 }
 
 QCoro::Task<Json> HttpApi::_request(Send send, int retryCount)
 {
   std::optional<TransportError> failure;
   try {
-    const HttpReply reply = co_await send();
+    ++_pending;
+    auto pending = qScopeGuard([this] { --_pending; });
+    const HttpReply reply = co_await send.run();
+    pending.dismiss();
+    --_pending;
     _networkFailCount = 0;
-    co_return _handleResponse(reply);
+    co_return _handleResponse(reply, *send.sentToken);
   } catch (const TransportError &e) {
     failure = e;
   }
 
-  if (failure->kind == TransportError::Kind::BadStatus && failure->status == 401 && Global::data().token) {
+  if (failure->kind == TransportError::Kind::BadStatus && failure->status == 401 && _rejectsCurrentSession(*send.sentToken)) {
     _needLoginQuietly();
     throw *failure;
   }
@@ -104,7 +116,15 @@ QCoro::Task<Json> HttpApi::_request(Send send, int retryCount)
   co_return co_await _request(send, retryCount + 1);
 }
 
-Json HttpApi::_handleResponse(const HttpReply &reply)
+// A 401 drops the session only when it answers the token now stored: a request that left
+// with an older token (a sign-in happened meanwhile) must not end the newer session.
+bool HttpApi::_rejectsCurrentSession(const std::optional<QString> &sentToken)
+{
+  const auto &token = Global::data().token;
+  return token && sentToken && *sentToken == *token;
+}
+
+Json HttpApi::_handleResponse(const HttpReply &reply, const std::optional<QString> &sentToken)
 {
   if (reply.status != 200) throw UnexpectedStatusError(reply.status);
 
@@ -130,7 +150,7 @@ Json HttpApi::_handleResponse(const HttpReply &reply)
 
   auto resp = BaseResp<Json>::fromJson(envelope);
   if (resp.code == 0) return resp.data ? std::move(*resp.data) : Json();
-  if (resp.code == 401 && Global::data().token) _needLoginQuietly();
+  if (resp.code == 401 && _rejectsCurrentSession(sentToken)) _needLoginQuietly();
   throw BaseRespError(resp.code, resp.msg);
 }
 
@@ -182,5 +202,6 @@ QCoro::Task<> HttpApi::reportLog(const QString &log, std::optional<qint64> lineI
   HttpTimeouts timeouts = _timing.timeouts;
   timeouts.send = _timing.reportSend;
   timeouts.receive = _timing.reportReceive;
-  co_await _request(_sender("POST", QStringLiteral("/v1/user/report_log"), body, timeouts), 0);
+  Send send = _sender("POST", QStringLiteral("/v1/user/report_log"), body, timeouts);
+  co_await _request(std::move(send), 0);
 }

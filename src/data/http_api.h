@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -42,12 +43,14 @@ public:
   // TransportError or TypeError.
   template<class T> QCoro::Task<T> get(const QString &path)
   {
-    Json data = co_await _request(_sender("GET", path, std::nullopt, _timing.timeouts), 0);
+    Send send = _sender("GET", path, std::nullopt, _timing.timeouts);
+    Json data = co_await _request(std::move(send), 0);
     co_return _dataAs<T>(std::move(data));
   }
   template<class T> QCoro::Task<T> post(const QString &path, const std::optional<Json> &body = std::nullopt)
   {
-    Json data = co_await _request(_sender("POST", path, body, _timing.timeouts), 0);
+    Send send = _sender("POST", path, body, _timing.timeouts);
+    Json data = co_await _request(std::move(send), 0);
     co_return _dataAs<T>(std::move(data));
   }
 
@@ -61,19 +64,27 @@ public:
   void needLogin();
 
   int networkFailCount() const { return _networkFailCount; }
+  // Requests sent and not yet answered (tests wait for none before they tidy up).
+  int pendingRequests() const { return _pending; }
 
   // gzip (RFC 1952) at level 6 of the UTF-8 text, then Base64.
   static QByteArray gzipBase64(const QString &text);
 
 private:
-  using Send = std::function<QCoro::Task<HttpReply>()>;
+  // One exchange with the service, built afresh each time it runs; it notes the token it sent.
+  struct Send
+  {
+    std::function<QCoro::Task<HttpReply>()> run;
+    std::shared_ptr<std::optional<QString>> sentToken;
+  };
 
   explicit HttpApi(const Timing &timing);
   Send _sender(QByteArray method, QString path, std::optional<Json> body, HttpTimeouts timeouts);
   QList<std::pair<QByteArray, QByteArray>> _buildHeaders() const;
   QCoro::Task<Json> _request(Send send, int retryCount);
-  Json _handleResponse(const HttpReply &reply);
+  Json _handleResponse(const HttpReply &reply, const std::optional<QString> &sentToken);
   void _needLoginQuietly();
+  static bool _rejectsCurrentSession(const std::optional<QString> &sentToken);
 
   template<class T> static T _dataAs(Json data)
   {
@@ -90,4 +101,5 @@ private:
   Timing _timing;
   HttpTransport *_transport;
   int _networkFailCount = 0;
+  int _pending = 0;
 };

@@ -197,7 +197,8 @@ QCoro::Task<std::optional<ConfigData>> CommonLogic::_probeDomain(const QString &
 QCoro::Task<CommonLogic::Found> CommonLogic::_scanDomains(QStringList candidates)
 {
   for (qsizetype start = 0; start < candidates.size(); start += kBatchSize) {
-    if (auto found = co_await _firstSuccessInBatch(candidates.mid(start, kBatchSize))) co_return found;
+    QStringList batch = candidates.mid(start, kBatchSize);
+    if (auto found = co_await _firstSuccessInBatch(std::move(batch))) co_return found;
   }
   co_return std::nullopt;
 }

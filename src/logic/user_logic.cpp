@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -105,12 +106,20 @@ QCoro::Task<> UserLogic::_checkLogin()
   try {
     GlobalData &data = Global::data();
     if (!data.token) {
+      // A device login already on its way is not sent again: a second one would end the
+      // session of the first, and whichever answer came last could leave a dead token.
+      if (_deviceLoginInFlight) co_return;
+      _deviceLoginInFlight = true;
+      auto done = qScopeGuard([&] {
+        if (self) _deviceLoginInFlight = false;
+      });
       Json body = Json::object();
       body["loginType"] = "anonymous";
       body["account"] = text(data.userDevice.uuid);
       body["device"] = data.userDevice.toJson();
       body["referrer"] = text(data.userDevice.flavor);
       const LoginResp reply = co_await HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), body);
+      if (!self) co_return;
       Global::data().password = reply.realPassword.value_or(QString());
       Global::data().token = reply.token;
       Global::saveProfile();
@@ -213,10 +222,12 @@ QCoro::Task<> UserLogic::deleteAccount()
   UiHost *host = ui();
   if (!host) co_return;
   const S &s = S::current();
-  const bool ok = co_await host->alert({s.tips(), s.deleteAccountTIps(), s.confirm(), s.cancel(), true});
+  UiHost::Alert dialog{s.tips(), s.deleteAccountTIps(), s.confirm(), s.cancel(), true};
+  const bool ok = co_await host->alert(std::move(dialog));
   if (!ok) co_return;
-  co_await _login(QStringLiteral("delete"), Global::data().userDevice.uuid.value_or(QString()), std::nullopt,
-                  Global::data().userDevice.flavor.value_or(QString()), std::nullopt);
+  QString account = Global::data().userDevice.uuid.value_or(QString());
+  QString referrer = Global::data().userDevice.flavor.value_or(QString());
+  co_await _login(QStringLiteral("delete"), std::move(account), std::nullopt, std::move(referrer), std::nullopt);
 }
 
 QCoro::Task<> UserLogic::getUserSession()
@@ -248,7 +259,8 @@ QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
                           + device.osVersion.value_or(QString());
 
   if (device.eid == Global::data().userInfo.eid) {
-    const bool ok = co_await host->alert({s.logoutAccount(), message, s.confirm(), s.cancel(), true});
+    UiHost::Alert dialog{s.logoutAccount(), message, s.confirm(), s.cancel(), true};
+    const bool ok = co_await host->alert(std::move(dialog));
     if (!ok || !self) co_return;
     const auto &list = _userSession.list;
     if (!list) co_return;
@@ -262,12 +274,14 @@ QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
     if (mine == list->size()) {
       logout();
     } else if (UiHost *h = ui()) {
-      co_await h->alert({s.otherDeviceTitle(), s.otherDeviceMsg(), s.confirm(), QString(), true});
+      UiHost::Alert dialog{s.otherDeviceTitle(), s.otherDeviceMsg(), s.confirm(), QString(), true};
+      co_await h->alert(std::move(dialog));
     }
     co_return;
   }
 
-  const bool ok = co_await host->alert({s.kickOut(), message, s.confirm(), s.cancel(), true});
+  UiHost::Alert dialog{s.kickOut(), message, s.confirm(), s.cancel(), true};
+  const bool ok = co_await host->alert(std::move(dialog));
   if (!ok) co_return;
   try {
     Json body = Json::object();
@@ -332,8 +346,9 @@ QCoro::Task<> UserLogic::_getUpdate(bool showTips)
     const S &s = S::current();
     if (update.hasNewVersion.value_or(false)) {
       const bool force = update.isForce.value_or(false);
-      const bool ok = co_await host->alert({s.newVersionTips(), update.updateContent.value_or(QString()), s.updateNow(),
-                                            force ? QString() : s.cancel(), !force});
+      UiHost::Alert dialog{s.newVersionTips(), update.updateContent.value_or(QString()), s.updateNow(),
+                                            force ? QString() : s.cancel(), !force};
+      const bool ok = co_await host->alert(std::move(dialog));
       if (!ok) co_return;
       const QUrl feed(Global::data().baseApiUrl + QStringLiteral("/appcast?osType=") + Global::data().userDevice.osType.value_or(QString()));
       Updater::setFeed(feed);
@@ -361,7 +376,8 @@ QCoro::Task<> UserLogic::_checkVip()
   UiHost *host = ui();
   if (!host) co_return;
   const S &s = S::current();
-  const bool ok = co_await host->alert({s.expireTitle(), s.expireMessage(), s.renew(), s.cancel(), true});
+  UiHost::Alert dialog{s.expireTitle(), s.expireMessage(), s.renew(), s.cancel(), true};
+  const bool ok = co_await host->alert(std::move(dialog));
   if (!ok) co_return;
   if (UiHost *h = ui()) h->pushRoute(QStringLiteral("/vip"));
 }

@@ -73,4 +73,5 @@ private:
   UserResp _userInfo;
   UserSessionResp _userSession;
   bool _canSubmit = true;
+  bool _deviceLoginInFlight = false;
 };

@@ -101,8 +101,8 @@ QCoro::Task<> VipLogic::_pay(QString payType)
     host->dismissLoading();
     const S &s = S::current();
     // The dialog's answer changes nothing; the browser opens at once.
-    [](UiHost *host, UiHost::Alert alert) -> QCoro::Task<> { co_await host->alert(std::move(alert)); }(
-        host, {s.tips(), s.payBrowserTips(), s.okGood(), QString(), true});
+    UiHost::Alert dialog{s.tips(), s.payBrowserTips(), s.okGood(), QString(), true};
+    [](UiHost *host, UiHost::Alert alert) -> QCoro::Task<> { co_await host->alert(std::move(alert)); }(host, std::move(dialog));
     // The payment address comes from the service: only a web page is handed to the browser.
     const QUrl url(order.payUrl.value_or(QString()));
     if (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) host->openUrl(url);

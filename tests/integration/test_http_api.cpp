@@ -336,6 +336,24 @@ private Q_SLOTS:
     }
   }
 
+  // A 401 that answers an older token (a sign-in happened while the request was out) keeps
+  // the newer session.
+  void rejectionOfAnOlderTokenKeepsTheNewSession()
+  {
+    _context.user = new UserLogic();
+    NavKey::setContext(&_context);
+    QTRY_VERIFY(Global::data().token.has_value());
+    QTRY_COMPARE(HttpApi::instance().pendingRequests(), 0);
+    sim()->setFault(QStringLiteral("/app/message/list"), fault(Fault::Status, 401, 0, 1));
+    const int loginsBefore = sim()->requestCount(QStringLiteral("/v1/user/login"));
+    auto request = HttpApi::instance().get<MsgResp>(QStringLiteral("/app/message/list")); // leaves with the old token
+    Global::data().token = QStringLiteral("newer-session");
+    QVERIFY(failureOf(std::move(request)));
+    QCOMPARE(Global::data().token, std::optional<QString>(QStringLiteral("newer-session")));
+    QTest::qWait(50);
+    QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), loginsBefore);
+  }
+
   void logUploadIsGzippedAndOrdered()
   {
     signInAnonymously();
