@@ -13,19 +13,20 @@
 #include "data/http_transport.h"
 #include "platform/instance_guard.h"
 #include "platform/interrupt_watcher.h"
+#include "util/process_manager.h"
 #include "util/sp_util.h"
 #include "velka_build_config.h"
 
 namespace {
 
 std::unique_ptr<PlaceholderWindow> g_window;
+QString g_apiBaseUrl;
 std::unique_ptr<InterruptWatcher> g_interrupts;
 
 QCoro::Task<> onInterrupt()
 {
-  std::fputs("exit: sigint\n", stdout);
-  std::fflush(stdout);
-  co_await exitApp();
+  // Prints "exit: sigint", stops a running core, then quits through exitApp.
+  co_await ProcessManager::exitOnInterrupt();
 }
 
 QCoro::Task<> start()
@@ -33,6 +34,10 @@ QCoro::Task<> start()
   bool failed = false;
   try {
     co_await Global::init();
+    if (!g_apiBaseUrl.isEmpty()) {
+      Global::data().baseApiUrl = g_apiBaseUrl;
+      Global::data().baseApiUrlList = {g_apiBaseUrl};
+    }
 
     g_window = std::make_unique<PlaceholderWindow>();
 
@@ -64,6 +69,10 @@ void parseCommandLine(QCommandLineParser &parser, const QCoreApplication &app)
                     QStringLiteral("Also trust the CA certificate (PEM) in <path> for the service, besides the system's. "
                                    "For the local service simulator and tests; verification is never turned off."),
                     QStringLiteral("path")});
+  parser.addOption({QStringLiteral("api-base-url"),
+                    QStringLiteral("Use <url> as the API base URL for this run instead of the built-in ones "
+                                   "(for the local service simulator)."),
+                    QStringLiteral("url")});
   parser.process(app);
   if (parser.isSet(QStringLiteral("ca-file"))) {
     const auto certificates = QSslCertificate::fromPath(parser.value(QStringLiteral("ca-file")), QSsl::Pem);
@@ -73,6 +82,7 @@ void parseCommandLine(QCommandLineParser &parser, const QCoreApplication &app)
     }
     HttpTransport::setExtraCaCertificates(certificates);
   }
+  g_apiBaseUrl = parser.value(QStringLiteral("api-base-url"));
 }
 
 } // namespace

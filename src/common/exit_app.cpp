@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/nav_key.h"
+#include "util/native_util.h"
 #include "util/sp_util.h"
 
 QCoro::Task<> exitApp()
@@ -13,7 +14,8 @@ QCoro::Task<> exitApp()
   try {
     AppContext *context = NavKey::context();
     if (!context) throw std::runtime_error("no screen context: the application root does not exist");
-    // A connected core is stopped here once core control exists.
+    // NodeLogic's coreStatus takes the place of the core control's own state once the context carries the controllers.
+    if (NativeUtil::currentState() == CoreStatus::connected) co_await NativeUtil::stopVPN();
   } catch (const std::exception &e) {
     std::fprintf(stderr, "exitApp: %s\n", e.what());
   }

@@ -1,0 +1,6 @@
+#include "platform/velka_core_name.h"
+
+QString VelkaCoreName::ext()
+{
+  return QStringLiteral(".exe");
+}

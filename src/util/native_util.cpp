@@ -1,0 +1,161 @@
+#include "util/native_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <stdexcept>
+#include <utility>
+
+#include <qcoro/qcorotimer.h>
+
+#include "common/paths.h"
+#include "platform/process_killer.h"
+#include "platform/system_proxy.h"
+#include "platform/velka_core_name.h"
+#include "util/core_log.h"
+#include "util/core_status_stream.h"
+#include "util/process_manager.h"
+#include "velka_build_config.h"
+
+namespace {
+
+CoreStatus g_lastStatus = CoreStatus::disconnected;
+// The manager of the core that was started last and has not been stopped.
+ProcessManager *g_current = nullptr;
+
+QString cacheDir()
+{
+  return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+// "2.4.1" and "2.4.1-beta.2+7" give "2.4".
+QString versionFolder(const QString &version)
+{
+  static const QRegularExpression semver(
+      QStringLiteral("^(0|[1-9]\\d*)\\.(0|[1-9]\\d*)\\.(0|[1-9]\\d*)"
+                     "(?:-[0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*)?(?:\\+[0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*)?$"));
+  const QRegularExpressionMatch match = semver.match(version);
+  if (!match.hasMatch()) throw std::runtime_error("the client version " + version.toStdString() + " is not a semantic version");
+  return match.captured(1) + QLatin1Char('.') + match.captured(2);
+}
+
+void writeConfiguration(const QString &path, const QByteArray &configuration)
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  // Readable by the user only: the configuration carries the line's credentials. The mode is set
+  // again for a file that an earlier version created with the default one.
+  const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !file.setPermissions(ownerOnly) ||
+      file.write(configuration) != configuration.size() || !file.flush()) {
+    throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+  }
+}
+
+// A core that another start replaces: killed at once; its manager goes with the process.
+void abandon(ProcessManager *manager)
+{
+  manager->kill();
+  manager->releaseWhenEnded();
+}
+
+} // namespace
+
+QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
+{
+  if (ProcessManager *previous = std::exchange(g_current, nullptr)) abandon(previous);
+  // Blocks the event loop on purpose: no copy of the core may be left when the new one starts.
+  ProcessKiller::killByImageName(VelkaCoreName::name());
+  QTimer pause;
+  pause.setTimerType(Qt::PreciseTimer);
+  pause.setSingleShot(true);
+  pause.start(1000);
+  co_await pause;
+  co_await start(std::move(configuration));
+  _setStatus(CoreStatus::connected);
+}
+
+QCoro::Task<> NativeUtil::start(QByteArray configuration)
+{
+  const QString path = configPath();
+  writeConfiguration(path, configuration);
+  const QString executable = QDir::toNativeSeparators(QDir(Paths::assetsBin()).filePath(VelkaCoreName::name()));
+  const QStringList arguments{QStringLiteral("run"), QStringLiteral("-c"), QDir::toNativeSeparators(path), QStringLiteral("-D"),
+                              QDir::toNativeSeparators(cacheDir())};
+
+  auto *manager = new ProcessManager(executable, arguments);
+  // A second start that overtook this one during its pause has a core running by now: it must
+  // not be left running unseen.
+  if (ProcessManager *overtaken = std::exchange(g_current, manager)) abandon(overtaken);
+  QObject::connect(manager, &ProcessManager::endedUnexpectedly, manager, [manager] { _coreEnded(manager); });
+  try {
+    co_await manager->run();
+  } catch (...) {
+    if (g_current == manager) g_current = nullptr;
+    manager->releaseWhenEnded();
+    throw;
+  }
+  if (g_current == manager) manager->watchExit();
+}
+
+QCoro::Task<QString> NativeUtil::stopVPN()
+{
+  _setStatus(CoreStatus::disconnecting);
+  ProcessManager *manager = std::exchange(g_current, nullptr);
+  if (manager) manager->terminate();
+  SystemProxy::clear();
+  if (manager) {
+    co_await manager->stop();
+    manager->releaseWhenEnded();
+  }
+  _setStatus(CoreStatus::disconnected);
+  co_return QString();
+}
+
+CoreStatus NativeUtil::currentState()
+{
+  return g_lastStatus;
+}
+
+CoreStatusStream *NativeUtil::onStateChanged()
+{
+  // Lives as long as the process: listeners may outlive any other owner.
+  static auto *stream = new CoreStatusStream;
+  return stream;
+}
+
+QCoro::Task<bool> NativeUtil::checkVPNAuth()
+{
+  co_return true;
+}
+
+bool NativeUtil::hasCurrentCore()
+{
+  return g_current != nullptr;
+}
+
+QString NativeUtil::configPath()
+{
+  const QString folder = versionFolder(QString::fromLatin1(BuildConfig::version));
+  return QDir(cacheDir()).filePath(folder + QStringLiteral("/config.json"));
+}
+
+void NativeUtil::_setStatus(CoreStatus status)
+{
+  g_lastStatus = status;
+  onStateChanged()->add(status);
+}
+
+void NativeUtil::_coreEnded(ProcessManager *manager)
+{
+  if (g_current != manager) return;
+  // The tunnel is gone: a proxy setting that points at it would leave the system without a network.
+  g_current = nullptr;
+  manager->releaseWhenEnded();
+  SystemProxy::clear();
+  _setStatus(CoreStatus::disconnected);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "util/core_status.h"
+
+class CoreStatusStream;
+class ProcessManager;
+
+// Starts and stops the core executable and publishes the connection state. Static: the client
+// runs one core at a time.
+class NativeUtil
+{
+public:
+  NativeUtil() = delete;
+
+  // Replaces a running core (SIGKILL, then every stray copy by name), waits a second, starts the
+  // core with configuration (UTF-8 JSON text) and sets connected. Throws when the configuration
+  // cannot be written or the core cannot be started; no state is set then.
+  static QCoro::Task<> startVPN(QByteArray configuration);
+  // Writes configPath() and starts the core on it.
+  static QCoro::Task<> start(QByteArray configuration);
+  // Sets disconnecting, ends the core if one runs, clears the system proxy, sets disconnected;
+  // yields an empty text.
+  static QCoro::Task<QString> stopVPN();
+
+  // The last state set; disconnected until something happens.
+  static CoreStatus currentState();
+  // Every state set from now on.
+  static CoreStatusStream *onStateChanged();
+  // Whether the system lets the client run a VPN.
+  static QCoro::Task<bool> checkVPNAuth();
+
+  // Whether a core has been started and has neither been stopped nor ended since.
+  static bool hasCurrentCore();
+  // <cache>/<major>.<minor>/config.json, after the client's version. Throws if the version is
+  // not a semantic version.
+  static QString configPath();
+
+private:
+  static void _setStatus(CoreStatus status);
+  static void _coreEnded(ProcessManager *manager);
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringConverter>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+// One run of the core executable: starts it with the core's environment, turns its output into
+// entries of the process-wide log as it arrives, and ends it. It also holds that log, which
+// outlives every run: the last 2000 entries, oldest first.
+class ProcessManager : public QObject
+{
+  Q_OBJECT
+
+public:
+  ProcessManager(QString executable, QStringList arguments, QObject *parent = nullptr);
+
+  // Starts the process and reads its output. Throws std::runtime_error when it cannot be started.
+  QCoro::Task<> run();
+  // From now on an end that nobody asked for is logged and reported by endedUnexpectedly().
+  void watchExit();
+  // Stops reading the output, then exit().
+  QCoro::Task<> stop();
+  // Ends the process (SIGTERM) if it has been started.
+  void exit();
+  // SIGTERM and SIGKILL without a log entry; either counts as an end that was asked for.
+  void terminate();
+  void kill();
+  bool isStarted() const { return _started; }
+  // Deletes this manager once its process has ended, at once if it has.
+  void releaseWhenEnded();
+
+  // Appends "[yyyy-MM-dd HH:mm:ss] message" to the log, dropping the oldest entry beyond 2000.
+  static void _addLog(const QString &message);
+  // A copy: later entries do not reach it.
+  static QStringList getLogs();
+  static void clearLogs();
+
+  // The client's answer to an interrupt (SIGINT, Ctrl+C): prints "exit: sigint", stops a
+  // running core, then runs the quit sequence.
+  static QCoro::Task<> exitOnInterrupt();
+
+Q_SIGNALS:
+  void endedUnexpectedly();
+
+private:
+  void readStandardError();
+  void readStandardOutput();
+  void onFinished(int exitCode, QProcess::ExitStatus exitStatus);
+
+  QProcess *_process = nullptr;
+  QString _executable;
+  QStringList _arguments;
+  QMetaObject::Connection _stderrSubscription;
+  QMetaObject::Connection _stdoutSubscription;
+  QMetaObject::Connection _exitSubscription;
+  // Stateful: a character split between two chunks is decoded whole with the second.
+  QStringDecoder _stderrDecoder{QStringDecoder::Utf8};
+  QStringDecoder _stdoutDecoder{QStringDecoder::Utf8};
+  bool _started = false;
+  bool _endRequested = false;
+};

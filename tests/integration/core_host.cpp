@@ -1,0 +1,69 @@
+// Runs the core control in a process of its own, the way the client does, for the tests of the
+// ways out: answers SIGINT as the client does, starts the core with the configuration file given,
+// and prints every state it broadcasts as "state <name>". A line "quit" on standard input runs
+// the quit sequence, as the tray's Quit does.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+#include <unistd.h>
+
+#include "common/exit_app.h"
+#include "common/nav_key.h"
+#include "fake_ui_host.h"
+#include "platform/interrupt_watcher.h"
+#include "util/core_status_stream.h"
+#include "util/native_util.h"
+#include "util/process_manager.h"
+
+namespace {
+
+QCoro::Task<> startCore(QString path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "core_host: cannot read %s\n", qPrintable(path));
+    QCoreApplication::exit(2);
+    co_return;
+  }
+  try {
+    co_await NativeUtil::startVPN(file.readAll());
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "core_host: %s\n", e.what());
+    QCoreApplication::exit(3);
+  }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+  QCoreApplication app(argc, argv);
+  if (argc != 2) {
+    std::fputs("usage: core_host <configuration file>\n", stderr);
+    return 2;
+  }
+  FakeAppContext context;
+  NavKey::setContext(&context);
+  InterruptWatcher interrupts;
+  QObject::connect(&interrupts, &InterruptWatcher::interrupted, [] { ProcessManager::exitOnInterrupt(); });
+  if (!interrupts.start()) return 2;
+  NativeUtil::onStateChanged()->listen(&app, [](CoreStatus status) {
+    std::printf("state %s\n", qPrintable(coreStatusName(status)));
+    std::fflush(stdout);
+  });
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&input] {
+    char line[64] = {};
+    const ssize_t n = ::read(STDIN_FILENO, line, sizeof line - 1);
+    if (n <= 0) input.setEnabled(false);
+    if (n > 0 && QByteArray(line).startsWith("quit")) exitApp();
+  });
+  const QString path = QString::fromLocal8Bit(argv[1]);
+  QTimer::singleShot(0, &app, [path] { startCore(path); });
+  return app.exec();
+}

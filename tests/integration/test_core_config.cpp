@@ -1,0 +1,293 @@
+#include <QtTest>
+
+#include <QTcpServer>
+
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/global.h"
+#include "common/paths.h"
+#include "logic/node_logic.h"
+#include "test_support.h"
+
+namespace {
+
+// JSON written with single quotes, so that it reads well inside C++ strings.
+Json j(const QByteArray &text)
+{
+  return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
+}
+
+struct Outcome
+{
+  QByteArray text;
+  QString error;
+};
+
+QCoro::Task<Outcome> prepare(NodeLogic *logic, QByteArray input)
+{
+  Outcome outcome;
+  try {
+    outcome.text = co_await logic->handleConfig(input);
+  } catch (const std::exception &e) {
+    outcome.error = QString::fromUtf8(e.what());
+  }
+  co_return outcome;
+}
+
+// Holds every port of first..last that is free now; the ones it cannot take are taken already.
+class PortBlocker
+{
+public:
+  PortBlocker(int first, int last)
+  {
+    for (int port = first; port <= last; ++port) {
+      auto server = std::make_unique<QTcpServer>();
+      if (server->listen(QHostAddress::AnyIPv4, quint16(port))) _servers.push_back(std::move(server));
+    }
+  }
+
+private:
+  std::vector<std::unique_ptr<QTcpServer>> _servers;
+};
+
+int firstFreePort(int from)
+{
+  for (int port = from; port <= 9190; ++port) {
+    QTcpServer probe;
+    if (probe.listen(QHostAddress::AnyIPv4, quint16(port))) return port;
+  }
+  return -1;
+}
+
+} // namespace
+
+class TestCoreConfig : public QObject
+{
+  Q_OBJECT
+
+  QTemporaryDir _dataHome;
+  QByteArray _previousDataHome;
+  std::unique_ptr<TempConfigHome> _configHome;
+  std::unique_ptr<NodeLogic> _logic;
+
+  NodeLogic *logic()
+  {
+    if (!_logic) _logic = std::make_unique<NodeLogic>();
+    return _logic.get();
+  }
+
+  static QString srsDirectory() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
+  Outcome handle(const QByteArray &input, bool global = false)
+  {
+    Global::data().isGlobal = global;
+    return QCoro::waitFor(prepare(logic(), j(input).dump().c_str()));
+  }
+
+  // The three local definitions as the smart mode writes them.
+  static QByteArray localRuleSets()
+  {
+    QByteArray sets;
+    for (const char *name : {"geoip-private", "geoip-cn", "geosite-cn"}) {
+      if (!sets.isEmpty()) sets += ", ";
+      sets += QByteArray("{'tag': '") + name + "', 'type': 'local', 'format': 'binary', 'path': '@SRS@/" + name + ".srs'}";
+    }
+    return sets;
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    _previousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", _dataHome.path().toLocal8Bit());
+  }
+
+  void cleanupTestCase()
+  {
+    if (_previousDataHome.isNull())
+      qunsetenv("XDG_DATA_HOME");
+    else
+      qputenv("XDG_DATA_HOME", _previousDataHome);
+  }
+
+  void init()
+  {
+    _configHome = std::make_unique<TempConfigHome>();
+    QDir(srsDirectory()).removeRecursively();
+  }
+
+  void cleanup()
+  {
+    // The copies of the constructor run on; the next test starts from an empty folder.
+    if (_logic) QTRY_COMPARE(QDir(srsDirectory()).entryList(QDir::Files).size(), 3);
+    QThreadPool::globalInstance()->waitForDone();
+    _logic.reset();
+    _configHome.reset();
+  }
+
+  void initSrsCopiesTheRuleSetsFromTheAssets()
+  {
+    const QStringList names{QStringLiteral("geoip-private.srs"), QStringLiteral("geoip-cn.srs"), QStringLiteral("geosite-cn.srs")};
+    QDir().mkpath(srsDirectory());
+    QFile stale(QDir(srsDirectory()).filePath(names[1]));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("stale copy of an older rule set, longer than the fixture that replaces it ........................");
+    stale.close();
+
+    logic();
+    for (const QString &name : names) {
+      QFile asset(Paths::assets() + QStringLiteral("/core/srs/") + name);
+      QVERIFY2(asset.open(QIODevice::ReadOnly), qPrintable(asset.fileName()));
+      const QByteArray expected = asset.readAll();
+      QVERIFY(expected.startsWith("SRS"));
+      const QString copy = QDir(srsDirectory()).filePath(name);
+      QTRY_COMPARE_WITH_TIMEOUT(
+          [&] {
+            QFile f(copy);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+          }(),
+          expected, 5000);
+    }
+  }
+
+  void prepares_data()
+  {
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray serviceRoute =
+        "'route': {'rule_set': [{'tag': 'geoip-cn', 'type': 'remote', 'format': 'binary', 'url': 'https://rules.example/geoip-cn.srs'},"
+        " {'tag': 'ads', 'type': 'remote', 'format': 'binary', 'url': 'https://rules.example/ads.srs'}, 'stray text'],"
+        " 'rules': [{'rule_set': ['ads'], 'action': 'reject'}], 'final': 'proxy'}";
+    const QByteArray head =
+        "'log': {'level': 'warn'}, 'outbounds': [{'type': 'direct', 'tag': 'direct'}, {'type': 'vless', 'tag': 'proxy'}], ";
+    const QByteArray migratedRules =
+        "{'action': 'sniff'}, {'protocol': 'dns', 'action': 'hijack-dns'}, {'rule_set': ['ads'], 'action': 'reject'}";
+    const QByteArray directRule = "{'rule_set': ['geoip-private', 'geoip-cn', 'geosite-cn'], 'outbound': 'direct'}";
+
+    QTest::newRow("smart: local sets first, the service's geoip-cn and non-maps gone, direct rule last")
+        << false << "{" + head + serviceRoute + "}"
+        << "{" + head + "'route': {'rule_set': [" + localRuleSets() +
+               ", {'tag': 'ads', 'type': 'remote', 'format': 'binary', 'url': 'https://rules.example/ads.srs'}],"
+               " 'rules': [" +
+               migratedRules + ", " + directRule + "], 'final': 'proxy'}}";
+    QTest::newRow("smart without rule sets: exactly the local ones")
+        << false << QByteArray("{'route': {'rules': []}}")
+        << "{'route': {'rules': [{'action': 'sniff'}, {'protocol': 'dns', 'action': 'hijack-dns'}, " + directRule + "], 'rule_set': [" +
+               localRuleSets() + "]}}";
+    QTest::newRow("global: the route as migrated, no local sets")
+        << true << "{" + head + serviceRoute + "}"
+        << "{" + head +
+               "'route': {'rule_set': [{'tag': 'geoip-cn', 'type': 'remote', 'format': 'binary', 'url': "
+               "'https://rules.example/geoip-cn.srs'},"
+               " {'tag': 'ads', 'type': 'remote', 'format': 'binary', 'url': 'https://rules.example/ads.srs'}, 'stray text'],"
+               " 'rules': [" +
+               migratedRules + "], 'final': 'proxy'}}";
+    QTest::newRow("global without route: the migration's route")
+        << true << QByteArray("{'inbounds': []}")
+        << QByteArray("{'inbounds': [], 'route': {'rules': [{'action': 'sniff'}, {'protocol': 'dns', 'action': 'hijack-dns'}]}}");
+  }
+
+  void prepares()
+  {
+    QFETCH(bool, global);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    const Outcome outcome = handle(input, global);
+    QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+    expected.replace("@SRS@", srsDirectory().toUtf8());
+    QCOMPARE(outcome.text, QByteArray::fromStdString(j(expected).dump(2)));
+    QVERIFY(outcome.text.startsWith("{\n  \""));
+  }
+
+  void twoConnectsInARowGiveTheSamePaths()
+  {
+    const QByteArray input = "{'route': {'rule_set': [{'tag': 'ads', 'type': 'remote'}], 'rules': []}}";
+    const Outcome first = handle(input);
+    const Outcome second = handle(input);
+    QVERIFY2(first.error.isEmpty() && second.error.isEmpty(), qPrintable(first.error + second.error));
+    QCOMPARE(second.text, first.text);
+    const Json sets = Json::parse(second.text.toStdString())["route"]["rule_set"];
+    QCOMPARE(QString::fromStdString(sets[0]["path"].get<std::string>()),
+             QDir(srsDirectory()).filePath(QStringLiteral("geoip-private.srs")));
+  }
+
+  void setsTheCacheFileAndAGuardedController_data()
+  {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected"); // experimental; @PORT@ and @SECRET@ stand for the probed port and a fresh secret
+
+    QTest::newRow("no clash_api: only the cache file, replacing the former one")
+        << QByteArray("{'experimental': {'cache_file': {'enabled': false, 'path': 'x.db'}}, 'route': {'rules': []}}")
+        << QByteArray("{'cache_file': {'enabled': true}}");
+    QTest::newRow("clash_api without a controller: no controller, no secret")
+        << QByteArray("{'experimental': {'clash_api': {'default_mode': 'rule'}}}")
+        << QByteArray("{'clash_api': {'default_mode': 'rule'}, 'cache_file': {'enabled': true}}");
+    QTest::newRow("controller on a taken port: loopback, the next free port, a secret")
+        << QByteArray("{'experimental': {'clash_api': {'external_controller': '127.0.0.1:9090', 'default_mode': 'rule'}}}")
+        << QByteArray("{'clash_api': {'external_controller': '127.0.0.1:@PORT@', 'default_mode': 'rule', 'secret': '@SECRET@'}, "
+                      "'cache_file': {'enabled': true}}");
+    QTest::newRow("controller with its own secret keeps it")
+        << QByteArray("{'experimental': {'clash_api': {'external_controller': '0.0.0.0:9090', 'secret': 'own'}}}")
+        << QByteArray("{'clash_api': {'external_controller': '127.0.0.1:@PORT@', 'secret': 'own'}, 'cache_file': {'enabled': true}}");
+    QTest::newRow("controller with an empty secret gets one")
+        << QByteArray("{'experimental': {'clash_api': {'external_controller': '0.0.0.0:9090', 'secret': ''}}}")
+        << QByteArray("{'clash_api': {'external_controller': '127.0.0.1:@PORT@', 'secret': '@SECRET@'}, 'cache_file': {'enabled': true}}");
+  }
+
+  void setsTheCacheFileAndAGuardedController()
+  {
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    PortBlocker blocker(9090, 9090);
+    const int port = firstFreePort(9091);
+    QVERIFY(port > 0);
+
+    const Outcome outcome = handle(input);
+    QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+    Json experimental = Json::parse(outcome.text.toStdString())["experimental"];
+    if (expected.contains("@SECRET@")) {
+      const QString secret = QString::fromStdString(experimental["clash_api"]["secret"].get<std::string>());
+      QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(secret).hasMatch(), qPrintable(secret));
+      expected.replace("@SECRET@", secret.toUtf8());
+    }
+    expected.replace("@PORT@", QByteArray::number(port));
+    QCOMPARE(QByteArray::fromStdString(experimental.dump()), QByteArray::fromStdString(j(expected).dump()));
+  }
+
+  void portsAreProbedOnlyForTheExperimentalSection()
+  {
+    PortBlocker blocker(9090, 9190);
+    const Outcome without = handle("{'route': {'rules': []}}");
+    QVERIFY2(without.error.isEmpty(), qPrintable(without.error));
+    const Outcome with = handle("{'experimental': {}, 'route': {'rules': []}}");
+    QCOMPARE(with.error, QStringLiteral("No available port found in the range 9090-9190"));
+  }
+
+  void rejects_data()
+  {
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("not JSON") << QByteArray("{'route': ");
+    QTest::newRow("a list") << QByteArray("[{'route': {}}]");
+    QTest::newRow("a route of another kind") << QByteArray("{'route': 'direct'}");
+    QTest::newRow("rules of another kind") << QByteArray("{'route': {'rules': {'a': 1}}}");
+    QTest::newRow("experimental of another kind") << QByteArray("{'experimental': 'on', 'route': {'rules': []}}");
+    QTest::newRow("clash_api of another kind") << QByteArray("{'experimental': {'clash_api': 'on'}, 'route': {'rules': []}}");
+  }
+
+  void rejects()
+  {
+    QFETCH(QByteArray, input);
+    Global::data().isGlobal = false;
+    const Outcome outcome = QCoro::waitFor(prepare(logic(), input.replace('\'', '"')));
+    QVERIFY(!outcome.error.isEmpty());
+    QVERIFY(outcome.text.isEmpty());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCoreConfig)
+#include "test_core_config.moc"
