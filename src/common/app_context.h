@@ -1,6 +1,7 @@
 #pragma once
 
 class CommonLogic;
+class NodeLogic;
 class UiHost;
 class UserLogic;
 class VipLogic;
@@ -15,6 +16,7 @@ public:
 
   virtual UiHost &ui() = 0;
   virtual UserLogic *userLogic() { return nullptr; }
+  virtual NodeLogic *nodeLogic() { return nullptr; }
   virtual VipLogic *vipLogic() { return nullptr; }
   virtual CommonLogic *commonLogic() { return nullptr; }
 };

@@ -15,6 +15,7 @@
 #include "common/ui_host.h"
 #include "data/http_api.h"
 #include "model/msg_resp.h"
+#include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "logic/vip_logic.h"
 
@@ -253,10 +254,10 @@ QCoro::Task<> CommonLogic::_initializeLogics()
   AppContext *context = NavKey::context();
   if (!context) co_return;
   if (UserLogic *user = context->userLogic()) co_await user->initData();
-  // Then, without waiting: the group list (once the connection controller loads groups),
-  // the price list and the message list.
+  // Then, without waiting: the group list, the price list and the message list.
   context = NavKey::context();
   if (!context) co_return;
+  if (NodeLogic *node = context->nodeLogic()) node->getGroupList();
   if (VipLogic *vip = context->vipLogic()) vip->getPriceList();
   if (CommonLogic *common = context->commonLogic()) common->getMessageList();
 }

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QHostAddress>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QPromise>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -20,10 +22,25 @@
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 
 #include "common/global.h"
 #include "common/paths.h"
 #include "common/type_error.h"
+#include "common/app_context.h"
+#include "common/nav_key.h"
+#include "common/ui_host.h"
+#include "data/http_api.h"
+#include "l10n/s.h"
+#include "logic/user_logic.h"
+#include "model/group_resp.h"
+#include "model/line_config_resp.h"
+#include "platform/process_killer.h"
+#include "platform/system_proxy.h"
+#include "platform/velka_core_name.h"
+#include "util/encrypt_utils.h"
+#include "util/core_status_stream.h"
+#include "util/native_util.h"
 #include "util/singbox_compat.h"
 
 Q_LOGGING_CATEGORY(lcNode, "velka.node", QtInfoMsg)
@@ -74,9 +91,190 @@ bool hasSecret(const Json &clashApi)
 } // namespace
 
 NodeLogic::NodeLogic(QObject *parent)
-    : QObject(parent), _srsList(std::make_unique<Json>(Json::array({ruleSet("geoip-private"), ruleSet("geoip-cn"), ruleSet("geosite-cn")})))
+    : QObject(parent), _isGlobal(Global::data().isGlobal), _groupList(Global::data().groupList), _selectNode(Global::data().selectNode),
+      _srsList(std::make_unique<Json>(Json::array({ruleSet("geoip-private"), ruleSet("geoip-cn"), ruleSet("geosite-cn")})))
 {
   initSrs();
+  initData();
+  getGroupList();
+  initVelkaListen();
+}
+
+void NodeLogic::setGroupList(const QList<GroupData> &list)
+{
+  _groupList = list;
+  Global::data().groupList = list;
+  Global::saveProfile();
+}
+
+void NodeLogic::setSelectNode(const std::optional<NodeData> &node)
+{
+  _selectNode = node;
+  Global::data().selectNode = node;
+  Global::saveProfile();
+  Q_EMIT changed();
+}
+
+void NodeLogic::setIsGlobal(bool value)
+{
+  _isGlobal = value;
+  Global::data().isGlobal = value;
+  Global::saveProfile();
+  Q_EMIT changed();
+}
+
+void NodeLogic::setCoreStatus(CoreStatus status)
+{
+  _coreStatus = status;
+  Q_EMIT changed();
+}
+
+void NodeLogic::setDesc(const std::optional<QString> &desc)
+{
+  _desc = desc;
+  Q_EMIT changed();
+}
+
+void NodeLogic::setDelay(int delay)
+{
+  _delay = delay;
+  Q_EMIT changed();
+}
+
+void NodeLogic::initData()
+{
+  setCoreStatus(NativeUtil::currentState());
+}
+
+void NodeLogic::initVelkaListen()
+{
+  setCoreStatus(NativeUtil::currentState());
+  NativeUtil::onStateChanged()->listen(this, [this](CoreStatus state) {
+    setDesc(QString());
+    if (state == CoreStatus::connected && _selectNode && _selectNode->id == -1) {
+      setDesc(QStringLiteral("（") + _lineName + QStringLiteral("）"));
+    }
+    setCoreStatus(state);
+  });
+}
+
+void NodeLogic::getGroupList()
+{
+  _getGroupList();
+}
+
+QCoro::Task<> NodeLogic::_getGroupList()
+{
+  QPointer<NodeLogic> self(this);
+  try {
+    const GroupResp resp = co_await HttpApi::instance().post<GroupResp>(QStringLiteral("/v2/vpn/group/list"));
+    if (!self || !resp.list) co_return;
+    QList<GroupData> groups = *resp.list;
+    bool matched = false;
+    const std::optional<qint64> selectedId = _selectNode ? _selectNode->id : std::nullopt;
+    for (GroupData &group : groups) {
+      if (!group.nodeList) continue;
+      for (NodeData &node : *group.nodeList) {
+        node.groupName = group.name;
+        if (_selectNode && node.id == selectedId) {
+          matched = true;
+          setSelectNode(node); // the fresh record replaces the stored one; the last match wins
+        }
+      }
+    }
+    setGroupList(groups);
+    if (!matched) {
+      if (groups.isEmpty()) co_return;
+      const GroupData &first = groups.first();
+      if (first.nodeList && !first.nodeList->isEmpty()) setSelectNode(first.nodeList->first());
+      else if (!first.nodeList) setSelectNode(std::nullopt);
+      else co_return;
+    }
+    Q_EMIT changed();
+    Global::saveProfile();
+  } catch (const std::exception &e) {
+    qCInfo(lcNode) << "group list not loaded:" << e.what();
+  }
+}
+
+void NodeLogic::start()
+{
+  _start();
+}
+
+QCoro::Task<> NodeLogic::_pause(int ms)
+{
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.start(ms);
+  co_await timer;
+}
+
+QCoro::Task<> NodeLogic::_start()
+{
+  QPointer<NodeLogic> self(this);
+  // Stale cores and a stale system proxy go first, on every press.
+  ProcessKiller::killByImageName(VelkaCoreName::name());
+  SystemProxy::clear();
+  AppContext *context = NavKey::context();
+  UserLogic *user = context ? context->userLogic() : nullptr;
+  if (!user) co_return;
+  if (user->userInfo().level <= 0) {
+    user->checkVip();
+    co_return;
+  }
+  setDesc(QString());
+  setDelay(3);
+  setCoreStatus(CoreStatus::connecting);
+  whileDelay();
+  if (!co_await NativeUtil::checkVPNAuth()) {
+    if (!self) co_return;
+    setCoreStatus(CoreStatus::disconnected);
+    setDesc(S::current().vpnAuthFailed());
+    co_return;
+  }
+  co_await _pause(_secondMs);
+  if (!self) co_return;
+  try {
+    Json body = Json::object();
+    body["vpn_node"] = _selectNode ? _selectNode->toJson() : Json();
+    body["version"] = 5;
+    body["osType"] = "windows";
+    body["isSmart"] = !_isGlobal;
+    const LineConfigResp reply = co_await HttpApi::instance().post<LineConfigResp>(QStringLiteral("/v3/vpn/line/config/encry"), body);
+    if (!self) co_return;
+    _lineName = reply.name.value_or(QString());
+    QByteArray config = EncryptUtils::aesDecrypt(reply.config.value_or(QString()).toUtf8());
+    QByteArray prepared = co_await handleConfig(std::move(config));
+    NativeUtil::startVPN(std::move(prepared));
+  } catch (const std::exception &e) {
+    // The screen stays on connecting until the user stops it.
+    qCWarning(lcNode) << "the line configuration could not be used:" << e.what();
+  }
+}
+
+QCoro::Task<> NodeLogic::whileDelay()
+{
+  QPointer<NodeLogic> self(this);
+  while (self && _coreStatus == CoreStatus::connecting) {
+    co_await _pause(_secondMs);
+    if (!self || _coreStatus != CoreStatus::connecting || _delay <= 0) co_return;
+    setDelay(_delay - 1);
+  }
+}
+
+void NodeLogic::startNode(const NodeData &node)
+{
+  setSelectNode(node);
+  if (AppContext *context = NavKey::context()) context->ui().popRoute();
+  start();
+}
+
+void NodeLogic::stop()
+{
+  setCoreStatus(CoreStatus::disconnected);
+  NativeUtil::stopVPN();
 }
 
 NodeLogic::~NodeLogic() = default;

@@ -5,10 +5,14 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
 #include "json/json_fwd.h"
+#include "model/group_data.h"
+#include "model/node_data.h"
+#include "util/core_status.h"
 
 class NodeLogic : public QObject
 {
@@ -18,6 +22,37 @@ public:
   explicit NodeLogic(QObject *parent = nullptr);
   ~NodeLogic() override;
 
+  // The location groups, the selected node, the routing mode and the connection state the
+  // screens show; every setter notifies (the group list setter only stores and saves).
+  const QList<GroupData> &groupList() const { return _groupList; }
+  void setGroupList(const QList<GroupData> &list);
+  const std::optional<NodeData> &selectNode() const { return _selectNode; }
+  void setSelectNode(const std::optional<NodeData> &node);
+  bool isGlobal() const { return _isGlobal; }
+  void setIsGlobal(bool value);
+  CoreStatus coreStatus() const { return _coreStatus; }
+  void setCoreStatus(CoreStatus status);
+  const std::optional<QString> &desc() const { return _desc; }
+  void setDesc(const std::optional<QString> &desc);
+  int delay() const { return _delay; }
+  void setDelay(int delay);
+  QString lineName() const { return _lineName; }
+
+  void initData();
+  void initVelkaListen();
+  // Loads the groups and follows the selection into them; returns at once.
+  void getGroupList();
+  // The connect road; returns at once.
+  void start();
+  void startNode(const NodeData &node);
+  void stop();
+  // Tests run the road's one-second pauses on a shorter clock.
+  void setSecondMs(int ms) { _secondMs = ms; }
+
+Q_SIGNALS:
+  void changed();
+
+public:
   const Json &srsList() const;
 
   QCoro::Task<> initSrs();
@@ -25,6 +60,19 @@ public:
   static QCoro::Task<int> getAvailablePortInRange();
 
 private:
+  QCoro::Task<> _getGroupList();
+  QCoro::Task<> _start();
+  QCoro::Task<> whileDelay();
+  QCoro::Task<> _pause(int ms);
+
+  QString _lineName;
+  std::optional<QString> _desc;
+  bool _isGlobal = false;
+  QList<GroupData> _groupList;
+  std::optional<NodeData> _selectNode;
+  int _delay = 3;
+  CoreStatus _coreStatus = CoreStatus::none;
+  int _secondMs = 1000;
   std::unique_ptr<Json> _srsList;
   QString _srsDirectory;
 };

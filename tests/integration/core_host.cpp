@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "common/exit_app.h"
+#include "common/global.h"
+#include "logic/node_logic.h"
 #include "common/nav_key.h"
 #include "fake_ui_host.h"
 #include "platform/interrupt_watcher.h"
@@ -47,7 +49,16 @@ int main(int argc, char *argv[])
     std::fputs("usage: core_host <configuration file>\n", stderr);
     return 2;
   }
-  FakeAppContext context;
+  // The quit routine reads the connection controller's state; the group list it asks for at
+  // once goes to a loopback port where nothing listens.
+  Global::data().baseApiUrl = QStringLiteral("https://127.0.0.1:9");
+  struct Context : FakeAppContext
+  {
+    NodeLogic *node = nullptr;
+    NodeLogic *nodeLogic() override { return node; }
+  } context;
+  NodeLogic node;
+  context.node = &node;
   NavKey::setContext(&context);
   InterruptWatcher interrupts;
   QObject::connect(&interrupts, &InterruptWatcher::interrupted, [] { ProcessManager::exitOnInterrupt(); });

@@ -10,6 +10,8 @@
 #include "fake_ui_host.h"
 #include "l10n/s.h"
 #include "logic/common_logic.h"
+#include "logic/node_logic.h"
+#include "util/native_util.h"
 #include "logic/user_logic.h"
 #include "logic/vip_logic.h"
 #include "platform/updater.h"
@@ -24,9 +26,11 @@ class Context : public FakeAppContext
 {
 public:
   UserLogic *user = nullptr;
+  NodeLogic *node = nullptr;
   VipLogic *vip = nullptr;
   CommonLogic *common = nullptr;
   UserLogic *userLogic() override { return user; }
+  NodeLogic *nodeLogic() override { return node; }
   VipLogic *vipLogic() override { return vip; }
   CommonLogic *commonLogic() override { return common; }
 };
@@ -93,6 +97,8 @@ private Q_SLOTS:
   void init()
   {
     _home = std::make_unique<TempConfigHome>();
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/cache")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/data")));
     await(Global::init());
     Global::data().baseApiUrl = _sim->baseUrl();
     Global::data().baseApiUrlList = {_sim->baseUrl()};
@@ -110,7 +116,12 @@ private Q_SLOTS:
   void cleanup()
   {
     QTRY_COMPARE(HttpApi::instance().pendingRequests(), 0); // replies in flight land first
+    if (NativeUtil::hasCurrentCore()) {
+      await(NativeUtil::stopVPN());
+      QTRY_COMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
+    }
     NavKey::setContext(nullptr);
+    delete _context->node;
     delete _context->common;
     delete _context->vip;
     delete _context->user;
@@ -330,6 +341,83 @@ private Q_SLOTS:
     QCOMPARE(VipLogic::_formatPrice(19.9), QStringLiteral("19.90"));
     QCOMPARE(VipLogic::_formatPrice(0.5), QStringLiteral("0.50"));
     QCOMPARE(VipLogic::_formatPrice(std::nullopt), QString());
+  }
+
+  void groupsLoadAndTheSelectionFollows()
+  {
+    NodeData gone;
+    gone.id = 987654;
+    Global::data().selectNode = gone;
+    start();
+    _context->node = new NodeLogic();
+    QTRY_VERIFY(!_context->node->groupList().isEmpty());
+    const GroupData &first = _context->node->groupList().first();
+    QCOMPARE(_context->node->selectNode()->id, first.nodeList->first().id); // the old node is gone
+    QCOMPARE(_context->node->selectNode()->groupName, first.name);
+    QCOMPARE(Global::data().selectNode, _context->node->selectNode());
+  }
+
+  void connectRoad_data()
+  {
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<bool>("global");
+    QTest::newRow("a node, smart mode") << false << false;
+    QTest::newRow("the automatic node, global mode") << true << true;
+  }
+
+  // The whole road with the stand-in core: membership, countdown, the line configuration
+  // fetched, decrypted, migrated and prepared, the core started, connected, then a stop.
+  void connectRoad()
+  {
+    QFETCH(bool, automatic);
+    QFETCH(bool, global);
+    start();
+    _context->node = new NodeLogic();
+    _context->node->setSecondMs(30);
+    QTRY_VERIFY(!_context->node->groupList().isEmpty());
+    _context->node->setIsGlobal(global);
+    std::optional<NodeData> chosen;
+    for (const auto &group : _context->node->groupList()) {
+      for (const auto &node : group.nodeList.value_or(QList<NodeData>())) {
+        if ((node.id == -1) == automatic && node.level.value_or(0) <= 1 && !chosen) chosen = node;
+      }
+    }
+    QVERIFY(chosen);
+    _context->node->setSelectNode(chosen);
+    QList<int> delays;
+    connect(_context->node, &NodeLogic::changed, this, [&] {
+      if (delays.isEmpty() || delays.last() != _context->node->delay()) delays << _context->node->delay();
+    });
+    _context->node->start();
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::connecting);
+    QTRY_COMPARE_WITH_TIMEOUT(_context->node->coreStatus(), CoreStatus::connected, 15000);
+    const Json request = lastBody(QStringLiteral("/v3/vpn/line/config/encry"));
+    QCOMPARE(keysOf(request), QStringList({"vpn_node", "version", "osType", "isSmart"}));
+    QCOMPARE(request["isSmart"], Json(!global));
+    QCOMPARE(request["version"], Json(5));
+    QCOMPARE(request["vpn_node"]["id"], Json(*_context->node->selectNode()->id));
+    if (automatic) QCOMPARE(_context->node->desc(), std::optional<QString>(QStringLiteral("（") + _context->node->lineName() + QStringLiteral("）")));
+    else QCOMPARE(_context->node->desc().value_or(QStringLiteral("<none>")), QString());
+    QVERIFY(!delays.isEmpty() && delays.first() == 3);
+
+    _context->node->stop();
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::disconnected);
+    QTRY_COMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
+  }
+
+  void connectWithoutMembershipOnlyShowsTheExpiryDialog()
+  {
+    start();
+    _context->node = new NodeLogic();
+    UserResp expired = _context->user->userInfo();
+    expired.level = 0;
+    _context->user->setUserInfo(expired);
+    ui().alertAnswers << false;
+    _context->node->start();
+    QTRY_COMPARE(ui().alerts.size(), 1);
+    QCOMPARE(ui().alerts.first().title, S::current().expireTitle());
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 0);
+    QVERIFY(_context->node->coreStatus() != CoreStatus::connecting);
   }
 
   void newMessageIsAnnouncedOnceAndTheBadgeClears()
