@@ -65,11 +65,13 @@ void UserLogic::setUserSession(const UserSessionResp &session)
 
 void UserLogic::describeDevice(DeviceResp &device, const DeviceInfo::Description &info, const QString &localeName)
 {
-  device.brand = QStringLiteral("Windows");
+  // Descriptive fields say what runs; flavor and simCode select the service's desktop
+  // behaviour and stay the same on every system.
+  device.brand = info.osName;
   device.deviceName = info.computerName;
   device.model = info.productName;
-  device.osName = QStringLiteral("Windows");
-  device.osType = QStringLiteral("Windows");
+  device.osName = info.osName;
+  device.osType = info.osName;
   device.osVersion = info.displayVersion;
   bool ok = false;
   const qint64 build = QString::fromLatin1(BuildConfig::buildNumber).toLongLong(&ok, 10);

@@ -11,6 +11,7 @@ struct Description
   QString productName;    // e.g. "Windows 11 Pro"
   QString displayVersion; // e.g. "23H2"; empty when the system has none
   QString machineId;      // stable per installation of the system; empty when unknown
+  QString osName = QStringLiteral("Windows"); // "Linux" on Linux: brand, osName and osType say what runs
 };
 
 Description read();

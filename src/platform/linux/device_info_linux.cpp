@@ -9,5 +9,6 @@ DeviceInfo::Description DeviceInfo::read()
   d.productName = QSysInfo::prettyProductName();
   d.displayVersion = QSysInfo::productVersion() == QLatin1String("unknown") ? QString() : QSysInfo::productVersion();
   d.machineId = QString::fromLatin1(QSysInfo::machineUniqueId()); // /etc/machine-id
+  d.osName = QStringLiteral("Linux");
   return d;
 }
