@@ -1,5 +1,7 @@
 #include "common/nav_key.h"
 
+#include "common/app_context.h"
+
 namespace {
 AppContext *g_context = nullptr;
 }
@@ -12,4 +14,9 @@ AppContext *NavKey::context()
 void NavKey::setContext(AppContext *context)
 {
   g_context = context;
+}
+
+UiHost *NavKey::ui()
+{
+  return g_context ? &g_context->ui() : nullptr;
 }

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorotimer.h>
 
 #include "common/transport_error.h"
 #include "data/http_log.h"
+#include "util/precise_sleep.h"
 
 namespace {
 
@@ -157,11 +157,7 @@ QCoro::Task<HttpReply> HttpTransport::send(HttpRequest request)
     if (attempt >= _options.maxRepeats || !isRepeatable(*failure)) throw *failure;
     const auto delay = attempt < _options.repeatDelays.size() ? _options.repeatDelays.at(attempt) : std::chrono::milliseconds(1000);
     if (_options.logRequests) qCDebug(lcHttp).noquote() << "repeat" << (attempt + 1) << "after" << delay.count() << "ms:" << request.url.toString();
-    QTimer wait;
-    wait.setTimerType(Qt::PreciseTimer);
-    wait.setSingleShot(true);
-    wait.start(delay);
-    co_await wait;
+    co_await preciseSleep(delay);
   }
 }
 

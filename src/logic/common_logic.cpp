@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotimer.h>
 
 #include "common/app_context.h"
 #include "common/global.h"
@@ -18,6 +17,7 @@
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "logic/vip_logic.h"
+#include "util/precise_sleep.h"
 
 Q_LOGGING_CATEGORY(lcDomain, "velka.domain", QtInfoMsg)
 
@@ -170,11 +170,7 @@ QCoro::Task<> CommonLogic::_runDomainCheck(bool force)
   }
   if (!self) co_return;
 
-  QTimer pause;
-  pause.setTimerType(Qt::PreciseTimer);
-  pause.setSingleShot(true);
-  pause.start(_scaled(500));
-  co_await pause;
+  co_await preciseSleep(std::chrono::milliseconds(_scaled(500)));
   if (!self) co_return;
 
   QStringList second;

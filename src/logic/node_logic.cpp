@@ -14,7 +14,6 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -22,7 +21,6 @@
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotimer.h>
 
 #include "common/global.h"
 #include "common/paths.h"
@@ -41,6 +39,7 @@
 #include "util/encrypt_utils.h"
 #include "util/core_status_stream.h"
 #include "util/native_util.h"
+#include "util/precise_sleep.h"
 #include "util/singbox_compat.h"
 
 Q_LOGGING_CATEGORY(lcNode, "velka.node", QtInfoMsg)
@@ -202,15 +201,6 @@ void NodeLogic::start()
   _start();
 }
 
-QCoro::Task<> NodeLogic::_pause(int ms)
-{
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.setTimerType(Qt::PreciseTimer);
-  timer.start(ms);
-  co_await timer;
-}
-
 QCoro::Task<> NodeLogic::_start()
 {
   QPointer<NodeLogic> self(this);
@@ -234,7 +224,7 @@ QCoro::Task<> NodeLogic::_start()
     setDesc(S::current().vpnAuthFailed());
     co_return;
   }
-  co_await _pause(_secondMs);
+  co_await preciseSleep(std::chrono::milliseconds(_secondMs));
   if (!self) co_return;
   try {
     Json body = Json::object();
@@ -258,7 +248,7 @@ QCoro::Task<> NodeLogic::whileDelay()
 {
   QPointer<NodeLogic> self(this);
   while (self && _coreStatus == CoreStatus::connecting) {
-    co_await _pause(_secondMs);
+    co_await preciseSleep(std::chrono::milliseconds(_secondMs));
     if (!self || _coreStatus != CoreStatus::connecting || _delay <= 0) co_return;
     setDelay(_delay - 1);
   }

@@ -63,7 +63,6 @@ private:
   QCoro::Task<> _getGroupList();
   QCoro::Task<> _start();
   QCoro::Task<> whileDelay();
-  QCoro::Task<> _pause(int ms);
 
   QString _lineName;
   std::optional<QString> _desc;

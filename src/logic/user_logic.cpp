@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
-#include <qcoro/qcorotimer.h>
 
 #include "common/app_context.h"
 #include "common/base_resp_error.h"
@@ -22,17 +21,12 @@
 #include "model/update_resp.h"
 #include "platform/updater.h"
 #include "util/locale_codes.h"
+#include "util/precise_sleep.h"
 #include "velka_build_config.h"
 
 Q_LOGGING_CATEGORY(lcUser, "velka.user", QtInfoMsg)
 
 namespace {
-
-UiHost *ui()
-{
-  AppContext *context = NavKey::context();
-  return context ? &context->ui() : nullptr;
-}
 
 Json text(const std::optional<QString> &value)
 {
@@ -162,7 +156,7 @@ void UserLogic::loginSuccess()
 void UserLogic::_onServiceFailure(const std::exception &error)
 {
   qCInfo(lcUser) << "account request failed:" << error.what();
-  UiHost *host = ui();
+  UiHost *host = NavKey::ui();
   if (!host) return;
   host->dismissLoading();
   if (const auto *refusal = dynamic_cast<const BaseRespError *>(&error); refusal && refusal->code != -1) {
@@ -174,7 +168,7 @@ QCoro::Task<> UserLogic::_login(QString loginType, QString account, std::optiona
                                 std::optional<QString> storePassword)
 {
   QPointer<UserLogic> self(this);
-  if (UiHost *host = ui()) host->showLoading();
+  if (UiHost *host = NavKey::ui()) host->showLoading();
   std::optional<std::string> failure;
   try {
     Json body = Json::object();
@@ -187,7 +181,7 @@ QCoro::Task<> UserLogic::_login(QString loginType, QString account, std::optiona
     if (storePassword) Global::data().password = *storePassword;
     Global::data().token = reply.token;
     if (self) loginSuccess();
-    if (UiHost *host = ui()) {
+    if (UiHost *host = NavKey::ui()) {
       host->resetToRoute(QStringLiteral("/home"));
       host->dismissLoading();
     }
@@ -200,11 +194,11 @@ void UserLogic::regUsername(const QString &username, const QString &password, bo
 {
   const S &s = S::current();
   if (username.isEmpty()) {
-    if (UiHost *host = ui()) host->toast(s.usernameRequired());
+    if (UiHost *host = NavKey::ui()) host->toast(s.usernameRequired());
     return;
   }
   if (password.isEmpty()) {
-    if (UiHost *host = ui()) host->toast(s.passwordRequired());
+    if (UiHost *host = NavKey::ui()) host->toast(s.passwordRequired());
     return;
   }
   if (!_canSubmit) return;
@@ -221,7 +215,7 @@ void UserLogic::logout()
 
 QCoro::Task<> UserLogic::deleteAccount()
 {
-  UiHost *host = ui();
+  UiHost *host = NavKey::ui();
   if (!host) co_return;
   const S &s = S::current();
   UiHost::Alert dialog{s.tips(), s.deleteAccountTIps(), s.confirm(), s.cancel(), true};
@@ -251,7 +245,7 @@ void UserLogic::kickDevice(const UserSessionData &session)
 QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
 {
   QPointer<UserLogic> self(this);
-  UiHost *host = ui();
+  UiHost *host = NavKey::ui();
   if (!host) co_return;
   const S &s = S::current();
   const DeviceResp device = session.device.value_or(DeviceResp());
@@ -275,7 +269,7 @@ QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
     });
     if (mine == list->size()) {
       logout();
-    } else if (UiHost *h = ui()) {
+    } else if (UiHost *h = NavKey::ui()) {
       UiHost::Alert dialog{s.otherDeviceTitle(), s.otherDeviceMsg(), s.confirm(), QString(), true};
       co_await h->alert(std::move(dialog));
     }
@@ -305,17 +299,17 @@ void UserLogic::modifyPassword(const QString &newPassword)
 QCoro::Task<> UserLogic::_modifyPassword(QString newPassword)
 {
   if (newPassword.isEmpty()) {
-    if (UiHost *host = ui()) host->toast(S::current().passwordRequired());
+    if (UiHost *host = NavKey::ui()) host->toast(S::current().passwordRequired());
     co_return;
   }
-  if (UiHost *host = ui()) host->showLoading();
+  if (UiHost *host = NavKey::ui()) host->showLoading();
   try {
     Json body = Json::object();
     body["oldPassword"] = Global::data().password.toStdString();
     body["password"] = newPassword.toStdString();
     co_await HttpApi::instance().post<std::optional<QString>>(QStringLiteral("/v1/user/set_password"), body);
     Global::data().password = newPassword;
-    if (UiHost *host = ui()) {
+    if (UiHost *host = NavKey::ui()) {
       host->dismissLoading();
       host->toast(S::current().setSuccess());
     }
@@ -332,7 +326,7 @@ void UserLogic::getUpdate(bool showTips)
 QCoro::Task<> UserLogic::_getUpdate(bool showTips)
 {
   if (showTips) {
-    if (UiHost *host = ui()) host->showLoading();
+    if (UiHost *host = NavKey::ui()) host->showLoading();
   }
   try {
     const DeviceResp &device = Global::data().userDevice;
@@ -342,7 +336,7 @@ QCoro::Task<> UserLogic::_getUpdate(bool showTips)
     body["flavor"] = text(device.flavor);
     body["osType"] = text(device.osType);
     const UpdateResp update = co_await HttpApi::instance().post<UpdateResp>(QStringLiteral("/v1/android/version"), body);
-    UiHost *host = ui();
+    UiHost *host = NavKey::ui();
     if (!host) co_return;
     host->dismissLoading();
     const S &s = S::current();
@@ -354,17 +348,14 @@ QCoro::Task<> UserLogic::_getUpdate(bool showTips)
       if (!ok) co_return;
       const QUrl feed(Global::data().baseApiUrl + QStringLiteral("/appcast?osType=") + Global::data().userDevice.osType.value_or(QString()));
       Updater::setFeed(feed);
-      QTimer pause;
-      pause.setSingleShot(true);
-      pause.start(100);
-      co_await pause;
+      co_await preciseSleep(std::chrono::milliseconds(100));
       Updater::checkForUpdates();
     } else if (showTips) {
       host->toast(s.latest());
     }
   } catch (const std::exception &e) {
     qCInfo(lcUser) << "update check failed:" << e.what();
-    if (UiHost *host = ui()) host->dismissLoading();
+    if (UiHost *host = NavKey::ui()) host->dismissLoading();
   }
 }
 
@@ -375,11 +366,11 @@ void UserLogic::checkVip()
 
 QCoro::Task<> UserLogic::_checkVip()
 {
-  UiHost *host = ui();
+  UiHost *host = NavKey::ui();
   if (!host) co_return;
   const S &s = S::current();
   UiHost::Alert dialog{s.expireTitle(), s.expireMessage(), s.renew(), s.cancel(), true};
   const bool ok = co_await host->alert(std::move(dialog));
   if (!ok) co_return;
-  if (UiHost *h = ui()) h->pushRoute(QStringLiteral("/vip"));
+  if (UiHost *h = NavKey::ui()) h->pushRoute(QStringLiteral("/vip"));
 }

@@ -19,14 +19,6 @@
 
 Q_LOGGING_CATEGORY(lcVip, "velka.vip", QtInfoMsg)
 
-namespace {
-UiHost *ui()
-{
-  AppContext *context = NavKey::context();
-  return context ? &context->ui() : nullptr;
-}
-} // namespace
-
 VipLogic::VipLogic(QObject *parent) : QObject(parent), _vipList(Global::data().vipList), _sVipList(Global::data().sVipList)
 {
   getPriceList();
@@ -75,7 +67,7 @@ void VipLogic::toPay(const VipData &plan)
 {
   _selectedPlan = plan;
   Q_EMIT changed();
-  if (UiHost *host = ui()) host->pushRoute(QStringLiteral("/pay"));
+  if (UiHost *host = NavKey::ui()) host->pushRoute(QStringLiteral("/pay"));
 }
 
 void VipLogic::pay(const QString &payType)
@@ -85,7 +77,7 @@ void VipLogic::pay(const QString &payType)
 
 QCoro::Task<> VipLogic::_pay(QString payType)
 {
-  if (UiHost *host = ui()) host->showLoading();
+  if (UiHost *host = NavKey::ui()) host->showLoading();
   try {
     const GlobalData &data = Global::data();
     Json body = Json::object();
@@ -96,7 +88,7 @@ QCoro::Task<> VipLogic::_pay(QString payType)
     body["priceId"] = _selectedPlan && _selectedPlan->id ? Json(*_selectedPlan->id) : Json();
     body["device"] = "mobile";
     const OrderCreateResp order = co_await HttpApi::instance().post<OrderCreateResp>(QStringLiteral("/v2/order/create/epay"), body);
-    UiHost *host = ui();
+    UiHost *host = NavKey::ui();
     if (!host) co_return;
     host->dismissLoading();
     const S &s = S::current();
@@ -109,7 +101,7 @@ QCoro::Task<> VipLogic::_pay(QString payType)
     else qCWarning(lcVip) << "the order has no web payment address:" << url.toString();
   } catch (const std::exception &e) {
     qCInfo(lcVip) << "order failed:" << e.what();
-    if (UiHost *host = ui()) host->dismissLoading();
+    if (UiHost *host = NavKey::ui()) host->dismissLoading();
   }
 }
 

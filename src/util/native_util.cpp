@@ -1,16 +1,15 @@
 #include "util/native_util.h"
+#include "util/precise_sleep.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <stdexcept>
 #include <utility>
 
-#include <qcoro/qcorotimer.h>
 
 #include "common/paths.h"
 #include "platform/process_killer.h"
@@ -70,11 +69,7 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
   if (ProcessManager *previous = std::exchange(g_current, nullptr)) abandon(previous);
   // Blocks the event loop on purpose: no copy of the core may be left when the new one starts.
   ProcessKiller::killByImageName(VelkaCoreName::name());
-  QTimer pause;
-  pause.setTimerType(Qt::PreciseTimer);
-  pause.setSingleShot(true);
-  pause.start(1000);
-  co_await pause;
+  co_await preciseSleep(std::chrono::milliseconds(1000));
   co_await start(std::move(configuration));
   _setStatus(CoreStatus::connected);
 }

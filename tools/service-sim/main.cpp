@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "fault_spec.h"
+#include "fault_reader.h"
 #include "service_simulator.h"
 
 namespace {
@@ -111,7 +111,7 @@ int main(int argc, char *argv[])
   ServiceSimulator sim;
   for (const QString &text : parser.values(faultOption)) {
     QString error;
-    const auto parsed = FaultSpec::fromOption(text, &error);
+    const auto parsed = FaultReader::fromOption(text, &error);
     if (!parsed) {
       err << "service-sim: --fault " << text << ": " << error << "\n";
       return 2;

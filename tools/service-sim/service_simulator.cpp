@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fault_spec.h"
+#include "fault_reader.h"
 #include "service_state.h"
 #include "sim_http_server.h"
 #include "sim_log.h"
@@ -232,7 +232,7 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
   SimReply reply;
   bool encoded = false;
   if (fault) {
-    qCDebug(lcSim).noquote() << request.method << request.path << "fault" << FaultSpec::kindName(fault->kind);
+    qCDebug(lcSim).noquote() << request.method << request.path << "fault" << FaultReader::kindName(fault->kind);
     switch (fault->kind) {
     case Fault::Hang:
       return; // the responder goes unused: nothing is ever sent, the connection stays open
@@ -318,7 +318,7 @@ void ServiceSimulator::answerAdmin(const Request &request, QHttpServerResponder 
   } else if (request.path == QLatin1String("/__admin/fault")) {
     const Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
     QString error;
-    if (const auto parsed = FaultSpec::fromJson(body, &error))
+    if (const auto parsed = FaultReader::fromJson(body, &error))
       setFault(parsed->path, parsed->fault);
     else
       fail(400, error);

@@ -1,4 +1,4 @@
-#include "fault_spec.h"
+#include "fault_reader.h"
 
 #include <QRegularExpression>
 
@@ -37,7 +37,7 @@ bool checkFault(const QString &path, const Fault &fault, QString *error)
 
 } // namespace
 
-QString FaultSpec::kindName(Fault::Kind kind)
+QString FaultReader::kindName(Fault::Kind kind)
 {
   for (const auto &[k, name] : kKinds) {
     if (k == kind) return QString::fromLatin1(name);
@@ -45,7 +45,7 @@ QString FaultSpec::kindName(Fault::Kind kind)
   return {};
 }
 
-std::optional<Fault::Kind> FaultSpec::kindFromName(const QString &name)
+std::optional<Fault::Kind> FaultReader::kindFromName(const QString &name)
 {
   for (const auto &[k, n] : kKinds) {
     if (name == QLatin1String(n)) return k;
@@ -53,17 +53,17 @@ std::optional<Fault::Kind> FaultSpec::kindFromName(const QString &name)
   return std::nullopt;
 }
 
-std::optional<FaultSpec::Parsed> FaultSpec::fromOption(const QString &text, QString *error)
+std::optional<FaultReader::Parsed> FaultReader::fromOption(const QString &text, QString *error)
 {
   const qsizetype eq = text.indexOf(QLatin1Char('='));
   if (eq < 0) {
     *error = QStringLiteral("\"%1\" is not PATH=KIND[:ARG][xCOUNT]").arg(text);
     return std::nullopt;
   }
-  static const QRegularExpression spec(
+  static const QRegularExpression pattern(
       QStringLiteral("^(delay|hang|close|status|plain-json|garbage|code401|code-1)(?::(\\d+))?(?:x(\\d+))?$"));
   const QString right = text.mid(eq + 1);
-  const QRegularExpressionMatch m = spec.match(right);
+  const QRegularExpressionMatch m = pattern.match(right);
   if (!m.hasMatch()) {
     *error = QStringLiteral("\"%1\" is not KIND[:ARG][xCOUNT] with a known kind").arg(right);
     return std::nullopt;
@@ -85,7 +85,7 @@ std::optional<FaultSpec::Parsed> FaultSpec::fromOption(const QString &text, QStr
   return parsed;
 }
 
-std::optional<FaultSpec::Parsed> FaultSpec::fromJson(const Json &json, QString *error)
+std::optional<FaultReader::Parsed> FaultReader::fromJson(const Json &json, QString *error)
 {
   if (!json.is_object()) {
     *error = QStringLiteral("the body must be a JSON object");

@@ -9,7 +9,7 @@
 
 // Faults written as text: the --fault option ("PATH=KIND[:ARG][xCOUNT]") and the JSON body
 // of POST "/__admin/fault".
-class FaultSpec
+class FaultReader
 {
 public:
   struct Parsed
