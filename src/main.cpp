@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/placeholder_window.h"
+#include "app/my_app.h"
 #include "app/window_setup.h"
 #include "common/exit_app.h"
 #include "common/global.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-std::unique_ptr<PlaceholderWindow> g_window;
+std::unique_ptr<MyApp> g_window;
 QString g_apiBaseUrl;
 std::unique_ptr<InterruptWatcher> g_interrupts;
 
@@ -39,8 +39,6 @@ QCoro::Task<> start()
       Global::data().baseApiUrlList = {g_apiBaseUrl};
     }
 
-    g_window = std::make_unique<PlaceholderWindow>();
-
     if (!InstanceGuard::acquire(SpUtil::storeDir())) {
       // No screen exists yet, so the notice goes to standard error.
       std::fputs("App is already running\n", stderr);
@@ -52,7 +50,9 @@ QCoro::Task<> start()
     QObject::connect(g_interrupts.get(), &InterruptWatcher::interrupted, [] { onInterrupt(); });
     g_interrupts->start();
 
-    WindowSetup::showAndFocus(g_window.get());
+    // The root creates the controllers, the tray and the launch page.
+    g_window = std::make_unique<MyApp>();
+    g_window->showAndFocus();
   } catch (const std::exception &e) {
     std::fprintf(stderr, "velka: start failed: %s\n", e.what());
     failed = true;

@@ -1,0 +1,76 @@
+#include "app/my_app.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "app/routes.h"
+#include "app/widget_ui_host.h"
+#include "app/window_setup.h"
+#include "logic/locale_logic.h"
+#include "page/launch_page.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/scale.h"
+
+MyApp::MyApp(MyAppState::Options options, QWidget *parent) : QWidget(parent)
+{
+  WindowSetup::apply(this);
+  Scale::setWindowSize(size());
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  _navigator = new Navigator([this](const QString &name) { return Routes::create(name, *this); }, this);
+  layout->addWidget(_navigator);
+  _overlay = new OverlayHost(this, options.uiTimeScale);
+  _uiHost = std::make_unique<WidgetUiHost>(*_navigator, *_overlay);
+  _state = std::make_unique<MyAppState>(*_uiHost, *_overlay, this, std::move(options));
+  _state->initState();
+  connect(_state->tray(), &Tray::showWindowRequested, this, &MyApp::showAndFocus);
+  // The pages read their texts when they are built: a new language rebuilds them.
+  connect(_state->localeLogic(), &LocaleLogic::changed, this, &MyApp::_rebuildPages);
+  _navigator->setInitialPage(new LaunchPage(*_uiHost, _overlay->scaled(1000)));
+}
+
+MyApp::~MyApp()
+{
+  // Pages go before the controllers they watch.
+  delete _navigator;
+  _navigator = nullptr;
+  _state.reset();
+}
+
+WindowButtons::Actions MyApp::windowActions()
+{
+  return {[this] { showMinimized(); }, [this] { closeToTray(); }};
+}
+
+void MyApp::showAndFocus()
+{
+  WindowSetup::showAndFocus(this);
+}
+
+void MyApp::closeToTray()
+{
+  if (_state->tray()->isReady()) {
+    hide();
+  } else {
+    showMinimized();
+  }
+}
+
+void MyApp::resizeEvent(QResizeEvent *event)
+{
+  Scale::setWindowSize(size());
+  QWidget::resizeEvent(event);
+}
+
+void MyApp::closeEvent(QCloseEvent *event)
+{
+  // The window system's close (Alt+F4) does what the close button does; only Quit ends.
+  event->ignore();
+  closeToTray();
+}
+
+void MyApp::_rebuildPages()
+{
+  _navigator->rebuild();
+}

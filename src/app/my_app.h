@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "app/my_app_state.h"
+#include "ui/window_buttons.h"
+
+class Navigator;
+class OverlayHost;
+class WidgetUiHost;
+
+// The application root: the one frameless 600 x 500 window. It holds the navigator (the
+// launch page first, then every route inside the desktop frame), the overlay for toasts,
+// the loading indicator, notices and dialogs, and the root's state with the controllers and
+// the tray.
+class MyApp : public QWidget
+{
+  Q_OBJECT
+public:
+  explicit MyApp(MyAppState::Options options = {}, QWidget *parent = nullptr);
+  ~MyApp() override;
+
+  MyAppState &state() { return *_state; }
+  Navigator &navigator() { return *_navigator; }
+  OverlayHost &overlay() { return *_overlay; }
+  WidgetUiHost &uiHost() { return *_uiHost; }
+  WindowButtons::Actions windowActions();
+
+  // Shows the window (restored if minimised) and brings it to the front.
+  void showAndFocus();
+  // The close button: hides the window to the tray, or minimises it when there is no tray
+  // to bring a hidden window back.
+  void closeToTray();
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  void _rebuildPages();
+
+  OverlayHost *_overlay;
+  Navigator *_navigator;
+  std::unique_ptr<WidgetUiHost> _uiHost;
+  std::unique_ptr<MyAppState> _state;
+};

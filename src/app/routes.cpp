@@ -1,0 +1,53 @@
+#include "app/routes.h"
+
+#include "app/my_app.h"
+#include "l10n/s.h"
+#include "page/about_page.h"
+#include "page/setting_page.h"
+#include "ui/pc_layout_view.h"
+#include "ui/placeholder_page.h"
+
+QStringList Routes::names()
+{
+  return {QStringLiteral("/signIn"),    QStringLiteral("/signUp"), QStringLiteral("/home"),    QStringLiteral("/msg"),
+          QStringLiteral("/location"),  QStringLiteral("/share"),  QStringLiteral("/vip"),     QStringLiteral("/account"),
+          QStringLiteral("/pay"),       QStringLiteral("/modify"), QStringLiteral("/setting"), QStringLiteral("/about"),
+          QStringLiteral("/logViewer"), QStringLiteral("/vpnLog")};
+}
+
+QString Routes::title(const QString &name)
+{
+  const S &s = S::current();
+  static const QHash<QString, QString (S::*)() const> titles = {
+      {QStringLiteral("/signIn"), &S::sign},
+      {QStringLiteral("/signUp"), &S::reg},
+      {QStringLiteral("/home"), &S::menuHome},
+      {QStringLiteral("/msg"), &S::menuMsg},
+      {QStringLiteral("/location"), &S::menuLocation},
+      {QStringLiteral("/share"), &S::menuShare},
+      {QStringLiteral("/vip"), &S::vip},
+      {QStringLiteral("/account"), &S::username},
+      {QStringLiteral("/pay"), &S::pay},
+      {QStringLiteral("/modify"), &S::modifyPassword},
+      {QStringLiteral("/setting"), &S::settings},
+      {QStringLiteral("/about"), &S::aboutUs},
+      {QStringLiteral("/logViewer"), &S::debugLogTitle},
+      {QStringLiteral("/vpnLog"), &S::menuLog},
+  };
+  const auto text = titles.value(name);
+  return text ? (s.*text)() : QString();
+}
+
+QWidget *Routes::create(const QString &name, MyApp &app)
+{
+  if (!names().contains(name)) return nullptr;
+  QWidget *page = nullptr;
+  if (name == QLatin1String("/setting")) {
+    page = new SettingPage(app.state());
+  } else if (name == QLatin1String("/about")) {
+    page = new AboutPage(app.state());
+  } else {
+    page = new PlaceholderPage(title(name));
+  }
+  return new PCLayoutView(page, name, app.state(), app.windowActions());
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class MyApp;
+class QWidget;
+
+// The route table: every named route shows its page inside the desktop frame.
+namespace Routes {
+
+// Every route name of the table, in its order.
+QStringList names();
+// The page of name inside the frame; null for a name outside the table.
+QWidget *create(const QString &name, MyApp &app);
+// The title of a route's page (what the placeholder of a page still to come shows).
+QString title(const QString &name);
+
+} // namespace Routes

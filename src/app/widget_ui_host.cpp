@@ -1,0 +1,86 @@
+#include "app/widget_ui_host.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+
+#include "ui/app_dialog.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/ui_log.h"
+
+WidgetUiHost::WidgetUiHost(Navigator &navigator, OverlayHost &overlay) : _navigator(navigator), _overlay(overlay) {}
+
+void WidgetUiHost::pushRoute(const QString &route)
+{
+  _navigator.push(route);
+}
+
+void WidgetUiHost::replaceRoute(const QString &route)
+{
+  _navigator.replace(route);
+}
+
+void WidgetUiHost::resetToRoute(const QString &route)
+{
+  _navigator.resetTo(route);
+}
+
+void WidgetUiHost::popRoute()
+{
+  _navigator.pop();
+}
+
+void WidgetUiHost::toast(const QString &text)
+{
+  _overlay.toast(text);
+}
+
+void WidgetUiHost::showLoading()
+{
+  _overlay.showLoading();
+}
+
+void WidgetUiHost::dismissLoading()
+{
+  _overlay.dismissLoading();
+}
+
+QCoro::Task<bool> WidgetUiHost::alert(Alert alert)
+{
+  AppDialog::Options options;
+  options.title = alert.title;
+  options.content = alert.content;
+  options.okText = alert.okText;
+  options.cancelText = alert.cancelText;
+  options.dismissible = alert.dismissible;
+  const int result = co_await _overlay.dialog(std::move(options));
+  co_return result == AppDialog::accepted;
+}
+
+void WidgetUiHost::notice(const QString &title, const QString &content)
+{
+  Navigator *navigator = &_navigator;
+  _overlay.notice(title, content, [navigator] { navigator->push(QStringLiteral("/msg")); });
+}
+
+bool WidgetUiHost::isWebAddress(const QUrl &url)
+{
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+void WidgetUiHost::openUrl(const QUrl &url)
+{
+  if (!isWebAddress(url)) {
+    qCWarning(lcUi) << "not opening" << url.toString(QUrl::RemoveUserInfo) << "in the browser: only http and https addresses are opened";
+    return;
+  }
+  // The launch is not waited for and its failures are not reported.
+  QDesktopServices::openUrl(url);
+}
+
+void WidgetUiHost::setClipboard(const QString &text)
+{
+  QGuiApplication::clipboard()->setText(text);
+}

@@ -1,0 +1,193 @@
+#include "page/about_page.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/my_app_state.h"
+#include "common/global.h"
+#include "common/ui_host.h"
+#include "l10n/s.h"
+#include "logic/user_logic.h"
+#include "ui/app_style.h"
+#include "ui/scale.h"
+#include "ui/section_card.h"
+#include "ui/svg_icon.h"
+#include "velka_build_config.h"
+
+namespace {
+
+QPixmap roundedIcon(const QString &name, int size, int radius)
+{
+  const QPixmap art = SvgIcon::pixmap(name, QSize(size, size));
+  QPixmap rounded(art.size());
+  rounded.setDevicePixelRatio(art.devicePixelRatio());
+  rounded.fill(Qt::transparent);
+  QPainter painter(&rounded);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
+  painter.setClipPath(clip);
+  painter.drawPixmap(0, 0, art);
+  return rounded;
+}
+
+// A small rounded square with the update symbol (two arrows in a circle) in brand blue.
+QPixmap updateSymbol(int size)
+{
+  const qreal ratio = qGuiApp->devicePixelRatio();
+  QPixmap pixmap(QSize(size, size) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QColor tile = AppStyle::brandStart;
+  tile.setAlphaF(0.12f);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(tile);
+  painter.drawRoundedRect(QRectF(0, 0, size, size), size * 0.28, size * 0.28);
+  const QRectF ring(size * 0.27, size * 0.27, size * 0.46, size * 0.46);
+  painter.setPen(QPen(AppStyle::brandStart, std::max(1.5, size / 14.0), Qt::SolidLine, Qt::RoundCap));
+  painter.drawArc(ring, 30 * 16, 150 * 16);
+  painter.drawArc(ring, 210 * 16, 150 * 16);
+  const qreal head = size * 0.09;
+  const QPointF a(ring.center().x() + ring.width() / 2 * 0.866, ring.center().y() - ring.height() / 2 * 0.5);
+  painter.drawLine(a, a + QPointF(-head, -head * 0.2));
+  painter.drawLine(a, a + QPointF(head * 0.2, -head));
+  const QPointF b(ring.center().x() - ring.width() / 2 * 0.866, ring.center().y() + ring.height() / 2 * 0.5);
+  painter.drawLine(b, b + QPointF(head, head * 0.2));
+  painter.drawLine(b, b + QPointF(-head * 0.2, head));
+  return pixmap;
+}
+
+} // namespace
+
+AboutPage::AboutPage(MyAppState &app, QWidget *parent) : QWidget(parent), _app(app)
+{
+  setObjectName(QStringLiteral("aboutPage"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, AppStyle::pageBackground);
+  setPalette(palette);
+
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, Scale::w(20));
+  auto *scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto *content = new QWidget(scroll);
+  auto *centre = new QHBoxLayout(content);
+  centre->setContentsMargins(Scale::w(24), Scale::w(40), Scale::w(24), Scale::w(24));
+  auto *column = new QVBoxLayout();
+  column->setSpacing(0);
+  QWidget *appCard = _appCard();
+  appCard->setParent(content);
+  column->addWidget(appCard);
+  column->addSpacing(Scale::w(12));
+  _update = _updateCard();
+  _update->setParent(content);
+  column->addWidget(_update);
+  column->addStretch(1);
+  auto *columnBox = new QWidget(content);
+  columnBox->setLayout(column);
+  columnBox->setMaximumWidth(Scale::w(360));
+  columnBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  centre->addWidget(columnBox);
+  scroll->setWidget(content);
+  outer->addWidget(scroll, 1);
+
+  const S &s = S::current();
+  auto *links = new QHBoxLayout();
+  links->addStretch(1);
+  _privacy = _linkText(s.privacy(), QStringLiteral("/pp.html"));
+  links->addWidget(_privacy);
+  auto *dot = new QLabel(QStringLiteral("·"), this);
+  dot->setFont(Scale::font(16));
+  dot->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textSecondary.name()));
+  links->addWidget(dot);
+  _terms = _linkText(s.terms(), QStringLiteral("/tos.html"));
+  links->addWidget(_terms);
+  links->addStretch(1);
+  outer->addLayout(links);
+}
+
+QString AboutPage::versionText(const QString &versionName, std::optional<qint64> versionCode)
+{
+  // A build number that is not a number leaves no code: then the line ends with the name.
+  if (!versionCode) return QStringLiteral("v") + versionName;
+  return QStringLiteral("v%1 (%2)").arg(versionName).arg(*versionCode);
+}
+
+QString AboutPage::versionLine() const
+{
+  return _version->text();
+}
+
+QWidget *AboutPage::_appCard()
+{
+  auto *card = new SectionCard(AppStyle::sectionCard(16), false, this);
+  auto *column = new QVBoxLayout(card);
+  column->setContentsMargins(Scale::w(20), Scale::w(28), Scale::w(20), Scale::w(24));
+  column->setSpacing(Scale::w(10));
+  auto *icon = new QLabel(card);
+  const int iconSize = Scale::w(72);
+  icon->setPixmap(roundedIcon(QStringLiteral("ic_launcher"), iconSize, Scale::w(18)));
+  icon->setFixedSize(iconSize, iconSize);
+  AppStyle::applyShadow(icon, AppStyle::brandGlow());
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  auto *name = new QLabel(S::current().appName(), card);
+  name->setFont(Scale::font(20, QFont::Bold));
+  name->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textPrimary.name()));
+  column->addWidget(name, 0, Qt::AlignHCenter);
+  const DeviceResp &device = Global::data().userDevice;
+  _version = new QLabel(versionText(device.appVersionName.value_or(QString()), device.appVersionCode), card);
+  _version->setObjectName(QStringLiteral("versionLine"));
+  _version->setFont(Scale::font(14));
+  _version->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textSecondary.name()));
+  column->addWidget(_version, 0, Qt::AlignHCenter);
+  return card;
+}
+
+SectionCard *AboutPage::_updateCard()
+{
+  auto *card = new SectionCard(AppStyle::sectionCard(), true, this);
+  card->setAccessibleName(S::current().checkUpdate());
+  auto *row = new QHBoxLayout(card);
+  row->setContentsMargins(Scale::w(16), Scale::w(14), Scale::w(16), Scale::w(14));
+  row->setSpacing(Scale::w(12));
+  auto *symbol = new QLabel(card);
+  symbol->setPixmap(updateSymbol(Scale::w(36)));
+  row->addWidget(symbol);
+  auto *label = new QLabel(S::current().checkUpdate(), card);
+  label->setFont(Scale::font(16, QFont::Medium));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textPrimary.name()));
+  row->addWidget(label, 1);
+  auto *chevron = new QLabel(card);
+  const int chevronSize = Scale::w(16);
+  chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(chevronSize, chevronSize)));
+  row->addWidget(chevron);
+  connect(card, &SectionCard::clicked, this, [this] {
+    if (UserLogic *user = _app.userLogic()) user->getUpdate(true);
+  });
+  return card;
+}
+
+QPushButton *AboutPage::_linkText(const QString &text, const QString &page)
+{
+  auto *link = new QPushButton(text, this);
+  link->setAccessibleName(text);
+  link->setCursor(Qt::PointingHandCursor);
+  link->setFlat(true);
+  link->setFont(Scale::font(14));
+  link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 2px 4px; }"
+                                     "QPushButton:hover, QPushButton:focus { color: %2; text-decoration: underline; }")
+                          .arg(AppStyle::textSecondary.name(), AppStyle::brandStart.name()));
+  connect(link, &QPushButton::clicked, this, [this, page] { _app.ui().openUrl(QUrl(BuildConfig::webSite() + page)); });
+  return link;
+}

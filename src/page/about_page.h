@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class MyAppState;
+class QLabel;
+class QPushButton;
+class SectionCard;
+
+// "/about": the application card (icon, name, version line), the update card that starts a
+// manual update check, and the privacy and terms links of the product web site.
+class AboutPage : public QWidget
+{
+  Q_OBJECT
+public:
+  explicit AboutPage(MyAppState &app, QWidget *parent = nullptr);
+
+  QString versionLine() const;
+  SectionCard *updateCard() const { return _update; }
+  QPushButton *privacyLink() const { return _privacy; }
+  QPushButton *termsLink() const { return _terms; }
+
+  // "v" + version name + " (" + version code + ")".
+  static QString versionText(const QString &versionName, std::optional<qint64> versionCode);
+
+private:
+  QWidget *_appCard();
+  SectionCard *_updateCard();
+  QPushButton *_linkText(const QString &text, const QString &page);
+
+  MyAppState &_app;
+  QLabel *_version = nullptr;
+  SectionCard *_update = nullptr;
+  QPushButton *_privacy = nullptr;
+  QPushButton *_terms = nullptr;
+};

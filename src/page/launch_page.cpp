@@ -1,0 +1,52 @@
+#include "page/launch_page.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/ui_host.h"
+#include "l10n/s.h"
+#include "ui/app_style.h"
+#include "ui/scale.h"
+#include "ui/svg_icon.h"
+
+LaunchPage::LaunchPage(UiHost &ui, int delayMs, QWidget *parent) : QWidget(parent), _ui(ui), _delayMs(delayMs)
+{
+  setObjectName(QStringLiteral("launchPage"));
+  auto *column = new QVBoxLayout(this);
+  column->addStretch(1);
+  auto *mark = new QLabel(this);
+  mark->setObjectName(QStringLiteral("launchMark"));
+  mark->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_m"), QSize(Scale::w(192), Scale::w(135))));
+  mark->setAlignment(Qt::AlignCenter);
+  column->addWidget(mark);
+  column->addSpacing(Scale::w(37));
+  auto *slogan = new QLabel(S::current().slogan(), this);
+  slogan->setObjectName(QStringLiteral("slogan"));
+  QFont font = Scale::font(22, QFont::Medium);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, Scale::w(S::localeName() == QLatin1String("en") ? 1 : 10));
+  slogan->setFont(font);
+  slogan->setStyleSheet(QStringLiteral("color: white;"));
+  slogan->setAlignment(Qt::AlignCenter);
+  column->addWidget(slogan);
+  column->addStretch(1);
+}
+
+void LaunchPage::showEvent(QShowEvent *event)
+{
+  QWidget::showEvent(event);
+  if (_started) return;
+  _started = true;
+  QPointer<LaunchPage> self(this);
+  QTimer::singleShot(_delayMs, this, [self] {
+    if (self) self->_ui.resetToRoute(QStringLiteral("/home")); // no way back here
+  });
+}
+
+void LaunchPage::paintEvent(QPaintEvent *)
+{
+  QPainter painter(this);
+  painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Vertical));
+}

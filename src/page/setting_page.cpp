@@ -1,0 +1,115 @@
+#include "page/setting_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/my_app_state.h"
+#include "l10n/s.h"
+#include "logic/common_logic.h"
+#include "logic/locale_logic.h"
+#include "ui/app_style.h"
+#include "ui/overlay_host.h"
+#include "ui/scale.h"
+#include "ui/section_card.h"
+#include "ui/svg_icon.h"
+
+SettingPage::SettingPage(MyAppState &app, QWidget *parent) : QWidget(parent), _app(app)
+{
+  setObjectName(QStringLiteral("settingPage"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, AppStyle::settingsBackground);
+  setPalette(palette);
+
+  const S &s = S::current();
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(Scale::w(40), Scale::w(40), Scale::w(40), Scale::w(40));
+  column->setSpacing(Scale::w(20));
+  _languageRow = _row(s.language(), _languageValue);
+  _backupRow = _row(s.backUpAddress(), _backupValue);
+  column->addWidget(_languageRow, 0, Qt::AlignHCenter);
+  column->addWidget(_backupRow, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+
+  connect(_languageRow, &SectionCard::clicked, this, [this] { _chooseLanguage(); });
+  connect(_backupRow, &SectionCard::clicked, this, [this] { _editBackup(); });
+  connect(_app.localeLogic(), &LocaleLogic::changed, this, &SettingPage::_refresh);
+  connect(_app.commonLogic(), &CommonLogic::changed, this, &SettingPage::_refresh);
+  _refresh();
+}
+
+SectionCard *SettingPage::_row(const QString &title, QLabel *&value)
+{
+  auto *card = new SectionCard(AppStyle::sectionCard(10), true, this);
+  card->setFixedSize(Scale::w(350), Scale::w(60));
+  card->setAccessibleName(title);
+  auto *row = new QHBoxLayout(card);
+  row->setContentsMargins(Scale::w(16), Scale::w(6), Scale::w(12), Scale::w(6));
+  auto *texts = new QVBoxLayout();
+  texts->setSpacing(0);
+  auto *heading = new QLabel(title, card);
+  heading->setFont(Scale::font(19, QFont::DemiBold));
+  heading->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textPrimary.name()));
+  value = new QLabel(card);
+  value->setFont(Scale::font(16));
+  value->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textSecondary.name()));
+  texts->addWidget(heading);
+  texts->addWidget(value);
+  row->addLayout(texts, 1);
+  auto *arrow = new QLabel(card);
+  const int arrowSize = Scale::w(16);
+  arrow->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(arrowSize, arrowSize)));
+  row->addWidget(arrow, 0, Qt::AlignVCenter);
+  return card;
+}
+
+QString SettingPage::languageValue() const
+{
+  return _languageValue->text();
+}
+
+QString SettingPage::backupValue() const
+{
+  return _backupValue->text();
+}
+
+void SettingPage::_refresh()
+{
+  const S &s = S::current();
+  _languageValue->setText(_app.localeLogic()->code() == QLatin1String("en") ? s.langEnglish() : s.langChinese());
+  const QString backup = _app.commonLogic()->backUpDomain();
+  _backupValue->setText(backup.isEmpty() ? s.enterIp() : backup);
+  _languageRow->setAccessibleDescription(_languageValue->text());
+  _backupRow->setAccessibleDescription(_backupValue->text());
+}
+
+QCoro::Task<> SettingPage::_chooseLanguage()
+{
+  const S &s = S::current();
+  QString title = s.language();
+  QStringList actions{s.langChinese(), s.langEnglish()};
+  QString cancel = s.cancel();
+  MyAppState &app = _app; // outlives the page, which a language change may rebuild
+  const int chosen = co_await app.overlay().actionSheet(std::move(title), std::move(actions), std::move(cancel));
+  static const QStringList codes{QStringLiteral("cn"), QStringLiteral("en")};
+  if (chosen >= 0 && chosen < codes.size()) app.localeLogic()->setCode(codes[chosen]);
+}
+
+QCoro::Task<> SettingPage::_editBackup()
+{
+  const S &s = S::current();
+  AppDialog::Options options;
+  options.title = s.backup();
+  options.textInput = true;
+  options.hint = s.ip();
+  options.text = _app.commonLogic()->backUpDomain();
+  options.okText = s.confirm();
+  options.cancelText = s.cancel();
+  MyAppState &app = _app;
+  QString text;
+  const int result = co_await app.overlay().dialog(std::move(options), &text);
+  // An empty text clears the backup address; checking and normalising it is the domain check's.
+  if (result == AppDialog::accepted) app.commonLogic()->setBackUpDomain(text.trimmed());
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class MyAppState;
+class QLabel;
+class SectionCard;
+
+// "/setting": the interface language and the backup API address, each a card with its title,
+// its value in grey and an arrow. The language opens an action sheet, the address a dialog.
+class SettingPage : public QWidget
+{
+  Q_OBJECT
+public:
+  explicit SettingPage(MyAppState &app, QWidget *parent = nullptr);
+
+  SectionCard *languageRow() const { return _languageRow; }
+  SectionCard *backupRow() const { return _backupRow; }
+  QString languageValue() const;
+  QString backupValue() const;
+
+private:
+  SectionCard *_row(const QString &title, QLabel *&value);
+  void _refresh();
+  QCoro::Task<> _chooseLanguage();
+  QCoro::Task<> _editBackup();
+
+  MyAppState &_app;
+  SectionCard *_languageRow = nullptr;
+  SectionCard *_backupRow = nullptr;
+  QLabel *_languageValue = nullptr;
+  QLabel *_backupValue = nullptr;
+};

@@ -1,0 +1,6 @@
+#include "platform/tray_icon_file.h"
+
+QString TrayIconFile::relativePath()
+{
+  return QStringLiteral("images/tray.png");
+}

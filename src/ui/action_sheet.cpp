@@ -1,0 +1,66 @@
+#include "ui/action_sheet.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/app_style.h"
+#include "ui/scale.h"
+
+ActionSheet::ActionSheet(QWidget *window, const QString &title, const QStringList &actions, const QString &cancelText)
+    : ModalLayer(window, true)
+{
+  QWidget *box = card();
+  box->setStyleSheet(
+      QStringLiteral("#dialogCard { background: transparent; }"
+                     "#sheetGroup { background: white; border-radius: %1px; }"
+                     "#sheetTitle { color: %2; padding: %3px; }"
+                     "#dialogCard QPushButton { border: none; border-top: 1px solid %4; padding: %3px; color: %5; background: white; }"
+                     "#dialogCard QPushButton:hover, #dialogCard QPushButton:focus { background: #EEF5FF; }"
+                     "#dialogCard QPushButton#sheetCancel { border: none; border-radius: %1px; font-weight: 600; }")
+          .arg(Scale::w(16))
+          .arg(AppStyle::textSecondary.name())
+          .arg(Scale::w(18))
+          .arg(AppStyle::divider.name(), AppStyle::brandStart.name()));
+  auto *layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(Scale::w(12));
+
+  auto *group = new QWidget(box);
+  group->setObjectName(QStringLiteral("sheetGroup"));
+  group->setAttribute(Qt::WA_StyledBackground);
+  auto *groupLayout = new QVBoxLayout(group);
+  groupLayout->setContentsMargins(0, 0, 0, Scale::w(8));
+  groupLayout->setSpacing(0);
+  auto *heading = new QLabel(title, group);
+  heading->setObjectName(QStringLiteral("sheetTitle"));
+  heading->setAlignment(Qt::AlignCenter);
+  heading->setFont(Scale::font(22, QFont::DemiBold));
+  groupLayout->addWidget(heading);
+  for (int i = 0; i < actions.size(); ++i) {
+    auto *button = new QPushButton(actions[i], group);
+    button->setAccessibleName(actions[i]);
+    button->setFont(Scale::font(26));
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, this, [this, i] { finish(i); });
+    groupLayout->addWidget(button);
+    _actions << button;
+  }
+  layout->addWidget(group);
+
+  _cancel = new QPushButton(cancelText, box);
+  _cancel->setObjectName(QStringLiteral("sheetCancel"));
+  _cancel->setAccessibleName(cancelText);
+  _cancel->setFont(Scale::font(26, QFont::DemiBold));
+  _cancel->setCursor(Qt::PointingHandCursor);
+  connect(_cancel, &QPushButton::clicked, this, [this] { finish(dismissed); });
+  layout->addWidget(_cancel);
+}
+
+QRect ActionSheet::cardGeometry() const
+{
+  const int margin = Scale::w(24);
+  const int width = std::min(this->width() - 2 * margin, Scale::w(640));
+  const int height = card()->sizeHint().height();
+  return QRect((this->width() - width) / 2, this->height() - height - margin, width, height);
+}

@@ -1,0 +1,96 @@
+#include "ui/app_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/app_style.h"
+#include "ui/scale.h"
+
+namespace {
+
+QString cardSheet()
+{
+  QString sheet = QStringLiteral(
+      "#dialogCard { background: white; border-radius: RADIUSpx; }"
+      "#dialogTitle { color: PRIMARY; }"
+      "#dialogContent { color: SECONDARY; }"
+      "#dialogCard QLineEdit { border: 1px solid #C9D0DA; border-radius: SMALLpx; padding: PADpx; color: PRIMARY; background: white; }"
+      "#dialogCard QLineEdit:focus { border-color: BRAND; }"
+      "#dialogCard QPushButton { border: none; border-radius: SMALLpx; padding: PADpx WIDEpx; color: BRAND; background: transparent; }"
+      "#dialogCard QPushButton:hover, #dialogCard QPushButton:focus { background: rgba(0, 117, 248, 20); }"
+      "#dialogCard QPushButton#okButton { color: white; background: BRAND; }"
+      "#dialogCard QPushButton#okButton:hover, #dialogCard QPushButton#okButton:focus { background: #1A85FF; }");
+  sheet.replace(QLatin1String("RADIUS"), QString::number(Scale::w(16)));
+  sheet.replace(QLatin1String("SMALL"), QString::number(Scale::w(8)));
+  sheet.replace(QLatin1String("PAD"), QString::number(Scale::w(10)));
+  sheet.replace(QLatin1String("WIDE"), QString::number(Scale::w(22)));
+  sheet.replace(QLatin1String("PRIMARY"), AppStyle::textPrimary.name());
+  sheet.replace(QLatin1String("SECONDARY"), AppStyle::textSecondary.name());
+  sheet.replace(QLatin1String("BRAND"), AppStyle::brandStart.name());
+  return sheet;
+}
+
+} // namespace
+
+AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(window, options.dismissible)
+{
+  QWidget *box = card();
+  box->setStyleSheet(cardSheet());
+  box->setFixedWidth(Scale::w(560));
+  auto *layout = new QVBoxLayout(box);
+  layout->setContentsMargins(Scale::w(32), Scale::w(28), Scale::w(32), Scale::w(24));
+  layout->setSpacing(Scale::w(18));
+
+  auto *title = new QLabel(options.title, box);
+  title->setObjectName(QStringLiteral("dialogTitle"));
+  title->setFont(Scale::font(28, QFont::DemiBold));
+  title->setWordWrap(true);
+  layout->addWidget(title);
+
+  if (options.textInput) {
+    _field = new QLineEdit(options.text, box);
+    _field->setPlaceholderText(options.hint);
+    _field->setAccessibleName(options.hint.isEmpty() ? options.title : options.hint);
+    _field->setFont(Scale::font(24));
+    connect(_field, &QLineEdit::returnPressed, this, [this] { finish(accepted); });
+    layout->addWidget(_field);
+  } else if (!options.content.isEmpty()) {
+    auto *content = new QLabel(options.content, box);
+    content->setObjectName(QStringLiteral("dialogContent"));
+    content->setFont(Scale::font(24));
+    content->setWordWrap(true);
+    content->setTextFormat(Qt::PlainText);
+    content->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(content);
+  }
+
+  auto *buttons = new QHBoxLayout();
+  buttons->addStretch();
+  if (!options.cancelText.isEmpty()) {
+    _cancel = new QPushButton(options.cancelText, box);
+    _cancel->setObjectName(QStringLiteral("cancelButton"));
+    _cancel->setAccessibleName(options.cancelText);
+    _cancel->setFont(Scale::font(24, QFont::Medium));
+    _cancel->setCursor(Qt::PointingHandCursor);
+    connect(_cancel, &QPushButton::clicked, this, [this] { finish(rejected); });
+    buttons->addWidget(_cancel);
+  }
+  _ok = new QPushButton(options.okText, box);
+  _ok->setObjectName(QStringLiteral("okButton"));
+  _ok->setAccessibleName(options.okText);
+  _ok->setFont(Scale::font(24, QFont::Medium));
+  _ok->setCursor(Qt::PointingHandCursor);
+  _ok->setDefault(true);
+  connect(_ok, &QPushButton::clicked, this, [this] { finish(accepted); });
+  buttons->addWidget(_ok);
+  layout->addLayout(buttons);
+  box->adjustSize();
+}
+
+QString AppDialog::text() const
+{
+  return _field ? _field->text() : QString();
+}

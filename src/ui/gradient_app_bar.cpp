@@ -1,0 +1,86 @@
+#include "ui/gradient_app_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/nav_key.h"
+#include "common/ui_host.h"
+#include "ui/app_style.h"
+#include "ui/navigator.h"
+
+namespace {
+constexpr int kTitleRow = 56;
+constexpr int kBackSlot = 56;
+
+QString backText()
+{
+  return QStringLiteral("Back");
+}
+} // namespace
+
+GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, QWidget *parent)
+    : QWidget(parent), _titleText(title), _title(new QLabel(this)), _back(new QToolButton(this))
+{
+  setObjectName(QStringLiteral("gradientAppBar"));
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto *row = new QHBoxLayout();
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  _back->setFixedSize(kBackSlot, kTitleRow);
+  _back->setText(QStringLiteral("←"));
+  _back->setToolTip(backText());
+  _back->setAccessibleName(backText());
+  _back->setCursor(Qt::PointingHandCursor);
+  _back->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: transparent; font-size: 22px; }"
+                                      "QToolButton:hover, QToolButton:focus { background: rgba(255, 255, 255, 40); }"));
+  _back->hide();
+  connect(_back, &QToolButton::clicked, this, [] {
+    if (UiHost *ui = NavKey::ui()) ui->popRoute();
+  });
+  row->addWidget(_back);
+  row->addSpacing(16);
+  _title->setAlignment(Qt::AlignCenter);
+  _title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 600;"));
+  _title->setMinimumWidth(1);
+  row->addWidget(_title, 1);
+  row->addSpacing(16 + kBackSlot); // keeps the title centred
+  auto *titleRow = new QWidget(this);
+  titleRow->setFixedHeight(kTitleRow);
+  titleRow->setLayout(row);
+  column->addWidget(titleRow);
+  if (bottom) {
+    bottom->setParent(this);
+    column->addWidget(bottom);
+  }
+}
+
+void GradientAppBar::showEvent(QShowEvent *event)
+{
+  QWidget::showEvent(event);
+  // The page can go back when it is not the bottom of the window's history.
+  bool canGoBack = false;
+  for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+    if (auto *navigator = qobject_cast<Navigator *>(w)) {
+      canGoBack = navigator->canPop();
+      break;
+    }
+  }
+  _back->setVisible(canGoBack);
+}
+
+void GradientAppBar::resizeEvent(QResizeEvent *event)
+{
+  QWidget::resizeEvent(event);
+  _title->setText(QFontMetrics(_title->font()).elidedText(_titleText, Qt::ElideRight, std::max(10, _title->width())));
+}
+
+void GradientAppBar::paintEvent(QPaintEvent *)
+{
+  QPainter painter(this);
+  painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Horizontal));
+}

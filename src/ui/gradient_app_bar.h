@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+// The header bar a page puts above its content: a centred one-line title on the brand
+// gradient, 56 pixels high (not scaled), a back arrow at the left whenever the page's route
+// can go back, and an optional bottom part under the title row.
+class GradientAppBar : public QWidget
+{
+  Q_OBJECT
+public:
+  explicit GradientAppBar(const QString &title, QWidget *bottom = nullptr, QWidget *parent = nullptr);
+
+  QToolButton *backButton() const { return _back; }
+  QString title() const { return _titleText; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  QString _titleText;
+  QLabel *_title;
+  QToolButton *_back;
+};

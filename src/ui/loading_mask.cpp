@@ -1,0 +1,100 @@
+#include "ui/loading_mask.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include "ui/scale.h"
+
+LoadingMask::LoadingMask(QWidget *window, int fadeMs)
+    : QWidget(window), _fadeMs(fadeMs), _fade(new QVariantAnimation(this)), _spin(new QVariantAnimation(this))
+{
+  setObjectName(QStringLiteral("loadingMask"));
+  setAccessibleName(QStringLiteral("loading..."));
+  hide();
+  window->installEventFilter(this);
+  connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+    _opacity = value.toReal();
+    update();
+  });
+  connect(_fade, &QVariantAnimation::finished, this, [this] {
+    if (!_open) {
+      hide();
+      _spin->stop();
+    }
+  });
+  _spin->setStartValue(0.0);
+  _spin->setEndValue(360.0);
+  _spin->setDuration(1000);
+  _spin->setLoopCount(-1);
+  connect(_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+    _turn = value.toReal();
+    update();
+  });
+}
+
+void LoadingMask::open()
+{
+  _open = true;
+  setGeometry(parentWidget()->rect());
+  show();
+  raise();
+  _spin->start();
+  _fadeTo(1);
+}
+
+void LoadingMask::close()
+{
+  if (!_open) return;
+  _open = false;
+  _fadeTo(0);
+}
+
+void LoadingMask::_fadeTo(qreal opacity)
+{
+  _fade->stop();
+  _fade->setStartValue(_opacity);
+  _fade->setEndValue(opacity);
+  _fade->setDuration(_fadeMs);
+  _fade->start();
+}
+
+void LoadingMask::paintEvent(QPaintEvent *)
+{
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setOpacity(_opacity);
+  painter.fillRect(rect(), QColor(0, 0, 0, qRound(255 * 0.46)));
+
+  const QSize box(Scale::w(200), Scale::w(160));
+  const QRect panel(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2), box);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x33, 0x33, 0x33, 230));
+  painter.drawRoundedRect(panel, Scale::w(12), Scale::w(12));
+
+  const int arcSize = Scale::w(48);
+  const QRect arc(panel.center().x() - arcSize / 2, panel.top() + Scale::w(28), arcSize, arcSize);
+  painter.setPen(QPen(QColor(255, 255, 255, 60), Scale::w(5), Qt::SolidLine, Qt::RoundCap));
+  painter.drawEllipse(arc);
+  painter.setPen(QPen(Qt::white, Scale::w(5), Qt::SolidLine, Qt::RoundCap));
+  painter.drawArc(arc, int(-_turn * 16), 100 * 16);
+
+  painter.setFont(Scale::font(22));
+  painter.drawText(QRect(panel.left(), arc.bottom() + Scale::w(14), panel.width(), Scale::w(40)), Qt::AlignHCenter | Qt::AlignTop,
+                   QStringLiteral("loading..."));
+}
+
+void LoadingMask::mousePressEvent(QMouseEvent *event)
+{
+  event->accept();
+  close();
+  emit closedByClick();
+}
+
+bool LoadingMask::eventFilter(QObject *watched, QEvent *event)
+{
+  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
+}

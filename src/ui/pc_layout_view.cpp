@@ -1,0 +1,198 @@
+#include "ui/pc_layout_view.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/app_context.h"
+#include "common/global.h"
+#include "common/ui_host.h"
+#include "l10n/s.h"
+#include "logic/common_logic.h"
+#include "logic/user_logic.h"
+#include "ui/app_style.h"
+#include "ui/menu_item_view.h"
+#include "ui/scale.h"
+#include "ui/top_bar_view.h"
+#include "ui/user_card_view.h"
+#include "ui/window_button.h"
+
+namespace {
+
+// The menu column: the vertical brand gradient.
+class MenuColumn : public QWidget
+{
+public:
+  using QWidget::QWidget;
+
+protected:
+  void paintEvent(QPaintEvent *) override
+  {
+    QPainter painter(this);
+    painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Vertical));
+  }
+};
+
+QString text(const std::optional<QString> &value)
+{
+  return value.value_or(QString());
+}
+
+} // namespace
+
+PCLayoutView::PCLayoutView(QWidget *page, const QString &routeName, AppContext &app, WindowButtons::Actions windowActions, QWidget *parent)
+    : QWidget(parent), _app(app), _page(page), _routeName(routeName), _topBar(new TopBarView(
+                                                                          std::move(windowActions), [this] { _openSupport(); }, this))
+{
+  setObjectName(QStringLiteral("pcLayout"));
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(_topBar);
+
+  auto *body = new QHBoxLayout();
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
+  QWidget *menu = buildMenu();
+  body->addWidget(menu);
+  _page->setParent(this);
+  _page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  body->addWidget(_page, 1);
+  outer->addLayout(body, 1);
+  _topBar->raise(); // its shadow falls over the menu and the page
+
+  // Reading order for Tab: the top bar, the menu, then the page.
+  setTabOrder(_topBar->supportButton(), _topBar->windowButtons()->minimiseButton());
+  setTabOrder(_topBar->windowButtons()->minimiseButton(), _topBar->windowButtons()->closeButton());
+  setTabOrder(_topBar->windowButtons()->closeButton(), _userCard);
+  setTabOrder(_userCard, _userCard->copyChip());
+  QWidget *previous = _userCard->copyChip();
+  for (MenuItemView *item : std::as_const(_items)) {
+    setTabOrder(previous, item);
+    previous = item;
+  }
+  setTabOrder(previous, _page);
+
+  if (UserLogic *user = _app.userLogic()) connect(user, &UserLogic::changed, this, &PCLayoutView::_refreshUser);
+  if (CommonLogic *common = _app.commonLogic()) connect(common, &CommonLogic::changed, this, &PCLayoutView::_refreshDot);
+  _refreshUser();
+  _refreshDot();
+}
+
+QWidget *PCLayoutView::buildMenu()
+{
+  auto *menu = new MenuColumn(this);
+  menu->setObjectName(QStringLiteral("menuColumn"));
+  menu->setFixedWidth(Scale::w(220));
+  AppStyle::applyShadow(menu, AppStyle::Shadow{QColor(0, 0, 0, 30), QPointF(2, 0), 8});
+  auto *column = new QVBoxLayout(menu);
+  column->setContentsMargins(0, 0, 0, Scale::w(12));
+  column->setSpacing(0);
+
+  _userCard = new UserCardView(menu);
+  connect(_userCard, &UserCardView::clicked, this, [this] {
+    // Global data holds the signed-in user as the account controller last stored it.
+    const bool signedIn = Global::data().userInfo.status.value_or(0) != 0;
+    _app.ui().pushRoute(signedIn ? QStringLiteral("/account") : QStringLiteral("/signIn"));
+  });
+  connect(_userCard, &UserCardView::copyRequested, this, [this] {
+    const auto eid = Global::data().userInfo.eid;
+    _app.ui().setClipboard(eid ? QString::number(*eid) : QString());
+    _app.ui().toast(S::current().copySuccess());
+  });
+  column->addWidget(_userCard);
+
+  auto *divider = new QWidget(menu);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 90);"));
+  column->addWidget(divider);
+  column->addSpacing(Scale::w(10));
+
+  const S &s = S::current();
+  struct Item
+  {
+    const char *type;
+    QString text;
+    const char *image;
+  };
+  // The toolkit has no symbol set of its own here: the feedback item's outlined symbol is ours.
+  const Item items[] = {
+      {"home", s.menuHome(), "icon_m"},          {"location", s.menuLocation(), "icon_speed"}, {"share", s.menuShare(), "icon_gift"},
+      {"msg", s.menuMsg(), "icon_msg"},          {"service", s.menuService(), "icon_service"}, {"log", s.menuLog(), "icon_feedback"},
+      {"setting", s.settings(), "icon_setting"}, {"about", s.aboutUs(), "icon_about"},
+  };
+  auto *itemBox = new QVBoxLayout();
+  itemBox->setContentsMargins(Scale::w(12), 0, Scale::w(12), 0);
+  itemBox->setSpacing(Scale::w(2));
+  for (const Item &item : items) {
+    MenuItemView *view = funcItemView(QLatin1String(item.type), item.text, QLatin1String(item.image));
+    itemBox->addWidget(view);
+    _items << view;
+  }
+  column->addLayout(itemBox);
+  column->addStretch(1);
+  return menu;
+}
+
+MenuItemView *PCLayoutView::funcItemView(const QString &type, const QString &text, const QString &image)
+{
+  const bool selected = _getRouteFromType(type) == _routeName;
+  auto *view = new MenuItemView(type, text, image, selected, this);
+  connect(view, &MenuItemView::clicked, this, [this, type] { _onTap(type); });
+  return view;
+}
+
+MenuItemView *PCLayoutView::menuItem(const QString &type) const
+{
+  for (MenuItemView *item : _items) {
+    if (item->type() == type) return item;
+  }
+  return nullptr;
+}
+
+QString PCLayoutView::_getRouteFromType(const QString &type)
+{
+  static const QHash<QString, QString> routes = {
+      {QStringLiteral("home"), QStringLiteral("/home")},   {QStringLiteral("location"), QStringLiteral("/location")},
+      {QStringLiteral("share"), QStringLiteral("/share")}, {QStringLiteral("msg"), QStringLiteral("/msg")},
+      {QStringLiteral("log"), QStringLiteral("/vpnLog")},  {QStringLiteral("setting"), QStringLiteral("/setting")},
+      {QStringLiteral("about"), QStringLiteral("/about")},
+  };
+  return routes.value(type);
+}
+
+void PCLayoutView::_onTap(const QString &type)
+{
+  const QString route = _getRouteFromType(type);
+  if (!route.isEmpty() && route == _routeName) return; // the page shown: no reload, no history entry
+  if (type == QLatin1String("service")) {
+    _openSupport();
+    return;
+  }
+  if (type == QLatin1String("msg")) {
+    // Marks the messages as seen first, so the dot is gone when the page opens.
+    if (CommonLogic *common = _app.commonLogic()) common->toMessage();
+  }
+  _app.ui().replaceRoute(route);
+}
+
+void PCLayoutView::_openSupport()
+{
+  // An empty address leaves "/service", which the browser launch refuses: nothing happens.
+  _app.ui().openUrl(QUrl(Global::data().configData.openAdAddress + QStringLiteral("/service")));
+}
+
+void PCLayoutView::_refreshUser()
+{
+  const UserResp user = _app.userLogic() ? _app.userLogic()->userInfo() : Global::data().userInfo;
+  const QString eid = user.eid ? QString::number(*user.eid) : QString();
+  _userCard->setUser(user.status.value_or(0) != 0, text(user.username), eid);
+}
+
+void PCLayoutView::_refreshDot()
+{
+  const bool dot = _app.commonLogic() && _app.commonLogic()->hasNewMessage();
+  if (MenuItemView *item = menuItem(QStringLiteral("msg"))) item->setDot(dot);
+}

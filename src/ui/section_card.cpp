@@ -1,0 +1,63 @@
+#include "ui/section_card.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+SectionCard::SectionCard(const AppStyle::CardStyle &style, bool pressable, QWidget *parent)
+    : QWidget(parent), _style(style), _pressable(pressable)
+{
+  AppStyle::applyShadow(this, style.shadow);
+  if (pressable) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+}
+
+void SectionCard::paintEvent(QPaintEvent *)
+{
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  QColor fill = _style.fill;
+  if (_pressable && (_hovered || hasFocus())) fill = fill.darker(103);
+  painter.setBrush(fill);
+  painter.drawRoundedRect(QRectF(rect()), _style.radius, _style.radius);
+  if (_pressable && hasFocus()) {
+    painter.setPen(QPen(AppStyle::brandStart, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), _style.radius, _style.radius);
+  }
+}
+
+void SectionCard::mouseReleaseEvent(QMouseEvent *event)
+{
+  if (_pressable && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    emit clicked();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void SectionCard::keyPressEvent(QKeyEvent *event)
+{
+  if (_pressable && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    emit clicked();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void SectionCard::enterEvent(QEnterEvent *event)
+{
+  _hovered = true;
+  update();
+  QWidget::enterEvent(event);
+}
+
+void SectionCard::leaveEvent(QEvent *event)
+{
+  _hovered = false;
+  update();
+  QWidget::leaveEvent(event);
+}

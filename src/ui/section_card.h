@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/app_style.h"
+
+// A white card with rounded corners and a soft shadow (AppStyle::sectionCard); optionally a
+// button, with the hover and focus look of one.
+class SectionCard : public QWidget
+{
+  Q_OBJECT
+public:
+  explicit SectionCard(const AppStyle::CardStyle &style = AppStyle::sectionCard(), bool pressable = false, QWidget *parent = nullptr);
+
+signals:
+  void clicked();
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void enterEvent(QEnterEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+
+private:
+  AppStyle::CardStyle _style;
+  bool _pressable;
+  bool _hovered = false;
+};

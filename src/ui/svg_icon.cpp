@@ -1,0 +1,44 @@
+#include "ui/svg_icon.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSet>
+#include <QSvgRenderer>
+
+#include "common/paths.h"
+#include "ui/ui_log.h"
+
+QString SvgIcon::path(const QString &name)
+{
+  return Paths::assets() + QStringLiteral("/images/") + name + QStringLiteral(".svg");
+}
+
+QPixmap SvgIcon::pixmap(const QString &name, const QSize &size, const QColor &tint, qreal devicePixelRatio)
+{
+  if (size.isEmpty()) return {};
+  if (devicePixelRatio <= 0) devicePixelRatio = qApp ? qApp->devicePixelRatio() : 1.0;
+  QSvgRenderer renderer(path(name));
+  if (!renderer.isValid()) {
+    static QSet<QString> reported;
+    if (!reported.contains(name)) {
+      reported.insert(name);
+      qCWarning(lcUi) << "cannot draw the image" << path(name);
+    }
+    return {};
+  }
+  QPixmap pixmap(size * devicePixelRatio);
+  pixmap.setDevicePixelRatio(devicePixelRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // Keep the picture's aspect ratio inside the box, centred.
+  QSizeF box = renderer.defaultSize();
+  box.scale(QSizeF(size), Qt::KeepAspectRatio);
+  const QRectF target(QPointF((size.width() - box.width()) / 2, (size.height() - box.height()) / 2), box);
+  renderer.render(&painter, target);
+  if (tint.isValid()) {
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(), QSizeF(size)), tint);
+  }
+  return pixmap;
+}

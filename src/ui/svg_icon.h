@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+// The client's artwork: SVG files under the installed assets' images/ folder, drawn sharp at
+// any scale and device pixel ratio.
+namespace SvgIcon {
+
+// The file of an image name such as "icon_m" (assets/images/icon_m.svg).
+QString path(const QString &name);
+
+// The image at size (logical pixels) for a screen of devicePixelRatio, tinted when tint is
+// valid (every painted pixel takes the tint, keeping its opacity). A missing or unreadable
+// file gives an empty pixmap and one warning.
+QPixmap pixmap(const QString &name, const QSize &size, const QColor &tint = QColor(), qreal devicePixelRatio = 0);
+
+} // namespace SvgIcon

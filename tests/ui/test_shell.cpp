@@ -1,0 +1,500 @@
+#include <QtTest>
+#include <QtWidgets>
+
+#include "app/my_app.h"
+#include "app/routes.h"
+#include "app/widget_ui_host.h"
+#include "common/global.h"
+#include "common/nav_key.h"
+#include "data/http_api.h"
+#include "l10n/s.h"
+#include "logic/common_logic.h"
+#include "logic/locale_logic.h"
+#include "logic/user_logic.h"
+#include "page/about_page.h"
+#include "page/setting_page.h"
+#include "service_simulator.h"
+#include "test_support.h"
+#include "ui/action_sheet.h"
+#include "ui/loading_mask.h"
+#include "ui/menu_item_view.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/pc_layout_view.h"
+#include "ui/section_card.h"
+#include "ui/snackify/snack_notice.h"
+#include "ui/toast_queue.h"
+#include "ui/top_bar_view.h"
+#include "ui/user_card_view.h"
+#include "ui/window_button.h"
+#include "util/sp_util.h"
+
+using namespace std::chrono_literals;
+
+// The window under the offscreen platform against the simulator: the launch page, the frame
+// with its menu, the tray, the overlay pieces and the settings and about pages.
+class TestShell : public QObject
+{
+  Q_OBJECT
+
+  QTemporaryDir _tls;
+  ServiceSimulator *_sim = nullptr;
+  std::unique_ptr<TempConfigHome> _home;
+  std::unique_ptr<MyApp> _app;
+
+  // A started window whose launch page has already made way for "/home".
+  MyApp &open(Tray::Mode tray = Tray::Mode::never, const QString &language = QStringLiteral("en"))
+  {
+    SpUtil::putString(QStringLiteral("app_locale"), language);
+    MyAppState::Options options;
+    options.user.device = [] {
+      return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"),
+                                     QStringLiteral("machine-shell")};
+    };
+    options.user.localeName = [] { return QStringLiteral("en_US"); };
+    options.common = CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}};
+    options.uiTimeScale = 0.02;
+    options.tray = tray;
+    _app = std::make_unique<MyApp>(options);
+    _app->showAndFocus();
+    if (!QTest::qWaitForWindowExposed(_app.get())) qWarning("window not exposed");
+    return *_app;
+  }
+
+  MyApp &openAtHome(Tray::Mode tray = Tray::Mode::never)
+  {
+    MyApp &app = open(tray);
+    // Later checks fail with a clear message when these never come.
+    if (!QTest::qWaitFor([&app] { return app.navigator().currentRoute() == QLatin1String("/home"); }, 5000))
+      qWarning("never reached /home");
+    if (!QTest::qWaitFor([&app] { return app.state().userLogic()->userInfo().id.has_value(); }, 5000)) qWarning("no user loaded");
+    return app;
+  }
+
+  PCLayoutView *frame() { return qobject_cast<PCLayoutView *>(_app->navigator().currentPage()); }
+
+  template<class T> T *page() { return frame() ? qobject_cast<T *>(frame()->page()) : nullptr; }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    _sim = new ServiceSimulator(this);
+    QVERIFY(_sim->start(0, _tls.path()));
+    HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(_sim->caPath()));
+  }
+
+  void init()
+  {
+    _home = std::make_unique<TempConfigHome>();
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/cache")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/data")));
+    await(Global::init());
+    Global::data().baseApiUrl = _sim->baseUrl();
+    Global::data().baseApiUrlList = {_sim->baseUrl()};
+    HttpApi::Timing timing;
+    timing.timeouts = {1000ms, 1000ms, 1000ms};
+    HttpApi::resetForTests(timing);
+    _sim->clearFaults();
+    _sim->setUpdate(false, false, QString());
+  }
+
+  void cleanup()
+  {
+    QTRY_COMPARE(HttpApi::instance().pendingRequests(), 0);
+    _app.reset();
+    QVERIFY(!NavKey::context());
+    SpUtil::flush().waitForFinished();
+    _home.reset();
+  }
+
+  void launchPageMakesWayForHomeWithNoWayBack()
+  {
+    MyApp &app = open();
+    QCOMPARE(app.windowTitle(), QStringLiteral("Velka VPN"));
+    QCOMPARE(app.size(), QSize(600, 500));
+    QCOMPARE(app.navigator().currentRoute(), QString()); // the launch page, without the frame
+    QVERIFY(!frame());
+    QTRY_COMPARE(app.navigator().history(), QStringList{QStringLiteral("/home")});
+    QVERIFY(frame());
+    QVERIFY(!app.navigator().pop());
+    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/home"));
+  }
+
+  void everyRouteOpensInsideTheFrame()
+  {
+    MyApp &app = openAtHome();
+    for (const QString &route : Routes::names()) {
+      QVERIFY2(app.navigator().push(route), qPrintable(route));
+      QVERIFY(frame());
+      QCOMPARE(frame()->routeName(), route);
+    }
+    const QStringList before = app.navigator().history();
+    QVERIFY(!app.navigator().push(QStringLiteral("/nowhere")));
+    QCOMPARE(app.navigator().history(), before);
+  }
+
+  void menuSelectionFollowsTheRoute_data()
+  {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("selected"); // empty: no item
+    QTest::newRow("home") << "/home"
+                          << "home";
+    QTest::newRow("locations") << "/location"
+                               << "location";
+    QTest::newRow("share") << "/share"
+                           << "share";
+    QTest::newRow("messages") << "/msg"
+                              << "msg";
+    QTest::newRow("feedback") << "/vpnLog"
+                              << "log";
+    QTest::newRow("settings") << "/setting"
+                              << "setting";
+    QTest::newRow("about") << "/about"
+                           << "about";
+    QTest::newRow("account: none") << "/account"
+                                   << "";
+    QTest::newRow("sign in: none") << "/signIn"
+                                   << "";
+    QTest::newRow("plans: none") << "/vip"
+                                 << "";
+  }
+
+  void menuSelectionFollowsTheRoute()
+  {
+    QFETCH(QString, route);
+    QFETCH(QString, selected);
+    MyApp &app = openAtHome();
+    app.navigator().push(route);
+    QStringList selectedTypes;
+    for (MenuItemView *item : frame()->menuItems()) {
+      if (item->isSelected()) selectedTypes << item->type();
+    }
+    QCOMPARE(selectedTypes, selected.isEmpty() ? QStringList() : QStringList{selected});
+  }
+
+  void menuTapsReplaceTheRouteAndTheSelectedOneDoesNothing()
+  {
+    MyApp &app = openAtHome();
+    QWidget *homePage = app.navigator().currentPage();
+    QTest::mouseClick(frame()->menuItem(QStringLiteral("home")), Qt::LeftButton);
+    QCOMPARE(app.navigator().currentPage(), homePage); // no reload
+    QCOMPARE(app.navigator().history(), QStringList{QStringLiteral("/home")});
+
+    QTest::mouseClick(frame()->menuItem(QStringLiteral("setting")), Qt::LeftButton);
+    QCOMPARE(app.navigator().history(), QStringList{QStringLiteral("/setting")}); // replaced, no history
+    QTest::mouseClick(frame()->menuItem(QStringLiteral("log")), Qt::LeftButton);
+    QCOMPARE(app.navigator().history(), QStringList{QStringLiteral("/vpnLog")});
+  }
+
+  void supportOpensOnlyAWebAddress()
+  {
+    QVERIFY(WidgetUiHost::isWebAddress(QUrl(QStringLiteral("https://www.velka.example/service"))));
+    QVERIFY(!WidgetUiHost::isWebAddress(QUrl(QStringLiteral("/service")))); // an empty address
+    QVERIFY(!WidgetUiHost::isWebAddress(QUrl(QStringLiteral("file:///etc/passwd"))));
+    QVERIFY(!WidgetUiHost::isWebAddress(QUrl(QStringLiteral("ms-settings:network"))));
+  }
+
+  void redDotFollowsNewMessagesAndGoesOnOpening()
+  {
+    MyApp &app = openAtHome();
+    CommonLogic *common = app.state().commonLogic();
+    common->setHasNewMessage(true);
+    QVERIFY(frame()->menuItem(QStringLiteral("msg"))->hasDot());
+    for (MenuItemView *item : frame()->menuItems()) {
+      if (item->type() != QLatin1String("msg")) QVERIFY(!item->hasDot());
+    }
+    common->setHasNewMessage(false);
+    QVERIFY(!frame()->menuItem(QStringLiteral("msg"))->hasDot());
+
+    common->setHasNewMessage(true);
+    QTest::mouseClick(frame()->menuItem(QStringLiteral("msg")), Qt::LeftButton);
+    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/msg"));
+    QVERIFY(!common->hasNewMessage());
+    QVERIFY(!frame()->menuItem(QStringLiteral("msg"))->hasDot());
+  }
+
+  void userCardShowsTheGuestOrTheAccount()
+  {
+    MyApp &app = openAtHome();
+    UserCardView *card = frame()->userCard();
+    QCOMPARE(card->firstLine(), QStringLiteral("Sign in / Sign up"));
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/signIn"));
+    QCOMPARE(app.navigator().history().size(), 2); // on top: the page can go back
+
+    UserResp account = app.state().userLogic()->userInfo();
+    account.status = 1;
+    account.username = QStringLiteral("demo");
+    account.eid = 778899;
+    Global::data().userInfo = account;
+    app.state().userLogic()->setUserInfo(account);
+    card = frame()->userCard();
+    QCOMPARE(card->firstLine(), QStringLiteral("demo  ›"));
+    QCOMPARE(card->idLine(), QStringLiteral("ID: 778899"));
+    QTest::mouseClick(card->copyChip(), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("778899"));
+    QTRY_COMPARE(app.overlay().toasts()->current() ? app.overlay().toasts()->current()->text() : QString(), S::current().copySuccess());
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/account"));
+  }
+
+  void closeHidesToTheTrayOrMinimisesWithoutOne_data()
+  {
+    QTest::addColumn<Tray::Mode>("tray");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("with a tray: hidden") << Tray::Mode::always << true;
+    QTest::newRow("without a tray: minimised") << Tray::Mode::never << false;
+  }
+
+  void closeHidesToTheTrayOrMinimisesWithoutOne()
+  {
+    QFETCH(Tray::Mode, tray);
+    QFETCH(bool, hidden);
+    MyApp &app = openAtHome(tray);
+    WindowButtons *buttons = frame()->topBar()->windowButtons();
+    QCOMPARE(buttons->closeButton()->size(), QSize(46, 32));
+    QTest::mouseClick(buttons->closeButton(), Qt::LeftButton);
+    QCOMPARE(app.isHidden(), hidden);
+    QCOMPARE(app.isMinimized(), !hidden);
+    if (hidden) {
+      emit app.state().tray()->showWindowRequested(); // the tray's left click
+      QVERIFY(app.isVisible());
+      QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/home")); // same page and state
+    }
+    app.showAndFocus();
+    QTest::mouseClick(buttons->minimiseButton(), Qt::LeftButton);
+    QVERIFY(app.isMinimized());
+    QVERIFY(app.isVisible());
+  }
+
+  void languageChangeRelabelsTrayAndTitle()
+  {
+    MyApp &app = openAtHome(Tray::Mode::always);
+    Tray *tray = app.state().tray();
+    QVERIFY(tray->isReady());
+    auto texts = [tray] {
+      QStringList list;
+      for (QAction *action : tray->menu()->actions())
+        list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+      return list;
+    };
+    QCOMPARE(texts(), QStringList({"Show Velka", "-", "Quit"}));
+    QCOMPARE(tray->icon()->toolTip(), QStringLiteral("Velka VPN"));
+    app.state().localeLogic()->setCode(QStringLiteral("cn"));
+    QCOMPARE(texts(), QStringList({"显示维卡", "-", "退出"}));
+    QCOMPARE(tray->icon()->toolTip(), QStringLiteral("维卡VPN"));
+    QCOMPARE(app.windowTitle(), QStringLiteral("维卡VPN"));
+    // The frame is built again in the new language.
+    QCOMPARE(frame()->menuItem(QStringLiteral("home"))->text(), QStringLiteral("首页"));
+    app.state().localeLogic()->setCode(QStringLiteral("en"));
+    QCOMPARE(texts(), QStringList({"Show Velka", "-", "Quit"}));
+  }
+
+  void toastsQueueOneAfterAnother()
+  {
+    MyApp &app = openAtHome();
+    ToastQueue *toasts = app.overlay().toasts();
+    QStringList events;
+    QElapsedTimer clock;
+    QList<qint64> shownAt;
+    connect(toasts, &ToastQueue::shown, this, [&](const QString &text) {
+      events << QStringLiteral("shown ") + text;
+      shownAt << clock.elapsed();
+    });
+    connect(toasts, &ToastQueue::gone, this, [&](const QString &text) { events << QStringLiteral("gone ") + text; });
+    clock.start();
+    app.uiHost().toast(QStringLiteral("one"));
+    app.uiHost().toast(QStringLiteral("two"));
+    app.uiHost().toast(QStringLiteral("three"));
+    QCOMPARE(toasts->waiting(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(events.size(), 6, 5000);
+    QCOMPARE(events, QStringList({"shown one", "gone one", "shown two", "gone two", "shown three", "gone three"}));
+    // Each stays its 2 s (on the test clock: 2400 ms x 0.02 = 48 ms with both fades).
+    QVERIFY2(shownAt[1] - shownAt[0] >= 45 && shownAt[2] - shownAt[1] >= 45, qPrintable(QString::number(shownAt[1] - shownAt[0])));
+    QVERIFY(!toasts->current());
+  }
+
+  void aClickOnTheLoadingMaskClosesIt()
+  {
+    MyApp &app = openAtHome();
+    app.uiHost().showLoading();
+    LoadingMask *mask = app.overlay().loading();
+    QVERIFY(mask->isOpen());
+    QCOMPARE(mask->geometry(), app.rect());
+    QTest::mouseClick(mask, Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(!mask->isOpen());
+    QTRY_VERIFY(mask->isHidden());
+    app.uiHost().dismissLoading(); // later: nothing harmful
+    QVERIFY(mask->isHidden());
+  }
+
+  void aNoticeIsRemovedOnceByWhicheverCloseComesFirst()
+  {
+    MyApp &app = openAtHome();
+    // The close button first; the timer that fires later finds it gone.
+    QPointer<SnackNotice> first = app.overlay().notice(QStringLiteral("Title"), QStringLiteral("Body"), [] {});
+    QSignalSpy removedFirst(first.data(), &SnackNotice::removed);
+    QVERIFY(first->geometry().top() < 0 || first->isVisible());
+    QTest::mouseClick(first->closeButton(), Qt::LeftButton);
+    QVERIFY(first->isClosing());
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(removedFirst.size(), 1);
+
+    // A tap on the body opens the message page on top of the current route.
+    QPointer<SnackNotice> second =
+        app.overlay().notice(QStringLiteral("Title"), QStringLiteral("Body"), [&app] { app.navigator().push(QStringLiteral("/msg")); });
+    QSignalSpy removedSecond(second.data(), &SnackNotice::removed);
+    second->tap();
+    second->close(); // a second close while sliding out does nothing more
+    QCOMPARE(app.navigator().history(), QStringList({"/home", "/msg"}));
+    QTRY_VERIFY(second.isNull());
+    QCOMPARE(removedSecond.size(), 1);
+
+    // Left alone, it leaves after its duration (30 s on the test clock).
+    QPointer<SnackNotice> third = app.overlay().notice(QStringLiteral("Title"), QStringLiteral("Body"), [] {});
+    QTRY_VERIFY_WITH_TIMEOUT(third.isNull(), 5000);
+  }
+
+  void theUiHostNoticeOpensMessages()
+  {
+    MyApp &app = openAtHome();
+    app.uiHost().notice(QStringLiteral("News"), QStringLiteral("Line one\nline two"));
+    auto *notice = app.findChild<SnackNotice *>();
+    QVERIFY(notice);
+    QCOMPARE(notice->accessibleName(), QStringLiteral("News"));
+    notice->tap();
+    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/msg"));
+  }
+
+  void settingsLanguageSheet()
+  {
+    MyApp &app = openAtHome();
+    app.navigator().replace(QStringLiteral("/setting"));
+    auto *settings = page<SettingPage>();
+    QVERIFY(settings);
+    QCOMPARE(settings->languageValue(), QStringLiteral("English"));
+
+    // Cancel changes nothing.
+    QTest::mouseClick(settings->languageRow(), Qt::LeftButton);
+    auto *sheet = qobject_cast<ActionSheet *>(app.overlay().topLayer());
+    QVERIFY(sheet);
+    QCOMPARE(sheet->actionButtons()[0]->text(), QStringLiteral("简体中文"));
+    QCOMPARE(sheet->actionButtons()[1]->text(), QStringLiteral("English"));
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app.overlay().topLayer());
+    QCOMPARE(app.state().localeLogic()->code(), QStringLiteral("en"));
+
+    QTest::mouseClick(page<SettingPage>()->languageRow(), Qt::LeftButton);
+    sheet = qobject_cast<ActionSheet *>(app.overlay().topLayer());
+    QTest::mouseClick(sheet->actionButtons()[0], Qt::LeftButton);
+    QTRY_COMPARE(app.state().localeLogic()->code(), QStringLiteral("cn"));
+    QTRY_COMPARE(page<SettingPage>() ? page<SettingPage>()->languageValue() : QString(), QStringLiteral("简体中文"));
+    QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
+    QCOMPARE(app.navigator().history(), QStringList{QStringLiteral("/setting")});
+  }
+
+  void settingsBackupDialog_data()
+  {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("trimmed") << "  backup.example.org  " << true << "backup.example.org";
+    QTest::newRow("spaces only clear it") << "   " << true << "";
+    QTest::newRow("cancel keeps it") << "other.example.org" << false << "kept.example.org";
+  }
+
+  void settingsBackupDialog()
+  {
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(QString, stored);
+    MyApp &app = openAtHome();
+    CommonLogic *common = app.state().commonLogic();
+    app.navigator().replace(QStringLiteral("/setting"));
+    QCOMPARE(page<SettingPage>()->backupValue(), S::current().enterIp()); // the hint while empty
+    common->setBackUpDomain(QStringLiteral("kept.example.org"));
+    QTRY_COMPARE(common->backUpDomain(), QStringLiteral("kept.example.org"));
+    QCOMPARE(page<SettingPage>()->backupValue(), QStringLiteral("kept.example.org"));
+
+    QTest::mouseClick(page<SettingPage>()->backupRow(), Qt::LeftButton);
+    auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
+    QVERIFY(dialog);
+    QCOMPARE(dialog->field()->text(), QStringLiteral("kept.example.org")); // pre-filled
+    QCOMPARE(dialog->field()->placeholderText(), S::current().ip());
+    QCOMPARE(dialog->field()->echoMode(), QLineEdit::Normal);
+    dialog->field()->setText(typed);
+    QTest::mouseClick(ok ? dialog->okButton() : dialog->cancelButton(), Qt::LeftButton);
+    QTRY_COMPARE(common->backUpDomain(), stored);
+    QTRY_COMPARE(page<SettingPage>()->backupValue(), stored.isEmpty() ? S::current().enterIp() : stored);
+  }
+
+  void aboutVersionLine_data()
+  {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("code");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("name and code") << "1.2.3" << qint64(45) << "v1.2.3 (45)";
+    QTest::newRow("no code") << "1.2.3" << qint64(-1) << "v1.2.3";
+  }
+
+  void aboutVersionLine()
+  {
+    QFETCH(QString, name);
+    QFETCH(qint64, code);
+    QFETCH(QString, line);
+    QCOMPARE(AboutPage::versionText(name, code < 0 ? std::nullopt : std::optional<qint64>(code)), line);
+  }
+
+  void aboutUpdateCheckAndLinks()
+  {
+    MyApp &app = openAtHome();
+    app.navigator().replace(QStringLiteral("/about"));
+    auto *about = page<AboutPage>();
+    QVERIFY(about);
+    const DeviceResp &device = Global::data().userDevice;
+    QCOMPARE(about->versionLine(), AboutPage::versionText(*device.appVersionName, device.appVersionCode));
+
+    QTest::mouseClick(about->updateCard(), Qt::LeftButton);
+    QVERIFY(app.overlay().loading()->isOpen()); // while the service is asked
+    QTRY_COMPARE(app.overlay().toasts()->current() ? app.overlay().toasts()->current()->text() : QString(), S::current().latest());
+    QVERIFY(!app.overlay().loading()->isOpen());
+
+    _sim->setUpdate(true, false, QStringLiteral("Faster connections."));
+    QTest::mouseClick(about->updateCard(), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()));
+    auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
+    QCOMPARE(dialog->okButton()->text(), S::current().updateNow());
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app.overlay().topLayer());
+  }
+
+  void everyPressableControlHasAName()
+  {
+    MyApp &app = openAtHome();
+    for (const QString &route : {QStringLiteral("/home"), QStringLiteral("/setting"), QStringLiteral("/about")}) {
+      app.navigator().resetTo(route);
+      for (QAbstractButton *button : frame()->findChildren<QAbstractButton *>()) {
+        QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(route + QLatin1Char(' ') + button->objectName()));
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+      }
+      for (SectionCard *card : frame()->findChildren<SectionCard *>()) {
+        if (card->focusPolicy() & Qt::TabFocus) QVERIFY(!card->accessibleName().isEmpty());
+      }
+    }
+    // Tab walks the frame in reading order: the top bar, the user card, the menu.
+    auto nextTabStop = [](QWidget *from) {
+      QWidget *next = from->nextInFocusChain();
+      while (next != from && !(next->focusPolicy() & Qt::TabFocus && next->isVisibleTo(from->window())))
+        next = next->nextInFocusChain();
+      return next;
+    };
+    WindowButtons *buttons = frame()->topBar()->windowButtons();
+    QCOMPARE(nextTabStop(frame()->topBar()->supportButton()), buttons->minimiseButton());
+    QCOMPARE(nextTabStop(buttons->closeButton()), frame()->userCard());
+    QCOMPARE(nextTabStop(frame()->userCard()->copyChip()), frame()->menuItems().first());
+    QCOMPARE(nextTabStop(frame()->menuItems()[0]), frame()->menuItems()[1]);
+  }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"

@@ -1,0 +1,186 @@
+// Renders the client's screens to PNG under the offscreen platform, with the local service
+// simulator's data: every route, the toast, the loading indicator, the notice and each dialog,
+// in English and in Chinese.
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QSslCertificate>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+#include <qcoro/qcorotimer.h>
+
+#include "app/my_app.h"
+#include "app/routes.h"
+#include "app/widget_ui_host.h"
+#include "common/global.h"
+#include "data/http_transport.h"
+#include "logic/locale_logic.h"
+#include "service_simulator.h"
+#include "ui/modal_layer.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "util/sp_util.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString g_outDir;
+int g_status = 0;
+QList<QPair<QString, QImage>> g_shots; // of the current language, for the overview sheet
+
+QCoro::Task<> pause(std::chrono::milliseconds time)
+{
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.start(time);
+  co_await timer;
+}
+
+void save(QWidget &window, const QString &name)
+{
+  const QString file = g_outDir + QLatin1Char('/') + name + QStringLiteral(".png");
+  if (!window.grab().save(file)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    g_status = 1;
+    return;
+  }
+  std::printf("%s\n", qPrintable(file));
+  g_shots.append({name, window.grab().toImage()});
+}
+
+// All shots of one language at half size on one sheet, for a quick look.
+void saveOverview(const QString &lang)
+{
+  const int columns = 5;
+  const QSize cell(300, 270);
+  const int rows = int((g_shots.size() + columns - 1) / columns);
+  QImage sheet(columns * cell.width(), rows * cell.height(), QImage::Format_ARGB32);
+  sheet.fill(Qt::white);
+  QPainter painter(&sheet);
+  for (int i = 0; i < g_shots.size(); ++i) {
+    const QPoint at((i % columns) * cell.width(), (i / columns) * cell.height());
+    painter.drawImage(QRect(at, QSize(300, 250)), g_shots[i].second);
+    painter.drawText(QRect(at + QPoint(0, 250), QSize(300, 20)), Qt::AlignCenter, g_shots[i].first);
+  }
+  painter.end();
+  sheet.save(g_outDir + QStringLiteral("/overview-") + lang + QStringLiteral(".png"));
+  g_shots.clear();
+}
+
+QCoro::Task<> shoot(MyApp &app, const QString &lang)
+{
+  const QString suffix = QLatin1Char('-') + lang;
+  co_await pause(300ms);
+  save(app, QStringLiteral("launch") + suffix);
+  co_await pause(1500ms); // the launch page leads to the home page; the controllers load
+  for (const QString &route : Routes::names()) {
+    // Menu routes replace one another; the others open on top of the home page.
+    app.navigator().resetTo(QStringLiteral("/home"));
+    if (route != QLatin1String("/home")) app.navigator().push(route);
+    co_await pause(400ms);
+    save(app, QStringLiteral("route") + QString(route).replace(QLatin1Char('/'), QLatin1Char('-')) + suffix);
+  }
+  app.navigator().resetTo(QStringLiteral("/setting"));
+  co_await pause(200ms);
+
+  app.uiHost().toast(QStringLiteral("Copied. You can paste it now."));
+  co_await pause(400ms);
+  save(app, QStringLiteral("toast") + suffix);
+  app.uiHost().showLoading();
+  co_await pause(400ms);
+  save(app, QStringLiteral("loading") + suffix);
+  app.uiHost().dismissLoading();
+  co_await pause(400ms);
+  app.uiHost().notice(QStringLiteral("Maintenance tonight"), QStringLiteral("Some locations restart between 02:00 and 03:00."));
+  co_await pause(1200ms);
+  save(app, QStringLiteral("notice") + suffix);
+
+  struct DialogShot
+  {
+    const char *name;
+    AppDialog::Options options;
+  };
+  const DialogShot dialogs[] = {
+      {"dialog-alert",
+       {QStringLiteral("New version available"),
+        QStringLiteral("Faster connections and a new look."),
+        QStringLiteral("Update now"),
+        QStringLiteral("Cancel"),
+        true,
+        false,
+        {},
+        {}}},
+      {"dialog-ok-only",
+       {QStringLiteral("Tips"), QStringLiteral("Your membership has expired."), QStringLiteral("OK"), {}, false, false, {}, {}}},
+      {"dialog-text-input",
+       {QStringLiteral("Backup address"),
+        {},
+        QStringLiteral("OK"),
+        QStringLiteral("Cancel"),
+        true,
+        true,
+        QStringLiteral("Enter domain / IP"),
+        QStringLiteral("backup.example.org")}},
+  };
+  for (const DialogShot &shot : dialogs) {
+    app.overlay().dialog(shot.options); // answered below
+    co_await pause(300ms);
+    save(app, QLatin1String(shot.name) + suffix);
+    if (ModalLayer *layer = app.overlay().topLayer()) layer->finish(ModalLayer::dismissed);
+    co_await pause(100ms);
+  }
+  app.overlay().actionSheet(QStringLiteral("Language"), {QStringLiteral("简体中文"), QStringLiteral("English")}, QStringLiteral("Cancel"));
+  co_await pause(300ms);
+  save(app, QStringLiteral("dialog-action-sheet") + suffix);
+  if (ModalLayer *layer = app.overlay().topLayer()) layer->finish(ModalLayer::dismissed);
+  co_await pause(2500ms); // the toast and the notice leave
+}
+
+QCoro::Task<> run(ServiceSimulator &sim)
+{
+  for (const QString lang : {QStringLiteral("en"), QStringLiteral("cn")}) {
+    SpUtil::putString(QStringLiteral("app_locale"), lang);
+    MyAppState::Options options;
+    options.tray = Tray::Mode::never;
+    MyApp app(options);
+    Global::data().baseApiUrl = sim.baseUrl();
+    app.showAndFocus();
+    co_await shoot(app, lang);
+    saveOverview(lang);
+  }
+  qApp->exit(g_status);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+  QApplication app(argc, argv);
+  g_outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/screenshots");
+  QDir().mkpath(g_outDir);
+
+  ServiceSimulator sim;
+  if (!sim.start(0, home.filePath(QStringLiteral("tls")))) {
+    std::fprintf(stderr, "the service simulator did not start\n");
+    return 1;
+  }
+  HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(sim.caPath()));
+  QTimer::singleShot(0, &app, [&sim] {
+    [](ServiceSimulator &s) -> QCoro::Task<> {
+      co_await Global::init();
+      Global::data().baseApiUrl = s.baseUrl();
+      Global::data().baseApiUrlList = {s.baseUrl()};
+      co_await run(s);
+    }(sim);
+  });
+  return app.exec();
+}
