@@ -17,6 +17,7 @@
 #include "app/widget_ui_host.h"
 #include "common/global.h"
 #include "data/http_transport.h"
+#include "l10n/s.h"
 #include "logic/locale_logic.h"
 #include "service_simulator.h"
 #include "ui/modal_layer.h"
@@ -87,7 +88,7 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
   app.navigator().resetTo(QStringLiteral("/setting"));
   co_await pause(200ms);
 
-  app.uiHost().toast(QStringLiteral("Copied. You can paste it now."));
+  app.uiHost().toast(S::current().copySuccess());
   co_await pause(400ms);
   save(app, QStringLiteral("toast") + suffix);
   app.uiHost().showLoading();
@@ -104,27 +105,11 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
     const char *name;
     AppDialog::Options options;
   };
+  const S &s = S::current();
   const DialogShot dialogs[] = {
-      {"dialog-alert",
-       {QStringLiteral("New version available"),
-        QStringLiteral("Faster connections and a new look."),
-        QStringLiteral("Update now"),
-        QStringLiteral("Cancel"),
-        true,
-        false,
-        {},
-        {}}},
-      {"dialog-ok-only",
-       {QStringLiteral("Tips"), QStringLiteral("Your membership has expired."), QStringLiteral("OK"), {}, false, false, {}, {}}},
-      {"dialog-text-input",
-       {QStringLiteral("Backup address"),
-        {},
-        QStringLiteral("OK"),
-        QStringLiteral("Cancel"),
-        true,
-        true,
-        QStringLiteral("Enter domain / IP"),
-        QStringLiteral("backup.example.org")}},
+      {"dialog-alert", {s.newVersionTips(), QStringLiteral("Faster connections and a new look."), s.updateNow(), s.cancel(), true, false, {}, {}}},
+      {"dialog-ok-only", {s.tips(), s.expireMessage(), s.ok(), {}, false, false, {}, {}}},
+      {"dialog-text-input", {s.backup(), {}, s.confirm(), s.cancel(), true, true, s.ip(), QStringLiteral("backup.example.org")}},
   };
   for (const DialogShot &shot : dialogs) {
     app.overlay().dialog(shot.options); // answered below
@@ -133,7 +118,7 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
     if (ModalLayer *layer = app.overlay().topLayer()) layer->finish(ModalLayer::dismissed);
     co_await pause(100ms);
   }
-  app.overlay().actionSheet(QStringLiteral("Language"), {QStringLiteral("简体中文"), QStringLiteral("English")}, QStringLiteral("Cancel"));
+  app.overlay().actionSheet(s.language(), {s.langChinese(), s.langEnglish()}, s.cancel());
   co_await pause(300ms);
   save(app, QStringLiteral("dialog-action-sheet") + suffix);
   if (ModalLayer *layer = app.overlay().topLayer()) layer->finish(ModalLayer::dismissed);
@@ -142,7 +127,7 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
 
 QCoro::Task<> run(ServiceSimulator &sim)
 {
-  for (const QString lang : {QStringLiteral("en"), QStringLiteral("cn")}) {
+  for (const QString &lang : {QStringLiteral("en"), QStringLiteral("cn")}) {
     SpUtil::putString(QStringLiteral("app_locale"), lang);
     MyAppState::Options options;
     options.tray = Tray::Mode::never;
