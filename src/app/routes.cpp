@@ -47,7 +47,9 @@ QWidget *Routes::create(const QString &name, MyApp &app)
   } else if (name == QLatin1String("/about")) {
     page = new AboutPage(app.state());
   } else {
-    page = new PlaceholderPage(title(name));
+    // The change-password and pay pages put a header bar with a back arrow above their content.
+    const bool appBar = name == QLatin1String("/modify") || name == QLatin1String("/pay");
+    page = new PlaceholderPage(title(name), appBar);
   }
   return new PCLayoutView(page, name, app.state(), app.windowActions());
 }

@@ -25,6 +25,7 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, QWidget *p
     : QWidget(parent), _titleText(title), _title(new QLabel(this)), _back(new QToolButton(this))
 {
   setObjectName(QStringLiteral("gradientAppBar"));
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -5,9 +5,10 @@
 #include <QVBoxLayout>
 
 #include "ui/app_style.h"
+#include "ui/gradient_app_bar.h"
 #include "ui/scale.h"
 
-PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent) : QWidget(parent)
+PlaceholderPage::PlaceholderPage(const QString &title, bool withAppBar, QWidget *parent) : QWidget(parent)
 {
   setObjectName(QStringLiteral("placeholderPage"));
   setAutoFillBackground(true);
@@ -15,6 +16,11 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent) : QWidge
   palette.setColor(QPalette::Window, AppStyle::pageBackground);
   setPalette(palette);
   auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  if (withAppBar) {
+    _appBar = new GradientAppBar(title, nullptr, this);
+    column->addWidget(_appBar);
+  }
   auto *label = new QLabel(title, this);
   label->setObjectName(QStringLiteral("pageTitle"));
   label->setAlignment(Qt::AlignCenter);

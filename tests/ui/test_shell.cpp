@@ -16,11 +16,13 @@
 #include "service_simulator.h"
 #include "test_support.h"
 #include "ui/action_sheet.h"
+#include "ui/gradient_app_bar.h"
 #include "ui/loading_mask.h"
 #include "ui/menu_item_view.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/pc_layout_view.h"
+#include "ui/placeholder_page.h"
 #include "ui/section_card.h"
 #include "ui/snackify/snack_notice.h"
 #include "ui/toast_queue.h"
@@ -184,6 +186,22 @@ private Q_SLOTS:
     QCOMPARE(app.navigator().history(), QStringList{QStringLiteral("/setting")}); // replaced, no history
     QTest::mouseClick(frame()->menuItem(QStringLiteral("log")), Qt::LeftButton);
     QCOMPARE(app.navigator().history(), QStringList{QStringLiteral("/vpnLog")});
+  }
+
+  void theHeaderBarGoesBackWhenThereIsHistory()
+  {
+    MyApp &app = openAtHome();
+    app.navigator().push(QStringLiteral("/modify"));
+    GradientAppBar *bar = page<PlaceholderPage>()->appBar();
+    QVERIFY(bar);
+    QTRY_COMPARE(bar->height(), 56);
+    QTRY_VERIFY(bar->backButton()->isVisible());
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    QCOMPARE(app.navigator().history(), QStringList{QStringLiteral("/home")});
+
+    app.navigator().resetTo(QStringLiteral("/pay"));
+    QVERIFY(page<PlaceholderPage>()->appBar());
+    QVERIFY(!page<PlaceholderPage>()->appBar()->backButton()->isVisible());
   }
 
   void supportOpensOnlyAWebAddress()
