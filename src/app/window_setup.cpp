@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/window_shadow.h"
+
 void WindowSetup::apply(QWidget *window)
 {
   window->setWindowTitle(QStringLiteral("Velka VPN"));
@@ -22,6 +24,10 @@ void WindowSetup::apply(QWidget *window)
 
 void WindowSetup::showAndFocus(QWidget *window)
 {
+  if (!window->property("velkaShadow").toBool()) {
+    window->setProperty("velkaShadow", true);
+    WindowShadow::enable(quintptr(window->winId()));
+  }
   window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->show();
   window->raise();
