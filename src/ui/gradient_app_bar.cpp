@@ -1,5 +1,6 @@
 #include "ui/gradient_app_bar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -48,6 +49,9 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, QWidget *p
   _title->setAlignment(Qt::AlignCenter);
   _title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 600;"));
   _title->setMinimumWidth(1);
+  _title->setText(_titleText);
+  _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  _title->installEventFilter(this);
   row->addWidget(_title, 1);
   row->addSpacing(16 + kBackSlot); // keeps the title centred
   auto *titleRow = new QWidget(this);
@@ -74,10 +78,13 @@ void GradientAppBar::showEvent(QShowEvent *event)
   _back->setVisible(canGoBack);
 }
 
-void GradientAppBar::resizeEvent(QResizeEvent *event)
+bool GradientAppBar::eventFilter(QObject *watched, QEvent *event)
 {
-  QWidget::resizeEvent(event);
-  _title->setText(QFontMetrics(_title->font()).elidedText(_titleText, Qt::ElideRight, std::max(10, _title->width())));
+  // One line, cut with an ellipsis to the room the title has once laid out.
+  if (watched == _title && event->type() == QEvent::Resize) {
+    _title->setText(QFontMetrics(_title->font()).elidedText(_titleText, Qt::ElideRight, std::max(10, _title->width())));
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void GradientAppBar::paintEvent(QPaintEvent *)

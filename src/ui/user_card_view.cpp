@@ -16,9 +16,9 @@ UserCardView::UserCardView(QWidget *parent)
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(Scale::w(18), Scale::w(18), Scale::w(12), Scale::w(16));
+  column->setContentsMargins(Scale::w(16), Scale::w(18), Scale::w(12), Scale::w(16));
   column->setSpacing(Scale::w(8));
-  _name->setFont(Scale::font(22, QFont::Bold));
+  _name->setFont(Scale::font(20, QFont::Bold));
   _name->setStyleSheet(QStringLiteral("color: white;"));
   _name->setAttribute(Qt::WA_TransparentForMouseEvents);
   column->addWidget(_name);
@@ -78,7 +78,7 @@ void UserCardView::resizeEvent(QResizeEvent *event)
 void UserCardView::_elide()
 {
   // One line each, cut with an ellipsis.
-  const int room = std::max(10, width() - Scale::w(30));
+  const int room = std::max(10, width() - Scale::w(28));
   _name->setText(QFontMetrics(_name->font()).elidedText(_nameText, Qt::ElideRight, room));
   _id->setText(QFontMetrics(_id->font()).elidedText(_idText, Qt::ElideRight, std::max(10, _id->width())));
 }
