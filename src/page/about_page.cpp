@@ -70,10 +70,7 @@ QPixmap updateSymbol(int size)
 AboutPage::AboutPage(MyAppState &app, QWidget *parent) : QWidget(parent), _app(app)
 {
   setObjectName(QStringLiteral("aboutPage"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppStyle::pageBackground);
-  setPalette(palette);
+  AppStyle::fillBackground(this, AppStyle::pageBackground);
 
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, Scale::w(20));

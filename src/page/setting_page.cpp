@@ -18,10 +18,7 @@
 SettingPage::SettingPage(MyAppState &app, QWidget *parent) : QWidget(parent), _app(app)
 {
   setObjectName(QStringLiteral("settingPage"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppStyle::settingsBackground);
-  setPalette(palette);
+  AppStyle::fillBackground(this, AppStyle::settingsBackground);
 
   const S &s = S::current();
   auto *column = new QVBoxLayout(this);

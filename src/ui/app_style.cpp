@@ -30,6 +30,14 @@ QLinearGradient brandGradient(const QRectF &rect, Qt::Orientation orientation)
   return gradient;
 }
 
+void fillBackground(QWidget *widget, const QColor &colour)
+{
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, colour);
+  widget->setPalette(palette);
+}
+
 void applyShadow(QWidget *widget, const Shadow &shadow)
 {
   auto *effect = new QGraphicsDropShadowEffect(widget);

@@ -47,6 +47,9 @@ CardStyle sectionCard(qreal radius = 14);
 // The brand gradient across rect: left to right (horizontal) or top to bottom.
 QLinearGradient brandGradient(const QRectF &rect, Qt::Orientation orientation);
 
+// Fills widget's background with colour (a page's background).
+void fillBackground(QWidget *widget, const QColor &colour);
+
 // Gives widget the shadow (a drop-shadow effect: widgets cannot paint outside themselves).
 void applyShadow(QWidget *widget, const Shadow &shadow);
 

@@ -11,10 +11,7 @@
 PlaceholderPage::PlaceholderPage(const QString &title, bool withAppBar, QWidget *parent) : QWidget(parent)
 {
   setObjectName(QStringLiteral("placeholderPage"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, AppStyle::pageBackground);
-  setPalette(palette);
+  AppStyle::fillBackground(this, AppStyle::pageBackground);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (withAppBar) {
