@@ -16,12 +16,12 @@ ActionSheet::ActionSheet(QWidget *window, const QString &title, const QStringLis
                      "#sheetGroup { background: white; border-radius: %1px; }"
                      "#sheetTitle { color: %2; padding: %3px; }"
                      "#dialogCard QPushButton { border: none; border-top: 1px solid %4; padding: %3px; color: %5; background: white; }"
-                     "#dialogCard QPushButton:hover, #dialogCard QPushButton:focus { background: #EEF5FF; }"
+                     "#dialogCard QPushButton:hover, #dialogCard QPushButton:focus { background: %6; }"
                      "#dialogCard QPushButton#sheetCancel { border: none; border-radius: %1px; font-weight: 600; }")
           .arg(Scale::w(16))
           .arg(AppStyle::textSecondary.name())
           .arg(Scale::w(18))
-          .arg(AppStyle::divider.name(), AppStyle::brandStart.name()));
+          .arg(AppStyle::divider.name(), AppStyle::brandStart.name(), AppStyle::brandTint.name()));
   auto *layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(Scale::w(12));

@@ -17,12 +17,12 @@ QString cardSheet()
       "#dialogCard { background: white; border-radius: RADIUSpx; }"
       "#dialogTitle { color: PRIMARY; }"
       "#dialogContent { color: SECONDARY; }"
-      "#dialogCard QLineEdit { border: 1px solid #C9D0DA; border-radius: SMALLpx; padding: PADpx; color: PRIMARY; background: white; }"
+      "#dialogCard QLineEdit { border: 1px solid FIELD; border-radius: SMALLpx; padding: PADpx; color: PRIMARY; background: white; }"
       "#dialogCard QLineEdit:focus { border-color: BRAND; }"
       "#dialogCard QPushButton { border: none; border-radius: SMALLpx; padding: PADpx WIDEpx; color: BRAND; background: transparent; }"
       "#dialogCard QPushButton:hover, #dialogCard QPushButton:focus { background: rgba(0, 117, 248, 20); }"
       "#dialogCard QPushButton#okButton { color: white; background: BRAND; }"
-      "#dialogCard QPushButton#okButton:hover, #dialogCard QPushButton#okButton:focus { background: #1A85FF; }");
+      "#dialogCard QPushButton#okButton:hover, #dialogCard QPushButton#okButton:focus { background: HOVER; }");
   sheet.replace(QLatin1String("RADIUS"), QString::number(Scale::w(16)));
   sheet.replace(QLatin1String("SMALL"), QString::number(Scale::w(8)));
   sheet.replace(QLatin1String("PAD"), QString::number(Scale::w(10)));
@@ -30,6 +30,8 @@ QString cardSheet()
   sheet.replace(QLatin1String("PRIMARY"), AppStyle::textPrimary.name());
   sheet.replace(QLatin1String("SECONDARY"), AppStyle::textSecondary.name());
   sheet.replace(QLatin1String("BRAND"), AppStyle::brandStart.name());
+  sheet.replace(QLatin1String("FIELD"), AppStyle::fieldBorder.name());
+  sheet.replace(QLatin1String("HOVER"), AppStyle::brandHover.name());
   return sheet;
 }
 

@@ -22,6 +22,10 @@ inline const QColor divider{0xE5, 0xE8, 0xEE};
 inline const QColor noticeBlue{0x21, 0x96, 0xF3}; // the toolkit's standard blue
 inline const QColor danger{0xE8, 0x11, 0x23};
 inline const QColor newMessageDot{0xFF, 0x3B, 0x30};
+inline const QColor brandHover{0x1A, 0x85, 0xFF};  // a brand-blue button under the pointer
+inline const QColor brandTint{0xEE, 0xF5, 0xFF};   // a white row under the pointer
+inline const QColor fieldBorder{0xC9, 0xD0, 0xDA}; // text fields
+inline const QColor loadingPanel{0x33, 0x33, 0x33, 230};
 
 struct Shadow
 {

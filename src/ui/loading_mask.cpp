@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "ui/app_style.h"
 #include "ui/scale.h"
 
 LoadingMask::LoadingMask(QWidget *window, int fadeMs)
@@ -71,7 +72,7 @@ void LoadingMask::paintEvent(QPaintEvent *)
   const QSize box(Scale::w(200), Scale::w(160));
   const QRect panel(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2), box);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0x33, 0x33, 0x33, 230));
+  painter.setBrush(AppStyle::loadingPanel);
   painter.drawRoundedRect(panel, Scale::w(12), Scale::w(12));
 
   const int arcSize = Scale::w(48);
