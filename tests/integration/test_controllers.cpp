@@ -8,6 +8,7 @@
 #include "model/login_resp.h"
 #include "util/sp_util.h"
 #include "fake_ui_host.h"
+#include "log_capture.h"
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/node_logic.h"
@@ -19,6 +20,9 @@
 #include "test_support.h"
 
 using namespace std::chrono_literals;
+
+using GroupList = std::optional<QList<GroupData>>; // nothing: a reply whose list is null
+Q_DECLARE_METATYPE(GroupList)
 
 namespace {
 
@@ -43,6 +47,23 @@ UserLogic::Environment environment(const QString &machineId, const QString &loca
   };
   env.localeName = [locale] { return locale; };
   return env;
+}
+
+NodeData node(qint64 id, const QString &name, const QString &groupName = QString())
+{
+  NodeData n;
+  n.id = id;
+  n.name = name;
+  if (!groupName.isEmpty()) n.groupName = groupName;
+  return n;
+}
+
+GroupData group(const QString &name, std::optional<QList<NodeData>> nodes)
+{
+  GroupData g;
+  g.name = name;
+  g.nodeList = std::move(nodes);
+  return g;
 }
 
 QStringList keysOf(const Json &object)
@@ -109,6 +130,8 @@ private Q_SLOTS:
     HttpApi::resetForTests(timing);
     _sim->clearFaults();
     _sim->clearRequests();
+    _sim->resetGroups();
+    _sim->setUpdate(false, false, QString());
     _context = std::make_unique<Context>();
     NavKey::setContext(_context.get());
   }
@@ -208,6 +231,97 @@ private Q_SLOTS:
     QCOMPARE(Global::data().password, QStringLiteral("gold1234")); // left as it was
   }
 
+  // Sign-up makes a named account and signs in to it; deletion asks first, then ends that
+  // account at the service and continues with the device's own account.
+  void signUpThenDeleteTheAccount()
+  {
+    start();
+    _context->user->regUsername(QStringLiteral("newbie"), QStringLiteral("pw-new-1"), false);
+    QTRY_COMPARE(ui().routes, QStringList{QStringLiteral("reset /home")});
+    const Json signUp = lastBody(QStringLiteral("/v1/user/login"));
+    QCOMPARE(keysOf(signUp), QStringList({"loginType", "account", "password", "device", "referrer"}));
+    QCOMPARE(signUp["loginType"], Json("reg"));
+    QCOMPARE(signUp["account"], Json("newbie"));
+    QCOMPARE(signUp["referrer"], Json("windows"));
+    QTRY_COMPARE(_context->user->userInfo().username, std::optional<QString>(QStringLiteral("newbie")));
+    QCOMPARE(_context->user->userInfo().status, std::optional<qint64>(1));
+    QCOMPARE(Global::data().password, QStringLiteral("pw-new-1"));
+    QTRY_VERIFY(_context->user->userSession().list.has_value());
+    const std::optional<QString> namedToken = Global::data().token;
+
+    ui().alertAnswers << false; // then OK
+    await(_context->user->deleteAccount());
+    QCOMPARE(ui().alerts.size(), 1);
+    QCOMPARE(ui().alerts.first().title, S::current().tips());
+    QCOMPARE(ui().alerts.first().content, S::current().deleteAccountTIps());
+    QCOMPARE(ui().alerts.first().okText, S::current().confirm());
+    QCOMPARE(ui().alerts.first().cancelText, S::current().cancel());
+    QCOMPARE(lastBody(QStringLiteral("/v1/user/login"))["loginType"], Json("reg")); // cancelled: nothing sent
+    QCOMPARE(ui().loadingShown, 1);
+
+    await(_context->user->deleteAccount());
+    const Json deletion = lastBody(QStringLiteral("/v1/user/login"));
+    QCOMPARE(keysOf(deletion), QStringList({"loginType", "account", "device", "referrer"}));
+    QCOMPARE(deletion["loginType"], Json("delete"));
+    QCOMPARE(deletion["account"], Json("machine-A"));
+    QCOMPARE(deletion["referrer"], Json("windows"));
+    QCOMPARE(ui().routes, QStringList({QStringLiteral("reset /home"), QStringLiteral("reset /home")}));
+    QVERIFY(Global::data().token && Global::data().token != namedToken);
+    QTRY_COMPARE(_context->user->userInfo().status, std::optional<qint64>(0)); // the device's own account again
+    QCOMPARE(ui().loadingDismissed, ui().loadingShown);
+
+    // The account is gone at the service: signing in to it is refused.
+    QTest::qWait(550); // past the double-submit guard
+    _context->user->regUsername(QStringLiteral("newbie"), QStringLiteral("pw-new-1"), true);
+    QTRY_COMPARE(ui().toasts, QStringList{QStringLiteral("wrong username or password")});
+  }
+
+  void serviceFailures_data()
+  {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("fault");     // a ServiceSimulator::Fault::Kind on "/v1/user/login"; -1: none
+    QTest::addColumn<QString>("toast"); // empty: none
+    QTest::newRow("sign-in refused") << "sign-in" << -1 << "wrong username or password";
+    QTest::newRow("sign-up refused") << "sign-up" << -1 << "the username \"gold\" is taken";
+    QTest::newRow("password change refused") << "password" << -1 << "the old password is wrong";
+    QTest::newRow("sign-in, code -1") << "sign-in" << int(ServiceSimulator::Fault::CodeMinus1) << "";
+    QTest::newRow("sign-out, code -1") << "sign-out" << int(ServiceSimulator::Fault::CodeMinus1) << "";
+    QTest::newRow("deletion, HTTP 404") << "deletion" << int(ServiceSimulator::Fault::Status) << "";
+  }
+
+  // The service failure handler of the account operations: the loading indicator goes, the
+  // service's message is shown unless its code is -1, other failures show nothing more, and
+  // the token and password stay as they were.
+  void serviceFailures()
+  {
+    QFETCH(QString, operation);
+    QFETCH(int, fault);
+    QFETCH(QString, toast);
+    start();
+    if (fault >= 0) {
+      ServiceSimulator::Fault f;
+      f.kind = ServiceSimulator::Fault::Kind(fault);
+      f.status = 404;
+      _sim->setFault(QStringLiteral("/v1/user/login"), f);
+    }
+    if (operation == QLatin1String("password")) Global::data().password = QStringLiteral("not-the-old-one");
+    const std::optional<QString> token = Global::data().token;
+    const QString password = Global::data().password;
+
+    if (operation == QLatin1String("sign-in")) _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("wrong"), true);
+    else if (operation == QLatin1String("sign-up")) _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("gold5678"), false);
+    else if (operation == QLatin1String("sign-out")) _context->user->logout();
+    else if (operation == QLatin1String("deletion")) _context->user->deleteAccount();
+    else _context->user->modifyPassword(QStringLiteral("new-pass"));
+
+    QTRY_COMPARE(ui().loadingDismissed, 1);
+    QCOMPARE(ui().loadingShown, 1);
+    QCOMPARE(ui().toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
+    QVERIFY(ui().routes.isEmpty());
+    QCOMPARE(Global::data().token, token);
+    QCOMPARE(Global::data().password, password);
+  }
+
   void refusalWithCodeMinusOneShowsNothing()
   {
     start();
@@ -271,30 +385,65 @@ private Q_SLOTS:
   {
     QTest::addColumn<bool>("available");
     QTest::addColumn<bool>("force");
-    QTest::newRow("latest") << false << false;
-    QTest::newRow("available") << true << false;
-    QTest::newRow("forced") << true << true;
+    QTest::addColumn<bool>("malformedFeed");
+    QTest::addColumn<bool>("openPage"); // the answer to the release dialog
+    QTest::newRow("latest") << false << false << false << false;
+    QTest::newRow("available") << true << false << false << true;
+    QTest::newRow("forced, the release dialog cancelled") << true << true << false << false;
+    QTest::newRow("a malformed feed") << true << false << true << false;
   }
 
+  // The version check, then the feed of the update facility: its newest release for this
+  // system is offered with its notes, and OK opens its download page in the browser.
   void updateCheck()
   {
     QFETCH(bool, available);
     QFETCH(bool, force);
+    QFETCH(bool, malformedFeed);
+    QFETCH(bool, openPage);
+    LogCapture log("velka.update");
     start();
     _sim->setUpdate(available, force, QStringLiteral("Faster connects"));
+    if (malformedFeed) {
+      ServiceSimulator::Fault garbage;
+      garbage.kind = ServiceSimulator::Fault::Garbage;
+      _sim->setFault(QStringLiteral("/appcast"), garbage);
+    }
+    ui().alertAnswers << true << openPage;
     _context->user->getUpdate(true);
     if (!available) {
       QTRY_COMPARE(ui().toasts, QStringList{S::current().latest()});
       return;
     }
-    QTRY_COMPARE(ui().alerts.size(), 1);
+    QTRY_VERIFY(!ui().alerts.isEmpty());
     const auto alert = ui().alerts.first();
     QCOMPARE(alert.content, QStringLiteral("Faster connects"));
     QCOMPARE(alert.cancelText, force ? QString() : S::current().cancel());
     QCOMPARE(alert.dismissible, !force);
     QTRY_COMPARE(Updater::feed().toString(), _sim->baseUrl() + QStringLiteral("/appcast?osType=Windows"));
     QCOMPARE(lastBody(QStringLiteral("/v1/android/version"))["flavor"], Json("windows"));
-    _sim->setUpdate(false, false, QString());
+
+    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/appcast")), 1);
+    for (const auto &r : _sim->requests()) {
+      if (r.path == QLatin1String("/appcast")) QCOMPARE(r.query, QStringLiteral("osType=Windows"));
+    }
+    if (malformedFeed) {
+      QTRY_COMPARE(log.count(QStringLiteral("the update feed is malformed")), 1);
+      QCOMPARE(ui().alerts.size(), 1);
+      QVERIFY(ui().toasts.isEmpty());
+      QVERIFY(ui().openedUrls.isEmpty());
+      return;
+    }
+    // The feed also lists a newer release for another system and an older one for this.
+    QTRY_COMPARE(ui().alerts.size(), 2);
+    const auto release = ui().alerts.at(1);
+    QCOMPARE(release.title, QStringLiteral("Velka VPN 9.9.0"));
+    QCOMPARE(release.content, QStringLiteral("Velka VPN 9.9.0\nFaster connects")); // the HTML notes as text
+    QCOMPARE(release.okText, S::current().updateNow());
+    QCOMPARE(release.cancelText, S::current().cancel());
+    // The dialog's answer is acted on at once.
+    QCOMPARE(ui().openedUrls, openPage ? QList<QUrl>{QUrl(_sim->baseUrl() + QStringLiteral("/download/windows"))} : QList<QUrl>());
+    QVERIFY(ui().toasts.isEmpty());
   }
 
   void expiryDialogLeadsToPlans()
@@ -355,6 +504,147 @@ private Q_SLOTS:
     QCOMPARE(_context->node->selectNode()->id, first.nodeList->first().id); // the old node is gone
     QCOMPARE(_context->node->selectNode()->groupName, first.name);
     QCOMPARE(Global::data().selectNode, _context->node->selectNode());
+  }
+
+  void groupMatching_data()
+  {
+    QTest::addColumn<GroupList>("groups");
+    QTest::addColumn<bool>("fails");        // the request fails (a reply that is no envelope)
+    QTest::addColumn<qint64>("selectedId"); // the stored selection; 0: nothing selected
+    QTest::addColumn<qint64>("expectedId"); // 0: no selection
+    QTest::addColumn<QString>("expectedName");
+    QTest::addColumn<QString>("expectedGroup");
+    QTest::addColumn<bool>("listStored");
+    QTest::addColumn<bool>("notified");
+
+    const QList<NodeData> europe{node(11, "Paris"), node(12, "Berlin")};
+    const QList<NodeData> asia{node(21, "Tokyo")};
+    const GroupList two = QList<GroupData>{group("Europe", europe), group("Asia", asia)};
+    const GroupList twice = QList<GroupData>{group("Europe", europe), group("Favourites", QList<NodeData>{node(11, "Paris")})};
+    const GroupList firstEmpty = QList<GroupData>{group("Empty", QList<NodeData>{}), group("Asia", asia)};
+    const GroupList firstBare = QList<GroupData>{group("Bare", std::nullopt), group("Asia", asia)};
+    const GroupList none = QList<GroupData>{};
+    // clang-format off
+    QTest::newRow("the selection is listed: the fresh record")
+        << two << false << qint64(21) << qint64(21) << "Tokyo" << "Asia" << true << true;
+    QTest::newRow("listed twice: the last one wins")
+        << twice << false << qint64(11) << qint64(11) << "Paris" << "Favourites" << true << true;
+    QTest::newRow("the selection is gone: the first node")
+        << two << false << qint64(99) << qint64(11) << "Paris" << "Europe" << true << true;
+    QTest::newRow("nothing selected yet: the first node")
+        << two << false << qint64(0) << qint64(11) << "Paris" << "Europe" << true << true;
+    QTest::newRow("the first group is empty: the selection stays")
+        << firstEmpty << false << qint64(99) << qint64(99) << "stored" << "old group" << true << false;
+    QTest::newRow("the first group has no node list: no selection")
+        << firstBare << false << qint64(99) << qint64(0) << "" << "" << true << true;
+    QTest::newRow("an empty list: the selection stays")
+        << none << false << qint64(99) << qint64(99) << "stored" << "old group" << true << false;
+    QTest::newRow("a null list changes nothing")
+        << GroupList() << false << qint64(99) << qint64(99) << "stored" << "old group" << false << false;
+    QTest::newRow("a failed request changes nothing")
+        << two << true << qint64(99) << qint64(99) << "stored" << "old group" << false << false;
+    // clang-format on
+  }
+
+  // How the stored selection follows a freshly loaded group list.
+  void groupMatching()
+  {
+    QFETCH(GroupList, groups);
+    QFETCH(bool, fails);
+    QFETCH(qint64, selectedId);
+    QFETCH(qint64, expectedId);
+    QFETCH(QString, expectedName);
+    QFETCH(QString, expectedGroup);
+    QFETCH(bool, listStored);
+    QFETCH(bool, notified);
+    const QList<GroupData> previous{group("previous", QList<NodeData>{node(99, "stored", "old group")})};
+    Global::data().groupList = previous;
+    Global::data().selectNode = selectedId ? std::optional<NodeData>(node(selectedId, "stored", "old group")) : std::nullopt;
+    _sim->setGroups(groups);
+    if (fails) {
+      ServiceSimulator::Fault garbage;
+      garbage.kind = ServiceSimulator::Fault::Garbage;
+      _sim->setFault(QStringLiteral("/v2/vpn/group/list"), garbage);
+    }
+
+    _context->node = new NodeLogic(); // loads the groups at once; the list needs no session
+    int changes = 0;
+    connect(_context->node, &NodeLogic::changed, this, [&] { ++changes; });
+    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v2/vpn/group/list")), 1);
+    QTRY_COMPARE(HttpApi::instance().pendingRequests(), 0); // the reply has been handled
+
+    const std::optional<NodeData> selected = _context->node->selectNode();
+    QCOMPARE(selected.has_value(), expectedId != 0);
+    if (selected) {
+      QCOMPARE(selected->id, std::optional<qint64>(expectedId));
+      QCOMPARE(selected->name, std::optional<QString>(expectedName));
+      QCOMPARE(selected->groupName, std::optional<QString>(expectedGroup));
+    }
+    QCOMPARE(Global::data().selectNode, selected);
+    QList<GroupData> named = groups.value_or(QList<GroupData>()); // as stored: each node knows its group
+    for (GroupData &g : named) {
+      if (g.nodeList) {
+        for (NodeData &n : *g.nodeList) n.groupName = g.name;
+      }
+    }
+    QCOMPARE(Global::data().groupList, listStored ? named : previous);
+    QCOMPARE(_context->node->groupList(), Global::data().groupList);
+    QCOMPARE(changes > 0, notified);
+  }
+
+  void failedLineConfiguration_data()
+  {
+    QTest::addColumn<int>("fault");            // a ServiceSimulator::Fault::Kind; -1: none
+    QTest::addColumn<bool>("aboveMembership"); // a node the device account's level may not use
+    QTest::newRow("refused by the service") << -1 << true;
+    QTest::newRow("HTTP 503") << int(ServiceSimulator::Fault::Status) << false;
+    QTest::newRow("a reply that is no envelope") << int(ServiceSimulator::Fault::Garbage) << false;
+  }
+
+  // A line configuration that cannot be had leaves the screen on connecting, silently; the
+  // countdown runs down to 0, and then the user's stop works and no core runs.
+  void failedLineConfiguration()
+  {
+    QFETCH(int, fault);
+    QFETCH(bool, aboveMembership);
+    start();
+    _context->node = new NodeLogic();
+    _context->node->setSecondMs(30);
+    QTRY_VERIFY(!_context->node->groupList().isEmpty());
+    std::optional<NodeData> chosen;
+    for (const auto &group : _context->node->groupList()) {
+      for (const auto &node : group.nodeList.value_or(QList<NodeData>())) {
+        if (node.id != -1 && (node.level.value_or(0) > 1) == aboveMembership && !chosen) chosen = node;
+      }
+    }
+    QVERIFY(chosen);
+    _context->node->setSelectNode(chosen);
+    if (fault >= 0) {
+      ServiceSimulator::Fault f;
+      f.kind = ServiceSimulator::Fault::Kind(fault);
+      f.status = 503;
+      _sim->setFault(QStringLiteral("/v3/vpn/line/config/encry"), f);
+    }
+    QList<int> delays;
+    connect(_context->node, &NodeLogic::changed, this, [&] {
+      if (delays.isEmpty() || delays.last() != _context->node->delay()) delays << _context->node->delay();
+    });
+
+    _context->node->start();
+    QTRY_VERIFY(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")) >= 1);
+    QTRY_COMPARE(HttpApi::instance().pendingRequests(), 0);
+    QTRY_COMPARE(_context->node->delay(), 0);
+    QCOMPARE(delays, QList<int>({3, 2, 1, 0}));
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::connecting);
+    QVERIFY(!NativeUtil::hasCurrentCore());
+    QVERIFY(ui().toasts.isEmpty());
+    QVERIFY(ui().alerts.isEmpty());
+
+    _context->node->stop();
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::disconnected);
+    QTRY_COMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
+    QTRY_COMPARE(_context->node->coreStatus(), CoreStatus::disconnected); // after the stop's own broadcasts
+    QVERIFY(!NativeUtil::hasCurrentCore());
   }
 
   void connectRoad_data()

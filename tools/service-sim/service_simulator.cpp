@@ -185,6 +185,16 @@ void ServiceSimulator::setUpdate(bool hasNewVersion, bool isForce, const QString
   _state->setUpdate(hasNewVersion, isForce, updateContent);
 }
 
+void ServiceSimulator::setGroups(std::optional<QList<GroupData>> groups)
+{
+  _state->setGroups(std::move(groups));
+}
+
+void ServiceSimulator::resetGroups()
+{
+  _state->resetGroups();
+}
+
 void ServiceSimulator::addMessage(const QString &title, const QString &content)
 {
   _state->addMessage(title, content);

@@ -9,7 +9,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "model/group_data.h"
 #include "json/json_fwd.h"
 
 class QHttpServerRequest;
@@ -23,10 +25,11 @@ struct SimReply;
 // sessions, groups and nodes, plans, orders, messages, log reports), replies encrypted the
 // way the service encrypts them, and faults injected per path.
 //
-// Apart from "/app/config" (plain JSON), "/pay/<orderId>" (the payment page of an order) and
-// "/__admin/..." (fault control, never recorded), every endpoint answers the reply envelope
-// {"code", "msg", "data"} as Base64 AES text under the reply key pair; an unknown path gets
-// HTTP 404.
+// Apart from "/app/config" (plain JSON), "/pay/<orderId>" (the payment page of an order),
+// "/appcast?osType=<osType>" (the update feed, a Sparkle appcast), "/download/<name>" (the
+// download pages it links to) and "/__admin/..." (fault control, never recorded), every
+// endpoint answers the reply envelope {"code", "msg", "data"} as Base64 AES text under the
+// reply key pair; an unknown path gets HTTP 404.
 //
 // Faults: one per path (setFault replaces it; a count of 0 removes it). Every request is
 // recorded, faulty or not; Delay and PlainJson answer the request normally, the other kinds
@@ -85,8 +88,13 @@ public:
   void setMaxClient(int maxClient); // devices per account; 3 by default
   // A named account; level 0-3, expireTime in ms since the epoch. Replaces one of that name.
   void addAccount(const QString &username, const QString &password, int level, qint64 expireTime);
-  // What "/v1/android/version" answers; no update by default.
+  // What "/v1/android/version" answers; no update by default. While there is one, the feed of
+  // "/appcast" also lists it as release 9.9.0 with updateContent as its notes.
   void setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent);
+  // What "/v2/vpn/group/list" lists from now on; nothing: a reply whose list is null.
+  // resetGroups() goes back to the catalogue's groups.
+  void setGroups(std::optional<QList<GroupData>> groups);
+  void resetGroups();
   // A message created now: it becomes the first (newest) of "/app/message/list".
   void addMessage(const QString &title, const QString &content);
   // Replies as a JSON string (Content-Type "application/json", body "\"<Base64>\"") instead

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUrlQuery>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <exception>
@@ -328,6 +330,8 @@ ServiceAnswer ServiceState::answer(const ServiceSimulator::Request &request)
 {
   if (request.path == QLatin1String("/app/config")) return appConfig(request);
   if (request.path.startsWith(QLatin1String("/pay/"))) return payPage(request);
+  if (request.path == QLatin1String("/appcast")) return appcast(request);
+  if (request.path.startsWith(QLatin1String("/download/"))) return downloadPage(request);
 
   const Endpoint *endpoint = nullptr;
   for (const Endpoint &e : kEndpoints) {
@@ -447,6 +451,98 @@ ServiceAnswer ServiceState::payPage(const ServiceSimulator::Request &request)
     html += QStringLiteral("<p id=\"state\">Not paid yet.</p><p><a href=\"/pay/%1/complete\">Pay now</a></p>").arg(order->orderId);
   html += QStringLiteral("</body></html>");
   a.body = html.toUtf8();
+  return a;
+}
+
+// The update feed of the client's update facility: a Sparkle appcast (RSS 2.0). It lists the
+// first release (0.0.1) for the system asked for, a newer release for another system (which a
+// client must pass over) and, while setUpdate() says there is one, the new release 9.9.0 with
+// the update's text as its HTML notes and a download page on this server.
+ServiceAnswer ServiceState::appcast(const ServiceSimulator::Request &request) const
+{
+  ServiceAnswer a;
+  a.form = ServiceAnswer::Raw;
+  const QString os = QUrlQuery(request.query).queryItemValue(QStringLiteral("osType")).toLower();
+  if (request.method != QLatin1String("GET") || os.isEmpty()) {
+    const QString what = os.isEmpty() ? QStringLiteral("the query needs osType") : QStringLiteral("the service takes GET here");
+    qCWarning(lcSim).noquote() << request.method << request.path << "malformed:" << what;
+    a.status = 400;
+    a.body = what.toUtf8();
+    a.contentType = "text/plain; charset=utf-8";
+    return a;
+  }
+  const QString other = os == QLatin1String("macos") ? QStringLiteral("linux") : QStringLiteral("macos");
+  struct Release
+  {
+    QString version;
+    QString build;
+    QString os;
+    QString notesHtml;
+  };
+  QList<Release> releases;
+  if (_hasNewVersion) {
+    QString notes = _updateContent.toHtmlEscaped();
+    notes.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    releases << Release{QStringLiteral("9.9.0"), QStringLiteral("990"), os, QStringLiteral("<h2>Velka VPN 9.9.0</h2><p>%1</p>").arg(notes)};
+  }
+  releases << Release{QStringLiteral("10.0.0"), QStringLiteral("1000"), other, QStringLiteral("<p>For another system.</p>")};
+  releases << Release{QStringLiteral("0.0.1"), QStringLiteral("1"), os, QStringLiteral("<p>The first release.</p>")};
+
+  const QString sparkle = QStringLiteral("http://www.andymatuschak.org/xml-namespaces/sparkle");
+  const QString atom = QStringLiteral("http://www.w3.org/2005/Atom");
+  QByteArray xml;
+  QXmlStreamWriter w(&xml);
+  w.setAutoFormatting(true);
+  w.writeStartDocument();
+  w.writeNamespace(sparkle, QStringLiteral("sparkle")); // declared on <rss>
+  w.writeNamespace(atom, QStringLiteral("atom"));
+  w.writeStartElement(QStringLiteral("rss"));
+  w.writeAttribute(QStringLiteral("version"), QStringLiteral("2.0"));
+  w.writeStartElement(QStringLiteral("channel"));
+  w.writeTextElement(QStringLiteral("title"), QStringLiteral("Velka VPN"));
+  w.writeTextElement(QStringLiteral("link"), _baseUrl);
+  w.writeTextElement(QStringLiteral("description"), QStringLiteral("Velka VPN releases"));
+  w.writeEmptyElement(atom, QStringLiteral("link")); // the feed's own address, not a release's
+  w.writeAttribute(QStringLiteral("href"), _baseUrl + request.path + QLatin1Char('?') + request.query);
+  w.writeAttribute(QStringLiteral("rel"), QStringLiteral("self"));
+  for (const Release &r : std::as_const(releases)) {
+    w.writeStartElement(QStringLiteral("item"));
+    w.writeTextElement(QStringLiteral("title"), QStringLiteral("Velka VPN %1").arg(r.version));
+    w.writeTextElement(QStringLiteral("link"), QStringLiteral("%1/download/%2").arg(_baseUrl, r.os));
+    w.writeTextElement(sparkle, QStringLiteral("version"), r.build);
+    w.writeTextElement(sparkle, QStringLiteral("shortVersionString"), r.version);
+    w.writeStartElement(QStringLiteral("description"));
+    w.writeCDATA(r.notesHtml);
+    w.writeEndElement();
+    w.writeTextElement(QStringLiteral("pubDate"), QDateTime::fromMSecsSinceEpoch(_startedAt, Qt::UTC).toString(Qt::RFC2822Date));
+    w.writeEmptyElement(QStringLiteral("enclosure"));
+    w.writeAttribute(QStringLiteral("url"), QStringLiteral("%1/download/velka-%2-%3-setup").arg(_baseUrl, r.version, r.os));
+    w.writeAttribute(sparkle, QStringLiteral("version"), r.build);
+    w.writeAttribute(sparkle, QStringLiteral("shortVersionString"), r.version);
+    w.writeAttribute(sparkle, QStringLiteral("os"), r.os);
+    w.writeAttribute(QStringLiteral("length"), QStringLiteral("0"));
+    w.writeAttribute(QStringLiteral("type"), QStringLiteral("application/octet-stream"));
+    w.writeEndElement(); // item
+  }
+  w.writeEndElement(); // channel
+  w.writeEndElement(); // rss
+  w.writeEndDocument();
+  a.body = xml;
+  a.contentType = "application/rss+xml; charset=utf-8";
+  return a;
+}
+
+// The download pages the feed links to: the simulator has no installer, only a page that says so.
+ServiceAnswer ServiceState::downloadPage(const ServiceSimulator::Request &request) const
+{
+  ServiceAnswer a;
+  a.form = ServiceAnswer::Raw;
+  a.contentType = "text/html; charset=utf-8";
+  const QString what = htmlEscape(request.path.mid(int(qstrlen("/download/"))));
+  a.body = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Download %1</title></head><body>"
+                          "<h1>Velka VPN: %1</h1><p>This is the local service simulator: it has no installer.</p></body></html>")
+               .arg(what)
+               .toUtf8();
   return a;
 }
 
@@ -633,7 +729,7 @@ std::optional<Json> ServiceState::version(const Call &call)
 std::optional<Json> ServiceState::groupList(const Call &)
 {
   GroupResp resp;
-  resp.list = SimCatalog::groups();
+  resp.list = _customGroups ? _groups : std::optional<QList<GroupData>>(SimCatalog::groups());
   return resp.toJson();
 }
 

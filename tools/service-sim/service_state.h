@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/device_resp.h"
+#include "model/group_data.h"
 #include "model/msg_data.h"
 #include "service_simulator.h"
 #include "json/json_fwd.h"
@@ -50,6 +51,16 @@ public:
   void setMaxClient(int maxClient) { _maxClient = maxClient; }
   void addAccount(const QString &username, const QString &password, int level, qint64 expireTime);
   void setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent);
+  void setGroups(std::optional<QList<GroupData>> groups)
+  {
+    _customGroups = true;
+    _groups = std::move(groups);
+  }
+  void resetGroups()
+  {
+    _customGroups = false;
+    _groups.reset();
+  }
   void addMessage(const QString &title, const QString &content);
   QList<Json> reports() const { return _reports; }
 
@@ -121,6 +132,8 @@ private:
 
   ServiceAnswer appConfig(const ServiceSimulator::Request &request) const;
   ServiceAnswer payPage(const ServiceSimulator::Request &request);
+  ServiceAnswer appcast(const ServiceSimulator::Request &request) const;
+  ServiceAnswer downloadPage(const ServiceSimulator::Request &request) const;
 
   Device &deviceFor(const QString &uuid, const DeviceResp &description);
   Account &deviceAccount(const QString &uuid);
@@ -145,6 +158,8 @@ private:
   bool _hasNewVersion = false;
   bool _isForce = false;
   QString _updateContent;
+  bool _customGroups = false;              // setGroups() was called
+  std::optional<QList<GroupData>> _groups; // then: what the group list answers (nothing: a null list)
   qint64 _nextAccountId = 1001;
   qint64 _nextEid = 5001;
   qint64 _nextOrderId = 880001;

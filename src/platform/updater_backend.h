@@ -1,8 +1,0 @@
-#pragma once
-
-#include <QUrl>
-
-// The per-system side of the update facility.
-namespace UpdaterBackend {
-void check(const QUrl &feed);
-}
