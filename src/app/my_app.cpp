@@ -26,7 +26,7 @@ MyApp::MyApp(MyAppState::Options options, QWidget *parent) : QWidget(parent)
   _state->initState();
   connect(_state->tray(), &Tray::showWindowRequested, this, &MyApp::showAndFocus);
   // The pages read their texts when they are built: a new language rebuilds them.
-  connect(_state->localeLogic(), &LocaleLogic::changed, this, &MyApp::_rebuildPages);
+  connect(_state->localeLogic(), &LocaleLogic::changed, _navigator, &Navigator::rebuild);
   _navigator->setInitialPage(new LaunchPage(*_uiHost, _overlay->scaled(1000)));
 }
 
@@ -68,9 +68,4 @@ void MyApp::closeEvent(QCloseEvent *event)
   // The window system's close (Alt+F4) does what the close button does; only Quit ends.
   event->ignore();
   closeToTray();
-}
-
-void MyApp::_rebuildPages()
-{
-  _navigator->rebuild();
 }

@@ -39,8 +39,6 @@ protected:
   void closeEvent(QCloseEvent *event) override;
 
 private:
-  void _rebuildPages();
-
   OverlayHost *_overlay;
   Navigator *_navigator;
   std::unique_ptr<WidgetUiHost> _uiHost;

@@ -19,7 +19,7 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   _vip = std::make_unique<VipLogic>();
   _common = std::make_unique<CommonLogic>(_options.common);
   _locale = std::make_unique<LocaleLogic>();
-  _tray = std::make_unique<Tray>(*_locale, _options.tray);
+  _tray = std::make_unique<Tray>(_options.tray);
   connect(_tray.get(), &Tray::quitRequested, this, [] { exitApp(); });
 }
 
@@ -43,6 +43,5 @@ void MyAppState::initState()
 void MyAppState::_onLocaleChanged()
 {
   _tray->_refreshTrayMenu();
-  const S &s = S::load(_locale->code() == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("cn"));
-  if (_window) _window->setWindowTitle(s.appName());
+  if (_window) _window->setWindowTitle(S::current().appName());
 }

@@ -7,11 +7,10 @@
 
 #include "common/paths.h"
 #include "l10n/s.h"
-#include "logic/locale_logic.h"
 #include "platform/tray_icon_file.h"
 #include "ui/ui_log.h"
 
-Tray::Tray(LocaleLogic &locale, Mode mode, QObject *parent) : QObject(parent), _locale(locale), _mode(mode) {}
+Tray::Tray(Mode mode, QObject *parent) : QObject(parent), _mode(mode) {}
 
 Tray::~Tray()
 {
@@ -54,7 +53,7 @@ void Tray::initTray()
 void Tray::_refreshTrayMenu()
 {
   if (!_ready) return;
-  const S &s = S::load(_locale.code() == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("cn"));
+  const S &s = S::current(); // LocaleLogic loads the language's table before it notifies
   _icon->setToolTip(s.appName());
   auto *menu = new QMenu();
   QAction *show = menu->addAction(s.showWindow());

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-class LocaleLogic;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -22,7 +21,7 @@ public:
     never,
   };
 
-  Tray(LocaleLogic &locale, Mode mode, QObject *parent = nullptr);
+  explicit Tray(Mode mode, QObject *parent = nullptr);
   ~Tray() override;
 
   // Whether this desktop offers a system tray, for the given mode.
@@ -43,7 +42,6 @@ signals:
   void quitRequested();
 
 private:
-  LocaleLogic &_locale;
   Mode _mode;
   bool _ready = false;
   QSystemTrayIcon *_icon = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/ui_log.h"
+#include "util/my_util.h"
 
 WidgetUiHost::WidgetUiHost(Navigator &navigator, OverlayHost &overlay) : _navigator(navigator), _overlay(overlay) {}
 
@@ -64,15 +65,9 @@ void WidgetUiHost::notice(const QString &title, const QString &content)
   _overlay.notice(title, content, [navigator] { navigator->push(QStringLiteral("/msg")); });
 }
 
-bool WidgetUiHost::isWebAddress(const QUrl &url)
-{
-  const QString scheme = url.scheme().toLower();
-  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
-
 void WidgetUiHost::openUrl(const QUrl &url)
 {
-  if (!isWebAddress(url)) {
+  if (!MyUtil::isWebAddress(url)) {
     qCWarning(lcUi) << "not opening" << url.toString(QUrl::RemoveUserInfo) << "in the browser: only http and https addresses are opened";
     return;
   }

@@ -27,8 +27,6 @@ public:
   void openUrl(const QUrl &url) override;
   void setClipboard(const QString &text) override;
 
-  static bool isWebAddress(const QUrl &url);
-
 private:
   Navigator &_navigator;
   OverlayHost &_overlay;

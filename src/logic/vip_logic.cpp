@@ -16,6 +16,7 @@
 #include "l10n/s.h"
 #include "model/order_create_resp.h"
 #include "model/vip_resp.h"
+#include "util/my_util.h"
 
 Q_LOGGING_CATEGORY(lcVip, "velka.vip", QtInfoMsg)
 
@@ -55,7 +56,8 @@ QCoro::Task<> VipLogic::_getPriceList()
     if (!resp.list) co_return;
     QList<VipData> gold;
     QList<VipData> black;
-    for (const VipData &plan : *resp.list) (plan.level == 3 ? black : gold).append(plan);
+    for (const VipData &plan : *resp.list)
+      (plan.level == 3 ? black : gold).append(plan);
     setVipList(gold);
     setSVipList(black);
   } catch (const std::exception &e) {
@@ -97,8 +99,10 @@ QCoro::Task<> VipLogic::_pay(QString payType)
     [](UiHost *host, UiHost::Alert alert) -> QCoro::Task<> { co_await host->alert(std::move(alert)); }(host, std::move(dialog));
     // The payment address comes from the service: only a web page is handed to the browser.
     const QUrl url(order.payUrl.value_or(QString()));
-    if (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) host->openUrl(url);
-    else qCWarning(lcVip) << "the order has no web payment address:" << url.toString();
+    if (MyUtil::isWebAddress(url))
+      host->openUrl(url);
+    else
+      qCWarning(lcVip) << "the order has no web payment address:" << url.toString();
   } catch (const std::exception &e) {
     qCInfo(lcVip) << "order failed:" << e.what();
     if (UiHost *host = NavKey::ui()) host->dismissLoading();

@@ -12,6 +12,7 @@
 #include "data/http_transport.h"
 #include "l10n/s.h"
 #include "util/appcast.h"
+#include "util/my_util.h"
 #include "velka_build_config.h"
 
 Q_LOGGING_CATEGORY(lcUpdate, "velka.update", QtInfoMsg)
@@ -88,8 +89,7 @@ QCoro::Task<> checkFeed()
   qCInfo(lcUpdate).noquote() << "newer release" << (release->shortVersion.isEmpty() ? release->version : release->shortVersion) << "at"
                              << page.toString(QUrl::RemoveUserInfo);
   QString notes = Appcast::plainText(release->description);
-  const QString notesScheme = release->releaseNotesLink.scheme();
-  if (notes.isEmpty() && (notesScheme == QLatin1String("http") || notesScheme == QLatin1String("https"))) {
+  if (notes.isEmpty() && MyUtil::isWebAddress(release->releaseNotesLink)) {
     notes = release->releaseNotesLink.toString();
   }
   UiHost::Alert dialog{release->title.isEmpty() ? s.newVersionTips() : release->title, notes, s.updateNow(), s.cancel(), true};

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "util/my_util.h"
+
 namespace {
 
 struct Enclosure
@@ -233,9 +235,7 @@ QUrl Appcast::downloadPage(const Item &item, const QUrl &feed)
   QUrl page = !item.link.isEmpty() ? item.link : item.enclosureUrl;
   if (page.isEmpty() || !page.isValid()) return {};
   if (page.isRelative() && feed.isValid()) page = feed.resolved(page);
-  const QString scheme = page.scheme();
-  if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || page.host().isEmpty()) return {};
-  return page;
+  return MyUtil::isWebAddress(page) ? page : QUrl();
 }
 
 QString Appcast::plainText(const QString &html)

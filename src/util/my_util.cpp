@@ -38,3 +38,9 @@ QString MyUtil::timestampToDateStr(qint64 stamp)
   text.chop(4);
   return text;
 }
+
+bool MyUtil::isWebAddress(const QUrl &url)
+{
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}

@@ -2,8 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QUrl>
 
-// Dates of messages.
+// Dates of messages, and which addresses the client hands to the browser.
 class MyUtil
 {
 public:
@@ -13,4 +14,7 @@ public:
   // "2024-05-01 08:09:10" for a millisecond stamp; an instant with microseconds keeps two
   // digits of the fraction.
   static QString timestampToDateStr(qint64 stamp);
+  // A valid http or https address with a host. Addresses from the service reach the browser
+  // only then: another scheme could start a program.
+  static bool isWebAddress(const QUrl &url);
 };

@@ -17,6 +17,7 @@
 #include "logic/vip_logic.h"
 #include "platform/updater.h"
 #include "service_simulator.h"
+#include "simulator_home.h"
 #include "test_support.h"
 
 using namespace std::chrono_literals;
@@ -80,7 +81,7 @@ class TestControllers : public QObject
 {
   Q_OBJECT
 
-  std::unique_ptr<TempConfigHome> _home;
+  std::unique_ptr<SimulatorHome> _home;
   QTemporaryDir _tls;
   ServiceSimulator *_sim = nullptr;
   std::unique_ptr<Context> _context;
@@ -117,17 +118,10 @@ private Q_SLOTS:
 
   void init()
   {
-    _home = std::make_unique<TempConfigHome>();
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/cache")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/data")));
-    await(Global::init());
-    Global::data().baseApiUrl = _sim->baseUrl();
-    Global::data().baseApiUrlList = {_sim->baseUrl()};
-    HttpApi::Timing timing;
-    timing.timeouts = {1000ms, 1000ms, 1000ms};
+    HttpApi::Timing timing = SimulatorHome::quickTiming();
     timing.firstRepeat = 10ms;
     timing.secondRepeat = 20ms;
-    HttpApi::resetForTests(timing);
+    _home = std::make_unique<SimulatorHome>(*_sim, timing);
     _sim->clearFaults();
     _sim->clearRequests();
     _sim->resetGroups();
@@ -169,7 +163,7 @@ private Q_SLOTS:
 
     // The token and password land in the saved profile, sealed.
     SpUtil::flush().waitForFinished();
-    QFile file(_home->preferencesPath());
+    QFile file(_home->home().preferencesPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     QVERIFY(!text.contains(Global::data().token->toUtf8()));

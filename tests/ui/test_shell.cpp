@@ -14,6 +14,7 @@
 #include "page/about_page.h"
 #include "page/setting_page.h"
 #include "service_simulator.h"
+#include "simulator_home.h"
 #include "test_support.h"
 #include "ui/action_sheet.h"
 #include "ui/gradient_app_bar.h"
@@ -29,6 +30,7 @@
 #include "ui/top_bar_view.h"
 #include "ui/user_card_view.h"
 #include "ui/window_button.h"
+#include "util/my_util.h"
 #include "util/sp_util.h"
 
 using namespace std::chrono_literals;
@@ -41,7 +43,7 @@ class TestShell : public QObject
 
   QTemporaryDir _tls;
   ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<TempConfigHome> _home;
+  std::unique_ptr<SimulatorHome> _home;
   std::unique_ptr<MyApp> _app;
 
   // A started window whose launch page has already made way for "/home".
@@ -87,15 +89,7 @@ private Q_SLOTS:
 
   void init()
   {
-    _home = std::make_unique<TempConfigHome>();
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/cache")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/data")));
-    await(Global::init());
-    Global::data().baseApiUrl = _sim->baseUrl();
-    Global::data().baseApiUrlList = {_sim->baseUrl()};
-    HttpApi::Timing timing;
-    timing.timeouts = {1000ms, 1000ms, 1000ms};
-    HttpApi::resetForTests(timing);
+    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
     _sim->clearFaults();
     _sim->setUpdate(false, false, QString());
   }
@@ -206,10 +200,10 @@ private Q_SLOTS:
 
   void supportOpensOnlyAWebAddress()
   {
-    QVERIFY(WidgetUiHost::isWebAddress(QUrl(QStringLiteral("https://www.velka.example/service"))));
-    QVERIFY(!WidgetUiHost::isWebAddress(QUrl(QStringLiteral("/service")))); // an empty address
-    QVERIFY(!WidgetUiHost::isWebAddress(QUrl(QStringLiteral("file:///etc/passwd"))));
-    QVERIFY(!WidgetUiHost::isWebAddress(QUrl(QStringLiteral("ms-settings:network"))));
+    QVERIFY(MyUtil::isWebAddress(QUrl(QStringLiteral("https://www.velka.example/service"))));
+    QVERIFY(!MyUtil::isWebAddress(QUrl(QStringLiteral("/service")))); // an empty address
+    QVERIFY(!MyUtil::isWebAddress(QUrl(QStringLiteral("file:///etc/passwd"))));
+    QVERIFY(!MyUtil::isWebAddress(QUrl(QStringLiteral("ms-settings:network"))));
   }
 
   void redDotFollowsNewMessagesAndGoesOnOpening()

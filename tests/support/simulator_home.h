@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFile>
+
+#include <chrono>
+#include <memory>
+
+#include "common/global.h"
+#include "data/http_api.h"
+#include "service_simulator.h"
+#include "test_support.h"
+
+// One test's fresh client state pointed at a running simulator: its own configuration, cache
+// and data folders, the persisted state loaded, the simulator as the only base URL, and the
+// HTTP client reset with the given timing. For tests that link velka_service_sim.
+class SimulatorHome
+{
+public:
+  SimulatorHome(const ServiceSimulator &sim, const HttpApi::Timing &timing) : _home(std::make_unique<TempConfigHome>())
+  {
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/cache")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/data")));
+    await(Global::init());
+    Global::data().baseApiUrl = sim.baseUrl();
+    Global::data().baseApiUrlList = {sim.baseUrl()};
+    HttpApi::resetForTests(timing);
+  }
+
+  const TempConfigHome &home() const { return *_home; }
+
+  // HttpApi's timing with 1-second phase limits, the tests' usual.
+  static HttpApi::Timing quickTiming()
+  {
+    using namespace std::chrono_literals;
+    HttpApi::Timing timing;
+    timing.timeouts = {1000ms, 1000ms, 1000ms};
+    return timing;
+  }
+
+private:
+  std::unique_ptr<TempConfigHome> _home;
+};
