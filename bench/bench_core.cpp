@@ -5,16 +5,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLoggingCategory>
-#include <QTemporaryDir>
 
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "common/global.h"
-#include "logic/node_logic.h"
+#include "util/core_config.h"
 #include "util/process_manager.h"
 
 namespace {
@@ -103,11 +100,11 @@ const QByteArray &configuration()
 
 void BM_HandleConfig(benchmark::State &state)
 {
-  Global::data().isGlobal = false;
-  NodeLogic logic;
   const QByteArray &text = configuration();
+  // Smart mode, the heavier one.
+  const CoreConfig::Options options{.isGlobal = false, .ruleSetFolder = QStringLiteral("/tmp/rule-sets")};
   for (auto _ : state) {
-    QByteArray prepared = QCoro::waitFor(logic.handleConfig(text));
+    QByteArray prepared = CoreConfig::handleConfig(text, options);
     benchmark::DoNotOptimize(prepared);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
@@ -153,11 +150,6 @@ BENCHMARK(BM_AddLogFullBuffer_Floor_EntryOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-  // NodeLogic puts its rule sets in the application data folder at construction: keep that
-  // away from the user's, and quiet about the assets that a benchmark build does not lay out.
-  QTemporaryDir dataHome;
-  qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-  QLoggingCategory::setFilterRules(QStringLiteral("velka.node.warning=false"));
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

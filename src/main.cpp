@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QSslCertificate>
 #include <QTimer>
 
@@ -8,14 +9,17 @@
 
 #include "app/my_app.h"
 #include "app/window_setup.h"
+#include "common/detached_task.h"
 #include "common/exit_app.h"
 #include "common/global.h"
 #include "data/http_transport.h"
 #include "platform/instance_guard.h"
 #include "platform/interrupt_watcher.h"
-#include "util/process_manager.h"
+#include "util/native_util.h"
 #include "util/sp_util.h"
 #include "velka_build_config.h"
+
+Q_LOGGING_CATEGORY(lcMain, "velka.main", QtInfoMsg)
 
 namespace {
 
@@ -26,7 +30,8 @@ std::unique_ptr<InterruptWatcher> g_interrupts;
 QCoro::Task<> onInterrupt()
 {
   // Prints "exit: sigint", stops a running core, then quits through exitApp.
-  co_await ProcessManager::exitOnInterrupt();
+  co_await NativeUtil::exitOnInterrupt();
+  if (g_interrupts) g_interrupts->stopCompleted();
 }
 
 QCoro::Task<> start()
@@ -34,10 +39,8 @@ QCoro::Task<> start()
   bool failed = false;
   try {
     co_await Global::init();
-    if (!g_apiBaseUrl.isEmpty()) {
-      Global::data().baseApiUrl = g_apiBaseUrl;
-      Global::data().baseApiUrlList = {g_apiBaseUrl};
-    }
+    // For this run only: the stored profile keeps its own addresses.
+    if (!g_apiBaseUrl.isEmpty()) Global::overrideBaseUrlForRun(g_apiBaseUrl);
 
     if (!InstanceGuard::acquire(SpUtil::storeDir())) {
       // No screen exists yet, so the notice goes to standard error.
@@ -47,7 +50,7 @@ QCoro::Task<> start()
     }
 
     g_interrupts = std::make_unique<InterruptWatcher>();
-    QObject::connect(g_interrupts.get(), &InterruptWatcher::interrupted, [] { onInterrupt(); });
+    QObject::connect(g_interrupts.get(), &InterruptWatcher::interrupted, [] { runDetached(lcMain, "the interrupt", onInterrupt()); });
     g_interrupts->start();
 
     // The root creates the controllers, the tray and the launch page.
@@ -103,7 +106,7 @@ int main(int argc, char *argv[])
   QCommandLineParser parser;
   parseCommandLine(parser, app);
 
-  QTimer::singleShot(0, &app, [] { start(); });
+  QTimer::singleShot(0, &app, [] { runDetached(lcMain, "the start", start()); });
   const int status = app.exec();
   g_window.reset();
   g_interrupts.reset();

@@ -1,7 +1,10 @@
 #include "app/my_app_state.h"
 
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QWidget>
 
+#include "common/detached_task.h"
 #include "common/exit_app.h"
 #include "common/nav_key.h"
 #include "l10n/s.h"
@@ -9,23 +12,33 @@
 #include "logic/node_logic.h"
 #include "logic/vip_logic.h"
 
+Q_LOGGING_CATEGORY(lcApp, "velka.app", QtInfoMsg)
+
 MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Options options, QObject *parent)
-    : QObject(parent), _ui(ui), _overlay(overlay), _window(window), _options(std::move(options))
+    : QObject(parent), _ui(ui), _overlay(overlay), _window(window), _options(std::move(options)),
+      _api(std::make_unique<HttpApi>(_options.http))
 {
   NavKey::setContext(this);
   // The order matters: each constructor starts loading that may reach the ones before it.
-  _user = std::make_unique<UserLogic>(_options.user);
-  _node = std::make_unique<NodeLogic>();
-  _vip = std::make_unique<VipLogic>();
-  _common = std::make_unique<CommonLogic>(_options.common);
+  _user = std::make_unique<UserLogic>(*_api, _options.user);
+  _node = std::make_unique<NodeLogic>(*_api, *_user);
+  _vip = std::make_unique<VipLogic>(*_api);
+  _common = std::make_unique<CommonLogic>(*_api, [this] { return _initializeLogics(); }, _options.common);
   _locale = std::make_unique<LocaleLogic>();
+
+  UserLogic *user = _user.get();
+  CommonLogic *common = _common.get();
+  _api->setHooks({.sessionRejected = [user] { user->checkLogin(); }, .checkBaseUrl = [common] { return common->checkDomainAnswered(); }});
+  connect(user, &UserLogic::userReloading, common, &CommonLogic::getMessageList);
+
   _tray = std::make_unique<Tray>(_options.tray);
-  connect(_tray.get(), &Tray::quitRequested, this, [] { exitApp(); });
+  connect(_tray.get(), &Tray::quitRequested, this, &MyAppState::quit);
 }
 
 MyAppState::~MyAppState()
 {
   if (NavKey::context() == this) NavKey::setContext(nullptr);
+  _api->setHooks({});
   _tray.reset();
   _locale.reset();
   _common.reset();
@@ -38,6 +51,23 @@ void MyAppState::initState()
 {
   connect(_locale.get(), &LocaleLogic::changed, this, &MyAppState::_onLocaleChanged);
   _tray->initTray();
+}
+
+void MyAppState::quit()
+{
+  NodeLogic *node = _node.get(); // lives until the process ends
+  runDetached(lcApp, "quitting", exitApp([node] { return node->stopForQuit(); }));
+}
+
+QCoro::Task<> MyAppState::_initializeLogics()
+{
+  QPointer<MyAppState> self(this);
+  co_await _user->initData();
+  if (!self) co_return;
+  // Then, without waiting: the group list, the price list and the message list.
+  _node->getGroupList();
+  _vip->getPriceList();
+  _common->getMessageList();
 }
 
 void MyAppState::_onLocaleChanged()

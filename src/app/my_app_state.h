@@ -6,9 +6,10 @@
 #include <memory>
 
 #include "app/tray.h"
-#include "common/app_context.h"
+#include "data/http_api.h"
 #include "logic/common_logic.h"
 #include "logic/user_logic.h"
+#include "ui/page_context.h"
 
 class LocaleLogic;
 class OverlayHost;
@@ -16,42 +17,49 @@ class QWidget;
 
 // The root's state for the whole life of the process: the five controllers, created in their
 // order, and the tray icon. It is the context that NavKey hands to code without a page.
-class MyAppState : public QObject, public AppContext
+class MyAppState : public QObject, public PageContext
 {
   Q_OBJECT
 public:
   struct Options
   {
+    HttpApi::Timing http;
     UserLogic::Environment user;
     CommonLogic::Timing common;
     double uiTimeScale = 1.0; // tests run the interface's timers on a faster clock
     Tray::Mode tray = Tray::Mode::automatic;
   };
 
-  // Sets itself as NavKey's context before the controllers start their loading.
+  // Makes the one service client, sets itself as NavKey's context, then creates the
+  // controllers (which start their loading at once) and wires what they report.
   MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Options options, QObject *parent = nullptr);
   ~MyAppState() override;
 
   // Subscribes to language changes, then sets the tray up.
   void initState();
+  // The quit sequence, stopping a connected core first.
+  void quit();
 
   UiHost &ui() override { return _ui; }
   UserLogic *userLogic() override { return _user.get(); }
   NodeLogic *nodeLogic() override { return _node.get(); }
   VipLogic *vipLogic() override { return _vip.get(); }
   CommonLogic *commonLogic() override { return _common.get(); }
-  LocaleLogic *localeLogic() { return _locale.get(); }
-  OverlayHost &overlay() { return _overlay; }
+  LocaleLogic *localeLogic() override { return _locale.get(); }
+  HttpApi &api() { return *_api; }
+  OverlayHost &overlay() override { return _overlay; }
   Tray *tray() const { return _tray.get(); }
   const Options &options() const { return _options; }
 
 private:
   void _onLocaleChanged();
+  QCoro::Task<> _initializeLogics();
 
   UiHost &_ui;
   OverlayHost &_overlay;
   QPointer<QWidget> _window;
   Options _options;
+  std::unique_ptr<HttpApi> _api;
   std::unique_ptr<UserLogic> _user;
   std::unique_ptr<NodeLogic> _node;
   std::unique_ptr<VipLogic> _vip;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <qcoro/qcorotask.h>
 
 #include "model/global_data.h"
@@ -12,17 +14,23 @@ public:
   static GlobalData &data();
 
   // Loads the stored profile, if any, into data(). A profile that cannot be read (not
-  // JSON, not an object, refused by the reader, or a sealed credential that no longer
-  // opens) is kept aside beside the store and the client starts with the default record.
+  // JSON, not an object, refused by the reader) is kept aside beside the store and the
+  // client starts with the default record. A sealed credential that no longer opens (a
+  // lost key, a profile from another user or computer) is dropped alone and logged: the
+  // device login replaces it, and the rest of the profile stays.
   static QCoro::Task<> init();
 
   // Starts writing data() under "profile", with the credentials sealed, and returns at once.
   static void saveProfile();
 
+  // Uses url as the only API base URL for the rest of this run. The stored profile keeps the
+  // addresses it had: every later save writes those, not the override nor a list the service
+  // sends while it holds.
+  static void overrideBaseUrlForRun(const QString &url);
+
   // The stored text form of data(): credentials sealed. Throws if sealing fails.
   static Json storedForm(const GlobalData &data);
-  // The inverse: credentials opened (plain ones taken as they are), then read.
-  static GlobalData fromStoredForm(const Json &json);
-
-  static void resetForTests();
+  // The inverse: credentials opened (plain ones taken as they are), then read. A sealed
+  // credential that does not open is left out (read as absent) and its key added to dropped.
+  static GlobalData fromStoredForm(const Json &json, QStringList *dropped = nullptr);
 };

@@ -1,6 +1,6 @@
 #include "data/http_api.h"
 
-#include <QCoreApplication>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include <memory>
@@ -8,50 +8,20 @@
 #include <qcoro/qcorofuture.h>
 #include <zlib.h>
 
-#include "common/app_context.h"
 #include "common/base_resp_error.h"
 #include "common/global.h"
-#include "common/nav_key.h"
 #include "common/transport_error.h"
 #include "common/unexpected_status_error.h"
 #include "data/http_log.h"
-#include "logic/common_logic.h"
-#include "logic/user_logic.h"
 #include "model/base_resp.h"
 #include "util/encrypt_utils.h"
 
-namespace {
-std::unique_ptr<HttpApi> g_instance;
-std::vector<std::unique_ptr<HttpApi>> g_retired; // replaced instances whose requests may still run
+HttpApi::HttpApi(QObject *parent) : HttpApi(Timing{}, parent) {}
 
-void dropInstance()
-{
-  g_instance.reset();
-  g_retired.clear();
-}
-} // namespace
-
-HttpApi::HttpApi(const Timing &timing)
-    : _timing(timing),
+HttpApi::HttpApi(const Timing &timing, QObject *parent)
+    : QObject(parent), _timing(timing),
       _transport(new HttpTransport({.maxRepeats = 2, .repeatDelays = {timing.firstRepeat, timing.secondRepeat}, .logRequests = true}, this))
 {
-}
-
-HttpApi &HttpApi::instance()
-{
-  if (!g_instance) {
-    g_instance.reset(new HttpApi(Timing{}));
-    qAddPostRoutine(dropInstance); // the network manager must go before the application object
-  }
-  return *g_instance;
-}
-
-void HttpApi::resetForTests(const Timing &timing)
-{
-  if (!g_instance) qAddPostRoutine(dropInstance);
-  // Requests of the old instance may still be on their way: it stays until the process ends.
-  if (g_instance) g_retired.push_back(std::move(g_instance));
-  g_instance.reset(new HttpApi(timing));
 }
 
 QList<std::pair<QByteArray, QByteArray>> HttpApi::_buildHeaders() const
@@ -106,13 +76,13 @@ QCoro::Task<Json> HttpApi::_request(Send send, int retryCount)
 
   ++_networkFailCount;
   if (_networkFailCount < 2) throw *failure;
-  AppContext *context = NavKey::context();
-  if (!context || !context->commonLogic()) throw *failure;
+  if (!_hooks.checkBaseUrl) throw *failure;
   // Joins a check that is already running.
-  co_await context->commonLogic()->checkDomain(true);
+  QPointer<HttpApi> self(this);
+  const bool found = co_await _hooks.checkBaseUrl();
+  if (!self) throw *failure;
   _networkFailCount = 0;
-  context = NavKey::context();
-  if (!context || !context->commonLogic() || context->commonLogic()->allDomainsFailed()) throw *failure;
+  if (!found) throw *failure;
   co_return co_await _request(send, retryCount + 1);
 }
 
@@ -129,7 +99,8 @@ Json HttpApi::_handleResponse(const HttpReply &reply, const std::optional<QStrin
   if (reply.status != 200) throw UnexpectedStatusError(reply.status);
 
   QByteArray text = reply.body;
-  if (reply.contentType.contains("json")) {
+  // "application/json", "Application/JSON; charset=utf-8": the label is matched without regard to case.
+  if (reply.contentType.toLower().contains("json")) {
     // A JSON reply is decoded first; only a JSON string is text.
     const Json decoded = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size(), nullptr, false);
     if (decoded.is_discarded()) throw TypeError("FormatException: the reply declares JSON but is not JSON");
@@ -157,9 +128,8 @@ Json HttpApi::_handleResponse(const HttpReply &reply, const std::optional<QStrin
 void HttpApi::needLogin()
 {
   Global::data().token.reset();
-  AppContext *context = NavKey::context();
-  if (!context || !context->userLogic()) throw std::runtime_error("needLogin: no screen context to reach the account controller");
-  context->userLogic()->checkLogin();
+  if (!_hooks.sessionRejected) throw std::runtime_error("needLogin: nobody starts a new session");
+  _hooks.sessionRejected();
 }
 
 void HttpApi::_needLoginQuietly()
@@ -167,7 +137,7 @@ void HttpApi::_needLoginQuietly()
   try {
     needLogin();
   } catch (const std::exception &e) {
-    qCWarning(lcHttp) << "the session was dropped; a new one starts with the next screen:" << e.what();
+    qCWarning(lcHttp) << "the session was dropped and no new one was started:" << e.what();
   }
 }
 

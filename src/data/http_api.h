@@ -18,9 +18,11 @@
 
 // The one client for the service (except the base-URL probe). It adds the client's
 // headers, lets the transport repeat failed attempts, decrypts and unpacks the reply
-// envelope into the record asked for, drops a rejected session and starts a new one, and
-// after two network failures in a row has the base URL checked and repeats the request
-// once at the address then in use.
+// envelope into the record asked for, drops a rejected session and reports it, and after
+// two network failures in a row has the base URL checked and repeats the request once at
+// the address then in use. The application root makes the one instance and hands it to
+// the controllers; what happens on a rejected session and how the base URL is checked
+// come from the owner (Hooks), so this class reaches no controller.
 class HttpApi : public QObject
 {
   Q_OBJECT
@@ -34,9 +36,20 @@ public:
     std::chrono::milliseconds reportReceive{15000};
   };
 
-  static HttpApi &instance();
-  // Tests run the same rules on a shorter clock. Replaces the instance.
-  static void resetForTests(const Timing &timing);
+  struct Hooks
+  {
+    // The service rejected the session now stored; the token is already dropped. Starts a
+    // new session (the account controller's device login).
+    std::function<void()> sessionRejected;
+    // Has the base URL checked (joining a check that runs) and yields whether an address
+    // answers; without it, a request that failed on the network is not repeated.
+    std::function<QCoro::Task<bool>()> checkBaseUrl;
+  };
+
+  explicit HttpApi(QObject *parent = nullptr);
+  explicit HttpApi(const Timing &timing, QObject *parent = nullptr);
+  // The owner wires these once the controllers they reach exist.
+  void setHooks(Hooks hooks) { _hooks = std::move(hooks); }
 
   // GET/POST <baseApiUrl><path>. T is the record or value the envelope's data must hold;
   // std::optional<QString> admits an absent data. Throws BaseRespError, UnexpectedStatusError,
@@ -58,9 +71,8 @@ public:
   QCoro::Task<> reportLog(const QString &log, std::optional<qint64> lineId, std::optional<QString> nodeName,
                           std::optional<QString> remark, const QString &vpnStatus);
 
-  // Drops the session and has the account controller start a new one. Throws
-  // std::runtime_error when there is no screen context to reach it through (the token
-  // stays dropped).
+  // Drops the session and has a new one started (Hooks::sessionRejected). Throws
+  // std::runtime_error when nobody starts sessions (the token stays dropped).
   void needLogin();
 
   int networkFailCount() const { return _networkFailCount; }
@@ -78,7 +90,6 @@ private:
     std::shared_ptr<std::optional<QString>> sentToken;
   };
 
-  explicit HttpApi(const Timing &timing);
   Send _sender(QByteArray method, QString path, std::optional<Json> body, HttpTimeouts timeouts);
   QList<std::pair<QByteArray, QByteArray>> _buildHeaders() const;
   QCoro::Task<Json> _request(Send send, int retryCount);
@@ -99,6 +110,7 @@ private:
   }
 
   Timing _timing;
+  Hooks _hooks;
   HttpTransport *_transport;
   int _networkFailCount = 0;
   int _pending = 0;

@@ -167,6 +167,9 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
   for (const auto &[name, value] : request.headers) req.setRawHeader(name, value);
   if (request.body) req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
   req.setSslConfiguration(sslConfiguration());
+  // The service speaks through headers only: a cookie it sets is neither kept nor sent back.
+  req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+  req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
   if (_options.logRequests) {
     QByteArray headers;

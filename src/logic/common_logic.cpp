@@ -7,16 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorofuture.h>
 
-#include "common/app_context.h"
+#include "common/detached_task.h"
 #include "common/global.h"
 #include "common/nav_key.h"
 #include "common/transport_error.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
 #include "model/msg_resp.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
-#include "logic/vip_logic.h"
 #include "util/precise_sleep.h"
 
 Q_LOGGING_CATEGORY(lcDomain, "velka.domain", QtInfoMsg)
@@ -79,10 +76,12 @@ QCoro::Task<> probeInto(std::shared_ptr<Batch> batch, std::shared_ptr<HttpTransp
 
 } // namespace
 
-CommonLogic::CommonLogic(QObject *parent) : CommonLogic(Timing{}, parent) {}
+CommonLogic::CommonLogic(HttpApi &api, InitializeLogics initializeLogics, QObject *parent)
+    : CommonLogic(api, std::move(initializeLogics), Timing{}, parent)
+{}
 
-CommonLogic::CommonLogic(const Timing &timing, QObject *parent)
-    : QObject(parent), _timing(timing), _probeClient(std::make_shared<HttpTransport>(HttpTransport::Options{}))
+CommonLogic::CommonLogic(HttpApi &api, InitializeLogics initializeLogics, const Timing &timing, QObject *parent)
+    : QObject(parent), _api(api), _initializeLogicsHook(std::move(initializeLogics)), _timing(timing), _probeClient(std::make_shared<HttpTransport>(HttpTransport::Options{}))
 {
   _syncBackupDomainWithActiveDomain();
   checkDomain(false);
@@ -110,8 +109,15 @@ QFuture<void> CommonLogic::checkDomain(bool force)
   promise->start();
   _pendingCheck = promise->future();
   const QFuture<void> future = *_pendingCheck;
-  _runAndFinish(force, promise);
+  runDetached(lcDomain, "the base-URL check", _runAndFinish(force, promise));
   return future;
+}
+
+QCoro::Task<bool> CommonLogic::checkDomainAnswered()
+{
+  QPointer<CommonLogic> self(this);
+  co_await checkDomain(true);
+  co_return self && !self->_allDomainsFailed;
 }
 
 QCoro::Task<> CommonLogic::_runAndFinish(bool force, std::shared_ptr<QPromise<void>> promise)
@@ -208,7 +214,7 @@ QCoro::Task<CommonLogic::Found> CommonLogic::_firstSuccessInBatch(QStringList ba
   const QFuture<void> decided = state->promise.future();
   for (const QString &url : batch) {
     qCDebug(lcDomain) << "probing" << url;
-    probeInto(state, _probeClient, url, _timing.probeTimeouts);
+    runDetached(lcDomain, "a base-URL probe", probeInto(state, _probeClient, url, _timing.probeTimeouts));
   }
   co_await decided;
   co_return state->result;
@@ -247,15 +253,7 @@ void CommonLogic::_updateSuccessCache(const QString &baseUrl)
 
 QCoro::Task<> CommonLogic::_initializeLogics()
 {
-  AppContext *context = NavKey::context();
-  if (!context) co_return;
-  if (UserLogic *user = context->userLogic()) co_await user->initData();
-  // Then, without waiting: the group list, the price list and the message list.
-  context = NavKey::context();
-  if (!context) co_return;
-  if (NodeLogic *node = context->nodeLogic()) node->getGroupList();
-  if (VipLogic *vip = context->vipLogic()) vip->getPriceList();
-  if (CommonLogic *common = context->commonLogic()) common->getMessageList();
+  if (_initializeLogicsHook) co_await _initializeLogicsHook();
 }
 
 void CommonLogic::_onAllDomainsFailed()
@@ -331,14 +329,14 @@ void CommonLogic::setHasNewMessage(bool value)
 
 void CommonLogic::getMessageList()
 {
-  _getMessageList();
+  runDetached(lcDomain, "loading the messages", _getMessageList());
 }
 
 QCoro::Task<> CommonLogic::_getMessageList()
 {
   QPointer<CommonLogic> self(this);
   try {
-    const MsgResp resp = co_await HttpApi::instance().get<MsgResp>(QStringLiteral("/app/message/list"));
+    const MsgResp resp = co_await _api.get<MsgResp>(QStringLiteral("/app/message/list"));
     if (!self || !resp.list || resp.list->isEmpty()) co_return;
     setMsgList(*resp.list);
     _latestMsgTime = resp.list->first().createTime.value_or(0);
@@ -360,13 +358,13 @@ void CommonLogic::checkHasNewMessage()
   // Each newest message is announced once: the time is advanced before the notice.
   data.lastShowTips = _now();
   Global::saveProfile();
-  AppContext *context = NavKey::context();
-  if (!context) {
+  UiHost *ui = NavKey::ui();
+  if (!ui) {
     qCWarning(lcDomain) << "a new message could not be announced: no screen";
     return;
   }
   const MsgData &newest = _msgList.first();
-  context->ui().notice(newest.title.value_or(QString()), newest.content.value_or(QString()));
+  ui->notice(newest.title.value_or(QString()), newest.content.value_or(QString()));
 }
 
 void CommonLogic::toMessage()

@@ -15,6 +15,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "data/http_transport.h"
+
+class HttpApi;
 #include "model/config_data.h"
 #include "model/msg_data.h"
 
@@ -32,12 +34,18 @@ public:
     std::function<qint64()> nowMs; // wall clock in ms; the system clock when empty
   };
 
-  explicit CommonLogic(QObject *parent = nullptr);
-  CommonLogic(const Timing &timing, QObject *parent = nullptr);
+  // Runs after every successful check: loads what depends on the service (the user first,
+  // then the groups, the prices and the messages). The owner wires it; it may be empty.
+  using InitializeLogics = std::function<QCoro::Task<>()>;
+
+  CommonLogic(HttpApi &api, InitializeLogics initializeLogics, QObject *parent = nullptr);
+  CommonLogic(HttpApi &api, InitializeLogics initializeLogics, const Timing &timing, QObject *parent = nullptr);
   ~CommonLogic() override; // cancels the retry timer
 
   // Runs one check, or joins the one running (whose force then applies).
   QFuture<void> checkDomain(bool force = false);
+  // A forced check (joining one that runs); yields whether an address answered.
+  QCoro::Task<bool> checkDomainAnswered();
   void clearDomainCache();
 
   QString backUpDomain() const { return _backUpDomain; }
@@ -86,6 +94,8 @@ private:
   qint64 _now() const;
   int _scaled(int ms) const;
 
+  HttpApi &_api;
+  InitializeLogics _initializeLogicsHook;
   Timing _timing;
   std::shared_ptr<HttpTransport> _probeClient;
 

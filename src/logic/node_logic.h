@@ -4,22 +4,26 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
-#include "json/json_fwd.h"
 #include "model/group_data.h"
 #include "model/node_data.h"
 #include "util/core_status.h"
 
+class HttpApi;
+class UserLogic;
+
+// The connection: the location groups and the selected node, the routing mode, the connect
+// road from the press to the running core, and the state the screens show.
 class NodeLogic : public QObject
 {
   Q_OBJECT
 
 public:
-  explicit NodeLogic(QObject *parent = nullptr);
+  // The account controller answers whether the membership allows connecting.
+  NodeLogic(HttpApi &api, UserLogic &user, QObject *parent = nullptr);
   ~NodeLogic() override;
 
   // The location groups, the selected node, the routing mode and the connection state the
@@ -46,6 +50,9 @@ public:
   void start();
   void startNode(const NodeData &node);
   void stop();
+  // For the quit sequence: only a connected core is stopped; connecting or disconnecting ends
+  // with the process.
+  QCoro::Task<> stopForQuit();
   // Tests run the road's one-second pauses on a shorter clock.
   void setSecondMs(int ms) { _secondMs = ms; }
 
@@ -53,11 +60,10 @@ Q_SIGNALS:
   void changed();
 
 public:
-  const Json &srsList() const;
-
+  // Copies the local rule sets from the assets into the data folder.
   QCoro::Task<> initSrs();
-  QCoro::Task<QByteArray> handleConfig(QByteArray text);
-  static QCoro::Task<int> getAvailablePortInRange();
+  // The line's configuration prepared for the core in the current routing mode.
+  QByteArray handleConfig(const QByteArray &text) const;
 
 private:
   QCoro::Task<> _getGroupList();
@@ -72,6 +78,7 @@ private:
   int _delay = 3;
   CoreStatus _coreStatus = CoreStatus::none;
   int _secondMs = 1000;
-  std::unique_ptr<Json> _srsList;
+  HttpApi &_api;
+  UserLogic &_user;
   QString _srsDirectory;
 };

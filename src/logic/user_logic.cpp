@@ -9,14 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/app_context.h"
 #include "common/base_resp_error.h"
+#include "common/detached_task.h"
 #include "common/global.h"
 #include "common/nav_key.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
-#include "logic/common_logic.h"
 #include "model/login_resp.h"
 #include "model/update_resp.h"
 #include "platform/updater.h"
@@ -35,12 +34,12 @@ Json text(const std::optional<QString> &value)
 
 } // namespace
 
-UserLogic::UserLogic(QObject *parent) : UserLogic(Environment{}, parent) {}
+UserLogic::UserLogic(HttpApi &api, QObject *parent) : UserLogic(api, Environment{}, parent) {}
 
-UserLogic::UserLogic(Environment environment, QObject *parent)
-    : QObject(parent), _environment(std::move(environment)), _userInfo(Global::data().userInfo), _userSession(Global::data().userSession)
+UserLogic::UserLogic(HttpApi &api, Environment environment, QObject *parent)
+    : QObject(parent), _api(api), _environment(std::move(environment)), _userInfo(Global::data().userInfo), _userSession(Global::data().userSession)
 {
-  initData();
+  runDetached(lcUser, "describing this device", initData());
 }
 
 void UserLogic::setUserInfo(const UserResp &userInfo)
@@ -93,7 +92,7 @@ QCoro::Task<> UserLogic::initData()
 
 void UserLogic::checkLogin()
 {
-  _checkLogin();
+  runDetached(lcUser, "the device login", _checkLogin());
 }
 
 QCoro::Task<> UserLogic::_checkLogin()
@@ -114,7 +113,7 @@ QCoro::Task<> UserLogic::_checkLogin()
       body["account"] = text(data.userDevice.uuid);
       body["device"] = data.userDevice.toJson();
       body["referrer"] = text(data.userDevice.flavor);
-      const LoginResp reply = co_await HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), body);
+      const LoginResp reply = co_await _api.post<LoginResp>(QStringLiteral("/v1/user/login"), body);
       if (!self) co_return;
       Global::data().password = reply.realPassword.value_or(QString());
       Global::data().token = reply.token;
@@ -128,16 +127,16 @@ QCoro::Task<> UserLogic::_checkLogin()
 
 void UserLogic::getUserInfo()
 {
-  _getUserInfo();
+  runDetached(lcUser, "loading the user", _getUserInfo());
   // The message list is reloaded with the user, without waiting for it.
-  if (AppContext *context = NavKey::context(); context && context->commonLogic()) context->commonLogic()->getMessageList();
+  Q_EMIT userReloading();
 }
 
 QCoro::Task<> UserLogic::_getUserInfo()
 {
   QPointer<UserLogic> self(this);
   try {
-    const UserResp user = co_await HttpApi::instance().get<UserResp>(QStringLiteral("/v1/user"));
+    const UserResp user = co_await _api.get<UserResp>(QStringLiteral("/v1/user"));
     if (!self) co_return;
     setUserInfo(user);
     Global::data().userInfo = user;
@@ -149,7 +148,7 @@ QCoro::Task<> UserLogic::_getUserInfo()
 void UserLogic::loginSuccess()
 {
   getUserInfo();
-  getUserSession();
+  runDetached(lcUser, "loading the sessions", getUserSession());
   Global::saveProfile();
 }
 
@@ -177,7 +176,7 @@ QCoro::Task<> UserLogic::_login(QString loginType, QString account, std::optiona
     if (password) body["password"] = password->toStdString();
     body["device"] = Global::data().userDevice.toJson();
     body["referrer"] = referrer.toStdString();
-    const LoginResp reply = co_await HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), body);
+    const LoginResp reply = co_await _api.post<LoginResp>(QStringLiteral("/v1/user/login"), body);
     if (storePassword) Global::data().password = *storePassword;
     Global::data().token = reply.token;
     if (self) loginSuccess();
@@ -204,13 +203,16 @@ void UserLogic::regUsername(const QString &username, const QString &password, bo
   if (!_canSubmit) return;
   _canSubmit = false;
   QTimer::singleShot(500, this, [this] { _canSubmit = true; });
-  _login(signIn ? QStringLiteral("username") : QStringLiteral("reg"), username, password,
-         Global::data().userDevice.flavor.value_or(QString()), password);
+  runDetached(lcUser, signIn ? "signing in" : "signing up",
+              _login(signIn ? QStringLiteral("username") : QStringLiteral("reg"), username, password,
+                     Global::data().userDevice.flavor.value_or(QString()), password));
 }
 
 void UserLogic::logout()
 {
-  _login(QStringLiteral("logout"), Global::data().userDevice.uuid.value_or(QString()), std::nullopt, QStringLiteral("online"), std::nullopt);
+  runDetached(lcUser, "signing out",
+              _login(QStringLiteral("logout"), Global::data().userDevice.uuid.value_or(QString()), std::nullopt, QStringLiteral("online"),
+                     std::nullopt));
 }
 
 QCoro::Task<> UserLogic::deleteAccount()
@@ -230,7 +232,7 @@ QCoro::Task<> UserLogic::getUserSession()
 {
   QPointer<UserLogic> self(this);
   try {
-    const UserSessionResp session = co_await HttpApi::instance().get<UserSessionResp>(QStringLiteral("/v1/user/user_session"));
+    const UserSessionResp session = co_await _api.get<UserSessionResp>(QStringLiteral("/v1/user/user_session"));
     if (self) setUserSession(session);
   } catch (const std::exception &e) {
     qCInfo(lcUser) << "loading the sessions failed:" << e.what();
@@ -239,7 +241,7 @@ QCoro::Task<> UserLogic::getUserSession()
 
 void UserLogic::kickDevice(const UserSessionData &session)
 {
-  _kickDevice(session);
+  runDetached(lcUser, "removing a device", _kickDevice(session));
 }
 
 QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
@@ -282,10 +284,10 @@ QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
   try {
     Json body = Json::object();
     body["eid"] = device.eid ? Json(*device.eid) : Json();
-    co_await HttpApi::instance().post<QString>(QStringLiteral("/v1/user/kick_device"), body);
+    co_await _api.post<QString>(QStringLiteral("/v1/user/kick_device"), body);
     if (!self) co_return;
     getUserInfo();
-    getUserSession();
+    runDetached(lcUser, "loading the sessions", getUserSession());
   } catch (const std::exception &e) {
     qCInfo(lcUser) << "removing the device failed:" << e.what();
   }
@@ -293,7 +295,7 @@ QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
 
 void UserLogic::modifyPassword(const QString &newPassword)
 {
-  _modifyPassword(newPassword);
+  runDetached(lcUser, "changing the password", _modifyPassword(newPassword));
 }
 
 QCoro::Task<> UserLogic::_modifyPassword(QString newPassword)
@@ -307,7 +309,7 @@ QCoro::Task<> UserLogic::_modifyPassword(QString newPassword)
     Json body = Json::object();
     body["oldPassword"] = Global::data().password.toStdString();
     body["password"] = newPassword.toStdString();
-    co_await HttpApi::instance().post<std::optional<QString>>(QStringLiteral("/v1/user/set_password"), body);
+    co_await _api.post<std::optional<QString>>(QStringLiteral("/v1/user/set_password"), body);
     Global::data().password = newPassword;
     if (UiHost *host = NavKey::ui()) {
       host->dismissLoading();
@@ -320,7 +322,7 @@ QCoro::Task<> UserLogic::_modifyPassword(QString newPassword)
 
 void UserLogic::getUpdate(bool showTips)
 {
-  _getUpdate(showTips);
+  runDetached(lcUser, "the update check", _getUpdate(showTips));
 }
 
 QCoro::Task<> UserLogic::_getUpdate(bool showTips)
@@ -335,7 +337,7 @@ QCoro::Task<> UserLogic::_getUpdate(bool showTips)
     body["appBuild"] = device.appVersionCode ? Json(*device.appVersionCode) : Json();
     body["flavor"] = text(device.flavor);
     body["osType"] = text(device.osType);
-    const UpdateResp update = co_await HttpApi::instance().post<UpdateResp>(QStringLiteral("/v1/android/version"), body);
+    const UpdateResp update = co_await _api.post<UpdateResp>(QStringLiteral("/v1/android/version"), body);
     UiHost *host = NavKey::ui();
     if (!host) co_return;
     host->dismissLoading();
@@ -361,7 +363,7 @@ QCoro::Task<> UserLogic::_getUpdate(bool showTips)
 
 void UserLogic::checkVip()
 {
-  _checkVip();
+  runDetached(lcUser, "the expiry dialog", _checkVip());
 }
 
 QCoro::Task<> UserLogic::_checkVip()

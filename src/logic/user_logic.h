@@ -12,6 +12,8 @@
 #include "model/user_session_resp.h"
 #include "platform/device_info.h"
 
+class HttpApi;
+
 // The account side of the client: this computer's description, the device session that
 // needs no user action, the signed-in user and the account's devices, sign-in, sign-up,
 // sign-out, deletion, password change, the update check and the expiry dialog.
@@ -26,8 +28,8 @@ public:
     std::function<QString()> localeName; // "he_IL"; the system locale when empty
   };
 
-  explicit UserLogic(QObject *parent = nullptr);
-  explicit UserLogic(Environment environment, QObject *parent = nullptr);
+  explicit UserLogic(HttpApi &api, QObject *parent = nullptr);
+  UserLogic(HttpApi &api, Environment environment, QObject *parent = nullptr);
 
   const UserResp &userInfo() const { return _userInfo; }
   void setUserInfo(const UserResp &userInfo);
@@ -57,6 +59,9 @@ public:
 
 Q_SIGNALS:
   void changed();
+  // The user is being loaded again (after a login, a device removal): the owner reloads
+  // what goes with the user, the message list.
+  void userReloading();
 
 private:
   QCoro::Task<> _checkLogin();
@@ -69,6 +74,7 @@ private:
   QCoro::Task<> _checkVip();
   void _onServiceFailure(const std::exception &error);
 
+  HttpApi &_api;
   Environment _environment;
   UserResp _userInfo;
   UserSessionResp _userSession;

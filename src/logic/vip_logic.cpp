@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/app_context.h"
+#include "common/detached_task.h"
 #include "common/global.h"
 #include "common/nav_key.h"
 #include "common/ui_host.h"
@@ -20,7 +20,7 @@
 
 Q_LOGGING_CATEGORY(lcVip, "velka.vip", QtInfoMsg)
 
-VipLogic::VipLogic(QObject *parent) : QObject(parent), _vipList(Global::data().vipList), _sVipList(Global::data().sVipList)
+VipLogic::VipLogic(HttpApi &api, QObject *parent) : QObject(parent), _api(api), _vipList(Global::data().vipList), _sVipList(Global::data().sVipList)
 {
   getPriceList();
 }
@@ -43,14 +43,14 @@ void VipLogic::setSVipList(const QList<VipData> &list)
 
 void VipLogic::getPriceList()
 {
-  _getPriceList();
+  runDetached(lcVip, "loading the price list", _getPriceList());
 }
 
 QCoro::Task<> VipLogic::_getPriceList()
 {
   QPointer<VipLogic> self(this);
   try {
-    const VipResp resp = co_await HttpApi::instance().get<VipResp>(QStringLiteral("/v1/plan/price"));
+    const VipResp resp = co_await _api.get<VipResp>(QStringLiteral("/v1/plan/price"));
     if (!self) co_return;
     Q_EMIT changed();
     if (!resp.list) co_return;
@@ -74,7 +74,7 @@ void VipLogic::toPay(const VipData &plan)
 
 void VipLogic::pay(const QString &payType)
 {
-  _pay(payType);
+  runDetached(lcVip, "creating a payment order", _pay(payType));
 }
 
 QCoro::Task<> VipLogic::_pay(QString payType)
@@ -89,14 +89,14 @@ QCoro::Task<> VipLogic::_pay(QString payType)
     body["returnUrl"] = "";
     body["priceId"] = _selectedPlan && _selectedPlan->id ? Json(*_selectedPlan->id) : Json();
     body["device"] = "mobile";
-    const OrderCreateResp order = co_await HttpApi::instance().post<OrderCreateResp>(QStringLiteral("/v2/order/create/epay"), body);
+    const OrderCreateResp order = co_await _api.post<OrderCreateResp>(QStringLiteral("/v2/order/create/epay"), body);
     UiHost *host = NavKey::ui();
     if (!host) co_return;
     host->dismissLoading();
     const S &s = S::current();
     // The dialog's answer changes nothing; the browser opens at once.
     UiHost::Alert dialog{s.tips(), s.payBrowserTips(), s.okGood(), QString(), true};
-    [](UiHost *host, UiHost::Alert alert) -> QCoro::Task<> { co_await host->alert(std::move(alert)); }(host, std::move(dialog));
+    runDetached(lcVip, "the payment notice", host->alert(std::move(dialog)));
     // The payment address comes from the service: only a web page is handed to the browser.
     const QUrl url(order.payUrl.value_or(QString()));
     if (MyUtil::isWebAddress(url))

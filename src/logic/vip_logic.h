@@ -11,11 +11,13 @@
 
 // The membership plans of the service in two tiers, the plan the user picked, and the
 // payment order that the user completes in the browser.
+class HttpApi;
+
 class VipLogic : public QObject
 {
   Q_OBJECT
 public:
-  explicit VipLogic(QObject *parent = nullptr);
+  explicit VipLogic(HttpApi &api, QObject *parent = nullptr);
 
   const QList<VipData> &vipList() const { return _vipList; }   // Gold VIP
   const QList<VipData> &sVipList() const { return _sVipList; } // Black Gold (level 3)
@@ -40,6 +42,7 @@ private:
   QCoro::Task<> _getPriceList();
   QCoro::Task<> _pay(QString payType);
 
+  HttpApi &_api;
   QList<VipData> _vipList;
   QList<VipData> _sVipList;
   std::optional<VipData> _selectedPlan;

@@ -9,12 +9,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/my_app_state.h"
 #include "common/global.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
 #include "ui/app_style.h"
+#include "ui/page_context.h"
 #include "ui/scale.h"
 #include "ui/section_card.h"
 #include "ui/svg_icon.h"
@@ -67,7 +67,7 @@ QPixmap updateSymbol(int size)
 
 } // namespace
 
-AboutPage::AboutPage(MyAppState &app, QWidget *parent) : QWidget(parent), _app(app)
+AboutPage::AboutPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {
   setObjectName(QStringLiteral("aboutPage"));
   AppStyle::fillBackground(this, AppStyle::pageBackground);

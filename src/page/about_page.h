@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class MyAppState;
+class PageContext;
 class QLabel;
 class QPushButton;
 class SectionCard;
@@ -15,7 +15,7 @@ class AboutPage : public QWidget
 {
   Q_OBJECT
 public:
-  explicit AboutPage(MyAppState &app, QWidget *parent = nullptr);
+  explicit AboutPage(PageContext &app, QWidget *parent = nullptr);
 
   QString versionLine() const;
   SectionCard *updateCard() const { return _update; }
@@ -30,7 +30,7 @@ private:
   SectionCard *_updateCard();
   QPushButton *_linkText(const QString &text, const QString &page);
 
-  MyAppState &_app;
+  PageContext &_app;
   QLabel *_version = nullptr;
   SectionCard *_update = nullptr;
   QPushButton *_privacy = nullptr;

@@ -5,17 +5,19 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/my_app_state.h"
+#include "common/detached_task.h"
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/locale_logic.h"
 #include "ui/app_style.h"
 #include "ui/overlay_host.h"
+#include "ui/page_context.h"
 #include "ui/scale.h"
 #include "ui/section_card.h"
 #include "ui/svg_icon.h"
+#include "ui/ui_log.h"
 
-SettingPage::SettingPage(MyAppState &app, QWidget *parent) : QWidget(parent), _app(app)
+SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {
   setObjectName(QStringLiteral("settingPage"));
   AppStyle::fillBackground(this, AppStyle::settingsBackground);
@@ -30,8 +32,8 @@ SettingPage::SettingPage(MyAppState &app, QWidget *parent) : QWidget(parent), _a
   column->addWidget(_backupRow, 0, Qt::AlignHCenter);
   column->addStretch(1);
 
-  connect(_languageRow, &SectionCard::clicked, this, [this] { _chooseLanguage(); });
-  connect(_backupRow, &SectionCard::clicked, this, [this] { _editBackup(); });
+  connect(_languageRow, &SectionCard::clicked, this, [this] { runDetached(lcUi, "choosing the language", _chooseLanguage()); });
+  connect(_backupRow, &SectionCard::clicked, this, [this] { runDetached(lcUi, "editing the backup address", _editBackup()); });
   connect(_app.localeLogic(), &LocaleLogic::changed, this, &SettingPage::_refresh);
   connect(_app.commonLogic(), &CommonLogic::changed, this, &SettingPage::_refresh);
   _refresh();
@@ -88,7 +90,7 @@ QCoro::Task<> SettingPage::_chooseLanguage()
   QString title = s.language();
   QStringList actions{s.langChinese(), s.langEnglish()};
   QString cancel = s.cancel();
-  MyAppState &app = _app; // outlives the page, which a language change may rebuild
+  PageContext &app = _app; // outlives the page, which a language change may rebuild
   const int chosen = co_await app.overlay().actionSheet(std::move(title), std::move(actions), std::move(cancel));
   static const QStringList codes{QStringLiteral("cn"), QStringLiteral("en")};
   if (chosen >= 0 && chosen < codes.size()) app.localeLogic()->setCode(codes[chosen]);
@@ -104,7 +106,7 @@ QCoro::Task<> SettingPage::_editBackup()
   options.text = _app.commonLogic()->backUpDomain();
   options.okText = s.confirm();
   options.cancelText = s.cancel();
-  MyAppState &app = _app;
+  PageContext &app = _app;
   QString text;
   const int result = co_await app.overlay().dialog(std::move(options), &text);
   // An empty text clears the backup address; checking and normalising it is the domain check's.

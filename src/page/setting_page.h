@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-class MyAppState;
+class PageContext;
 class QLabel;
 class SectionCard;
 
@@ -14,7 +14,7 @@ class SettingPage : public QWidget
 {
   Q_OBJECT
 public:
-  explicit SettingPage(MyAppState &app, QWidget *parent = nullptr);
+  explicit SettingPage(PageContext &app, QWidget *parent = nullptr);
 
   SectionCard *languageRow() const { return _languageRow; }
   SectionCard *backupRow() const { return _backupRow; }
@@ -27,7 +27,7 @@ private:
   QCoro::Task<> _chooseLanguage();
   QCoro::Task<> _editBackup();
 
-  MyAppState &_app;
+  PageContext &_app;
   SectionCard *_languageRow = nullptr;
   SectionCard *_backupRow = nullptr;
   QLabel *_languageValue = nullptr;

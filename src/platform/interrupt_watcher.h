@@ -13,6 +13,10 @@ public:
 
   // Installs the handler; returns false if it could not be installed.
   bool start();
+  // The client has stopped what must not outlive it. On Windows the system ends the process
+  // as soon as the console handler returns, so a close event waits (bounded) for this call or
+  // the watcher's end; elsewhere it does nothing.
+  void stopCompleted();
 
 Q_SIGNALS:
   void interrupted();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+#include "common/detached_task.h"
 #include "common/global.h"
 #include "common/nav_key.h"
 #include "common/ui_host.h"
@@ -112,7 +113,7 @@ QUrl Updater::feed()
 
 void Updater::checkForUpdates()
 {
-  check();
+  runDetached(lcUpdate, "the update check", check());
 }
 
 QCoro::Task<> Updater::check()

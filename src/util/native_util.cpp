@@ -7,11 +7,16 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
-
+#include "common/detached_task.h"
+#include "common/exit_app.h"
+#include "common/nav_key.h"
 #include "common/paths.h"
+#include "common/ui_host.h"
+#include "l10n/s.h"
 #include "platform/process_killer.h"
 #include "platform/system_proxy.h"
 #include "platform/velka_core_name.h"
@@ -87,6 +92,8 @@ QCoro::Task<> NativeUtil::start(QByteArray configuration)
   // not be left running unseen.
   if (ProcessManager *overtaken = std::exchange(g_current, manager)) abandon(overtaken);
   QObject::connect(manager, &ProcessManager::endedUnexpectedly, manager, [manager] { _coreEnded(manager); });
+  QObject::connect(manager, &ProcessManager::otherVpnInTheWay, manager,
+                   [manager] { runDetached(lcCore, "stopping the core for another VPN", _stopForOtherVpn(manager)); });
   try {
     co_await manager->run();
   } catch (...) {
@@ -143,6 +150,26 @@ void NativeUtil::_setStatus(CoreStatus status)
 {
   g_lastStatus = status;
   onStateChanged()->add(status);
+}
+
+QCoro::Task<> NativeUtil::_stopForOtherVpn(ProcessManager *manager)
+{
+  // The chunk may name the device more than once: one toast and one stop per core.
+  if (g_current != manager) co_return;
+  if (UiHost *ui = NavKey::ui()) ui->toast(S::current().startFailedOtherVpn());
+  co_await stopVPN();
+}
+
+QCoro::Task<> NativeUtil::exitOnInterrupt()
+{
+  std::fputs("exit: sigint\n", stdout);
+  std::fflush(stdout);
+  try {
+    if (hasCurrentCore()) co_await stopVPN();
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "exit: stopping the core failed: %s\n", e.what());
+  }
+  co_await exitApp();
 }
 
 void NativeUtil::_coreEnded(ProcessManager *manager)

@@ -36,6 +36,10 @@ public:
 
   // Whether a core has been started and has neither been stopped nor ended since.
   static bool hasCurrentCore();
+
+  // The client's answer to an interrupt (SIGINT, Ctrl+C, a console close): prints
+  // "exit: sigint", stops a running core, then runs the quit sequence.
+  static QCoro::Task<> exitOnInterrupt();
   // <cache>/<major>.<minor>/config.json, after the client's version. Throws if the version is
   // not a semantic version.
   static QString configPath();
@@ -43,4 +47,5 @@ public:
 private:
   static void _setStatus(CoreStatus status);
   static void _coreEnded(ProcessManager *manager);
+  static QCoro::Task<> _stopForOtherVpn(ProcessManager *manager);
 };

@@ -4,17 +4,11 @@
 #include <QProcessEnvironment>
 
 #include <coroutine>
-#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
-#include "common/app_context.h"
-#include "common/exit_app.h"
-#include "common/nav_key.h"
-#include "common/ui_host.h"
-#include "l10n/s.h"
+#include "platform/process_end.h"
 #include "util/core_log.h"
-#include "util/native_util.h"
 
 namespace {
 
@@ -58,19 +52,9 @@ private:
 };
 
 // The core writes these when another VPN holds the tunnel device or its routes.
-bool otherVpnInTheWay(const QString &chunk)
+bool mentionsOtherVpn(const QString &chunk)
 {
   return chunk.contains(QLatin1String("busy")) || chunk.contains(QLatin1String("file exists"));
-}
-
-QCoro::Task<> stopForOtherVpn()
-{
-  try {
-    if (AppContext *context = NavKey::context()) context->ui().toast(S::current().startFailedOtherVpn());
-    co_await NativeUtil::stopVPN();
-  } catch (const std::exception &e) {
-    qCWarning(lcCore) << "stopping the core failed:" << e.what();
-  }
 }
 
 } // namespace
@@ -125,7 +109,7 @@ void ProcessManager::exit()
 void ProcessManager::terminate()
 {
   _endRequested = true;
-  if (_process) _process->terminate();
+  if (_process) ProcessEnd::askToEnd(*_process);
 }
 
 void ProcessManager::kill()
@@ -148,7 +132,7 @@ void ProcessManager::readStandardError()
   const QString chunk = _stderrDecoder.decode(_process->readAllStandardError());
   if (chunk.isEmpty()) return;
   _addLog(QStringLiteral("[STDERR] ") + chunk);
-  if (otherVpnInTheWay(chunk)) stopForOtherVpn();
+  if (mentionsOtherVpn(chunk)) Q_EMIT otherVpnInTheWay();
 }
 
 void ProcessManager::readStandardOutput()
@@ -183,16 +167,4 @@ QStringList ProcessManager::getLogs()
 void ProcessManager::clearLogs()
 {
   logs().clear();
-}
-
-QCoro::Task<> ProcessManager::exitOnInterrupt()
-{
-  std::fputs("exit: sigint\n", stdout);
-  std::fflush(stdout);
-  try {
-    if (NativeUtil::hasCurrentCore()) co_await NativeUtil::stopVPN();
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "exit: stopping the core failed: %s\n", e.what());
-  }
-  co_await exitApp();
 }

@@ -39,12 +39,11 @@ public:
   static QStringList getLogs();
   static void clearLogs();
 
-  // The client's answer to an interrupt (SIGINT, Ctrl+C): prints "exit: sigint", stops a
-  // running core, then runs the quit sequence.
-  static QCoro::Task<> exitOnInterrupt();
-
 Q_SIGNALS:
   void endedUnexpectedly();
+  // The core wrote "busy" or "file exists" on its error output: another VPN holds the tunnel
+  // device or its routes. The owner tells the user and stops the core.
+  void otherVpnInTheWay();
 
 private:
   void readStandardError();

@@ -12,15 +12,19 @@
 #include <exception>
 #include <unistd.h>
 
+#include "common/detached_task.h"
 #include "common/exit_app.h"
 #include "common/global.h"
-#include "logic/node_logic.h"
 #include "common/nav_key.h"
+#include "data/http_api.h"
 #include "fake_ui_host.h"
+#include "logic/node_logic.h"
+#include "logic/user_logic.h"
 #include "platform/interrupt_watcher.h"
 #include "util/core_status_stream.h"
 #include "util/native_util.h"
-#include "util/process_manager.h"
+
+Q_LOGGING_CATEGORY(lcHost, "velka.core_host", QtInfoMsg)
 
 namespace {
 
@@ -49,32 +53,29 @@ int main(int argc, char *argv[])
     std::fputs("usage: core_host <configuration file>\n", stderr);
     return 2;
   }
-  // The quit routine reads the connection controller's state; the group list it asks for at
-  // once goes to a loopback port where nothing listens.
+  // The quit routine stops what the connection controller says is connected; the device login
+  // and the group list asked for at once go to a loopback port where nothing listens.
   Global::data().baseApiUrl = QStringLiteral("https://127.0.0.1:9");
-  struct Context : FakeAppContext
-  {
-    NodeLogic *node = nullptr;
-    NodeLogic *nodeLogic() override { return node; }
-  } context;
-  NodeLogic node;
-  context.node = &node;
+  FakeAppContext context;
   NavKey::setContext(&context);
+  HttpApi api;
+  UserLogic user(api);
+  NodeLogic node(api, user);
   InterruptWatcher interrupts;
-  QObject::connect(&interrupts, &InterruptWatcher::interrupted, [] { ProcessManager::exitOnInterrupt(); });
+  QObject::connect(&interrupts, &InterruptWatcher::interrupted, [] { runDetached(lcHost, "the interrupt", NativeUtil::exitOnInterrupt()); });
   if (!interrupts.start()) return 2;
   NativeUtil::onStateChanged()->listen(&app, [](CoreStatus status) {
     std::printf("state %s\n", qPrintable(coreStatusName(status)));
     std::fflush(stdout);
   });
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-  QObject::connect(&input, &QSocketNotifier::activated, [&input] {
+  QObject::connect(&input, &QSocketNotifier::activated, [&input, &node] {
     char line[64] = {};
     const ssize_t n = ::read(STDIN_FILENO, line, sizeof line - 1);
     if (n <= 0) input.setEnabled(false);
-    if (n > 0 && QByteArray(line).startsWith("quit")) exitApp();
+    if (n > 0 && QByteArray(line).startsWith("quit")) runDetached(lcHost, "quitting", exitApp([&node] { return node.stopForQuit(); }));
   });
   const QString path = QString::fromLocal8Bit(argv[1]);
-  QTimer::singleShot(0, &app, [path] { startCore(path); });
+  QTimer::singleShot(0, &app, [path] { runDetached(lcHost, "starting the core", startCore(path)); });
   return app.exec();
 }

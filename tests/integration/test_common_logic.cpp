@@ -3,6 +3,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "common/global.h"
+#include "data/http_api.h"
 #include "logic/common_logic.h"
 #include "service_simulator.h"
 #include "test_support.h"
@@ -35,6 +36,8 @@ Fault fault(Fault::Kind kind, int status = 0, int delayMs = 0)
 class TestCommonLogic : public QObject
 {
   Q_OBJECT
+
+  HttpApi _api; // the message list's client; the checks themselves use the probe
 
   std::unique_ptr<TempConfigHome> _home;
   QTemporaryDir _tls;
@@ -83,8 +86,10 @@ private Q_SLOTS:
   {
     Global::data().baseApiUrl = _sim->baseUrl();
     _sim->setDomains({_sim->baseUrl(), QStringLiteral("https://other.example")});
-    CommonLogic logic(fastTiming());
+    int initialized = 0;
+    CommonLogic logic(_api, [&initialized]() -> QCoro::Task<> { ++initialized; co_return; }, fastTiming());
     await(logic.checkDomain());
+    QCOMPARE(initialized, 1); // the controllers load once an address answers
     QCOMPARE(probedPaths(), QStringList({QString()}));
     QCOMPARE(Global::data().baseApiUrlList, QStringList({_sim->baseUrl(), QStringLiteral("https://other.example")}));
     QCOMPARE(Global::data().h5Domain, Global::data().configData.openAdAddress);
@@ -101,7 +106,7 @@ private Q_SLOTS:
   {
     qint64 now = 1'000'000;
     Global::data().baseApiUrl = _sim->baseUrl();
-    CommonLogic logic(fastTiming([&now] { return now; }));
+    CommonLogic logic(_api, {}, fastTiming([&now] { return now; }));
     await(logic.checkDomain());
     now += 299'000;
     await(logic.checkDomain());
@@ -119,7 +124,7 @@ private Q_SLOTS:
     for (int i = 1; i <= 8; ++i) list << dead(i);
     Global::data().baseApiUrlList = list;
     Global::data().baseApiUrl = dead(7);
-    CommonLogic logic(fastTiming());
+    CommonLogic logic(_api, {}, fastTiming());
     QSignalSpy retries(&logic, &CommonLogic::retryScheduled);
     QVERIFY(retries.wait(5000));
     QVERIFY(logic.allDomainsFailed());
@@ -146,7 +151,7 @@ private Q_SLOTS:
     _slow->setFault(QStringLiteral("/app/config"), fault(Fault::Delay, 0, 300));
     Global::data().baseApiUrl = dead(0);
     Global::data().baseApiUrlList = {_slow->baseUrl(), dead(1), _sim->baseUrl()};
-    CommonLogic logic(fastTiming());
+    CommonLogic logic(_api, {}, fastTiming());
     await(logic.checkDomain());
     QCOMPARE(Global::data().baseApiUrl, _sim->baseUrl());
     QTest::qWait(400); // the slower first entry answers later and is ignored
@@ -158,7 +163,7 @@ private Q_SLOTS:
     _sim->setDomains({});
     Global::data().baseApiUrl = _sim->baseUrl();
     Global::data().baseApiUrlList = {_sim->baseUrl()};
-    CommonLogic logic(fastTiming());
+    CommonLogic logic(_api, {}, fastTiming());
     await(logic.checkDomain());
     QVERIFY(logic.allDomainsFailed());
   }
@@ -166,7 +171,7 @@ private Q_SLOTS:
   void concurrentForcedChecksRunOnce()
   {
     Global::data().baseApiUrl = _sim->baseUrl();
-    CommonLogic logic(fastTiming());
+    CommonLogic logic(_api, {}, fastTiming());
     await(logic.checkDomain());
     _sim->clearRequests();
     _sim->setFault(QStringLiteral("/app/config"), fault(Fault::Delay, 0, 100));
@@ -184,7 +189,7 @@ private Q_SLOTS:
     Global::data().baseApiUrl = _sim->baseUrl();
     Global::data().baseApiUrlList = {_sim->baseUrl()};
     _sim->setFault(QStringLiteral("/app/config"), fault(Fault::Status, 503));
-    CommonLogic logic(fastTiming());
+    CommonLogic logic(_api, {}, fastTiming());
     QSignalSpy retries(&logic, &CommonLogic::retryScheduled);
     QTRY_VERIFY_WITH_TIMEOUT(retries.size() >= 7, 10000);
     QList<int> delays;
@@ -201,7 +206,7 @@ private Q_SLOTS:
   {
     Global::data().baseApiUrl = dead(1);
     Global::data().baseApiUrlList = {dead(1)};
-    CommonLogic logic(fastTiming());
+    CommonLogic logic(_api, {}, fastTiming());
     await(logic.checkDomain());
     logic.setBackUpDomain(QStringLiteral("  ") + _sim->baseUrl() + QStringLiteral(" "));
     QCOMPARE(logic.backUpDomain(), _sim->baseUrl());
@@ -234,7 +239,7 @@ private Q_SLOTS:
     QFETCH(QString, stored);
     Global::data().baseApiUrl = QStringLiteral("https://in-use.example");
     Global::data().baseApiUrlList = {QStringLiteral("https://in-use.example")};
-    CommonLogic logic(fastTiming());
+    CommonLogic logic(_api, {}, fastTiming());
     QSignalSpy changed(&logic, &CommonLogic::changed);
     logic.setBackUpDomain(typed);
     QCOMPARE(Global::data().backupDomain, stored);
@@ -251,7 +256,7 @@ private Q_SLOTS:
     Global::data().baseApiUrl = QStringLiteral("https://in-use.example");
     Global::data().backupDomain = QStringLiteral(" https://b.example ");
     Global::data().isManualBackupDomain = false;
-    CommonLogic logic(fastTiming());
+    CommonLogic logic(_api, {}, fastTiming());
     QCOMPARE(Global::data().backupDomain, QStringLiteral("https://b.example"));
     QVERIFY(Global::data().isManualBackupDomain);
     QCOMPARE(logic.backUpDomain(), QStringLiteral("https://b.example"));

@@ -87,6 +87,39 @@ class TestControllers : public QObject
   std::unique_ptr<Context> _context;
 
   FakeUiHost &ui() { return _context->host; }
+  HttpApi &api() { return _home->api(); }
+
+  // What the application root wires between the client and the controllers that exist.
+  void wire()
+  {
+    UserLogic *user = _context->user;
+    CommonLogic *common = _context->common;
+    HttpApi::Hooks hooks;
+    if (user) hooks.sessionRejected = [user] { user->checkLogin(); };
+    if (common) hooks.checkBaseUrl = [common] { return common->checkDomainAnswered(); };
+    api().setHooks(std::move(hooks));
+    if (user && common) connect(user, &UserLogic::userReloading, common, &CommonLogic::getMessageList, Qt::UniqueConnection);
+  }
+
+  // After every successful base-URL check, as the root has it: the user, then the rest.
+  QCoro::Task<> initializeLogics()
+  {
+    if (_context->user) co_await _context->user->initData();
+    if (_context->node) _context->node->getGroupList();
+    if (_context->vip) _context->vip->getPriceList();
+    if (_context->common) _context->common->getMessageList();
+  }
+
+  // The connection controller, with the account controller it asks about the membership.
+  NodeLogic *newNode()
+  {
+    if (!_context->user) {
+      _context->user = new UserLogic(api(), environment(QStringLiteral("machine-A")));
+      wire();
+    }
+    _context->node = new NodeLogic(api(), *_context->user);
+    return _context->node;
+  }
 
   Json lastBody(const QString &path) const
   {
@@ -100,9 +133,10 @@ class TestControllers : public QObject
   // Creates the controllers in the root's order, as on a start with the given machine.
   void start(const QString &machineId = QStringLiteral("machine-A"))
   {
-    _context->user = new UserLogic(environment(machineId));
-    _context->vip = new VipLogic();
-    _context->common = new CommonLogic(CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}});
+    _context->user = new UserLogic(api(), environment(machineId));
+    _context->vip = new VipLogic(api());
+    _context->common = new CommonLogic(api(), [this] { return initializeLogics(); }, CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}});
+    wire();
     QTRY_VERIFY(Global::data().token.has_value());
     QTRY_VERIFY(_context->user->userInfo().id.has_value());
   }
@@ -132,7 +166,7 @@ private Q_SLOTS:
 
   void cleanup()
   {
-    QTRY_COMPARE(HttpApi::instance().pendingRequests(), 0); // replies in flight land first
+    QTRY_COMPARE(api().pendingRequests(), 0); // replies in flight land first
     if (NativeUtil::hasCurrentCore()) {
       await(NativeUtil::stopVPN());
       QTRY_COMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
@@ -342,7 +376,7 @@ private Q_SLOTS:
       Json body = Json::object({{"loginType", "username"}, {"account", "shared"}, {"password", "pw123456"},
                                 {"device", Json::object({{"uuid", "machine-B"}})}, {"referrer", "windows"}});
       Global::data().userDevice.uuid = QStringLiteral("machine-B");
-      await(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), body));
+      await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), body));
       Global::data().userDevice = DeviceResp();
     }
     start(QStringLiteral("machine-A"));
@@ -443,7 +477,8 @@ private Q_SLOTS:
   void expiryDialogLeadsToPlans()
   {
     ui().alertAnswers << false << true;
-    _context->user = new UserLogic(environment(QStringLiteral("m")));
+    _context->user = new UserLogic(api(), environment(QStringLiteral("m")));
+    wire();
     _context->user->checkVip();
     _context->user->checkVip();
     QTRY_COMPARE(ui().alerts.size(), 2);
@@ -492,7 +527,7 @@ private Q_SLOTS:
     gone.id = 987654;
     Global::data().selectNode = gone;
     start();
-    _context->node = new NodeLogic();
+    newNode();
     QTRY_VERIFY(!_context->node->groupList().isEmpty());
     const GroupData &first = _context->node->groupList().first();
     QCOMPARE(_context->node->selectNode()->id, first.nodeList->first().id); // the old node is gone
@@ -561,11 +596,11 @@ private Q_SLOTS:
       _sim->setFault(QStringLiteral("/v2/vpn/group/list"), garbage);
     }
 
-    _context->node = new NodeLogic(); // loads the groups at once; the list needs no session
+    newNode(); // loads the groups at once; the list needs no session
     int changes = 0;
     connect(_context->node, &NodeLogic::changed, this, [&] { ++changes; });
     QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v2/vpn/group/list")), 1);
-    QTRY_COMPARE(HttpApi::instance().pendingRequests(), 0); // the reply has been handled
+    QTRY_COMPARE(api().pendingRequests(), 0); // the reply has been handled
 
     const std::optional<NodeData> selected = _context->node->selectNode();
     QCOMPARE(selected.has_value(), expectedId != 0);
@@ -602,7 +637,7 @@ private Q_SLOTS:
     QFETCH(int, fault);
     QFETCH(bool, aboveMembership);
     start();
-    _context->node = new NodeLogic();
+    newNode();
     _context->node->setSecondMs(30);
     QTRY_VERIFY(!_context->node->groupList().isEmpty());
     std::optional<NodeData> chosen;
@@ -626,7 +661,7 @@ private Q_SLOTS:
 
     _context->node->start();
     QTRY_VERIFY(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")) >= 1);
-    QTRY_COMPARE(HttpApi::instance().pendingRequests(), 0);
+    QTRY_COMPARE(api().pendingRequests(), 0);
     QTRY_COMPARE(_context->node->delay(), 0);
     QCOMPARE(delays, QList<int>({3, 2, 1, 0}));
     QCOMPARE(_context->node->coreStatus(), CoreStatus::connecting);
@@ -656,7 +691,7 @@ private Q_SLOTS:
     QFETCH(bool, automatic);
     QFETCH(bool, global);
     start();
-    _context->node = new NodeLogic();
+    newNode();
     _context->node->setSecondMs(30);
     QTRY_VERIFY(!_context->node->groupList().isEmpty());
     _context->node->setIsGlobal(global);
@@ -692,7 +727,7 @@ private Q_SLOTS:
   void connectWithoutMembershipOnlyShowsTheExpiryDialog()
   {
     start();
-    _context->node = new NodeLogic();
+    newNode();
     UserResp expired = _context->user->userInfo();
     expired.level = 0;
     _context->user->setUserInfo(expired);

@@ -7,10 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/global.h"
 #include "common/paths.h"
-#include "logic/node_logic.h"
 #include "test_support.h"
+#include "util/core_config.h"
 
 namespace {
 
@@ -26,15 +25,15 @@ struct Outcome
   QString error;
 };
 
-QCoro::Task<Outcome> prepare(NodeLogic *logic, QByteArray input)
+Outcome prepare(const QByteArray &input, const CoreConfig::Options &options)
 {
   Outcome outcome;
   try {
-    outcome.text = co_await logic->handleConfig(input);
+    outcome.text = CoreConfig::handleConfig(input, options);
   } catch (const std::exception &e) {
     outcome.error = QString::fromUtf8(e.what());
   }
-  co_return outcome;
+  return outcome;
 }
 
 // Holds every port of first..last that is free now; the ones it cannot take are taken already.
@@ -69,22 +68,12 @@ class TestCoreConfig : public QObject
   Q_OBJECT
 
   QTemporaryDir _dataHome;
-  QByteArray _previousDataHome;
-  std::unique_ptr<TempConfigHome> _configHome;
-  std::unique_ptr<NodeLogic> _logic;
 
-  NodeLogic *logic()
-  {
-    if (!_logic) _logic = std::make_unique<NodeLogic>();
-    return _logic.get();
-  }
-
-  static QString srsDirectory() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+  QString srsDirectory() const { return _dataHome.filePath(QStringLiteral("rule sets")); }
 
   Outcome handle(const QByteArray &input, bool global = false)
   {
-    Global::data().isGlobal = global;
-    return QCoro::waitFor(prepare(logic(), j(input).dump().c_str()));
+    return prepare(j(input).dump().c_str(), {.isGlobal = global, .ruleSetFolder = srsDirectory()});
   }
 
   // The three local definitions as the smart mode writes them.
@@ -99,36 +88,9 @@ class TestCoreConfig : public QObject
   }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _previousDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", _dataHome.path().toLocal8Bit());
-  }
+  void init() { QDir(srsDirectory()).removeRecursively(); }
 
-  void cleanupTestCase()
-  {
-    if (_previousDataHome.isNull())
-      qunsetenv("XDG_DATA_HOME");
-    else
-      qputenv("XDG_DATA_HOME", _previousDataHome);
-  }
-
-  void init()
-  {
-    _configHome = std::make_unique<TempConfigHome>();
-    QDir(srsDirectory()).removeRecursively();
-  }
-
-  void cleanup()
-  {
-    // The copies of the constructor run on; the next test starts from an empty folder.
-    if (_logic) QTRY_COMPARE(QDir(srsDirectory()).entryList(QDir::Files).size(), 3);
-    QThreadPool::globalInstance()->waitForDone();
-    _logic.reset();
-    _configHome.reset();
-  }
-
-  void initSrsCopiesTheRuleSetsFromTheAssets()
+  void copiesTheRuleSetsFromTheAssets()
   {
     const QStringList names{QStringLiteral("geoip-private.srs"), QStringLiteral("geoip-cn.srs"), QStringLiteral("geosite-cn.srs")};
     QDir().mkpath(srsDirectory());
@@ -137,19 +99,23 @@ private Q_SLOTS:
     stale.write("stale copy of an older rule set, longer than the fixture that replaces it ........................");
     stale.close();
 
-    logic();
+    await(CoreConfig::copyRuleSets(Paths::assets() + QStringLiteral("/core/srs"), srsDirectory()));
     for (const QString &name : names) {
       QFile asset(Paths::assets() + QStringLiteral("/core/srs/") + name);
       QVERIFY2(asset.open(QIODevice::ReadOnly), qPrintable(asset.fileName()));
       const QByteArray expected = asset.readAll();
       QVERIFY(expected.startsWith("SRS"));
-      const QString copy = QDir(srsDirectory()).filePath(name);
-      QTRY_COMPARE_WITH_TIMEOUT(
-          [&] {
-            QFile f(copy);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-          }(),
-          expected, 5000);
+      QFile copy(QDir(srsDirectory()).filePath(name));
+      QVERIFY(copy.open(QIODevice::ReadOnly));
+      QCOMPARE(copy.readAll(), expected);
+    }
+    // An asset that is missing is named in the failure.
+    QTemporaryDir empty;
+    try {
+      await(CoreConfig::copyRuleSets(empty.path(), srsDirectory()));
+      QFAIL("copying from an empty folder succeeded");
+    } catch (const std::runtime_error &e) {
+      QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("geoip-private.srs")), e.what());
     }
   }
 
@@ -282,8 +248,7 @@ private Q_SLOTS:
   void rejects()
   {
     QFETCH(QByteArray, input);
-    Global::data().isGlobal = false;
-    const Outcome outcome = QCoro::waitFor(prepare(logic(), input.replace('\'', '"')));
+    const Outcome outcome = prepare(input.replace('\'', '"'), {.ruleSetFolder = srsDirectory()});
     QVERIFY(!outcome.error.isEmpty());
     QVERIFY(outcome.text.isEmpty());
   }

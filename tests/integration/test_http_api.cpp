@@ -83,16 +83,6 @@ template<class E> const E *as(const std::exception_ptr &p, std::optional<E> &slo
   return slot ? &*slot : nullptr;
 }
 
-// The application context of a test: a fake screen and the real controllers it is given.
-class Context : public FakeAppContext
-{
-public:
-  UserLogic *user = nullptr;
-  CommonLogic *common = nullptr;
-  UserLogic *userLogic() override { return user; }
-  CommonLogic *commonLogic() override { return common; }
-};
-
 } // namespace
 
 class TestHttpApi : public QObject
@@ -102,7 +92,23 @@ class TestHttpApi : public QObject
   std::unique_ptr<TempConfigHome> _home;
   QTemporaryDir _tls;
   QList<ServiceSimulator *> _sims;
-  Context _context;
+  FakeAppContext _context;
+  std::unique_ptr<HttpApi> _api;
+  UserLogic *_user = nullptr;
+  CommonLogic *_common = nullptr;
+
+  HttpApi &api() { return *_api; }
+
+  // The controllers a test makes, wired to the client as the application root wires them.
+  void wire()
+  {
+    UserLogic *user = _user;
+    CommonLogic *common = _common;
+    HttpApi::Hooks hooks;
+    if (user) hooks.sessionRejected = [user] { user->checkLogin(); };
+    if (common) hooks.checkBaseUrl = [common] { return common->checkDomainAnswered(); };
+    _api->setHooks(std::move(hooks));
+  }
 
   ServiceSimulator *newSim()
   {
@@ -129,7 +135,7 @@ class TestHttpApi : public QObject
   void signInAnonymously(const QString &uuid = QStringLiteral("machine-1"))
   {
     Global::data().userDevice.uuid = uuid;
-    const auto login = await(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(uuid)));
+    const auto login = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(uuid)));
     Global::data().token = login.token;
   }
 
@@ -140,10 +146,11 @@ private Q_SLOTS:
   {
     _home = std::make_unique<TempConfigHome>();
     await(Global::init());
-    HttpApi::resetForTests(fastTiming());
+    _api = std::make_unique<HttpApi>(fastTiming());
     for (auto *s : _sims) {
       s->clearFaults();
       s->clearRequests();
+      s->setJsonStringReplies(false);
       s->setDomains({s->baseUrl()});
     }
     useBaseUrl(sim()->baseUrl());
@@ -153,10 +160,10 @@ private Q_SLOTS:
   void cleanup()
   {
     NavKey::setContext(nullptr);
-    delete _context.common;
-    delete _context.user;
-    _context.common = nullptr;
-    _context.user = nullptr;
+    QTRY_COMPARE(api().pendingRequests(), 0); // replies in flight land first
+    delete std::exchange(_common, nullptr);
+    delete std::exchange(_user, nullptr);
+    _api.reset();
     _home.reset();
   }
 
@@ -179,7 +186,7 @@ private Q_SLOTS:
       Global::data().userDevice.uuid = QStringLiteral("machine-東京");
       Global::data().userDevice.osType = QStringLiteral("Windows");
     }
-    failureOf(HttpApi::instance().get<MsgResp>(QStringLiteral("/app/message/list")));
+    failureOf(api().get<MsgResp>(QStringLiteral("/app/message/list")));
     const auto headers = sim()->requests().last().headers;
     QCOMPARE(headers.value(QStringLiteral("version")), QStringLiteral("2.0"));
     QCOMPARE(headers.contains(QStringLiteral("authorization")), token);
@@ -221,7 +228,7 @@ private Q_SLOTS:
     QFETCH(int, attempts);
     QFETCH(QString, error);
     sim()->setFault(QStringLiteral("/v1/user/login"), fault(Fault::Kind(kind), status));
-    const auto failure = failureOf(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
+    const auto failure = failureOf(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
     if (kind == Fault::Close) QVERIFY(sim()->requestCount(QStringLiteral("/v1/user/login")) >= attempts);
     else QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), attempts);
 
@@ -247,7 +254,27 @@ private Q_SLOTS:
   void plainJsonEnvelopeIsAccepted()
   {
     sim()->setFault(QStringLiteral("/v1/user/login"), fault(Fault::PlainJson));
-    const auto login = await(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
+    const auto login = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
+    QVERIFY(login.token && !login.token->isEmpty());
+  }
+
+  // The service may answer its encrypted envelope as a JSON string labelled JSON, in any case.
+  void jsonLabelledReplyIsDecrypted_data()
+  {
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::newRow("lower case") << QByteArray("application/json");
+    QTest::newRow("mixed case with charset") << QByteArray("Application/JSON; charset=UTF-8");
+    QTest::newRow("upper case") << QByteArray("APPLICATION/JSON");
+  }
+
+  void jsonLabelledReplyIsDecrypted()
+  {
+    QFETCH(QByteArray, contentType);
+    sim()->setJsonStringReplies(true);
+    Fault labelled = fault(Fault::Delay, 0, 0);
+    labelled.contentType = contentType;
+    sim()->setFault(QStringLiteral("/v1/user/login"), labelled);
+    const auto login = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
     QVERIFY(login.token && !login.token->isEmpty());
   }
 
@@ -259,36 +286,37 @@ private Q_SLOTS:
     ServiceSimulator *b = _sims.size() > 1 ? _sims.at(1) : newSim();
     b->clearRequests();
     a->setDomains({a->baseUrl(), b->baseUrl()});
-    _context.common = new CommonLogic(fastDomainTiming());
+    _common = new CommonLogic(api(), {}, fastDomainTiming());
+    wire();
     NavKey::setContext(&_context);
-    await(_context.common->checkDomain());
+    await(_common->checkDomain());
     QCOMPARE(Global::data().baseApiUrlList, QStringList({a->baseUrl(), b->baseUrl()}));
 
     a->setFault(QStringLiteral("/v1/user/login"), fault(Fault::Status, 503));
     a->setFault(QStringLiteral("/app/config"), fault(Fault::Status, 503));
     const int probesBefore = a->requestCount(QStringLiteral("/app/config"));
 
-    QVERIFY(failureOf(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m")))));
-    QCOMPARE(HttpApi::instance().networkFailCount(), 1);
+    QVERIFY(failureOf(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m")))));
+    QCOMPARE(api().networkFailCount(), 1);
     QCOMPARE(a->requestCount(QStringLiteral("/app/config")), probesBefore); // no check yet
 
-    const auto login = await(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
+    const auto login = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
     QVERIFY(login.token);
     QCOMPARE(Global::data().baseApiUrl, b->baseUrl());
     QCOMPARE(b->requestCount(QStringLiteral("/v1/user/login")), 1);
-    QCOMPARE(HttpApi::instance().networkFailCount(), 0);
+    QCOMPARE(api().networkFailCount(), 0);
 
     // A repeat that fails again is returned without a further check.
     b->setFault(QStringLiteral("/v1/user/login"), fault(Fault::Status, 502));
     a->clearFaults();
     a->setDomains({b->baseUrl(), a->baseUrl()});
     b->setDomains({b->baseUrl(), a->baseUrl()});
-    QVERIFY(failureOf(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m")))));
+    QVERIFY(failureOf(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m")))));
     const int checksBefore = b->requestCount(QStringLiteral("/app/config"));
-    QVERIFY(failureOf(HttpApi::instance().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m")))));
+    QVERIFY(failureOf(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m")))));
     QCOMPARE(b->requestCount(QStringLiteral("/app/config")), checksBefore + 1); // one forced check
     QCOMPARE(b->requestCount(QStringLiteral("/v1/user/login")), 1 + 3 * 3);     // two failures and the repeat
-    QCOMPARE(HttpApi::instance().networkFailCount(), 0);
+    QCOMPARE(api().networkFailCount(), 0);
   }
 
   // A rejected session is dropped and a device login follows; the request still fails.
@@ -310,14 +338,15 @@ private Q_SLOTS:
     env.device = [] { return DeviceInfo::Description{QStringLiteral("pc"), QStringLiteral("Windows 11"), QStringLiteral("23H2"), QStringLiteral("machine-401")}; };
     env.localeName = [] { return QStringLiteral("en_US"); };
     NavKey::setContext(&_context);
-    _context.user = new UserLogic(env); // logs in as this device at once
+    _user = new UserLogic(api(), env); // logs in as this device at once
+    wire();
     QTRY_VERIFY(Global::data().token.has_value());
     QTRY_COMPARE(sim()->requests().last().path, QStringLiteral("/v1/user"));
     if (!withToken) Global::data().token.reset();
     const int loginsBefore = sim()->requestCount(QStringLiteral("/v1/user/login"));
     sim()->setFault(QStringLiteral("/app/message/list"), fault(Fault::Kind(kind), 401, 0, 1));
 
-    const auto failure = failureOf(HttpApi::instance().get<MsgResp>(QStringLiteral("/app/message/list")));
+    const auto failure = failureOf(api().get<MsgResp>(QStringLiteral("/app/message/list")));
     QVERIFY(failure);
     std::optional<TransportError> transport;
     std::optional<BaseRespError> refusal;
@@ -340,13 +369,14 @@ private Q_SLOTS:
   // the newer session.
   void rejectionOfAnOlderTokenKeepsTheNewSession()
   {
-    _context.user = new UserLogic();
+    _user = new UserLogic(api());
+    wire();
     NavKey::setContext(&_context);
     QTRY_VERIFY(Global::data().token.has_value());
-    QTRY_COMPARE(HttpApi::instance().pendingRequests(), 0);
+    QTRY_COMPARE(api().pendingRequests(), 0);
     sim()->setFault(QStringLiteral("/app/message/list"), fault(Fault::Status, 401, 0, 1));
     const int loginsBefore = sim()->requestCount(QStringLiteral("/v1/user/login"));
-    auto request = HttpApi::instance().get<MsgResp>(QStringLiteral("/app/message/list")); // leaves with the old token
+    auto request = api().get<MsgResp>(QStringLiteral("/app/message/list")); // leaves with the old token
     Global::data().token = QStringLiteral("newer-session");
     QVERIFY(failureOf(std::move(request)));
     QCOMPARE(Global::data().token, std::optional<QString>(QStringLiteral("newer-session")));
@@ -358,7 +388,7 @@ private Q_SLOTS:
   {
     signInAnonymously();
     const QString log = QStringLiteral("line 1 東京\n").repeated(200);
-    await(HttpApi::instance().reportLog(log, 42, QStringLiteral("Tokyo"), std::nullopt, QStringLiteral("connected")));
+    await(api().reportLog(log, 42, QStringLiteral("Tokyo"), std::nullopt, QStringLiteral("connected")));
     const Json body = Json::parse(sim()->requests().last().body.toStdString());
     QStringList keys;
     for (const auto &item : body.items()) keys << QString::fromStdString(item.key());
@@ -373,7 +403,7 @@ private Q_SLOTS:
     Global::data().userDevice.uuid = QStringLiteral("machine-redact");
     signInAnonymously(QStringLiteral("machine-redact"));
     Json body = Json::object({{"oldPassword", "OLD-SECRET"}, {"password", "NEW-SECRET"}});
-    failureOf(HttpApi::instance().post<std::optional<QString>>(QStringLiteral("/v1/user/set_password"), body));
+    failureOf(api().post<std::optional<QString>>(QStringLiteral("/v1/user/set_password"), body));
     const QString all = log.lines().join(QLatin1Char('\n'));
     QVERIFY(all.contains(QStringLiteral("/v1/user/set_password")));
     QVERIFY(all.contains(QStringLiteral("<redacted>")));

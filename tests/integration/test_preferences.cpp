@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "common/global.h"
+#include "log_capture.h"
 #include "test_support.h"
 #include "util/sp_util.h"
 
@@ -104,7 +105,7 @@ private Q_SLOTS:
 
     // The next run reads the same record back.
     SpUtil::close();
-    Global::resetForTests();
+    Global::data() = GlobalData();
     await(Global::init());
     QVERIFY(Global::data() == saved);
     QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), QStringLiteral("en"));
@@ -135,12 +136,6 @@ private Q_SLOTS:
     QTest::addColumn<bool>("localeSurvives");
     QTest::addColumn<QByteArray>("keyFile");
 
-    GlobalData sealedElsewhere;
-    sealedElsewhere.token = QStringLiteral("x");
-    Json foreign = sealedElsewhere.toJson();
-    foreign["token"] = "sealed:v1:" + QByteArray(48, 'A').toBase64().toStdString();
-    Json unknownVersion = sealedElsewhere.toJson();
-    unknownVersion["password"] = "sealed:v9:AAAA";
     Json badList = GlobalData().toJson();
     badList["groupList"] = Json::object();
 
@@ -151,9 +146,6 @@ private Q_SLOTS:
     QTest::newRow("profile is not an object") << QByteArray("{\"profile\":\"[]\",\"app_locale\":\"cn\"}") << true << QByteArray();
     QTest::newRow("profile is empty") << QByteArray("{\"profile\":\"\",\"app_locale\":\"cn\"}") << true << QByteArray();
     QTest::newRow("reader refuses it") << storeWith(badList) << true << QByteArray();
-    QTest::newRow("sealing key missing") << storeWith(foreign) << true << QByteArray();
-    QTest::newRow("sealed with another key") << storeWith(foreign) << true << QByteArray(32, 'k');
-    QTest::newRow("unknown sealed form") << storeWith(unknownVersion) << true << QByteArray();
   }
 
   void unreadableProfileIsKeptAside()
@@ -177,10 +169,95 @@ private Q_SLOTS:
     Global::data().lastMsgTime = 7;
     Global::saveProfile();
     SpUtil::close();
-    Global::resetForTests();
+    Global::data() = GlobalData();
     await(Global::init());
     QCOMPARE(Global::data().lastMsgTime, 7);
     QCOMPARE(asideFiles(home.appDir()).size(), 1);
+  }
+
+  // A sealed credential that no longer opens (a lost key, a profile from another user or
+  // computer) is dropped alone: the device login replaces it, the rest of the profile stays.
+  void unopenableCredentialIsDroppedAlone_data()
+  {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("sealed");
+    QTest::addColumn<QByteArray>("keyFile");
+    const QString foreign = QStringLiteral("sealed:v1:") + QString::fromLatin1(QByteArray(48, 'A').toBase64());
+    QTest::newRow("token, sealing key missing") << "token" << foreign << QByteArray();
+    QTest::newRow("token, sealed with another key") << "token" << foreign << QByteArray(32, 'k');
+    QTest::newRow("password, unknown sealed form") << "password" << "sealed:v9:AAAA" << QByteArray();
+    QTest::newRow("realPassword, sealing key missing") << "realPassword" << foreign << QByteArray();
+  }
+
+  void unopenableCredentialIsDroppedAlone()
+  {
+    QFETCH(QString, key);
+    QFETCH(QString, sealed);
+    QFETCH(QByteArray, keyFile);
+    TempConfigHome home;
+    GlobalData stored;
+    stored.token = QStringLiteral("plain-token");
+    stored.password = QStringLiteral("plain-password");
+    stored.userInfo.realPassword = QStringLiteral("plain-real");
+    stored.userInfo.username = QStringLiteral("alice");
+    stored.baseApiUrl = QStringLiteral("https://api.example.test");
+    stored.baseApiUrlList = {QStringLiteral("https://api.example.test"), QStringLiteral("https://b.example.test")};
+    stored.backupDomain = QStringLiteral("https://backup.example.test");
+    stored.selectNode = NodeData();
+    stored.selectNode->id = 7;
+    stored.lastMsgTime = 99;
+    Json profile = stored.toJson();
+    if (key == QLatin1String("realPassword")) profile["userInfo"]["realPassword"] = sealed.toStdString();
+    else profile[key.toStdString()] = sealed.toStdString();
+    writeFile(home.preferencesPath(), storeWith(profile));
+    if (!keyFile.isEmpty()) writeFile(QDir(home.appDir()).filePath(QStringLiteral("seal.key")), keyFile);
+
+    LogCapture log("velka.global");
+    await(Global::init());
+    const GlobalData &data = Global::data();
+    QCOMPARE(data.token, key == QLatin1String("token") ? std::nullopt : stored.token);
+    QCOMPARE(data.password, key == QLatin1String("password") ? QString() : stored.password);
+    QCOMPARE(data.userInfo.realPassword, key == QLatin1String("realPassword") ? std::nullopt : stored.userInfo.realPassword);
+    QCOMPARE(data.userInfo.username, stored.userInfo.username);
+    QCOMPARE(data.baseApiUrl, stored.baseApiUrl);
+    QCOMPARE(data.baseApiUrlList, stored.baseApiUrlList);
+    QCOMPARE(data.backupDomain, stored.backupDomain);
+    QCOMPARE(data.selectNode, stored.selectNode);
+    QCOMPARE(data.lastMsgTime, qint64(99));
+    QVERIFY(asideFiles(home.appDir()).isEmpty());
+    QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
+    QVERIFY(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("no longer open")));
+  }
+
+  // --api-base-url holds for the run: the stored profile keeps its own addresses, also when
+  // the service sends its list while the override holds; everything else is saved as usual.
+  void baseUrlOverrideIsNotSaved()
+  {
+    TempConfigHome home;
+    await(Global::init());
+    const QString url = Global::data().baseApiUrl;
+    const QStringList list = Global::data().baseApiUrlList;
+    Global::overrideBaseUrlForRun(QStringLiteral("https://127.0.0.1:4443"));
+    QCOMPARE(Global::data().baseApiUrl, QStringLiteral("https://127.0.0.1:4443"));
+    QCOMPARE(Global::data().baseApiUrlList, QStringList{QStringLiteral("https://127.0.0.1:4443")});
+    Global::data().baseApiUrlList = {QStringLiteral("https://127.0.0.1:4443"), QStringLiteral("https://127.0.0.2:4443")}; // the service's list
+    Global::data().lastMsgTime = 5;
+    Global::saveProfile();
+    SpUtil::close();
+
+    Global::data() = GlobalData();
+    await(Global::init());
+    QCOMPARE(Global::data().baseApiUrl, url);
+    QCOMPARE(Global::data().baseApiUrlList, list);
+    QCOMPARE(Global::data().lastMsgTime, qint64(5));
+
+    // The next run without the option saves what it finds, as always.
+    Global::data().baseApiUrl = list.last();
+    Global::saveProfile();
+    SpUtil::close();
+    Global::data() = GlobalData();
+    await(Global::init());
+    QCOMPARE(Global::data().baseApiUrl, list.last());
   }
 
   void twoQuickSavesLeaveTheLaterOne()
@@ -193,7 +270,7 @@ private Q_SLOTS:
       Global::saveProfile();
     }
     SpUtil::close();
-    Global::resetForTests();
+    Global::data() = GlobalData();
     await(Global::init());
     QCOMPARE(Global::data().lastMsgTime, 20);
     QCOMPARE(Global::data().token, std::optional<QString>(QStringLiteral("token-20")));

@@ -12,7 +12,7 @@
 
 // One test's fresh client state pointed at a running simulator: its own configuration, cache
 // and data folders, the persisted state loaded, the simulator as the only base URL, and the
-// HTTP client reset with the given timing. For tests that link velka_service_sim.
+// test's own HTTP client with the given timing. For tests that link velka_service_sim.
 class SimulatorHome
 {
 public:
@@ -23,10 +23,11 @@ public:
     await(Global::init());
     Global::data().baseApiUrl = sim.baseUrl();
     Global::data().baseApiUrlList = {sim.baseUrl()};
-    HttpApi::resetForTests(timing);
+    _api = std::make_unique<HttpApi>(timing);
   }
 
   const TempConfigHome &home() const { return *_home; }
+  HttpApi &api() { return *_api; }
 
   // HttpApi's timing with 1-second phase limits, the tests' usual.
   static HttpApi::Timing quickTiming()
@@ -39,4 +40,5 @@ public:
 
 private:
   std::unique_ptr<TempConfigHome> _home;
+  std::unique_ptr<HttpApi> _api;
 };

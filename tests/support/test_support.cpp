@@ -8,14 +8,14 @@
 TempConfigHome::TempConfigHome() : _previous(qgetenv("XDG_CONFIG_HOME"))
 {
   SpUtil::close();
-  Global::resetForTests();
+  Global::data() = GlobalData();
   qputenv("XDG_CONFIG_HOME", _dir.path().toLocal8Bit());
 }
 
 TempConfigHome::~TempConfigHome()
 {
   SpUtil::close();
-  Global::resetForTests();
+  Global::data() = GlobalData();
   if (_previous.isNull()) qunsetenv("XDG_CONFIG_HOME");
   else qputenv("XDG_CONFIG_HOME", _previous);
 }

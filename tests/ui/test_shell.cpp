@@ -57,6 +57,7 @@ class TestShell : public QObject
     };
     options.user.localeName = [] { return QStringLiteral("en_US"); };
     options.common = CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}};
+    options.http = SimulatorHome::quickTiming();
     options.uiTimeScale = 0.02;
     options.tray = tray;
     _app = std::make_unique<MyApp>(options);
@@ -96,7 +97,7 @@ private Q_SLOTS:
 
   void cleanup()
   {
-    QTRY_COMPARE(HttpApi::instance().pendingRequests(), 0);
+    if (_app) QTRY_COMPARE(_app->state().api().pendingRequests(), 0);
     _app.reset();
     QVERIFY(!NavKey::context());
     SpUtil::flush().waitForFinished();

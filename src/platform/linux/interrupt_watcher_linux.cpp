@@ -42,3 +42,8 @@ bool InterruptWatcher::start()
   _impl = notifier;
   return true;
 }
+
+void InterruptWatcher::stopCompleted()
+{
+  // The process is not ended behind the client's back here: nothing waits.
+}
