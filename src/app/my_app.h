@@ -22,7 +22,7 @@ public:
   explicit MyApp(MyAppState::Options options = {}, QWidget *parent = nullptr);
   ~MyApp() override;
 
-  MyAppState &state() { return *_state; }
+  MyAppState &appState() { return *_state; }
   Navigator &navigator() { return *_navigator; }
   OverlayHost &overlay() { return *_overlay; }
   WidgetUiHost &uiHost() { return *_uiHost; }

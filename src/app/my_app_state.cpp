@@ -23,7 +23,7 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   _user = std::make_unique<UserLogic>(*_api, _options.user);
   _node = std::make_unique<NodeLogic>(*_api, *_user);
   _vip = std::make_unique<VipLogic>(*_api);
-  _common = std::make_unique<CommonLogic>(*_api, [this] { return _initializeLogics(); }, _options.common);
+  _common = std::make_unique<CommonLogic>(*_api, [this] { return _loadWithService(); }, _options.common);
   _locale = std::make_unique<LocaleLogic>();
 
   UserLogic *user = _user.get();
@@ -59,7 +59,7 @@ void MyAppState::quit()
   runDetached(lcApp, "quitting", exitApp([node] { return node->stopForQuit(); }));
 }
 
-QCoro::Task<> MyAppState::_initializeLogics()
+QCoro::Task<> MyAppState::_loadWithService()
 {
   QPointer<MyAppState> self(this);
   co_await _user->initData();

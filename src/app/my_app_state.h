@@ -53,7 +53,7 @@ public:
 
 private:
   void _onLocaleChanged();
-  QCoro::Task<> _initializeLogics();
+  QCoro::Task<> _loadWithService();
 
   UiHost &_ui;
   OverlayHost &_overlay;

@@ -43,13 +43,13 @@ QWidget *Routes::create(const QString &name, MyApp &app)
   if (!names().contains(name)) return nullptr;
   QWidget *page = nullptr;
   if (name == QLatin1String("/setting")) {
-    page = new SettingPage(app.state());
+    page = new SettingPage(app.appState());
   } else if (name == QLatin1String("/about")) {
-    page = new AboutPage(app.state());
+    page = new AboutPage(app.appState());
   } else {
     // The change-password and pay pages put a header bar with a back arrow above their content.
     const bool appBar = name == QLatin1String("/modify") || name == QLatin1String("/pay");
     page = new PlaceholderPage(title(name), appBar);
   }
-  return new PCLayoutView(page, name, app.state(), app.windowActions());
+  return new PCLayoutView(page, name, app.appState(), app.windowActions());
 }

@@ -72,7 +72,7 @@ class TestShell : public QObject
     // Later checks fail with a clear message when these never come.
     if (!QTest::qWaitFor([&app] { return app.navigator().currentRoute() == QLatin1String("/home"); }, 5000))
       qWarning("never reached /home");
-    if (!QTest::qWaitFor([&app] { return app.state().userLogic()->userInfo().id.has_value(); }, 5000)) qWarning("no user loaded");
+    if (!QTest::qWaitFor([&app] { return app.appState().userLogic()->userInfo().id.has_value(); }, 5000)) qWarning("no user loaded");
     return app;
   }
 
@@ -97,7 +97,7 @@ private Q_SLOTS:
 
   void cleanup()
   {
-    if (_app) QTRY_COMPARE(_app->state().api().pendingRequests(), 0);
+    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
     _app.reset();
     QVERIFY(!NavKey::context());
     SpUtil::flush().waitForFinished();
@@ -210,7 +210,7 @@ private Q_SLOTS:
   void redDotFollowsNewMessagesAndGoesOnOpening()
   {
     MyApp &app = openAtHome();
-    CommonLogic *common = app.state().commonLogic();
+    CommonLogic *common = app.appState().commonLogic();
     common->setHasNewMessage(true);
     QVERIFY(frame()->menuItem(QStringLiteral("msg"))->hasDot());
     for (MenuItemView *item : frame()->menuItems()) {
@@ -235,12 +235,12 @@ private Q_SLOTS:
     QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/signIn"));
     QCOMPARE(app.navigator().history().size(), 2); // on top: the page can go back
 
-    UserResp account = app.state().userLogic()->userInfo();
+    UserResp account = app.appState().userLogic()->userInfo();
     account.status = 1;
     account.username = QStringLiteral("demo");
     account.eid = 778899;
     Global::data().userInfo = account;
-    app.state().userLogic()->setUserInfo(account);
+    app.appState().userLogic()->setUserInfo(account);
     card = frame()->userCard();
     QCOMPARE(card->firstLine(), QStringLiteral("demo  ›"));
     QCOMPARE(card->idLine(), QStringLiteral("ID: 778899"));
@@ -270,7 +270,7 @@ private Q_SLOTS:
     QCOMPARE(app.isHidden(), hidden);
     QCOMPARE(app.isMinimized(), !hidden);
     if (hidden) {
-      emit app.state().tray()->showWindowRequested(); // the tray's left click
+      emit app.appState().tray()->showWindowRequested(); // the tray's left click
       QVERIFY(app.isVisible());
       QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/home")); // same page and state
     }
@@ -283,7 +283,7 @@ private Q_SLOTS:
   void languageChangeRelabelsTrayAndTitle()
   {
     MyApp &app = openAtHome(Tray::Mode::always);
-    Tray *tray = app.state().tray();
+    Tray *tray = app.appState().tray();
     QVERIFY(tray->isReady());
     auto texts = [tray] {
       QStringList list;
@@ -293,13 +293,13 @@ private Q_SLOTS:
     };
     QCOMPARE(texts(), QStringList({"Show Velka", "-", "Quit"}));
     QCOMPARE(tray->icon()->toolTip(), QStringLiteral("Velka VPN"));
-    app.state().localeLogic()->setCode(QStringLiteral("cn"));
+    app.appState().localeLogic()->setCode(QStringLiteral("cn"));
     QCOMPARE(texts(), QStringList({"显示维卡", "-", "退出"}));
     QCOMPARE(tray->icon()->toolTip(), QStringLiteral("维卡VPN"));
     QCOMPARE(app.windowTitle(), QStringLiteral("维卡VPN"));
     // The frame is built again in the new language.
     QCOMPARE(frame()->menuItem(QStringLiteral("home"))->text(), QStringLiteral("首页"));
-    app.state().localeLogic()->setCode(QStringLiteral("en"));
+    app.appState().localeLogic()->setCode(QStringLiteral("en"));
     QCOMPARE(texts(), QStringList({"Show Velka", "-", "Quit"}));
   }
 
@@ -395,12 +395,12 @@ private Q_SLOTS:
     QCOMPARE(sheet->actionButtons()[1]->text(), QStringLiteral("English"));
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!app.overlay().topLayer());
-    QCOMPARE(app.state().localeLogic()->code(), QStringLiteral("en"));
+    QCOMPARE(app.appState().localeLogic()->code(), QStringLiteral("en"));
 
     QTest::mouseClick(page<SettingPage>()->languageRow(), Qt::LeftButton);
     sheet = qobject_cast<ActionSheet *>(app.overlay().topLayer());
     QTest::mouseClick(sheet->actionButtons()[0], Qt::LeftButton);
-    QTRY_COMPARE(app.state().localeLogic()->code(), QStringLiteral("cn"));
+    QTRY_COMPARE(app.appState().localeLogic()->code(), QStringLiteral("cn"));
     QTRY_COMPARE(page<SettingPage>() ? page<SettingPage>()->languageValue() : QString(), QStringLiteral("简体中文"));
     QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
     QCOMPARE(app.navigator().history(), QStringList{QStringLiteral("/setting")});
@@ -422,7 +422,7 @@ private Q_SLOTS:
     QFETCH(bool, ok);
     QFETCH(QString, stored);
     MyApp &app = openAtHome();
-    CommonLogic *common = app.state().commonLogic();
+    CommonLogic *common = app.appState().commonLogic();
     app.navigator().replace(QStringLiteral("/setting"));
     QCOMPARE(page<SettingPage>()->backupValue(), S::current().enterIp()); // the hint while empty
     common->setBackUpDomain(QStringLiteral("kept.example.org"));
