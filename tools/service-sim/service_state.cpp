@@ -92,7 +92,9 @@ QString jsonKind(const Json &value)
 void checkObject(const Json &body, std::span<const FieldRule> rules, const QString &within = QString())
 {
   const QString prefix = within.isEmpty() ? QString() : within + QStringLiteral(": ");
-  if (!body.is_object()) throw malformed(within.isEmpty() ? QStringLiteral("the body must be a JSON object") : within + QStringLiteral(" must be a JSON object"));
+  if (!body.is_object())
+    throw malformed(within.isEmpty() ? QStringLiteral("the body must be a JSON object")
+                                     : within + QStringLiteral(" must be a JSON object"));
   for (const FieldRule &rule : rules) {
     const auto it = body.find(rule.name);
     if (it == body.end()) {
@@ -101,9 +103,10 @@ void checkObject(const Json &body, std::span<const FieldRule> rules, const QStri
     }
     if (it->is_null()) {
       if (rule.presence == Presence::Required || rule.presence == Presence::Nullable) continue;
-      throw malformed(prefix + (rule.presence == Presence::Optional
-                                    ? QStringLiteral("field \"%1\" is null: leave it out when there is no value").arg(QLatin1String(rule.name))
-                                    : QStringLiteral("field \"%1\" must not be null").arg(QLatin1String(rule.name))));
+      throw malformed(prefix +
+                      (rule.presence == Presence::Optional
+                           ? QStringLiteral("field \"%1\" is null: leave it out when there is no value").arg(QLatin1String(rule.name))
+                           : QStringLiteral("field \"%1\" must not be null").arg(QLatin1String(rule.name))));
     }
     if (!hasKind(*it, rule.kind)) {
       throw malformed(prefix + QStringLiteral("field \"%1\" must be %2, not %3")
@@ -112,7 +115,8 @@ void checkObject(const Json &body, std::span<const FieldRule> rules, const QStri
   }
   for (const auto &item : body.items()) {
     const bool known = std::any_of(rules.begin(), rules.end(), [&](const FieldRule &r) { return item.key() == r.name; });
-    if (!known) throw malformed(prefix + QStringLiteral("field \"%1\" is not one the service reads").arg(QString::fromStdString(item.key())));
+    if (!known)
+      throw malformed(prefix + QStringLiteral("field \"%1\" is not one the service reads").arg(QString::fromStdString(item.key())));
   }
 }
 
@@ -124,36 +128,45 @@ void checkFields(const Json &body, std::initializer_list<FieldRule> rules)
 // A device description (the "device" header and the login's "device"): every key may be null
 // or left out.
 constexpr FieldRule kDeviceFields[] = {
-    {"eid", Kind::Number, Presence::Nullable},          {"model", Kind::Text, Presence::Nullable},
-    {"osVersion", Kind::Text, Presence::Nullable},      {"language", Kind::Text, Presence::Nullable},
-    {"brand", Kind::Text, Presence::Nullable},          {"osType", Kind::Text, Presence::Nullable},
-    {"osName", Kind::Text, Presence::Nullable},         {"countryCode", Kind::Text, Presence::Nullable},
-    {"country", Kind::Text, Presence::Nullable},        {"region", Kind::Text, Presence::Nullable},
-    {"city", Kind::Text, Presence::Nullable},           {"simCode", Kind::Text, Presence::Nullable},
-    {"deviceName", Kind::Text, Presence::Nullable},     {"deviceCountry", Kind::Text, Presence::Nullable},
-    {"uuid", Kind::Text, Presence::Nullable},           {"packageName", Kind::Text, Presence::Nullable},
-    {"flavor", Kind::Text, Presence::Nullable},         {"appVersionName", Kind::Text, Presence::Nullable},
+    {"eid", Kind::Number, Presence::Nullable},
+    {"model", Kind::Text, Presence::Nullable},
+    {"osVersion", Kind::Text, Presence::Nullable},
+    {"language", Kind::Text, Presence::Nullable},
+    {"brand", Kind::Text, Presence::Nullable},
+    {"osType", Kind::Text, Presence::Nullable},
+    {"osName", Kind::Text, Presence::Nullable},
+    {"countryCode", Kind::Text, Presence::Nullable},
+    {"country", Kind::Text, Presence::Nullable},
+    {"region", Kind::Text, Presence::Nullable},
+    {"city", Kind::Text, Presence::Nullable},
+    {"simCode", Kind::Text, Presence::Nullable},
+    {"deviceName", Kind::Text, Presence::Nullable},
+    {"deviceCountry", Kind::Text, Presence::Nullable},
+    {"uuid", Kind::Text, Presence::Nullable},
+    {"packageName", Kind::Text, Presence::Nullable},
+    {"flavor", Kind::Text, Presence::Nullable},
+    {"appVersionName", Kind::Text, Presence::Nullable},
     {"appVersionCode", Kind::Number, Presence::Nullable},
 };
 
 // The node the client sends back for a line configuration ("vpn_node"), and its lines.
 constexpr FieldRule kNodeFields[] = {
-    {"id", Kind::Number, Presence::Nullable},       {"name", Kind::Text, Presence::Nullable},
-    {"desc", Kind::Text, Presence::Nullable},       {"portrait", Kind::Text, Presence::Nullable},
-    {"area_ids", Kind::Text, Presence::Nullable},   {"ping_ip", Kind::Text, Presence::Nullable},
+    {"id", Kind::Number, Presence::Nullable},         {"name", Kind::Text, Presence::Nullable},
+    {"desc", Kind::Text, Presence::Nullable},         {"portrait", Kind::Text, Presence::Nullable},
+    {"area_ids", Kind::Text, Presence::Nullable},     {"ping_ip", Kind::Text, Presence::Nullable},
     {"ping_value", Kind::Number, Presence::Nullable}, {"key", Kind::Text, Presence::Nullable},
-    {"ping_type", Kind::Number, Presence::Nullable}, {"level", Kind::Number, Presence::Nullable},
-    {"type", Kind::Number, Presence::Nullable},     {"describe", Kind::Text, Presence::Nullable},
-    {"dlrate", Kind::Number, Presence::Nullable},   {"uprate", Kind::Number, Presence::Nullable},
-    {"notes", Kind::Text, Presence::Nullable},      {"tos", Kind::Text, Presence::Nullable},
-    {"hidden", Kind::Number, Presence::Nullable},   {"sort", Kind::Number, Presence::Nullable},
-    {"area", Kind::Text, Presence::Nullable},       {"tags", Kind::Text, Presence::Nullable},
-    {"status", Kind::Number, Presence::Nullable},   {"vpn_line_list", Kind::List, Presence::Nullable},
-    {"weight", Kind::Number, Presence::Nullable},   {"groupName", Kind::Text, Presence::Nullable},
+    {"ping_type", Kind::Number, Presence::Nullable},  {"level", Kind::Number, Presence::Nullable},
+    {"type", Kind::Number, Presence::Nullable},       {"describe", Kind::Text, Presence::Nullable},
+    {"dlrate", Kind::Number, Presence::Nullable},     {"uprate", Kind::Number, Presence::Nullable},
+    {"notes", Kind::Text, Presence::Nullable},        {"tos", Kind::Text, Presence::Nullable},
+    {"hidden", Kind::Number, Presence::Nullable},     {"sort", Kind::Number, Presence::Nullable},
+    {"area", Kind::Text, Presence::Nullable},         {"tags", Kind::Text, Presence::Nullable},
+    {"status", Kind::Number, Presence::Nullable},     {"vpn_line_list", Kind::List, Presence::Nullable},
+    {"weight", Kind::Number, Presence::Nullable},     {"groupName", Kind::Text, Presence::Nullable},
 };
 constexpr FieldRule kLineFields[] = {
-    {"id", Kind::Number, Presence::Nullable},         {"conn_address", Kind::Text, Presence::Nullable},
-    {"conn_port", Kind::Number, Presence::Nullable},  {"conn_sni", Kind::Text, Presence::Nullable},
+    {"id", Kind::Number, Presence::Nullable},           {"conn_address", Kind::Text, Presence::Nullable},
+    {"conn_port", Kind::Number, Presence::Nullable},    {"conn_sni", Kind::Text, Presence::Nullable},
     {"middle_delay", Kind::Number, Presence::Nullable}, {"delay", Kind::Number, Presence::Nullable},
 };
 
@@ -162,7 +175,8 @@ Json readDevice(const Json &device, const QString &what)
 {
   checkObject(device, kDeviceFields, what);
   Json kept = Json::object();
-  for (const FieldRule &rule : kDeviceFields) kept[rule.name] = device.value(rule.name, Json());
+  for (const FieldRule &rule : kDeviceFields)
+    kept[rule.name] = device.value(rule.name, Json());
   return kept;
 }
 
@@ -171,7 +185,8 @@ void checkNode(const Json &node, const QString &what)
   checkObject(node, kNodeFields, what);
   const auto lines = node.find("vpn_line_list");
   if (lines == node.end() || lines->is_null()) return;
-  for (const Json &line : *lines) checkObject(line, kLineFields, what + QStringLiteral(" line"));
+  for (const Json &line : *lines)
+    checkObject(line, kLineFields, what + QStringLiteral(" line"));
 }
 
 using SimJson::numberAt;
@@ -491,11 +506,10 @@ ServiceAnswer ServiceState::payPage(const ServiceSimulator::Request &request)
     }
   }
   const QString title = htmlEscape(plan.title);
-  QString html =
-      QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Order %1</title></head><body>"
-                     "<h1>Order %1</h1><p>%2 &middot; %3%4 &middot; %5</p>")
-          .arg(order->orderId)
-          .arg(title, htmlEscape(plan.unit), htmlEscape(plan.price), htmlEscape(order->payType));
+  QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Order %1</title></head><body>"
+                                "<h1>Order %1</h1><p>%2 &middot; %3%4 &middot; %5</p>")
+                     .arg(order->orderId)
+                     .arg(title, htmlEscape(plan.unit), htmlEscape(plan.price), htmlEscape(order->payType));
   if (order->paid)
     html += QStringLiteral("<p id=\"state\">Paid. Return to the app to see your membership.</p>");
   else
@@ -779,12 +793,7 @@ std::optional<Json> ServiceState::version(const Call &call)
 std::optional<Json> ServiceState::groupList(const Call &)
 {
   const std::optional<QList<SimGroup>> groups = _customGroups ? _groups : std::optional<QList<SimGroup>>(SimCatalog::groups());
-  Json list; // null when there is no list
-  if (groups) {
-    list = Json::array();
-    for (const SimGroup &g : *groups) list.push_back(g.toJson());
-  }
-  return Json{{"list", list}};
+  return Json{{"list", groups ? SimJson::list(*groups) : Json()}}; // null when there is no list
 }
 
 std::optional<Json> ServiceState::lineConfig(const Call &call)
@@ -806,15 +815,12 @@ std::optional<Json> ServiceState::lineConfig(const Call &call)
   if (node->level.value_or(0) > level) throw refused(QStringLiteral("this location needs a higher membership"));
 
   const QByteArray config = QByteArray::fromStdString(SimCatalog::lineConfig(*node, 1).dump());
-  return Json{{"config", SimCipher::encrypt(config, _configPair).toStdString()},
-              {"name", SimJson::text(SimCatalog::lineName(*node, 1))}};
+  return Json{{"config", SimCipher::encrypt(config, _configPair).toStdString()}, {"name", SimJson::text(SimCatalog::lineName(*node, 1))}};
 }
 
 std::optional<Json> ServiceState::planPrice(const Call &)
 {
-  Json list = Json::array();
-  for (const SimPlan &p : SimCatalog::plans()) list.push_back(p.toJson());
-  return Json{{"list", list}, {"chencang", false}, {"control", 0}};
+  return Json{{"list", SimJson::list(SimCatalog::plans())}, {"chencang", false}, {"control", 0}};
 }
 
 std::optional<Json> ServiceState::createOrder(const Call &call)
@@ -855,7 +861,5 @@ std::optional<Json> ServiceState::createOrder(const Call &call)
 
 std::optional<Json> ServiceState::messageList(const Call &)
 {
-  Json list = Json::array();
-  for (const SimMessage &m : std::as_const(_messages)) list.push_back(m.toJson());
-  return Json{{"newTimeDelay", 0}, {"list", list}};
+  return Json{{"newTimeDelay", 0}, {"list", SimJson::list(_messages)}};
 }

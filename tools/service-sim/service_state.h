@@ -160,8 +160,8 @@ private:
   bool _hasNewVersion = false;
   bool _isForce = false;
   QString _updateContent;
-  bool _customGroups = false;              // setGroups() was called
-  std::optional<QList<SimGroup>> _groups;  // then: what the group list answers (nothing: a null list)
+  bool _customGroups = false;             // setGroups() was called
+  std::optional<QList<SimGroup>> _groups; // then: what the group list answers (nothing: a null list)
   qint64 _nextAccountId = 1001;
   qint64 _nextEid = 5001;
   qint64 _nextOrderId = 880001;

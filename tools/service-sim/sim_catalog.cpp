@@ -184,12 +184,8 @@ Json SimPlan::toJson() const
 
 Json SimMessage::toJson() const
 {
-  return Json{{"id", id},
-              {"title", SimJson::text(title)},
-              {"content", SimJson::text(content)},
-              {"type", type},
-              {"createTime", createTime},
-              {"isRead", isRead}};
+  return Json{{"id", id},     {"title", SimJson::text(title)}, {"content", SimJson::text(content)},
+              {"type", type}, {"createTime", createTime},      {"isRead", isRead}};
 }
 
 const QList<SimGroup> &SimCatalog::groups()

@@ -16,7 +16,7 @@ struct SimPlan
   QString title;
   double priceAccount = 0; // "priceAccount": a JSON number
   QString unit;
-  int days = 0; // "duration", which the service sends as text
+  int days = 0;  // "duration", which the service sends as text
   QString price; // a text, "4.99"
   QString discount;
   qint64 status = 1;

@@ -30,9 +30,9 @@ QByteArray SimCipher::encrypt(const QByteArray &plain, const KeyPair &pair)
   const auto *iv = reinterpret_cast<const unsigned char *>(pair.iv.constData());
   auto *dst = reinterpret_cast<unsigned char *>(out.data());
   // EVP pads with PKCS#7 unless told otherwise.
-  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key, iv) != 1
-      || EVP_EncryptUpdate(ctx.get(), dst, &written, reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) != 1
-      || EVP_EncryptFinal_ex(ctx.get(), dst + written, &last) != 1) {
+  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key, iv) != 1 ||
+      EVP_EncryptUpdate(ctx.get(), dst, &written, reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) != 1 ||
+      EVP_EncryptFinal_ex(ctx.get(), dst + written, &last) != 1) {
     qCWarning(lcSim) << "AES encryption failed";
     return {};
   }

@@ -33,11 +33,7 @@ Json SimNode::toJson() const
   put(j, "hidden", hidden);
   put(j, "sort", sort);
   put(j, "status", status);
-  if (lines) {
-    Json list = Json::array();
-    for (const SimLine &line : *lines) list.push_back(line.toJson());
-    j["vpn_line_list"] = list;
-  }
+  if (lines) j["vpn_line_list"] = SimJson::list(*lines);
   put(j, "weight", weight);
   put(j, "groupName", groupName);
   return j;
@@ -51,10 +47,6 @@ Json SimGroup::toJson() const
   put(j, "level", level);
   put(j, "key", key);
   put(j, "portrait", portrait);
-  if (nodes) {
-    Json list = Json::array();
-    for (const SimNode &node : *nodes) list.push_back(node.toJson());
-    j["nodeList"] = list;
-  }
+  if (nodes) j["nodeList"] = SimJson::list(*nodes);
   return j;
 }

@@ -14,10 +14,10 @@
 struct SimLine
 {
   std::optional<qint64> id;
-  std::optional<QString> address;     // "conn_address"
-  std::optional<qint64> port;         // "conn_port"
-  std::optional<QString> sni;         // "conn_sni"
-  std::optional<qint64> middleDelay;  // "middle_delay"
+  std::optional<QString> address;    // "conn_address"
+  std::optional<qint64> port;        // "conn_port"
+  std::optional<QString> sni;        // "conn_sni"
+  std::optional<qint64> middleDelay; // "middle_delay"
   std::optional<qint64> delay;
 
   bool operator==(const SimLine &) const = default;
@@ -28,12 +28,12 @@ struct SimNode
 {
   std::optional<qint64> id;
   std::optional<QString> name;
-  std::optional<QString> portrait;    // the flag code
-  std::optional<QString> pingIp;      // "ping_ip"
-  std::optional<qint64> pingValue;    // "ping_value"
+  std::optional<QString> portrait; // the flag code
+  std::optional<QString> pingIp;   // "ping_ip"
+  std::optional<qint64> pingValue; // "ping_value"
   std::optional<QString> key;
-  std::optional<qint64> pingType;     // "ping_type"
-  std::optional<qint64> level;        // the membership level it needs
+  std::optional<qint64> pingType; // "ping_type"
+  std::optional<qint64> level;    // the membership level it needs
   std::optional<qint64> type;
   std::optional<qint64> dlrate;
   std::optional<qint64> uprate;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +23,18 @@ inline Json text(const QString &value)
 inline Json texts(const QStringList &values)
 {
   Json list = Json::array();
-  for (const QString &v : values) list.push_back(v.toStdString());
+  for (const QString &v : values)
+    list.push_back(v.toStdString());
   return list;
+}
+
+// A list of records, each written by its toJson().
+template<class Record> Json list(const QList<Record> &records)
+{
+  Json out = Json::array();
+  for (const Record &r : records)
+    out.push_back(r.toJson());
+  return out;
 }
 
 // Sets key only when there is a value: what the service has no value for, it leaves out.
