@@ -22,7 +22,19 @@
 
 using namespace std::chrono_literals;
 
-using GroupList = std::optional<QList<GroupData>>; // nothing: a reply whose list is null
+// A group list for the simulator to serve, described once for both sides: what the simulator
+// lists, and what the client must make of it.
+struct NodeSpec
+{
+  qint64 id;
+  QString name;
+};
+struct GroupSpec
+{
+  QString name;
+  std::optional<QList<NodeSpec>> nodes;
+};
+using GroupList = std::optional<QList<GroupSpec>>; // nothing: a reply whose list is null
 Q_DECLARE_METATYPE(GroupList)
 
 namespace {
@@ -65,6 +77,42 @@ GroupData group(const QString &name, std::optional<QList<NodeData>> nodes)
   g.name = name;
   g.nodeList = std::move(nodes);
   return g;
+}
+
+std::optional<QList<SimGroup>> served(const GroupList &groups)
+{
+  if (!groups) return std::nullopt;
+  QList<SimGroup> out;
+  for (const GroupSpec &spec : *groups) {
+    SimGroup g;
+    g.name = spec.name;
+    if (spec.nodes) {
+      g.nodes.emplace();
+      for (const NodeSpec &n : *spec.nodes) {
+        SimNode node;
+        node.id = n.id;
+        node.name = n.name;
+        g.nodes->append(node);
+      }
+    }
+    out.append(g);
+  }
+  return out;
+}
+
+// As the client stores them: each node knows its group.
+QList<GroupData> stored(const GroupList &groups)
+{
+  QList<GroupData> out;
+  for (const GroupSpec &spec : groups.value_or(QList<GroupSpec>())) {
+    std::optional<QList<NodeData>> nodes;
+    if (spec.nodes) {
+      nodes.emplace();
+      for (const NodeSpec &n : *spec.nodes) nodes->append(node(n.id, n.name, spec.name));
+    }
+    out.append(group(spec.name, nodes));
+  }
+  return out;
 }
 
 QStringList keysOf(const Json &object)
@@ -546,13 +594,13 @@ private Q_SLOTS:
     QTest::addColumn<bool>("listStored");
     QTest::addColumn<bool>("notified");
 
-    const QList<NodeData> europe{node(11, "Paris"), node(12, "Berlin")};
-    const QList<NodeData> asia{node(21, "Tokyo")};
-    const GroupList two = QList<GroupData>{group("Europe", europe), group("Asia", asia)};
-    const GroupList twice = QList<GroupData>{group("Europe", europe), group("Favourites", QList<NodeData>{node(11, "Paris")})};
-    const GroupList firstEmpty = QList<GroupData>{group("Empty", QList<NodeData>{}), group("Asia", asia)};
-    const GroupList firstBare = QList<GroupData>{group("Bare", std::nullopt), group("Asia", asia)};
-    const GroupList none = QList<GroupData>{};
+    const QList<NodeSpec> europe{{11, "Paris"}, {12, "Berlin"}};
+    const QList<NodeSpec> asia{{21, "Tokyo"}};
+    const GroupList two = QList<GroupSpec>{{"Europe", europe}, {"Asia", asia}};
+    const GroupList twice = QList<GroupSpec>{{"Europe", europe}, {"Favourites", QList<NodeSpec>{{11, "Paris"}}}};
+    const GroupList firstEmpty = QList<GroupSpec>{{"Empty", QList<NodeSpec>{}}, {"Asia", asia}};
+    const GroupList firstBare = QList<GroupSpec>{{"Bare", std::nullopt}, {"Asia", asia}};
+    const GroupList none = QList<GroupSpec>{};
     // clang-format off
     QTest::newRow("the selection is listed: the fresh record")
         << two << false << qint64(21) << qint64(21) << "Tokyo" << "Asia" << true << true;
@@ -589,7 +637,7 @@ private Q_SLOTS:
     const QList<GroupData> previous{group("previous", QList<NodeData>{node(99, "stored", "old group")})};
     Global::data().groupList = previous;
     Global::data().selectNode = selectedId ? std::optional<NodeData>(node(selectedId, "stored", "old group")) : std::nullopt;
-    _sim->setGroups(groups);
+    _sim->setGroups(served(groups));
     if (fails) {
       ServiceSimulator::Fault garbage;
       garbage.kind = ServiceSimulator::Fault::Garbage;
@@ -610,13 +658,7 @@ private Q_SLOTS:
       QCOMPARE(selected->groupName, std::optional<QString>(expectedGroup));
     }
     QCOMPARE(Global::data().selectNode, selected);
-    QList<GroupData> named = groups.value_or(QList<GroupData>()); // as stored: each node knows its group
-    for (GroupData &g : named) {
-      if (g.nodeList) {
-        for (NodeData &n : *g.nodeList) n.groupName = g.name;
-      }
-    }
-    QCOMPARE(Global::data().groupList, listStored ? named : previous);
+    QCOMPARE(Global::data().groupList, listStored ? stored(groups) : previous);
     QCOMPARE(_context->node->groupList(), Global::data().groupList);
     QCOMPARE(changes > 0, notified);
   }

@@ -9,8 +9,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/config_data.h"
 #include "model/device_resp.h"
+#include "model/group_resp.h"
+#include "model/line_config_resp.h"
+#include "model/login_resp.h"
+#include "model/msg_resp.h"
+#include "model/order_create_resp.h"
+#include "model/update_resp.h"
 #include "model/user_resp.h"
+#include "model/user_session_resp.h"
+#include "model/vip_resp.h"
 #include "service_simulator.h"
 #include "test_support.h"
 #include "util/encrypt_utils.h"
@@ -70,6 +79,50 @@ Json envelope(const Reply &reply)
 QByteArray jsonBody(const Json &json)
 {
   return QByteArray::fromStdString(json.dump());
+}
+
+// The first place where `sent` holds something that `read` lacks or holds otherwise, as a
+// path ("/list/0/vpn_line_list/1/conn_sni"); empty when every key sent comes back with its
+// value. Values are compared as JSON text, so a number read back as a flag or a text differs.
+QString firstLoss(const Json &sent, const Json &read, const QString &at = QString())
+{
+  if (sent.is_object()) {
+    if (!read.is_object()) return at + QStringLiteral(": read back as ") + QString::fromStdString(read.dump());
+    for (const auto &item : sent.items()) {
+      const QString path = at + QLatin1Char('/') + QString::fromStdString(item.key());
+      if (!read.contains(item.key())) return path + QStringLiteral(": the record has no such key");
+      const QString loss = firstLoss(item.value(), read.at(item.key()), path);
+      if (!loss.isEmpty()) return loss;
+    }
+    return {};
+  }
+  if (sent.is_array()) {
+    if (!read.is_array() || read.size() != sent.size()) return at + QStringLiteral(": read back as ") + QString::fromStdString(read.dump());
+    for (size_t i = 0; i < sent.size(); ++i) {
+      const QString loss = firstLoss(sent.at(i), read.at(i), at + QLatin1Char('/') + QString::number(i));
+      if (!loss.isEmpty()) return loss;
+    }
+    return {};
+  }
+  if (sent.dump() == read.dump()) return {};
+  return at + QStringLiteral(": sent ") + QString::fromStdString(sent.dump()) + QStringLiteral(", read back as ") +
+         QString::fromStdString(read.dump());
+}
+
+// The client's record of a reply, read from the simulator's JSON and written again.
+Json throughClientRecord(const QString &record, const Json &data)
+{
+  if (record == QLatin1String("ConfigData")) return ConfigData::fromJson(data).toJson();
+  if (record == QLatin1String("MsgResp")) return MsgResp::fromJson(data).toJson();
+  if (record == QLatin1String("UserResp")) return UserResp::fromJson(data).toJson();
+  if (record == QLatin1String("UserSessionResp")) return UserSessionResp::fromJson(data).toJson();
+  if (record == QLatin1String("VipResp")) return VipResp::fromJson(data).toJson();
+  if (record == QLatin1String("LoginResp")) return LoginResp::fromJson(data).toJson();
+  if (record == QLatin1String("UpdateResp")) return UpdateResp::fromJson(data).toJson();
+  if (record == QLatin1String("GroupResp")) return GroupResp::fromJson(data).toJson();
+  if (record == QLatin1String("LineConfigResp")) return LineConfigResp::fromJson(data).toJson();
+  if (record == QLatin1String("OrderCreateResp")) return OrderCreateResp::fromJson(data).toJson();
+  return nullptr;
 }
 
 } // namespace
@@ -184,6 +237,79 @@ private Q_SLOTS:
     // Used up after one request.
     const Reply next = fetch(_nam, _ssl, "GET", _baseUrl + QStringLiteral("/v1/user"), {{"version", "2.0"}});
     QCOMPARE(next.status, 200);
+  }
+
+  void everyKeyOfAReplyReachesTheClientsRecord_data()
+  {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body"); // JSON; "{}": none
+    QTest::addColumn<QString>("record");  // the client's record of the reply's data
+    const auto body = [](const Json &json) { return jsonBody(json); };
+    // clang-format off
+    QTest::newRow("configuration") << QByteArray("GET") << "/app/config" << QByteArray() << "ConfigData";
+    QTest::newRow("messages") << QByteArray("GET") << "/app/message/list" << QByteArray() << "MsgResp";
+    QTest::newRow("user") << QByteArray("GET") << "/v1/user" << QByteArray() << "UserResp";
+    QTest::newRow("sessions") << QByteArray("GET") << "/v1/user/user_session" << QByteArray() << "UserSessionResp";
+    QTest::newRow("plans") << QByteArray("GET") << "/v1/plan/price" << QByteArray() << "VipResp";
+    QTest::newRow("sign-in") << QByteArray("POST") << "/v1/user/login"
+        << body({{"loginType", "username"}, {"account", "demo"}, {"password", "demo1234"},
+                 {"device", Json::object({{"uuid", "record-machine"}})}, {"referrer", "windows"}})
+        << "LoginResp";
+    QTest::newRow("version") << QByteArray("POST") << "/v1/android/version"
+        << body({{"appVersion", "1.0.0"}, {"appBuild", 1}, {"flavor", "windows"}, {"osType", "Windows"}}) << "UpdateResp";
+    QTest::newRow("groups") << QByteArray("POST") << "/v2/vpn/group/list" << QByteArray() << "GroupResp";
+    QTest::newRow("line configuration") << QByteArray("POST") << "/v3/vpn/line/config/encry"
+        << body({{"vpn_node", Json::object({{"id", 111}})}, {"version", 5}, {"osType", "windows"}, {"isSmart", true}})
+        << "LineConfigResp";
+    QTest::newRow("order") << QByteArray("POST") << "/v2/order/create/epay"
+        << body({{"payFrom", ""}, {"payType", "alipay"}, {"userId", nullptr}, {"returnUrl", ""}, {"priceId", 11}, {"device", "mobile"}})
+        << "OrderCreateResp";
+    // clang-format on
+  }
+
+  // Every key the service sends lands in a field of the client's record: a key that one side
+  // spells otherwise would come back empty. The device account signs in first (with the
+  // client's own device description, which the service checks key by key), so the session's
+  // device and the user are filled; an update is offered, so every key of the version answer
+  // is sent.
+  void everyKeyOfAReplyReachesTheClientsRecord()
+  {
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, record);
+    QTemporaryDir dir;
+    ServiceSimulator sim;
+    QVERIFY(sim.start(0, dir.path()));
+    sim.setUpdate(true, false, QStringLiteral("Faster connects"));
+    QNetworkAccessManager nam;
+    const QSslConfiguration ssl = trusting(sim.caPath());
+
+    DeviceResp device;
+    device.osType = QStringLiteral("Windows");
+    device.osName = QStringLiteral("Windows 11 Pro");
+    device.uuid = QStringLiteral("record-machine");
+    device.flavor = QStringLiteral("windows");
+    device.appVersionCode = 1;
+    const QByteArray deviceHeader = jsonBody(device.toJson()).toBase64();
+    const Json login = {{"loginType", "anonymous"}, {"account", "record-machine"}, {"device", device.toJson()}, {"referrer", "windows"}};
+    const Json session = envelope(fetch(nam, ssl, "POST", sim.baseUrl() + QStringLiteral("/v1/user/login"),
+                                        {{"version", "2.0"}, {"device", deviceHeader}, {"Content-Type", "application/json"}},
+                                        jsonBody(login)));
+    QCOMPARE(session.value("code", -99), 0);
+    const QByteArray token = QByteArray::fromStdString(session["data"].value("token", std::string()));
+
+    Headers headers{{"version", "2.0"}, {"device", deviceHeader}, {"Authorization", "Bearer " + token}};
+    if (!body.isEmpty()) headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    const Reply reply = fetch(nam, ssl, method, sim.baseUrl() + path, headers, body);
+    QCOMPARE(reply.status, 200);
+    const Json answer = path == QLatin1String("/app/config") ? Json::parse(reply.body.toStdString(), nullptr, false) : envelope(reply);
+    QCOMPARE(answer.value("code", -99), 0);
+    const Json data = answer["data"];
+    QVERIFY2(data.is_object() && !data.empty(), answer.dump().c_str());
+    const QString loss = firstLoss(data, throughClientRecord(record, data));
+    QVERIFY2(loss.isEmpty(), qPrintable(record + loss));
   }
 
   void runsInProcess()

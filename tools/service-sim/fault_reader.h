@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "service_simulator.h"
-#include "json/json_fwd.h"
+#include "sim_json_fwd.h"
 
 // Faults written as text: the --fault option ("PATH=KIND[:ARG][xCOUNT]") and the JSON body
 // of POST "/__admin/fault".

@@ -15,10 +15,10 @@
 
 #include "fault_reader.h"
 #include "service_state.h"
+#include "sim_cipher.h"
 #include "sim_http_server.h"
 #include "sim_log.h"
 #include "tls_material.h"
-#include "util/encrypt_utils.h"
 
 struct ServiceSimulator::PendingReply
 {
@@ -185,7 +185,7 @@ void ServiceSimulator::setUpdate(bool hasNewVersion, bool isForce, const QString
   _state->setUpdate(hasNewVersion, isForce, updateContent);
 }
 
-void ServiceSimulator::setGroups(std::optional<QList<GroupData>> groups)
+void ServiceSimulator::setGroups(std::optional<QList<SimGroup>> groups)
 {
   _state->setGroups(std::move(groups));
 }
@@ -203,6 +203,12 @@ void ServiceSimulator::addMessage(const QString &title, const QString &content)
 void ServiceSimulator::setJsonStringReplies(bool on)
 {
   _jsonStringReplies = on;
+}
+
+void ServiceSimulator::setKeyPairs(const SimCipher::KeyPair &reply, const SimCipher::KeyPair &config)
+{
+  _replyPair = reply;
+  _state->setConfigPair(config);
 }
 
 void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpServerResponder &&responder)
@@ -295,7 +301,7 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
         reply.body = dump(answer.json);
         reply.contentType = "text/plain; charset=utf-8";
       } else {
-        const QByteArray cipher = EncryptUtils::aesEncrypt(dump(answer.json), EncryptUtils::replyPair());
+        const QByteArray cipher = SimCipher::encrypt(dump(answer.json), _replyPair);
         if (_jsonStringReplies) {
           reply.body = dump(Json(cipher.toStdString()));
           reply.contentType = "application/json";

@@ -11,8 +11,9 @@
 #include <memory>
 #include <optional>
 
-#include "model/group_data.h"
-#include "json/json_fwd.h"
+#include "sim_cipher.h"
+#include "sim_group.h"
+#include "sim_json_fwd.h"
 
 class QHttpServerRequest;
 class QHttpServerResponder;
@@ -93,13 +94,16 @@ public:
   void setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent);
   // What "/v2/vpn/group/list" lists from now on; nothing: a reply whose list is null.
   // resetGroups() goes back to the catalogue's groups.
-  void setGroups(std::optional<QList<GroupData>> groups);
+  void setGroups(std::optional<QList<SimGroup>> groups);
   void resetGroups();
   // A message created now: it becomes the first (newest) of "/app/message/list".
   void addMessage(const QString &title, const QString &content);
   // Replies as a JSON string (Content-Type "application/json", body "\"<Base64>\"") instead
   // of bare Base64 text; both forms are read by the client.
   void setJsonStringReplies(bool on);
+  // The AES key pairs of reply envelopes and of line configurations; by default those of this
+  // build's settings, which the client is built with too.
+  void setKeyPairs(const SimCipher::KeyPair &reply, const SimCipher::KeyPair &config);
 
 Q_SIGNALS:
   void requestReceived(const QString &path);
@@ -119,6 +123,7 @@ private:
   QMap<QString, Fault> _faults;
   QList<Request> _requests;
   bool _jsonStringReplies = false;
+  SimCipher::KeyPair _replyPair = SimCipher::replyPair();
   quint16 _port = 0;
   QString _tlsDir;
 };

@@ -9,24 +9,15 @@
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
+#include <span>
 
 #include <zlib.h>
 
-#include "model/config_data.h"
-#include "model/group_resp.h"
-#include "model/line_config_resp.h"
-#include "model/login_resp.h"
-#include "model/msg_resp.h"
-#include "model/node_data.h"
-#include "model/order_create_resp.h"
-#include "model/update_resp.h"
-#include "model/user_resp.h"
-#include "model/user_session_resp.h"
-#include "model/vip_resp.h"
 #include "service_refusal.h"
 #include "sim_catalog.h"
+#include "sim_cipher.h"
+#include "sim_json.h"
 #include "sim_log.h"
-#include "util/encrypt_utils.h"
 
 namespace {
 
@@ -45,8 +36,10 @@ ServiceRefusal refused(const QString &what)
 
 // Body fields and the JSON kinds the service reads them as. A required field must be there
 // (null when the client has no value); an optional one is left out rather than sent as null.
-enum class Kind { Text, Number, Bool, Object };
-enum class Presence { Required, RequiredNotNull, Optional };
+enum class Kind { Text, Number, Bool, Object, List };
+// Required: present, null when the client has no value; Optional: left out when there is no
+// value; Nullable: a record's field, which the client writes as null or leaves out.
+enum class Presence { Required, RequiredNotNull, Optional, Nullable };
 struct FieldRule
 {
   const char *name;
@@ -65,6 +58,8 @@ const char *kindName(Kind kind)
     return "a boolean";
   case Kind::Object:
     return "an object";
+  case Kind::List:
+    return "a list";
   }
   return "";
 }
@@ -80,6 +75,8 @@ bool hasKind(const Json &value, Kind kind)
     return value.is_boolean();
   case Kind::Object:
     return value.is_object();
+  case Kind::List:
+    return value.is_array();
   }
   return false;
 }
@@ -89,54 +86,125 @@ QString jsonKind(const Json &value)
   return QString::fromLatin1(value.type_name());
 }
 
-void checkFields(const Json &body, std::initializer_list<FieldRule> rules)
+// Checks an object against the fields the service reads: each one's presence and kind, and no
+// key the service does not know (a misspelt key would otherwise pass as a missing value).
+// within names the object in messages when it is nested ("field \"device\"").
+void checkObject(const Json &body, std::span<const FieldRule> rules, const QString &within = QString())
 {
-  if (!body.is_object()) throw malformed(QStringLiteral("the body must be a JSON object"));
+  const QString prefix = within.isEmpty() ? QString() : within + QStringLiteral(": ");
+  if (!body.is_object())
+    throw malformed(within.isEmpty() ? QStringLiteral("the body must be a JSON object")
+                                     : within + QStringLiteral(" must be a JSON object"));
   for (const FieldRule &rule : rules) {
     const auto it = body.find(rule.name);
     if (it == body.end()) {
-      if (rule.presence == Presence::Optional) continue;
-      throw malformed(QStringLiteral("field \"%1\" is missing").arg(QLatin1String(rule.name)));
+      if (rule.presence == Presence::Optional || rule.presence == Presence::Nullable) continue;
+      throw malformed(prefix + QStringLiteral("field \"%1\" is missing").arg(QLatin1String(rule.name)));
     }
     if (it->is_null()) {
-      if (rule.presence == Presence::Required) continue;
-      throw malformed(rule.presence == Presence::Optional
-                          ? QStringLiteral("field \"%1\" is null: leave it out when there is no value").arg(QLatin1String(rule.name))
-                          : QStringLiteral("field \"%1\" must not be null").arg(QLatin1String(rule.name)));
+      if (rule.presence == Presence::Required || rule.presence == Presence::Nullable) continue;
+      throw malformed(prefix +
+                      (rule.presence == Presence::Optional
+                           ? QStringLiteral("field \"%1\" is null: leave it out when there is no value").arg(QLatin1String(rule.name))
+                           : QStringLiteral("field \"%1\" must not be null").arg(QLatin1String(rule.name))));
     }
     if (!hasKind(*it, rule.kind)) {
-      throw malformed(QStringLiteral("field \"%1\" must be %2, not %3")
-                          .arg(QLatin1String(rule.name), QLatin1String(kindName(rule.kind)), jsonKind(*it)));
+      throw malformed(prefix + QStringLiteral("field \"%1\" must be %2, not %3")
+                                   .arg(QLatin1String(rule.name), QLatin1String(kindName(rule.kind)), jsonKind(*it)));
     }
+  }
+  for (const auto &item : body.items()) {
+    const bool known = std::any_of(rules.begin(), rules.end(), [&](const FieldRule &r) { return item.key() == r.name; });
+    if (!known)
+      throw malformed(prefix + QStringLiteral("field \"%1\" is not one the service reads").arg(QString::fromStdString(item.key())));
   }
 }
 
+void checkFields(const Json &body, std::initializer_list<FieldRule> rules)
+{
+  checkObject(body, std::span<const FieldRule>(rules.begin(), rules.size()));
+}
+
+// A device description (the "device" header and the login's "device"): every key may be null
+// or left out.
+constexpr FieldRule kDeviceFields[] = {
+    {"eid", Kind::Number, Presence::Nullable},
+    {"model", Kind::Text, Presence::Nullable},
+    {"osVersion", Kind::Text, Presence::Nullable},
+    {"language", Kind::Text, Presence::Nullable},
+    {"brand", Kind::Text, Presence::Nullable},
+    {"osType", Kind::Text, Presence::Nullable},
+    {"osName", Kind::Text, Presence::Nullable},
+    {"countryCode", Kind::Text, Presence::Nullable},
+    {"country", Kind::Text, Presence::Nullable},
+    {"region", Kind::Text, Presence::Nullable},
+    {"city", Kind::Text, Presence::Nullable},
+    {"simCode", Kind::Text, Presence::Nullable},
+    {"deviceName", Kind::Text, Presence::Nullable},
+    {"deviceCountry", Kind::Text, Presence::Nullable},
+    {"uuid", Kind::Text, Presence::Nullable},
+    {"packageName", Kind::Text, Presence::Nullable},
+    {"flavor", Kind::Text, Presence::Nullable},
+    {"appVersionName", Kind::Text, Presence::Nullable},
+    {"appVersionCode", Kind::Number, Presence::Nullable},
+};
+
+// The node the client sends back for a line configuration ("vpn_node"), and its lines.
+constexpr FieldRule kNodeFields[] = {
+    {"id", Kind::Number, Presence::Nullable},         {"name", Kind::Text, Presence::Nullable},
+    {"desc", Kind::Text, Presence::Nullable},         {"portrait", Kind::Text, Presence::Nullable},
+    {"area_ids", Kind::Text, Presence::Nullable},     {"ping_ip", Kind::Text, Presence::Nullable},
+    {"ping_value", Kind::Number, Presence::Nullable}, {"key", Kind::Text, Presence::Nullable},
+    {"ping_type", Kind::Number, Presence::Nullable},  {"level", Kind::Number, Presence::Nullable},
+    {"type", Kind::Number, Presence::Nullable},       {"describe", Kind::Text, Presence::Nullable},
+    {"dlrate", Kind::Number, Presence::Nullable},     {"uprate", Kind::Number, Presence::Nullable},
+    {"notes", Kind::Text, Presence::Nullable},        {"tos", Kind::Text, Presence::Nullable},
+    {"hidden", Kind::Number, Presence::Nullable},     {"sort", Kind::Number, Presence::Nullable},
+    {"area", Kind::Text, Presence::Nullable},         {"tags", Kind::Text, Presence::Nullable},
+    {"status", Kind::Number, Presence::Nullable},     {"vpn_line_list", Kind::List, Presence::Nullable},
+    {"weight", Kind::Number, Presence::Nullable},     {"groupName", Kind::Text, Presence::Nullable},
+};
+constexpr FieldRule kLineFields[] = {
+    {"id", Kind::Number, Presence::Nullable},           {"conn_address", Kind::Text, Presence::Nullable},
+    {"conn_port", Kind::Number, Presence::Nullable},    {"conn_sni", Kind::Text, Presence::Nullable},
+    {"middle_delay", Kind::Number, Presence::Nullable}, {"delay", Kind::Number, Presence::Nullable},
+};
+
+// The device description as the service keeps it: the keys it knows, in its order.
+Json readDevice(const Json &device, const QString &what)
+{
+  checkObject(device, kDeviceFields, what);
+  Json kept = Json::object();
+  for (const FieldRule &rule : kDeviceFields)
+    kept[rule.name] = device.value(rule.name, Json());
+  return kept;
+}
+
+void checkNode(const Json &node, const QString &what)
+{
+  checkObject(node, kNodeFields, what);
+  const auto lines = node.find("vpn_line_list");
+  if (lines == node.end() || lines->is_null()) return;
+  for (const Json &line : *lines)
+    checkObject(line, kLineFields, what + QStringLiteral(" line"));
+}
+
+using SimJson::numberAt;
+using SimJson::textAt;
+
 std::optional<QString> text(const Json &body, const char *name)
 {
-  const auto it = body.find(name);
-  if (it == body.end() || !it->is_string()) return std::nullopt;
-  return QString::fromStdString(it->get<std::string>());
+  return textAt(body, name);
 }
 
 std::optional<qint64> number(const Json &body, const char *name)
 {
-  const auto it = body.find(name);
-  if (it == body.end() || !it->is_number()) return std::nullopt;
-  return it->get<qint64>();
+  return numberAt(body, name);
 }
 
 void expectText(const Json &body, const char *name, const QString &expected)
 {
   if (text(body, name) != expected) throw malformed(QStringLiteral("field \"%1\" must be \"%2\"").arg(QLatin1String(name), expected));
-}
-
-template<class R> R readRecord(const Json &json, const QString &what)
-{
-  try {
-    return R::fromJson(json);
-  } catch (const std::exception &e) {
-    throw malformed(QStringLiteral("%1 cannot be read: %2").arg(what, QString::fromUtf8(e.what())));
-  }
 }
 
 QString randomText(int length, const char *alphabet)
@@ -236,13 +304,11 @@ void ServiceState::setUpdate(bool hasNewVersion, bool isForce, const QString &up
 
 void ServiceState::addMessage(const QString &title, const QString &content)
 {
-  MsgData m;
+  SimMessage m;
   m.id = _nextMessageId++;
   m.title = title;
   m.content = content;
-  m.type = 1;
   m.createTime = now();
-  m.isRead = false;
   _messages.prepend(m);
 }
 
@@ -266,7 +332,7 @@ ServiceState::Account *ServiceState::namedAccount(const QString &username)
   return nullptr;
 }
 
-ServiceState::Device &ServiceState::deviceFor(const QString &uuid, const DeviceResp &description)
+ServiceState::Device &ServiceState::deviceFor(const QString &uuid, const Json &description)
 {
   auto it = _devices.find(uuid);
   if (it == _devices.end()) {
@@ -276,7 +342,7 @@ ServiceState::Device &ServiceState::deviceFor(const QString &uuid, const DeviceR
     it = _devices.insert(uuid, d);
   }
   it->description = description;
-  it->description.eid = it->eid;
+  it->description["eid"] = it->eid;
   return *it;
 }
 
@@ -362,8 +428,9 @@ ServiceAnswer ServiceState::answer(const ServiceSimulator::Request &request)
       if (!bytes) throw malformed(QStringLiteral("header \"device\" is not Base64"));
       const Json device = Json::parse(bytes.decoded.constData(), bytes.decoded.constData() + bytes.decoded.size(), nullptr, false);
       if (!device.is_object()) throw malformed(QStringLiteral("header \"device\" is not the Base64 of a JSON object"));
-      const DeviceResp d = readRecord<DeviceResp>(device, QStringLiteral("header \"device\""));
-      if (!d.uuid) throw malformed(QStringLiteral("header \"device\" has no uuid"));
+      if (!textAt(readDevice(device, QStringLiteral("header \"device\"")), "uuid")) {
+        throw malformed(QStringLiteral("header \"device\" has no uuid"));
+      }
     }
     const Session *session = sessionFor(request);
     if (endpoint->needsSession && !session) throw ServiceRefusal(401, QStringLiteral("the session is not valid, please sign in again"));
@@ -400,12 +467,11 @@ ServiceAnswer ServiceState::appConfig(const ServiceSimulator::Request &request) 
     a.json = envelope(ServiceSimulator::malformedCode, QStringLiteral("%1 /app/config: the service takes GET here").arg(request.method));
     return a;
   }
-  ConfigData config;
-  config.openAdAddress = _baseUrl;
-  config.freeDesc = QStringLiteral("Invite a friend: you both get 3 days of Gold VIP.");
-  config.guideCloseText = QStringLiteral("I use Velka VPN, join me: %url");
-  config.domains = _domains.value_or(QStringList{_baseUrl});
-  a.json = Json{{"code", 0}, {"msg", "ok"}, {"data", config.toJson()}};
+  const Json config = {{"openAdAddress", SimJson::text(_baseUrl)},
+                       {"freeDesc", "Invite a friend: you both get 3 days of Gold VIP."},
+                       {"guideCloseText", "I use Velka VPN, join me: %url"},
+                       {"domains", SimJson::texts(_domains.value_or(QStringList{_baseUrl}))}};
+  a.json = Json{{"code", 0}, {"msg", "ok"}, {"data", config}};
   return a;
 }
 
@@ -427,7 +493,7 @@ ServiceAnswer ServiceState::payPage(const ServiceSimulator::Request &request)
     a.body = "<!DOCTYPE html><html><body><p>No such order.</p></body></html>";
     return a;
   }
-  const VipData plan = *SimCatalog::plan(order->priceId);
+  const SimPlan plan = *SimCatalog::plan(order->priceId);
   const bool complete = m.hasCaptured(2) && !m.captured(2).isEmpty();
   if (complete && !order->paid) {
     // Paying extends the membership from today or from its current end, whichever is later,
@@ -435,16 +501,15 @@ ServiceAnswer ServiceState::payPage(const ServiceSimulator::Request &request)
     order->paid = true;
     if (auto it = _accounts.find(order->accountId); it != _accounts.end()) {
       Account &acc = it->second;
-      acc.level = effectiveLevel(acc) > 0 ? std::max(acc.level, *plan.level) : *plan.level;
-      acc.expireTime = std::max(acc.expireTime, now()) + SimCatalog::planDays(plan) * kDayMs;
+      acc.level = effectiveLevel(acc) > 0 ? std::max(acc.level, plan.level) : plan.level;
+      acc.expireTime = std::max(acc.expireTime, now()) + plan.days * kDayMs;
     }
   }
-  const QString title = htmlEscape(plan.title.value_or(QString()));
-  QString html =
-      QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Order %1</title></head><body>"
-                     "<h1>Order %1</h1><p>%2 &middot; %3%4 &middot; %5</p>")
-          .arg(order->orderId)
-          .arg(title, htmlEscape(plan.unit.value_or(QString())), htmlEscape(plan.price.value_or(QString())), htmlEscape(order->payType));
+  const QString title = htmlEscape(plan.title);
+  QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Order %1</title></head><body>"
+                                "<h1>Order %1</h1><p>%2 &middot; %3%4 &middot; %5</p>")
+                     .arg(order->orderId)
+                     .arg(title, htmlEscape(plan.unit), htmlEscape(plan.price), htmlEscape(order->payType));
   if (order->paid)
     html += QStringLiteral("<p id=\"state\">Paid. Return to the app to see your membership.</p>");
   else
@@ -554,17 +619,20 @@ std::optional<Json> ServiceState::login(const Call &call)
                           {"device", Kind::Object, Presence::RequiredNotNull},
                           {"referrer", Kind::Text, Presence::Required}});
   const QString type = *text(call.body, "loginType");
-  const DeviceResp device = readRecord<DeviceResp>(call.body.at("device"), QStringLiteral("field \"device\""));
+  const Json device = readDevice(call.body.at("device"), QStringLiteral("field \"device\""));
   const std::optional<QString> account = text(call.body, "account");
-  LoginResp reply;
+  // The reply: "token", and "realPassword" for an anonymous login.
+  const auto reply = [](const QString &token, const std::optional<QString> &realPassword = std::nullopt) {
+    Json data = Json{{"token", SimJson::text(token)}};
+    SimJson::put(data, "realPassword", realPassword);
+    return data;
+  };
 
   if (type == QLatin1String("anonymous")) {
     if (!account) throw malformed(QStringLiteral("an anonymous login needs \"account\": the machine identifier"));
     const Device &d = deviceFor(*account, device);
     const Account &acc = deviceAccount(*account);
-    reply.token = startSession(acc.id, d.eid);
-    reply.realPassword = acc.password;
-    return reply.toJson();
+    return reply(startSession(acc.id, d.eid), acc.password);
   }
 
   if (type == QLatin1String("username") || type == QLatin1String("reg")) {
@@ -573,7 +641,7 @@ std::optional<Json> ServiceState::login(const Call &call)
     const QString password = text(call.body, "password").value_or(QString());
     if (username.isEmpty()) throw refused(QStringLiteral("username cannot be empty"));
     if (password.isEmpty()) throw refused(QStringLiteral("password cannot be empty"));
-    QString uuid = device.uuid.value_or(QString());
+    QString uuid = textAt(device, "uuid").value_or(QString());
     if (uuid.isEmpty() && call.session) {
       for (const Device &d : std::as_const(_devices)) {
         if (d.eid == call.session->eid) uuid = d.uuid;
@@ -596,8 +664,7 @@ std::optional<Json> ServiceState::login(const Call &call)
     if (others.size() >= _maxClient) {
       throw refused(QStringLiteral("the account is signed in on %1 devices already, the most it may use").arg(_maxClient));
     }
-    reply.token = startSession(acc->id, d.eid);
-    return reply.toJson();
+    return reply(startSession(acc->id, d.eid));
   }
 
   if (type == QLatin1String("logout") || type == QLatin1String("delete")) {
@@ -612,8 +679,7 @@ std::optional<Json> ServiceState::login(const Call &call)
       _sessions.removeIf([gone](const Session &s) { return s.accountId == gone; });
       _accounts.erase(gone); // a deleted device account is replaced by a fresh one below
     }
-    reply.token = startSession(deviceAccount(uuid).id, eid);
-    return reply.toJson();
+    return reply(startSession(deviceAccount(uuid).id, eid));
   }
 
   throw malformed(QStringLiteral("unknown loginType \"%1\"").arg(type));
@@ -622,48 +688,46 @@ std::optional<Json> ServiceState::login(const Call &call)
 std::optional<Json> ServiceState::user(const Call &call)
 {
   const Account &acc = accountOf(call);
-  UserResp u;
-  u.id = acc.id;
-  u.eid = call.session->eid;
-  u.userNumber = acc.userNumber;
-  if (acc.named()) u.username = acc.username;
-  u.displayName = acc.named() ? acc.username : QStringLiteral("Guest %1").arg(acc.userNumber);
-  u.havePassword = acc.named();
-  u.role = QStringLiteral("user");
-  u.level = effectiveLevel(acc);
-  u.expireTime = acc.expireTime;
-  u.status = acc.named() ? 1 : 0; // 0: a device account, not signed in
-  u.canEnterShareCode = false;
-  if (!acc.named()) u.realPassword = acc.password;
-  return u.toJson();
+  Json u = Json::object();
+  u["id"] = acc.id;
+  u["eid"] = call.session->eid;
+  u["userNumber"] = acc.userNumber;
+  if (acc.named()) u["username"] = SimJson::text(acc.username);
+  u["displayName"] = SimJson::text(acc.named() ? acc.username : QStringLiteral("Guest %1").arg(acc.userNumber));
+  u["havePassword"] = acc.named();
+  u["role"] = "user";
+  u["level"] = effectiveLevel(acc);
+  u["expireTime"] = acc.expireTime;
+  u["status"] = acc.named() ? 1 : 0; // 0: a device account, not signed in
+  u["canEnterShareCode"] = false;
+  u["agentNum"] = 0;
+  u["freeTime"] = 0;
+  if (!acc.named()) u["realPassword"] = SimJson::text(acc.password);
+  return u;
 }
 
 std::optional<Json> ServiceState::userSession(const Call &call)
 {
   const Account &acc = accountOf(call);
-  UserSessionResp resp;
-  resp.maxClient = _maxClient;
-  QList<UserSessionData> list;
+  Json list = Json::array();
   for (const Session &s : std::as_const(_sessions)) {
     if (s.accountId != acc.id) continue;
-    UserSessionData d;
-    d.userId = acc.id;
-    d.token = s.token.left(6) + QStringLiteral("******"); // other devices' tokens are not handed out
-    d.createTime = s.createTime;
-    d.ttl = kSessionTtlSeconds;
-    d.invalid = false;
-    d.role = QStringLiteral("user");
-    d.level = effectiveLevel(acc);
-    d.expireTime = acc.expireTime;
+    Json d = Json::object();
+    d["userId"] = acc.id;
+    d["token"] = SimJson::text(s.token.left(6) + QStringLiteral("******")); // other devices' tokens are not handed out
+    d["createTime"] = s.createTime;
+    d["ttl"] = kSessionTtlSeconds;
+    d["invalid"] = false;
+    d["role"] = "user";
+    d["level"] = effectiveLevel(acc);
+    d["expireTime"] = acc.expireTime;
     for (const Device &dev : std::as_const(_devices)) {
-      if (dev.eid == s.eid) d.device = dev.description;
+      if (dev.eid == s.eid) d["device"] = dev.description;
     }
-    list.append(d);
+    list.push_back(d);
   }
-  resp.list = list;
-  return resp.toJson();
+  return Json{{"maxClient", _maxClient}, {"list", list}};
 }
-
 std::optional<Json> ServiceState::setPassword(const Call &call)
 {
   checkFields(call.body, {{"oldPassword", Kind::Text, Presence::Required}, {"password", Kind::Text, Presence::Required}});
@@ -709,28 +773,27 @@ std::optional<Json> ServiceState::version(const Call &call)
                           {"appBuild", Kind::Number, Presence::Required},
                           {"flavor", Kind::Text, Presence::Required},
                           {"osType", Kind::Text, Presence::Required}});
-  UpdateResp u;
   const std::optional<qint64> build = number(call.body, "appBuild");
+  Json u = Json::object();
   if (_hasNewVersion) {
-    u.newAppVersion = QStringLiteral("9.9.0");
-    u.newAppBuild = build.value_or(0) + 1;
-    u.updateTitle = QStringLiteral("New version");
-    u.updateContent = _updateContent;
+    u["newAppVersion"] = "9.9.0";
+    u["newAppBuild"] = build.value_or(0) + 1;
+    u["updateTitle"] = "New version";
+    u["updateContent"] = SimJson::text(_updateContent);
   } else {
-    u.newAppVersion = text(call.body, "appVersion");
-    u.newAppBuild = build;
+    SimJson::put(u, "newAppVersion", text(call.body, "appVersion"));
+    SimJson::put(u, "newAppBuild", build);
   }
-  u.isForce = _hasNewVersion && _isForce;
-  u.hasNewVersion = _hasNewVersion;
-  u.showDialog = _hasNewVersion;
-  return u.toJson();
+  u["isForce"] = _hasNewVersion && _isForce;
+  u["hasNewVersion"] = _hasNewVersion;
+  u["showDialog"] = _hasNewVersion;
+  return u;
 }
 
 std::optional<Json> ServiceState::groupList(const Call &)
 {
-  GroupResp resp;
-  resp.list = _customGroups ? _groups : std::optional<QList<GroupData>>(SimCatalog::groups());
-  return resp.toJson();
+  const std::optional<QList<SimGroup>> groups = _customGroups ? _groups : std::optional<QList<SimGroup>>(SimCatalog::groups());
+  return Json{{"list", groups ? SimJson::list(*groups) : Json()}}; // null when there is no list
 }
 
 std::optional<Json> ServiceState::lineConfig(const Call &call)
@@ -741,30 +804,23 @@ std::optional<Json> ServiceState::lineConfig(const Call &call)
                           {"isSmart", Kind::Bool, Presence::RequiredNotNull}});
   if (number(call.body, "version") != 5) throw malformed(QStringLiteral("field \"version\" must be 5"));
   expectText(call.body, "osType", QStringLiteral("windows"));
-  const NodeData asked = readRecord<NodeData>(call.body.at("vpn_node"), QStringLiteral("field \"vpn_node\""));
-  if (!asked.id) throw malformed(QStringLiteral("field \"vpn_node\" has no id"));
+  checkNode(call.body.at("vpn_node"), QStringLiteral("field \"vpn_node\""));
+  const std::optional<qint64> asked = numberAt(call.body.at("vpn_node"), "id");
+  if (!asked) throw malformed(QStringLiteral("field \"vpn_node\" has no id"));
 
   const qint64 level = effectiveLevel(accountOf(call));
   if (level <= 0) throw refused(QStringLiteral("your membership has expired"));
-  const std::optional<NodeData> node = *asked.id == SimCatalog::autoNodeId ? SimCatalog::autoChoice(level) : SimCatalog::node(*asked.id);
+  const std::optional<SimNode> node = *asked == SimCatalog::autoNodeId ? SimCatalog::autoChoice(level) : SimCatalog::node(*asked);
   if (!node) throw refused(QStringLiteral("no such location"));
   if (node->level.value_or(0) > level) throw refused(QStringLiteral("this location needs a higher membership"));
 
-  const LineData line = node->vpn_line_list->first();
-  const QByteArray config = QByteArray::fromStdString(SimCatalog::lineConfig(*node, line).dump());
-  LineConfigResp resp;
-  resp.config = QString::fromLatin1(EncryptUtils::aesEncrypt(config, EncryptUtils::configPair()));
-  resp.name = SimCatalog::lineName(*node, line);
-  return resp.toJson();
+  const QByteArray config = QByteArray::fromStdString(SimCatalog::lineConfig(*node, 1).dump());
+  return Json{{"config", SimCipher::encrypt(config, _configPair).toStdString()}, {"name", SimJson::text(SimCatalog::lineName(*node, 1))}};
 }
 
 std::optional<Json> ServiceState::planPrice(const Call &)
 {
-  VipResp resp;
-  resp.list = SimCatalog::plans();
-  resp.chencang = false;
-  resp.control = 0;
-  return resp.toJson();
+  return Json{{"list", SimJson::list(SimCatalog::plans())}, {"chencang", false}, {"control", 0}};
 }
 
 std::optional<Json> ServiceState::createOrder(const Call &call)
@@ -794,19 +850,16 @@ std::optional<Json> ServiceState::createOrder(const Call &call)
   order.payType = payType;
   _orders.append(order);
 
-  OrderCreateResp resp;
-  resp.id = _orders.size();
-  resp.orderId = order.orderId;
-  resp.payUrl = QStringLiteral("%1/pay/%2").arg(_baseUrl).arg(order.orderId);
-  resp.qrcode = resp.payUrl;
-  resp.tradoNo = QStringLiteral("SIM%1").arg(order.orderId);
-  resp.payTarget = payType;
-  return resp.toJson();
+  const QString payUrl = QStringLiteral("%1/pay/%2").arg(_baseUrl).arg(order.orderId);
+  return Json{{"id", _orders.size()},
+              {"orderId", order.orderId},
+              {"qrcode", SimJson::text(payUrl)},
+              {"payUrl", SimJson::text(payUrl)},
+              {"tradoNo", SimJson::text(QStringLiteral("SIM%1").arg(order.orderId))},
+              {"payTarget", SimJson::text(payType)}};
 }
 
 std::optional<Json> ServiceState::messageList(const Call &)
 {
-  MsgResp resp;
-  resp.list = _messages;
-  return resp.toJson();
+  return Json{{"newTimeDelay", 0}, {"list", SimJson::list(_messages)}};
 }

@@ -11,11 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/device_resp.h"
-#include "model/group_data.h"
-#include "model/msg_data.h"
 #include "service_simulator.h"
-#include "json/json_fwd.h"
+#include "sim_catalog.h"
+#include "sim_cipher.h"
+#include "sim_group.h"
+#include "sim_json_fwd.h"
 
 // What goes on the wire for one request.
 struct SimReply
@@ -49,9 +49,10 @@ public:
   void setBaseUrl(const QString &baseUrl) { _baseUrl = baseUrl; }
   void setDomains(const QStringList &domains) { _domains = domains; }
   void setMaxClient(int maxClient) { _maxClient = maxClient; }
+  void setConfigPair(const SimCipher::KeyPair &pair) { _configPair = pair; }
   void addAccount(const QString &username, const QString &password, int level, qint64 expireTime);
   void setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent);
-  void setGroups(std::optional<QList<GroupData>> groups)
+  void setGroups(std::optional<QList<SimGroup>> groups)
   {
     _customGroups = true;
     _groups = std::move(groups);
@@ -84,7 +85,7 @@ private:
   {
     qint64 eid = 0;
     QString uuid;
-    DeviceResp description;
+    Json description; // as the client last described it, with its "eid"
   };
   struct Session
   {
@@ -135,7 +136,7 @@ private:
   ServiceAnswer appcast(const ServiceSimulator::Request &request) const;
   ServiceAnswer downloadPage(const ServiceSimulator::Request &request) const;
 
-  Device &deviceFor(const QString &uuid, const DeviceResp &description);
+  Device &deviceFor(const QString &uuid, const Json &description);
   Account &deviceAccount(const QString &uuid);
   Account &createAccount(const QString &username, const QString &password, qint64 level, qint64 expireTime);
   Account *namedAccount(const QString &username);
@@ -149,17 +150,18 @@ private:
   QString _baseUrl;
   std::optional<QStringList> _domains;
   int _maxClient = 3;
+  SimCipher::KeyPair _configPair = SimCipher::configPair(); // line configurations
   std::map<qint64, Account> _accounts;
   QHash<QString, Device> _devices; // by machine identifier
   QList<Session> _sessions;        // in the order they began
   QList<Order> _orders;
-  QList<MsgData> _messages; // newest first
+  QList<SimMessage> _messages; // newest first
   QList<Json> _reports;
   bool _hasNewVersion = false;
   bool _isForce = false;
   QString _updateContent;
-  bool _customGroups = false;              // setGroups() was called
-  std::optional<QList<GroupData>> _groups; // then: what the group list answers (nothing: a null list)
+  bool _customGroups = false;             // setGroups() was called
+  std::optional<QList<SimGroup>> _groups; // then: what the group list answers (nothing: a null list)
   qint64 _nextAccountId = 1001;
   qint64 _nextEid = 5001;
   qint64 _nextOrderId = 880001;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sim_json.h"
 
 namespace {
 
@@ -64,29 +64,29 @@ QString qs(const char *utf8)
   return QString::fromUtf8(utf8);
 }
 
-QList<GroupData> buildGroups()
+QList<SimGroup> buildGroups()
 {
-  QList<GroupData> groups;
+  QList<SimGroup> groups;
   int address = 0; // each line its own documentation address
   qint64 sort = 0;
   for (const GroupRow &g : groupRows()) {
-    GroupData group;
+    SimGroup group;
     group.name = qs(g.name);
     group.sort = ++sort;
     group.key = qs(g.key);
     group.portrait = qs(g.key);
-    QList<NodeData> nodes;
+    QList<SimNode> nodes;
     qint64 nodeSort = 0;
     qint64 groupLevel = 3;
     for (const NodeRow &row : g.nodes) {
       ++address;
-      NodeData n;
+      SimNode n;
       n.id = row.id;
       n.name = qs(row.name);
       n.portrait = qs(g.key);
       n.key = QStringLiteral("%1%2").arg(qs(g.key)).arg(++nodeSort, 2, 10, QLatin1Char('0'));
-      n.ping_value = row.ping;
-      n.ping_type = 0;
+      n.pingValue = row.ping;
+      n.pingType = 0;
       n.level = row.level;
       n.type = 1;
       n.dlrate = row.level >= 3 ? 1000 : 300;
@@ -96,24 +96,24 @@ QList<GroupData> buildGroups()
       n.status = 1;
       n.weight = 100 - nodeSort;
       n.groupName = group.name;
-      QList<LineData> lines;
+      QList<SimLine> lines;
       for (int i = 1; i <= row.lines; ++i) {
-        LineData line;
+        SimLine line;
         line.id = row.id == SimCatalog::autoNodeId ? 1 : row.id * 10 + i;
-        line.conn_address = i == 1 ? QStringLiteral("203.0.113.%1").arg(address) : QStringLiteral("198.51.100.%1").arg(address);
-        line.conn_port = i == 1 ? 443 : 8443;
-        line.conn_sni = QStringLiteral("%1-%2.nodes.velka-sim.invalid").arg(*n.key).arg(i);
-        line.middle_delay = 0;
+        line.address = i == 1 ? QStringLiteral("203.0.113.%1").arg(address) : QStringLiteral("198.51.100.%1").arg(address);
+        line.port = i == 1 ? 443 : 8443;
+        line.sni = QStringLiteral("%1-%2.nodes.velka-sim.invalid").arg(*n.key).arg(i);
+        line.middleDelay = 0;
         line.delay = row.ping + (i - 1) * 7;
         lines.append(line);
       }
-      n.vpn_line_list = lines;
-      n.ping_ip = lines.first().conn_address;
+      n.lines = lines;
+      n.pingIp = lines.first().address;
       groupLevel = std::min(groupLevel, row.level);
       nodes.append(n);
     }
     group.level = groupLevel;
-    group.nodeList = nodes;
+    group.nodes = nodes;
     groups.append(group);
   }
   return groups;
@@ -138,26 +138,26 @@ const std::vector<PlanRow> kPlans = {
     {23, "black_6m", "6个月", 45.5, 180, 3, "-23%", true}, {24, "black_1y", "1年", 80.0, 365, 3, "-33%", false},
 };
 
-QList<VipData> buildPlans()
+QList<SimPlan> buildPlans()
 {
   // The per-day note comes in the spellings the service uses, spaced or not, some in
   // full-width brackets.
   const char *const notes[] = {"折合 USD %1 / 天", "折合USD%1/天", "（折合 USD %1/天）"};
-  QList<VipData> plans;
+  QList<SimPlan> plans;
   int i = 0;
   for (const PlanRow &row : kPlans) {
-    VipData p;
+    SimPlan p;
     p.id = row.id;
     p.sku = qs(row.sku);
     p.title = qs(row.title);
     p.priceAccount = row.price;
     p.unit = QStringLiteral("$");
-    p.duration = QString::number(row.days);
+    p.days = row.days;
     p.price = QString::number(row.price, 'f', 2);
     p.discount = qs(row.discount);
     p.status = 1;
     p.smallDesc = qs(notes[i++ % 3]).arg(QString::number(row.price / row.days, 'f', 2));
-    p.isYes = row.recommended;
+    p.recommended = row.recommended;
     p.level = row.level;
     plans.append(p);
   }
@@ -166,54 +166,71 @@ QList<VipData> buildPlans()
 
 } // namespace
 
-const QList<GroupData> &SimCatalog::groups()
+Json SimPlan::toJson() const
 {
-  static const QList<GroupData> groups = buildGroups();
+  return Json{{"id", id},
+              {"sku", SimJson::text(sku)},
+              {"title", SimJson::text(title)},
+              {"priceAccount", priceAccount},
+              {"unit", SimJson::text(unit)},
+              {"duration", std::to_string(days)},
+              {"price", SimJson::text(price)},
+              {"discount", SimJson::text(discount)},
+              {"status", status},
+              {"smallDesc", SimJson::text(smallDesc)},
+              {"isYes", recommended},
+              {"level", level}};
+}
+
+Json SimMessage::toJson() const
+{
+  return Json{{"id", id},     {"title", SimJson::text(title)}, {"content", SimJson::text(content)},
+              {"type", type}, {"createTime", createTime},      {"isRead", isRead}};
+}
+
+const QList<SimGroup> &SimCatalog::groups()
+{
+  static const QList<SimGroup> groups = buildGroups();
   return groups;
 }
 
-std::optional<NodeData> SimCatalog::node(qint64 id)
+std::optional<SimNode> SimCatalog::node(qint64 id)
 {
-  for (const GroupData &g : groups()) {
-    for (const NodeData &n : *g.nodeList) {
+  for (const SimGroup &g : groups()) {
+    for (const SimNode &n : *g.nodes) {
       if (n.id == id) return n;
     }
   }
   return std::nullopt;
 }
 
-std::optional<NodeData> SimCatalog::autoChoice(qint64 level)
+std::optional<SimNode> SimCatalog::autoChoice(qint64 level)
 {
-  std::optional<NodeData> best;
-  for (const GroupData &g : groups()) {
-    for (const NodeData &n : *g.nodeList) {
+  std::optional<SimNode> best;
+  for (const SimGroup &g : groups()) {
+    for (const SimNode &n : *g.nodes) {
       if (n.id == autoNodeId || n.level.value_or(0) > level) continue;
-      if (!best || n.ping_value < best->ping_value) best = n;
+      if (!best || n.pingValue < best->pingValue) best = n;
     }
   }
   return best;
 }
 
-const QList<VipData> &SimCatalog::plans()
+const QList<SimPlan> &SimCatalog::plans()
 {
-  static const QList<VipData> plans = buildPlans();
+  static const QList<SimPlan> plans = buildPlans();
   return plans;
 }
 
-std::optional<VipData> SimCatalog::plan(qint64 id)
+std::optional<SimPlan> SimCatalog::plan(qint64 id)
 {
-  for (const VipData &p : plans()) {
+  for (const SimPlan &p : plans()) {
     if (p.id == id) return p;
   }
   return std::nullopt;
 }
 
-int SimCatalog::planDays(const VipData &plan)
-{
-  return plan.duration.value_or(QString()).toInt();
-}
-
-QList<MsgData> SimCatalog::messages(qint64 startedAt)
+QList<SimMessage> SimCatalog::messages(qint64 startedAt)
 {
   constexpr qint64 hour = 3600 * 1000;
   const struct
@@ -227,33 +244,29 @@ QList<MsgData> SimCatalog::messages(qint64 startedAt)
       {2, "Maintenance notice", "Hong Kong 02 will be under maintenance on Sunday from 02:00 to 04:00 (UTC+8).", 3 * 24 * hour},
       {1, "欢迎使用", "感谢使用！如有问题请联系在线客服。", 10 * 24 * hour},
   };
-  QList<MsgData> list;
+  QList<SimMessage> list;
   for (const auto &row : rows) {
-    MsgData m;
+    SimMessage m;
     m.id = row.id;
     m.title = qs(row.title);
     m.content = qs(row.content);
-    m.type = 1;
     m.createTime = startedAt - row.age;
-    m.isRead = false;
     list.append(m);
   }
   return list;
 }
 
-QString SimCatalog::lineName(const NodeData &node, const LineData &line)
+QString SimCatalog::lineName(const SimNode &node, qsizetype index)
 {
-  qsizetype index = 1;
-  if (node.vpn_line_list) index = std::max<qsizetype>(1, node.vpn_line_list->indexOf(line) + 1);
   return QStringLiteral("%1-%2").arg(node.name.value_or(QString())).arg(index);
 }
 
-Json SimCatalog::lineConfig(const NodeData &node, const LineData &line)
+Json SimCatalog::lineConfig(const SimNode &node, qsizetype index)
 {
-  const qsizetype index = node.vpn_line_list ? node.vpn_line_list->indexOf(line) + 1 : 1;
+  const SimLine &line = node.lines->at(index - 1);
   const std::string tag = QStringLiteral("%1-%2").arg(node.key.value_or(QStringLiteral("node"))).arg(index).toStdString();
-  const std::string address = line.conn_address.value_or(QString()).toStdString();
-  const std::string sni = line.conn_sni.value_or(QString()).toStdString();
+  const std::string address = line.address.value_or(QString()).toStdString();
+  const std::string sni = line.sni.value_or(QString()).toStdString();
   const std::string password = QStringLiteral("sim-line-%1").arg(*line.id).toStdString();
   const auto remoteRuleSet = [](const char *name) {
     return Json{{"tag", name},
@@ -306,7 +319,7 @@ Json SimCatalog::lineConfig(const NodeData &node, const LineData &line)
       {{"type", "trojan"},
        {"tag", tag},
        {"server", address},
-       {"server_port", *line.conn_port},
+       {"server_port", *line.port},
        {"password", password},
        {"tls", {{"enabled", true}, {"server_name", sni}, {"utls", {{"enabled", true}, {"fingerprint", "chrome"}}}}}},
       {{"type", "direct"}, {"tag", "direct"}},
