@@ -26,7 +26,13 @@ void ModalFocus::release()
   qApp->removeEventFilter(this);
   QWidget *focus = _layer->window()->focusWidget();
   if (focus && !_contains(focus)) return; // another layer or the user put it elsewhere
-  if (_before && _before->isVisible() && _before->isEnabled()) _before->setFocus(Qt::OtherFocusReason);
+  if (_before && _before->isVisible() && _before->isEnabled()) {
+    _before->setFocus(Qt::OtherFocusReason);
+  } else if (focus) {
+    // Its widget is gone (a language change rebuilds the page): no focus rather than whatever
+    // neighbour Qt would pick when the layer hides; Tab starts again from the top.
+    focus->clearFocus();
+  }
 }
 
 QList<QWidget *> ModalFocus::tabStops(const QWidget *layer)
