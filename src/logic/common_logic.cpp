@@ -373,3 +373,8 @@ void CommonLogic::toMessage()
   Global::saveProfile();
   checkHasNewMessage();
 }
+
+const ConfigData &CommonLogic::configData() const
+{
+  return Global::data().configData;
+}

@@ -53,6 +53,8 @@ public:
   void setBackUpDomain(const QString &value);
   bool isManualBackupDomain() const { return _isManualBackupDomain; }
   bool allDomainsFailed() const { return _allDomainsFailed; }
+  // The service's configuration from the last successful check (the stored one before that).
+  const ConfigData &configData() const;
 
   // Messages: the last non-empty list (newest first), and whether the newest is newer than
   // the user's last visit to the message page.

@@ -376,3 +376,8 @@ QCoro::Task<> UserLogic::_checkVip()
   if (!ok) co_return;
   if (UiHost *h = NavKey::ui()) h->pushRoute(QStringLiteral("/vip"));
 }
+
+const DeviceResp &UserLogic::device() const
+{
+  return Global::data().userDevice;
+}

@@ -36,6 +36,10 @@ public:
   const UserSessionResp &userSession() const { return _userSession; }
   void setUserSession(const UserSessionResp &session);
   bool canSubmit() const { return _canSubmit; }
+  // Signed in with an account: any status but 0 (the device account), an absent one included.
+  bool isSignedIn() const { return _userInfo.status != 0; }
+  // This computer's description as the service knows it (the version lines of the about page).
+  const DeviceResp &device() const;
 
   // Describes this computer, then starts the session check. Completes once it has started.
   QCoro::Task<> initData();

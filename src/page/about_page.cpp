@@ -9,7 +9,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "common/global.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
@@ -46,10 +45,8 @@ QPixmap updateSymbol(int size)
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  QColor tile = AppStyle::brandStart;
-  tile.setAlphaF(0.12f);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(tile);
+  painter.setBrush(AppStyle::brandWash());
   painter.drawRoundedRect(QRectF(0, 0, size, size), size * 0.28, size * 0.28);
   const QRectF ring(size * 0.27, size * 0.27, size * 0.46, size * 0.46);
   painter.setPen(QPen(AppStyle::brandStart, std::max(1.5, size / 14.0), Qt::SolidLine, Qt::RoundCap));
@@ -142,7 +139,7 @@ QWidget *AboutPage::_appCard()
   name->setFont(Scale::font(20, QFont::Bold));
   name->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textPrimary.name()));
   column->addWidget(name, 0, Qt::AlignHCenter);
-  const DeviceResp &device = Global::data().userDevice;
+  const DeviceResp device = _app.userLogic() ? _app.userLogic()->device() : DeviceResp();
   _version = new QLabel(versionText(device.appVersionName.value_or(QString()), device.appVersionCode), card);
   _version->setObjectName(QStringLiteral("versionLine"));
   _version->setFont(Scale::font(14));
@@ -182,9 +179,11 @@ QPushButton *AboutPage::_linkText(const QString &text, const QString &page)
   link->setCursor(Qt::PointingHandCursor);
   link->setFlat(true);
   link->setFont(Scale::font(14));
-  link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 2px 4px; }"
+  link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: %3px %4px; }"
                                      "QPushButton:hover, QPushButton:focus { color: %2; text-decoration: underline; }")
-                          .arg(AppStyle::textSecondary.name(), AppStyle::brandStart.name()));
+                          .arg(AppStyle::textSecondary.name(), AppStyle::brandStart.name())
+                          .arg(Scale::w(3))
+                          .arg(Scale::w(5)));
   connect(link, &QPushButton::clicked, this, [this, page] { _app.ui().openUrl(QUrl(BuildConfig::webSite() + page)); });
   return link;
 }

@@ -28,7 +28,7 @@ LaunchPage::LaunchPage(UiHost &ui, int delayMs, QWidget *parent) : QWidget(paren
   QFont font = Scale::font(22, QFont::Medium);
   font.setLetterSpacing(QFont::AbsoluteSpacing, Scale::w(S::localeName() == QLatin1String("en") ? 1 : 10));
   slogan->setFont(font);
-  slogan->setStyleSheet(QStringLiteral("color: white;"));
+  slogan->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(AppStyle::onBrand)));
   slogan->setAlignment(Qt::AlignCenter);
   column->addWidget(slogan);
   column->addStretch(1);

@@ -11,17 +11,18 @@ ActionSheet::ActionSheet(QWidget *window, const QString &title, const QStringLis
     : ModalLayer(window, true)
 {
   QWidget *box = card();
+  const AppStyle::DialogStyle &look = style();
   box->setStyleSheet(
       QStringLiteral("#dialogCard { background: transparent; }"
-                     "#sheetGroup { background: white; border-radius: %1px; }"
+                     "#sheetGroup { background: %7; border-radius: %1px; }"
                      "#sheetTitle { color: %2; padding: %3px; }"
-                     "#dialogCard QPushButton { border: none; border-top: 1px solid %4; padding: %3px; color: %5; background: white; }"
+                     "#dialogCard QPushButton { border: none; border-top: 1px solid %4; padding: %3px; color: %5; background: %7; }"
                      "#dialogCard QPushButton:hover, #dialogCard QPushButton:focus { background: %6; }"
                      "#dialogCard QPushButton#sheetCancel { border: none; border-radius: %1px; font-weight: 600; }")
-          .arg(Scale::w(16))
-          .arg(AppStyle::textSecondary.name())
+          .arg(Scale::w(look.radius))
+          .arg(AppStyle::css(look.content))
           .arg(Scale::w(18))
-          .arg(AppStyle::divider.name(), AppStyle::brandStart.name(), AppStyle::brandTint.name()));
+          .arg(AppStyle::css(look.rowDivider), AppStyle::css(look.accent), AppStyle::css(look.rowHover), AppStyle::css(look.card)));
   auto *layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(Scale::w(12));

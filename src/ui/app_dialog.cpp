@@ -11,27 +11,30 @@
 
 namespace {
 
-QString cardSheet()
+QString cardSheet(const AppStyle::DialogStyle &style)
 {
   QString sheet = QStringLiteral(
-      "#dialogCard { background: white; border-radius: RADIUSpx; }"
+      "#dialogCard { background: CARD; border-radius: RADIUSpx; }"
       "#dialogTitle { color: PRIMARY; }"
       "#dialogContent { color: SECONDARY; }"
-      "#dialogCard QLineEdit { border: 1px solid FIELD; border-radius: SMALLpx; padding: PADpx; color: PRIMARY; background: white; }"
-      "#dialogCard QLineEdit:focus { border-color: BRAND; }"
-      "#dialogCard QPushButton { border: none; border-radius: SMALLpx; padding: PADpx WIDEpx; color: BRAND; background: transparent; }"
-      "#dialogCard QPushButton:hover, #dialogCard QPushButton:focus { background: rgba(0, 117, 248, 20); }"
-      "#dialogCard QPushButton#okButton { color: white; background: BRAND; }"
+      "#dialogCard QLineEdit { border: 1px solid FIELD; border-radius: SMALLpx; padding: PADpx; color: PRIMARY; background: CARD; }"
+      "#dialogCard QLineEdit:focus { border-color: ACCENT; }"
+      "#dialogCard QPushButton { border: none; border-radius: SMALLpx; padding: PADpx WIDEpx; color: ACCENT; background: transparent; }"
+      "#dialogCard QPushButton:hover, #dialogCard QPushButton:focus { background: WASH; }"
+      "#dialogCard QPushButton#okButton { color: ONACCENT; background: ACCENT; }"
       "#dialogCard QPushButton#okButton:hover, #dialogCard QPushButton#okButton:focus { background: HOVER; }");
-  sheet.replace(QLatin1String("RADIUS"), QString::number(Scale::w(16)));
-  sheet.replace(QLatin1String("SMALL"), QString::number(Scale::w(8)));
+  sheet.replace(QLatin1String("RADIUS"), QString::number(Scale::w(style.radius)));
+  sheet.replace(QLatin1String("SMALL"), QString::number(Scale::w(style.smallRadius)));
   sheet.replace(QLatin1String("PAD"), QString::number(Scale::w(10)));
   sheet.replace(QLatin1String("WIDE"), QString::number(Scale::w(22)));
-  sheet.replace(QLatin1String("PRIMARY"), AppStyle::textPrimary.name());
-  sheet.replace(QLatin1String("SECONDARY"), AppStyle::textSecondary.name());
-  sheet.replace(QLatin1String("BRAND"), AppStyle::brandStart.name());
-  sheet.replace(QLatin1String("FIELD"), AppStyle::fieldBorder.name());
-  sheet.replace(QLatin1String("HOVER"), AppStyle::brandHover.name());
+  sheet.replace(QLatin1String("PRIMARY"), AppStyle::css(style.title));
+  sheet.replace(QLatin1String("SECONDARY"), AppStyle::css(style.content));
+  sheet.replace(QLatin1String("ONACCENT"), AppStyle::css(style.onAccent));
+  sheet.replace(QLatin1String("ACCENT"), AppStyle::css(style.accent));
+  sheet.replace(QLatin1String("FIELD"), AppStyle::css(style.fieldBorder));
+  sheet.replace(QLatin1String("HOVER"), AppStyle::css(style.accentHover));
+  sheet.replace(QLatin1String("WASH"), AppStyle::css(style.accentWash));
+  sheet.replace(QLatin1String("CARD"), AppStyle::css(style.card));
   return sheet;
 }
 
@@ -40,7 +43,7 @@ QString cardSheet()
 AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(window, options.dismissible)
 {
   QWidget *box = card();
-  box->setStyleSheet(cardSheet());
+  box->setStyleSheet(cardSheet(style()));
   box->setFixedWidth(Scale::w(560));
   auto *layout = new QVBoxLayout(box);
   layout->setContentsMargins(Scale::w(32), Scale::w(28), Scale::w(32), Scale::w(24));
@@ -90,6 +93,12 @@ AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(windo
   buttons->addWidget(_ok);
   layout->addLayout(buttons);
   box->adjustSize();
+}
+
+QWidget *AppDialog::initialFocus() const
+{
+  // Typing goes straight into the field; otherwise Enter and Space answer OK.
+  return _field ? static_cast<QWidget *>(_field) : _ok;
 }
 
 QString AppDialog::text() const

@@ -35,6 +35,9 @@ public:
   QPushButton *okButton() const { return _ok; }
   QPushButton *cancelButton() const { return _cancel; }
 
+protected:
+  QWidget *initialFocus() const override;
+
 private:
   QLineEdit *_field = nullptr;
   QPushButton *_ok = nullptr;

@@ -5,9 +5,24 @@
 
 namespace AppStyle {
 
+namespace {
+
+// White at alpha (0-255): the light fills and lines over the brand gradient.
+QColor white(int alpha)
+{
+  return QColor(255, 255, 255, alpha);
+}
+
+QColor black(qreal opacity)
+{
+  return QColor(0, 0, 0, qRound(255 * opacity));
+}
+
+} // namespace
+
 Shadow cardShadow()
 {
-  return {QColor(0, 0, 0, qRound(255 * 0.04)), QPointF(0, 2), 10};
+  return {black(0.04), QPointF(0, 2), 10};
 }
 
 Shadow brandGlow()
@@ -19,7 +34,99 @@ Shadow brandGlow()
 
 CardStyle sectionCard(qreal radius)
 {
-  return {Qt::white, radius, cardShadow()};
+  return {surface, radius, cardShadow(), brandStart};
+}
+
+MenuItemStyle menuItem()
+{
+  MenuItemStyle style;
+  style.fill = white(14);
+  style.hoverFill = white(36);
+  style.selectedFill = white(72);
+  style.focusRing = white(160);
+  style.tile = white(36);
+  style.selectedTile = white(60);
+  style.text = onBrand;
+  style.idleTextOpacity = 0.86;
+  style.dot = newMessageDot;
+  style.radius = 12;
+  style.tileRadius = 10;
+  return style;
+}
+
+UserCardStyle userCard()
+{
+  UserCardStyle style;
+  style.name = onBrand;
+  style.id = white(220);
+  style.hoverFill = white(24);
+  style.chipText = onBrand;
+  style.chipFill = white(56);
+  style.chipHoverFill = white(96);
+  style.radius = 12;
+  style.chipRadius = 12;
+  return style;
+}
+
+WindowButtonStyle windowButton()
+{
+  return {onBrandHover, danger, onBrand, 1.4};
+}
+
+BarStyle topBar()
+{
+  return {onBrand, onBrandHover, Shadow{QColor(0, 0, 0, 40), QPointF(0, 2), 8}};
+}
+
+BarStyle appBar()
+{
+  return {onBrand, white(40), Shadow{}};
+}
+
+Shadow menuColumnShadow()
+{
+  return {QColor(0, 0, 0, 30), QPointF(2, 0), 8};
+}
+
+QColor menuDivider()
+{
+  return onBrandStrong;
+}
+
+LoadingStyle loading()
+{
+  return {black(0.46), loadingPanel, white(60), onBrand, onBrand, 12, 5};
+}
+
+DialogStyle dialog()
+{
+  DialogStyle style;
+  style.scrim = black(0.54);
+  style.card = surface;
+  style.title = textPrimary;
+  style.content = textSecondary;
+  style.fieldBorder = fieldBorder;
+  style.accent = brandStart;
+  style.accentHover = brandHover;
+  style.accentWash = QColor(brandStart.red(), brandStart.green(), brandStart.blue(), 20);
+  style.onAccent = onBrand;
+  style.rowDivider = divider;
+  style.rowHover = brandTint;
+  style.radius = 16;
+  style.smallRadius = 8;
+  return style;
+}
+
+QColor brandWash()
+{
+  QColor tile = brandStart;
+  tile.setAlphaF(0.12f);
+  return tile;
+}
+
+QString css(const QColor &colour)
+{
+  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
 }
 
 QLinearGradient brandGradient(const QRectF &rect, Qt::Orientation orientation)
@@ -40,6 +147,7 @@ void fillBackground(QWidget *widget, const QColor &colour)
 
 void applyShadow(QWidget *widget, const Shadow &shadow)
 {
+  if (!shadow.color.isValid()) return;
   auto *effect = new QGraphicsDropShadowEffect(widget);
   effect->setColor(shadow.color);
   effect->setOffset(shadow.offset);

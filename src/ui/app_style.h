@@ -4,12 +4,13 @@
 #include <QLinearGradient>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 class QWidget;
 
 // The one place that holds the client's colours, radii and shadows. Sizes are logical pixels
-// unless a name says design units.
+// unless a name says design units; widgets scale design units with Scale::w.
 namespace AppStyle {
 
 inline const QColor brandStart{0x00, 0x75, 0xF8}; // #0075F8
@@ -26,6 +27,11 @@ inline const QColor brandHover{0x1A, 0x85, 0xFF};  // a brand-blue button under 
 inline const QColor brandTint{0xEE, 0xF5, 0xFF};   // a white row under the pointer
 inline const QColor fieldBorder{0xC9, 0xD0, 0xDA}; // text fields
 inline const QColor loadingPanel{0x33, 0x33, 0x33, 230};
+inline const QColor surface{0xFF, 0xFF, 0xFF};           // cards, dialogs and sheets
+inline const QColor onBrand{0xFF, 0xFF, 0xFF};           // text and symbols on the brand gradient or a dark fill
+inline const QColor onBrandHover{0xFF, 0xFF, 0xFF, 46};  // a light button on a coloured fill, under the pointer
+inline const QColor onBrandStrong{0xFF, 0xFF, 0xFF, 90}; // lines and stronger light fills on a coloured fill
+inline const QColor toastFill{0x00, 0x00, 0x00, 190};
 
 struct Shadow
 {
@@ -36,9 +42,86 @@ struct Shadow
 
 struct CardStyle
 {
-  QColor fill = Qt::white;
+  QColor fill = surface;
   qreal radius = 14;
   Shadow shadow;
+  QColor focusRing = brandStart; // a pressable card with the keyboard focus
+};
+
+// A row of the menu column. Radii in design units.
+struct MenuItemStyle
+{
+  QColor fill;      // not selected
+  QColor hoverFill; // not selected, under the pointer or focused
+  QColor selectedFill;
+  QColor focusRing;
+  QColor tile; // the square behind the icon
+  QColor selectedTile;
+  QColor text;
+  qreal idleTextOpacity = 1; // the text of an item that is not selected
+  QColor dot;
+  qreal radius = 0;
+  qreal tileRadius = 0;
+};
+
+// The user card at the top of the menu column. Radii in design units.
+struct UserCardStyle
+{
+  QColor name;
+  QColor id;
+  QColor hoverFill; // the whole card, under the pointer or focused
+  QColor chipText;
+  QColor chipFill;
+  QColor chipHoverFill;
+  qreal radius = 0;
+  qreal chipRadius = 0;
+};
+
+// A window button of the top bar (46 x 32 pixels, not scaled).
+struct WindowButtonStyle
+{
+  QColor hoverFill;
+  QColor closeHoverFill;
+  QColor symbol;
+  qreal symbolWidth = 1;
+};
+
+// A bar on the brand gradient: the top bar and the page header bar.
+struct BarStyle
+{
+  QColor text;
+  QColor buttonHover; // its tool buttons under the pointer or focused
+  Shadow shadow;      // none when the colour is invalid
+};
+
+// The loading indicator. Sizes in design units.
+struct LoadingStyle
+{
+  QColor scrim;
+  QColor panel;
+  QColor track; // the full circle under the turning arc
+  QColor arc;
+  QColor text;
+  qreal panelRadius = 0;
+  qreal arcWidth = 0;
+};
+
+// The window's dialogs and sheets. Radii in design units.
+struct DialogStyle
+{
+  QColor scrim;
+  QColor card;
+  QColor title;
+  QColor content;
+  QColor fieldBorder;
+  QColor accent;      // buttons' text, the OK button's fill, the focused field's border
+  QColor accentHover; // the OK button under the pointer or focused
+  QColor accentWash;  // other buttons under the pointer or focused
+  QColor onAccent;    // the OK button's text
+  QColor rowDivider;  // between the actions of a sheet
+  QColor rowHover;    // an action of a sheet under the pointer or focused
+  qreal radius = 0;
+  qreal smallRadius = 0;
 };
 
 // Black at 4 %, 0 right and 2 down, blur 10.
@@ -47,6 +130,24 @@ Shadow cardShadow();
 Shadow brandGlow();
 // White, rounded by radius (14 when not given), with cardShadow.
 CardStyle sectionCard(qreal radius = 14);
+MenuItemStyle menuItem();
+UserCardStyle userCard();
+WindowButtonStyle windowButton();
+// The top bar, with a soft shadow below it.
+BarStyle topBar();
+// A page's header bar: flat.
+BarStyle appBar();
+// The soft shadow to the right of the menu column.
+Shadow menuColumnShadow();
+// The thin line under the user card.
+QColor menuDivider();
+LoadingStyle loading();
+DialogStyle dialog();
+// The brand blue, faint: the tile behind a brand-blue symbol.
+QColor brandWash();
+
+// colour as a style sheet value, alpha included.
+QString css(const QColor &colour);
 
 // The brand gradient across rect: left to right (horizontal) or top to bottom.
 QLinearGradient brandGradient(const QRectF &rect, Qt::Orientation orientation);

@@ -11,6 +11,7 @@
 #include "common/ui_host.h"
 #include "ui/app_style.h"
 #include "ui/navigator.h"
+#include "ui/scale.h"
 
 namespace {
 constexpr int kTitleRow = 56;
@@ -22,7 +23,7 @@ QString backText()
 }
 } // namespace
 
-GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, QWidget *parent)
+GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, const AppStyle::BarStyle &style, QWidget *parent)
     : QWidget(parent), _titleText(title), _title(new QLabel(this)), _back(new QToolButton(this))
 {
   setObjectName(QStringLiteral("gradientAppBar"));
@@ -38,8 +39,10 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, QWidget *p
   _back->setToolTip(backText());
   _back->setAccessibleName(backText());
   _back->setCursor(Qt::PointingHandCursor);
-  _back->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: transparent; font-size: 22px; }"
-                                      "QToolButton:hover, QToolButton:focus { background: rgba(255, 255, 255, 40); }"));
+  _back->setFont(Scale::font(29));
+  _back->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }"
+                                      "QToolButton:hover, QToolButton:focus { background: %2; }")
+                           .arg(AppStyle::css(style.text), AppStyle::css(style.buttonHover)));
   _back->hide();
   connect(_back, &QToolButton::clicked, this, [] {
     if (UiHost *ui = NavKey::ui()) ui->popRoute();
@@ -47,7 +50,8 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, QWidget *p
   row->addWidget(_back);
   row->addSpacing(16);
   _title->setAlignment(Qt::AlignCenter);
-  _title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 600;"));
+  _title->setFont(Scale::font(24, QFont::DemiBold));
+  _title->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(style.text)));
   _title->setMinimumWidth(1);
   _title->setText(_titleText);
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "ui/app_style.h"
+
 class QLabel;
 class QToolButton;
 
@@ -12,7 +14,8 @@ class GradientAppBar : public QWidget
 {
   Q_OBJECT
 public:
-  explicit GradientAppBar(const QString &title, QWidget *bottom = nullptr, QWidget *parent = nullptr);
+  explicit GradientAppBar(const QString &title, QWidget *bottom = nullptr, const AppStyle::BarStyle &style = AppStyle::appBar(),
+                          QWidget *parent = nullptr);
 
   QToolButton *backButton() const { return _back; }
   QString title() const { return _titleText; }

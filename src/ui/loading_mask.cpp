@@ -6,11 +6,12 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-#include "ui/app_style.h"
+#include "ui/modal_focus.h"
 #include "ui/scale.h"
 
-LoadingMask::LoadingMask(QWidget *window, int fadeMs)
-    : QWidget(window), _fadeMs(fadeMs), _fade(new QVariantAnimation(this)), _spin(new QVariantAnimation(this))
+LoadingMask::LoadingMask(QWidget *window, int fadeMs, const AppStyle::LoadingStyle &style)
+    : QWidget(window), _style(style), _focus(new ModalFocus(this)), _fadeMs(fadeMs), _fade(new QVariantAnimation(this)),
+      _spin(new QVariantAnimation(this))
 {
   setObjectName(QStringLiteral("loadingMask"));
   setAccessibleName(QStringLiteral("loading..."));
@@ -42,6 +43,7 @@ void LoadingMask::open()
   setGeometry(parentWidget()->rect());
   show();
   raise();
+  _focus->take();
   _spin->start();
   _fadeTo(1);
 }
@@ -50,6 +52,7 @@ void LoadingMask::close()
 {
   if (!_open) return;
   _open = false;
+  _focus->release(); // the keyboard is free again while the mask fades out
   _fadeTo(0);
 }
 
@@ -67,21 +70,23 @@ void LoadingMask::paintEvent(QPaintEvent *)
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setOpacity(_opacity);
-  painter.fillRect(rect(), QColor(0, 0, 0, qRound(255 * 0.46)));
+  painter.fillRect(rect(), _style.scrim);
 
   const QSize box(Scale::w(200), Scale::w(160));
   const QRect panel(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2), box);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(AppStyle::loadingPanel);
-  painter.drawRoundedRect(panel, Scale::w(12), Scale::w(12));
+  painter.setBrush(_style.panel);
+  painter.drawRoundedRect(panel, Scale::w(_style.panelRadius), Scale::w(_style.panelRadius));
 
   const int arcSize = Scale::w(48);
   const QRect arc(panel.center().x() - arcSize / 2, panel.top() + Scale::w(28), arcSize, arcSize);
-  painter.setPen(QPen(QColor(255, 255, 255, 60), Scale::w(5), Qt::SolidLine, Qt::RoundCap));
+  const int arcWidth = Scale::w(_style.arcWidth);
+  painter.setPen(QPen(_style.track, arcWidth, Qt::SolidLine, Qt::RoundCap));
   painter.drawEllipse(arc);
-  painter.setPen(QPen(Qt::white, Scale::w(5), Qt::SolidLine, Qt::RoundCap));
+  painter.setPen(QPen(_style.arc, arcWidth, Qt::SolidLine, Qt::RoundCap));
   painter.drawArc(arc, int(-_turn * 16), 100 * 16);
 
+  painter.setPen(_style.text);
   painter.setFont(Scale::font(22));
   painter.drawText(QRect(panel.left(), arc.bottom() + Scale::w(14), panel.width(), Scale::w(40)), Qt::AlignHCenter | Qt::AlignTop,
                    QStringLiteral("loading..."));

@@ -2,16 +2,19 @@
 
 #include <QWidget>
 
+#include "ui/app_style.h"
+
+class ModalFocus;
 class QVariantAnimation;
 
 // The modal loading indicator: the whole window dimmed with black at 46 %, "loading..." with a
-// turning progress arc in the centre. Pages below take no input; a click on the mask closes it.
-// Fades in and out in 200 ms.
+// turning progress arc in the centre. Pages below take no input, the keyboard included; a
+// click on the mask closes it. Fades in and out in 200 ms.
 class LoadingMask : public QWidget
 {
   Q_OBJECT
 public:
-  explicit LoadingMask(QWidget *window, int fadeMs = 200);
+  explicit LoadingMask(QWidget *window, int fadeMs = 200, const AppStyle::LoadingStyle &style = AppStyle::loading());
 
   void open();
   // Fades out, then hides; nothing happens when it is not open.
@@ -29,6 +32,8 @@ protected:
 private:
   void _fadeTo(qreal opacity);
 
+  AppStyle::LoadingStyle _style;
+  ModalFocus *_focus;
   int _fadeMs;
   bool _open = false;
   qreal _opacity = 0;

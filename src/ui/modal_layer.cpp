@@ -5,9 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ui/app_style.h"
+#include "ui/modal_focus.h"
 
-ModalLayer::ModalLayer(QWidget *window, bool dismissible) : QWidget(window), _card(new QWidget(this)), _dismissible(dismissible)
+ModalLayer::ModalLayer(QWidget *window, bool dismissible, const AppStyle::DialogStyle &style)
+    : QWidget(window), _style(style), _card(new QWidget(this)), _focus(new ModalFocus(this)), _dismissible(dismissible)
 {
   setObjectName(QStringLiteral("modalLayer"));
   _card->setObjectName(QStringLiteral("dialogCard"));
@@ -23,18 +24,20 @@ void ModalLayer::open()
   _card->setGeometry(cardGeometry());
   show();
   raise();
-  // The first control of the card takes the focus, so Tab walks the dialog.
-  if (QWidget *first = _card->nextInFocusChain(); first && _card->isAncestorOf(first)) {
-    first->setFocus(Qt::TabFocusReason);
-  } else {
-    setFocus();
-  }
+  _focus->take(initialFocus());
+}
+
+QWidget *ModalLayer::initialFocus() const
+{
+  const QList<QWidget *> stops = ModalFocus::tabStops(_card);
+  return stops.isEmpty() ? nullptr : stops.first();
 }
 
 void ModalLayer::finish(int result)
 {
   if (_finished) return;
   _finished = true;
+  _focus->release(); // before hiding, which would pass the focus on to whatever comes next
   hide();
   emit finished(result);
   deleteLater();
@@ -51,7 +54,7 @@ QRect ModalLayer::cardGeometry() const
 void ModalLayer::paintEvent(QPaintEvent *)
 {
   QPainter painter(this);
-  painter.fillRect(rect(), QColor(0, 0, 0, qRound(255 * 0.54)));
+  painter.fillRect(rect(), _style.scrim);
 }
 
 void ModalLayer::mousePressEvent(QMouseEvent *event)

@@ -2,20 +2,26 @@
 
 #include <QWidget>
 
+#include "ui/app_style.h"
+
+class ModalFocus;
+
 // The base of the window's own dialogs: it covers the window, dims it and takes every input
-// meant for the pages below. A click on the dimmed area or Escape dismisses it when it is
-// dismissible. It ends once, with a result, and then deletes itself.
+// meant for the pages below, the keyboard included (Tab stays inside it). A click on the
+// dimmed area or Escape dismisses it when it is dismissible. It ends once, with a result,
+// hands the focus back and then deletes itself.
 class ModalLayer : public QWidget
 {
   Q_OBJECT
 public:
   static constexpr int dismissed = -1;
 
-  ModalLayer(QWidget *window, bool dismissible);
+  ModalLayer(QWidget *window, bool dismissible, const AppStyle::DialogStyle &style = AppStyle::dialog());
 
-  // The white area that holds the content; clicks inside it never dismiss.
+  // The area that holds the content; clicks inside it never dismiss.
   QWidget *card() const { return _card; }
   bool isDismissible() const { return _dismissible; }
+  const AppStyle::DialogStyle &style() const { return _style; }
 
   void open();
   // Ends the layer with result (only the first call counts).
@@ -27,13 +33,17 @@ signals:
 protected:
   // Where the card goes inside the layer; centred by default.
   virtual QRect cardGeometry() const;
+  // The control that has the focus when the layer opens; the card's first by default.
+  virtual QWidget *initialFocus() const;
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  AppStyle::DialogStyle _style;
   QWidget *_card;
+  ModalFocus *_focus;
   bool _dismissible;
   bool _finished = false;
 };

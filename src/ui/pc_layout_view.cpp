@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "common/app_context.h"
-#include "common/global.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "logic/common_logic.h"
@@ -43,8 +42,9 @@ QString text(const std::optional<QString> &value)
 } // namespace
 
 PCLayoutView::PCLayoutView(QWidget *page, const QString &routeName, AppContext &app, WindowButtons::Actions windowActions, QWidget *parent)
-    : QWidget(parent), _app(app), _page(page), _routeName(routeName), _topBar(new TopBarView(
-                                                                          std::move(windowActions), [this] { _openSupport(); }, this))
+    : QWidget(parent), _app(app), _page(page), _routeName(routeName),
+      _topBar(new TopBarView(
+          std::move(windowActions), [this] { _openSupport(); }, AppStyle::topBar(), this))
 {
   setObjectName(QStringLiteral("pcLayout"));
   auto *outer = new QVBoxLayout(this);
@@ -86,19 +86,18 @@ QWidget *PCLayoutView::buildMenu()
   auto *menu = new MenuColumn(this);
   menu->setObjectName(QStringLiteral("menuColumn"));
   menu->setFixedWidth(Scale::w(220));
-  AppStyle::applyShadow(menu, AppStyle::Shadow{QColor(0, 0, 0, 30), QPointF(2, 0), 8});
+  AppStyle::applyShadow(menu, AppStyle::menuColumnShadow());
   auto *column = new QVBoxLayout(menu);
   column->setContentsMargins(0, 0, 0, Scale::w(12));
   column->setSpacing(0);
 
-  _userCard = new UserCardView(menu);
+  _userCard = new UserCardView(AppStyle::userCard(), menu);
   connect(_userCard, &UserCardView::clicked, this, [this] {
-    // Global data holds the signed-in user as the account controller last stored it.
-    const bool signedIn = Global::data().userInfo.status.value_or(0) != 0;
+    const bool signedIn = _app.userLogic() && _app.userLogic()->isSignedIn();
     _app.ui().pushRoute(signedIn ? QStringLiteral("/account") : QStringLiteral("/signIn"));
   });
   connect(_userCard, &UserCardView::copyRequested, this, [this] {
-    const auto eid = Global::data().userInfo.eid;
+    const std::optional<qint64> eid = _app.userLogic() ? _app.userLogic()->userInfo().eid : std::nullopt;
     _app.ui().setClipboard(eid ? QString::number(*eid) : QString());
     _app.ui().toast(S::current().copySuccess());
   });
@@ -106,7 +105,7 @@ QWidget *PCLayoutView::buildMenu()
 
   auto *divider = new QWidget(menu);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 90);"));
+  divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppStyle::css(AppStyle::menuDivider())));
   column->addWidget(divider);
   column->addSpacing(Scale::w(10));
 
@@ -139,7 +138,7 @@ QWidget *PCLayoutView::buildMenu()
 MenuItemView *PCLayoutView::funcItemView(const QString &type, const QString &text, const QString &image)
 {
   const bool selected = _getRouteFromType(type) == _routeName;
-  auto *view = new MenuItemView(type, text, image, selected, this);
+  auto *view = new MenuItemView(type, text, image, selected, AppStyle::menuItem(), this);
   connect(view, &MenuItemView::clicked, this, [this, type] { _onTap(type); });
   return view;
 }
@@ -181,14 +180,16 @@ void PCLayoutView::_onTap(const QString &type)
 void PCLayoutView::_openSupport()
 {
   // An empty address leaves "/service", which the browser launch refuses: nothing happens.
-  _app.ui().openUrl(QUrl(Global::data().configData.openAdAddress + QStringLiteral("/service")));
+  const QString address = _app.commonLogic() ? _app.commonLogic()->configData().openAdAddress : QString();
+  _app.ui().openUrl(QUrl(address + QStringLiteral("/service")));
 }
 
 void PCLayoutView::_refreshUser()
 {
-  const UserResp user = _app.userLogic() ? _app.userLogic()->userInfo() : Global::data().userInfo;
+  UserLogic *logic = _app.userLogic();
+  const UserResp user = logic ? logic->userInfo() : UserResp();
   const QString eid = user.eid ? QString::number(*user.eid) : QString();
-  _userCard->setUser(user.status.value_or(0) != 0, text(user.username), eid);
+  _userCard->setUser(logic && logic->isSignedIn(), text(user.username), eid);
 }
 
 void PCLayoutView::_refreshDot()

@@ -15,7 +15,7 @@ PlaceholderPage::PlaceholderPage(const QString &title, bool withAppBar, QWidget 
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (withAppBar) {
-    _appBar = new GradientAppBar(title, nullptr, this);
+    _appBar = new GradientAppBar(title, nullptr, AppStyle::appBar(), this);
     column->addWidget(_appBar);
   }
   auto *label = new QLabel(title, this);

@@ -11,6 +11,7 @@ SectionCard::SectionCard(const AppStyle::CardStyle &style, bool pressable, QWidg
   if (pressable) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover); // repainted when the pointer comes and goes
   }
 }
 
@@ -20,11 +21,11 @@ void SectionCard::paintEvent(QPaintEvent *)
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   QColor fill = _style.fill;
-  if (_pressable && (_hovered || hasFocus())) fill = fill.darker(103);
+  if (_pressable && (underMouse() || hasFocus())) fill = fill.darker(103);
   painter.setBrush(fill);
   painter.drawRoundedRect(QRectF(rect()), _style.radius, _style.radius);
   if (_pressable && hasFocus()) {
-    painter.setPen(QPen(AppStyle::brandStart, 1.5));
+    painter.setPen(QPen(_style.focusRing, 1.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), _style.radius, _style.radius);
   }
@@ -46,18 +47,4 @@ void SectionCard::keyPressEvent(QKeyEvent *event)
     return;
   }
   QWidget::keyPressEvent(event);
-}
-
-void SectionCard::enterEvent(QEnterEvent *event)
-{
-  _hovered = true;
-  update();
-  QWidget::enterEvent(event);
-}
-
-void SectionCard::leaveEvent(QEvent *event)
-{
-  _hovered = false;
-  update();
-  QWidget::leaveEvent(event);
 }

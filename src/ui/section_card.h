@@ -19,11 +19,8 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   AppStyle::CardStyle _style;
   bool _pressable;
-  bool _hovered = false;
 };

@@ -7,6 +7,7 @@
 #include <QSequentialAnimationGroup>
 #include <QWidget>
 
+#include "ui/app_style.h"
 #include "ui/scale.h"
 
 ToastQueue::ToastQueue(QWidget *window, Timing timing, QObject *parent) : QObject(parent), _window(window), _timing(timing)
@@ -31,10 +32,11 @@ void ToastQueue::_next()
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
   label->setFont(Scale::font(22));
-  label->setStyleSheet(QStringLiteral("#toast { color: white; background: rgba(0, 0, 0, 190); border-radius: %1px; padding: %2px %3px; }")
+  label->setStyleSheet(QStringLiteral("#toast { color: %4; background: %5; border-radius: %1px; padding: %2px %3px; }")
                            .arg(Scale::w(12))
                            .arg(Scale::w(12))
-                           .arg(Scale::w(24)));
+                           .arg(Scale::w(24))
+                           .arg(AppStyle::css(AppStyle::onBrand), AppStyle::css(AppStyle::toastFill)));
   label->setAccessibleName(text);
   _place();
 

@@ -12,7 +12,8 @@
 #include "ui/scale.h"
 #include "ui/svg_icon.h"
 
-TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, QWidget *parent)
+TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, const AppStyle::BarStyle &style,
+                       QWidget *parent)
     : QWidget(parent), _buttons(new WindowButtons(std::move(windowActions), this)), _support(new QToolButton(this))
 {
   setObjectName(QStringLiteral("topBar"));
@@ -23,14 +24,16 @@ TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void(
   row->setSpacing(0);
 
   const int supportSize = Scale::w(32);
-  _support->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_service"), QSize(supportSize, supportSize), Qt::white)));
+  _support->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_service"), QSize(supportSize, supportSize), style.text)));
   _support->setIconSize(QSize(supportSize, supportSize));
   _support->setAutoRaise(true);
   _support->setCursor(Qt::PointingHandCursor);
   _support->setToolTip(S::current().menuService());
   _support->setAccessibleName(S::current().menuService());
-  _support->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 4px; }"
-                                         "QToolButton:hover, QToolButton:focus { background: rgba(255, 255, 255, 46); }"));
+  _support->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: %1px; }"
+                                         "QToolButton:hover, QToolButton:focus { background: %2; }")
+                              .arg(Scale::w(5))
+                              .arg(AppStyle::css(style.buttonHover)));
   connect(_support, &QToolButton::clicked, this, [openSupport] {
     if (openSupport) openSupport();
   });
@@ -47,15 +50,15 @@ TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void(
   auto *name = new QLabel(S::current().appName(), this);
   name->setObjectName(QStringLiteral("topBarTitle"));
   name->setFont(Scale::font(26, QFont::Bold));
-  name->setStyleSheet(QStringLiteral("color: white;"));
+  name->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(style.text)));
   name->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(name, 0, Qt::AlignVCenter);
   row->addStretch(1);
   // Keeps the logo and name centred on the bar: the buttons' width balanced on the left.
-  row->insertSpacing(1, std::max(0, 92 - Scale::w(16) - supportSize));
+  row->insertSpacing(1, std::max(0, _buttons->sizeHint().width() - Scale::w(16) - supportSize));
   row->addWidget(_buttons, 0, Qt::AlignTop);
 
-  AppStyle::applyShadow(this, AppStyle::Shadow{QColor(0, 0, 0, 40), QPointF(0, 2), 8});
+  AppStyle::applyShadow(this, style.shadow);
 }
 
 bool TopBarView::isDragArea(const QPoint &pos) const

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "ui/app_style.h"
 #include "ui/window_buttons.h"
 
 class QToolButton;
@@ -16,7 +17,8 @@ class TopBarView : public QWidget
 {
   Q_OBJECT
 public:
-  TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, QWidget *parent = nullptr);
+  TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, const AppStyle::BarStyle &style = AppStyle::topBar(),
+             QWidget *parent = nullptr);
 
   WindowButtons *windowButtons() const { return _buttons; }
   QToolButton *supportButton() const { return _support; }

@@ -9,23 +9,24 @@
 #include "l10n/s.h"
 #include "ui/scale.h"
 
-UserCardView::UserCardView(QWidget *parent)
-    : QAbstractButton(parent), _name(new QLabel(this)), _id(new QLabel(this)), _copy(new QPushButton(this))
+UserCardView::UserCardView(const AppStyle::UserCardStyle &style, QWidget *parent)
+    : QAbstractButton(parent), _style(style), _name(new QLabel(this)), _id(new QLabel(this)), _copy(new QPushButton(this))
 {
   setObjectName(QStringLiteral("userCard"));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_Hover); // repainted when the pointer comes and goes
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(Scale::w(16), Scale::w(18), Scale::w(12), Scale::w(16));
   column->setSpacing(Scale::w(8));
   _name->setFont(Scale::font(20, QFont::Bold));
-  _name->setStyleSheet(QStringLiteral("color: white;"));
+  _name->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(_style.name)));
   _name->setAttribute(Qt::WA_TransparentForMouseEvents);
   column->addWidget(_name);
   auto *idRow = new QHBoxLayout();
   idRow->setSpacing(Scale::w(8));
   _id->setFont(Scale::font(19));
-  _id->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 220);"));
+  _id->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(_style.id)));
   _id->setAttribute(Qt::WA_TransparentForMouseEvents);
   _id->setMinimumWidth(1);
   idRow->addWidget(_id, 1);
@@ -33,13 +34,12 @@ UserCardView::UserCardView(QWidget *parent)
   _copy->setAccessibleName(S::current().copy());
   _copy->setFont(Scale::font(17, QFont::DemiBold));
   _copy->setCursor(Qt::PointingHandCursor);
-  _copy->setStyleSheet(
-      QStringLiteral(
-          "QPushButton { color: white; background: rgba(255, 255, 255, 56); border: none; border-radius: %1px; padding: %2px %3px; }"
-          "QPushButton:hover, QPushButton:focus { background: rgba(255, 255, 255, 96); }")
-          .arg(Scale::w(12))
-          .arg(Scale::w(3))
-          .arg(Scale::w(10)));
+  _copy->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %4px; padding: %5px %6px; }"
+                                      "QPushButton:hover, QPushButton:focus { background: %3; }")
+                           .arg(AppStyle::css(_style.chipText), AppStyle::css(_style.chipFill), AppStyle::css(_style.chipHoverFill))
+                           .arg(Scale::w(_style.chipRadius))
+                           .arg(Scale::w(3))
+                           .arg(Scale::w(10)));
   connect(_copy, &QPushButton::clicked, this, &UserCardView::copyRequested);
   idRow->addWidget(_copy, 0);
   column->addLayout(idRow);
@@ -89,6 +89,7 @@ void UserCardView::paintEvent(QPaintEvent *)
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(255, 255, 255, 24));
-  painter.drawRoundedRect(QRectF(rect()).adjusted(Scale::w(6), Scale::w(6), -Scale::w(6), -Scale::w(6)), Scale::w(12), Scale::w(12));
+  painter.setBrush(_style.hoverFill);
+  const int inset = Scale::w(6);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), Scale::w(_style.radius), Scale::w(_style.radius));
 }

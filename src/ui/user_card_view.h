@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+#include "ui/app_style.h"
+
 class QLabel;
 class QPushButton;
 
@@ -11,9 +13,9 @@ class UserCardView : public QAbstractButton
 {
   Q_OBJECT
 public:
-  explicit UserCardView(QWidget *parent = nullptr);
+  explicit UserCardView(const AppStyle::UserCardStyle &style = AppStyle::userCard(), QWidget *parent = nullptr);
 
-  // Redraws from the user record: status non-zero is an account, zero the device account.
+  // Redraws: signedIn shows the account's name, otherwise the invitation to sign in.
   void setUser(bool signedIn, const QString &username, const QString &eid);
   QString firstLine() const;
   QString idLine() const;
@@ -30,6 +32,7 @@ protected:
 private:
   void _elide();
 
+  AppStyle::UserCardStyle _style;
   QLabel *_name;
   QLabel *_id;
   QPushButton *_copy;

@@ -2,39 +2,27 @@
 
 #include <QPainter>
 
-#include "ui/app_style.h"
-
-WindowButton::WindowButton(Symbol symbol, const QString &tooltip, QWidget *parent) : QAbstractButton(parent), _symbol(symbol)
+WindowButton::WindowButton(Symbol symbol, const QString &tooltip, const AppStyle::WindowButtonStyle &style, QWidget *parent)
+    : QAbstractButton(parent), _style(style), _symbol(symbol)
 {
-  setFixedSize(46, 32);
+  setFixedSize(sizeHint());
   setToolTip(tooltip);
   setAccessibleName(tooltip);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
-}
-
-void WindowButton::enterEvent(QEnterEvent *event)
-{
-  _hovered = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void WindowButton::leaveEvent(QEvent *event)
-{
-  _hovered = false;
-  update();
-  QAbstractButton::leaveEvent(event);
+  setAttribute(Qt::WA_Hover); // repainted when the pointer comes and goes
 }
 
 void WindowButton::paintEvent(QPaintEvent *)
 {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const bool lit = _hovered || hasFocus();
-  if (lit) painter.fillRect(rect(), isCloseButton() ? AppStyle::danger : QColor(255, 255, 255, 46));
-  painter.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap));
-  const QRectF symbol(QPointF((width() - 16) / 2.0, (height() - 16) / 2.0), QSizeF(16, 16));
+  const bool lit = underMouse() || hasFocus();
+  if (lit) painter.fillRect(rect(), isCloseButton() ? _style.closeHoverFill : _style.hoverFill);
+  painter.setPen(QPen(_style.symbol, _style.symbolWidth, Qt::SolidLine, Qt::RoundCap));
+  // The window's own chrome keeps its size whatever the scale.
+  constexpr qreal symbolSize = 16;
+  const QRectF symbol(QPointF((width() - symbolSize) / 2.0, (height() - symbolSize) / 2.0), QSizeF(symbolSize, symbolSize));
   if (_symbol == Symbol::minimise) {
     painter.drawLine(QPointF(symbol.left() + 3, symbol.center().y()), QPointF(symbol.right() - 3, symbol.center().y()));
   } else {

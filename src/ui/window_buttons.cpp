@@ -18,8 +18,8 @@ QString closeText()
 } // namespace
 
 WindowButtons::WindowButtons(Actions actions, QWidget *parent)
-    : QWidget(parent), _minimise(new WindowButton(WindowButton::Symbol::minimise, minimiseText(), this)),
-      _close(new WindowButton(WindowButton::Symbol::close, closeText(), this))
+    : QWidget(parent), _minimise(new WindowButton(WindowButton::Symbol::minimise, minimiseText(), AppStyle::windowButton(), this)),
+      _close(new WindowButton(WindowButton::Symbol::close, closeText(), AppStyle::windowButton(), this))
 {
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

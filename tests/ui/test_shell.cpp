@@ -251,6 +251,45 @@ private Q_SLOTS:
     QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/account"));
   }
 
+  void userCardCountsAnAbsentStatusAsSignedIn_data()
+  {
+    QTest::addColumn<bool>("hasStatus");
+    QTest::addColumn<qint64>("status");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("absent: an account") << false << qint64(0) << true;
+    QTest::newRow("0: the device account") << true << qint64(0) << false;
+    QTest::newRow("1: an account") << true << qint64(1) << true;
+  }
+
+  void userCardCountsAnAbsentStatusAsSignedIn()
+  {
+    QFETCH(bool, hasStatus);
+    QFETCH(qint64, status);
+    QFETCH(bool, signedIn);
+    MyApp &app = openAtHome();
+    // Only the controller learns of the record: the card and its tap both ask it.
+    UserResp user = app.appState().userLogic()->userInfo();
+    user.status = hasStatus ? std::optional<qint64>(status) : std::nullopt;
+    user.username = QStringLiteral("demo");
+    app.appState().userLogic()->setUserInfo(user);
+    QCOMPARE(frame()->userCard()->firstLine(), signedIn ? QStringLiteral("demo  ›") : QStringLiteral("Sign in / Sign up"));
+    QTest::mouseClick(frame()->userCard(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(app.navigator().currentRoute(), signedIn ? QStringLiteral("/account") : QStringLiteral("/signIn"));
+  }
+
+  void windowButtonsFollowThePointer()
+  {
+    openAtHome();
+    WindowButton *close = frame()->topBar()->windowButtons()->closeButton();
+    WindowButton *minimise = frame()->topBar()->windowButtons()->minimiseButton();
+    QTest::mouseMove(close);
+    QVERIFY(close->isHovered());
+    QVERIFY(!minimise->isHovered());
+    QTest::mouseMove(minimise);
+    QVERIFY(!close->isHovered());
+    QVERIFY(minimise->isHovered());
+  }
+
   void closeHidesToTheTrayOrMinimisesWithoutOne_data()
   {
     QTest::addColumn<Tray::Mode>("tray");
@@ -339,6 +378,76 @@ private Q_SLOTS:
     QTRY_VERIFY(mask->isHidden());
     app.uiHost().dismissLoading(); // later: nothing harmful
     QVERIFY(mask->isHidden());
+  }
+
+  void keysDuringLoadingStayOffThePage_data()
+  {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Tab") << int(Qt::Key_Tab);
+    QTest::newRow("Backtab") << int(Qt::Key_Backtab);
+  }
+
+  void keysDuringLoadingStayOffThePage()
+  {
+    QFETCH(int, key);
+    MyApp &app = openAtHome();
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    app.navigator().replace(QStringLiteral("/about"));
+    SectionCard *card = page<AboutPage>()->updateCard();
+    card->setFocus();
+    QCOMPARE(QApplication::focusWidget(), card);
+    QSignalSpy clicks(card, &SectionCard::clicked);
+
+    app.uiHost().showLoading();
+    LoadingMask *mask = app.overlay().loading();
+    QCOMPARE(QApplication::focusWidget(), mask);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); // where the keyboard goes
+    QTest::keyClick(card, Qt::Key(key));                        // and aimed at the card itself
+    QCOMPARE(clicks.size(), 0);
+    QCOMPARE(QApplication::focusWidget(), mask);
+
+    app.uiHost().dismissLoading();
+    QCOMPARE(QApplication::focusWidget(), card); // back where it was
+  }
+
+  void aDialogKeepsTheKeyboardAndGivesItBack()
+  {
+    MyApp &app = openAtHome();
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    app.navigator().replace(QStringLiteral("/setting"));
+    SectionCard *row = page<SettingPage>()->backupRow();
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Space);
+    auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
+    QVERIFY(dialog);
+    QCOMPARE(QApplication::focusWidget(), dialog->field());
+
+    // Tab and Backtab go round the dialog's own controls.
+    const QList<QWidget *> tabs{dialog->cancelButton(), dialog->okButton(), dialog->field(), dialog->cancelButton()};
+    for (QWidget *expected : tabs) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), expected);
+    }
+    const QList<QWidget *> backtabs{dialog->field(), dialog->okButton(), dialog->cancelButton()};
+    for (QWidget *expected : backtabs) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+      QCOMPARE(QApplication::focusWidget(), expected);
+    }
+
+    // Keys aimed at the row below do nothing while the dialog is up.
+    QSignalSpy clicks(row, &SectionCard::clicked);
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab})
+      QTest::keyClick(row, key);
+    QCOMPARE(clicks.size(), 0);
+    QCOMPARE(QApplication::focusWidget(), dialog->cancelButton());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!app.overlay().topLayer());
+    QCOMPARE(QApplication::focusWidget(), row);
+    QCOMPARE(app.appState().commonLogic()->backUpDomain(), QString()); // dismissed: nothing stored
   }
 
   void aNoticeIsRemovedOnceByWhicheverCloseComesFirst()

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "ui/app_style.h"
 #include "ui/scale.h"
 
 namespace {
@@ -66,10 +67,11 @@ SnackNotice::SnackNotice(QWidget *overlay, const SnackTypeConfiguration &config,
   row->addWidget(_closeButton, 0, Qt::AlignVCenter);
   connect(_closeButton, &QPushButton::clicked, this, &SnackNotice::close);
 
-  setStyleSheet(QStringLiteral("QLabel { color: white; background: transparent; }"
-                               "#noticeClose { color: white; background: rgba(255, 255, 255, 46); border: none; border-radius: %1px; }"
-                               "#noticeClose:hover, #noticeClose:focus { background: rgba(255, 255, 255, 90); }")
-                    .arg(Scale::w(20)));
+  setStyleSheet(QStringLiteral("QLabel { color: %2; background: transparent; }"
+                               "#noticeClose { color: %2; background: %3; border: none; border-radius: %1px; }"
+                               "#noticeClose:hover, #noticeClose:focus { background: %4; }")
+                    .arg(Scale::w(20))
+                    .arg(AppStyle::css(config.foreground), AppStyle::css(config.closeFill), AppStyle::css(config.closeHoverFill)));
   // The information symbol, white.
   QPixmap symbol(icon->size() * devicePixelRatioF());
   symbol.setDevicePixelRatio(devicePixelRatioF());
@@ -78,7 +80,7 @@ SnackNotice::SnackNotice(QWidget *overlay, const SnackTypeConfiguration &config,
     QPainter painter(&symbol);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(QPointF(1, 1), QSizeF(icon->size()) - QSizeF(2, 2));
-    painter.setPen(QPen(Qt::white, std::max(1.5, box.width() / 14)));
+    painter.setPen(QPen(config.foreground, std::max(1.5, box.width() / 14)));
     painter.drawEllipse(box);
     QFont font = Scale::font(22, QFont::Bold);
     font.setPixelSize(int(box.height() * 0.62));

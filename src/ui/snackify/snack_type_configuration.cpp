@@ -4,5 +4,12 @@
 
 SnackTypeConfiguration getPurposeDetails(SnackPurpose)
 {
-  return SnackTypeConfiguration{AppStyle::noticeBlue, 10, SnackTypeConfiguration::Icon::information};
+  SnackTypeConfiguration config;
+  config.backgroundColor = AppStyle::noticeBlue;
+  config.radius = 10;
+  config.icon = SnackTypeConfiguration::Icon::information;
+  config.foreground = AppStyle::onBrand;
+  config.closeFill = AppStyle::onBrandHover;
+  config.closeHoverFill = AppStyle::onBrandStrong;
+  return config;
 }
