@@ -258,6 +258,31 @@ private Q_SLOTS:
     QVERIFY(login.token && !login.token->isEmpty());
   }
 
+  // Every reply of the simulator sets a cookie, as a CDN in front of the service does: the
+  // client sends only its own headers, and the base-URL probe only "Cache-Control".
+  void noCookieGoesBack()
+  {
+    signInAnonymously();
+    failureOf(api().get<MsgResp>(QStringLiteral("/app/message/list")));
+    _common = new CommonLogic(api(), {}, fastDomainTiming());
+    await(_common->checkDomain(true));
+    await(_common->checkDomain(true));
+    const auto requests = sim()->requests();
+    QVERIFY(requests.size() >= 4);
+    for (const auto &request : requests) {
+      QVERIFY2(!request.headers.contains(QStringLiteral("cookie")), qPrintable(request.path));
+      if (request.path == QLatin1String("/app/config")) {
+        QStringList names = request.headers.keys();
+        names.removeAll(QStringLiteral("host"));
+        names.removeAll(QStringLiteral("connection"));
+        names.removeAll(QStringLiteral("accept-encoding"));
+        names.removeAll(QStringLiteral("accept-language"));
+        names.removeAll(QStringLiteral("user-agent"));
+        QCOMPARE(names, QStringList{QStringLiteral("cache-control")});
+      }
+    }
+  }
+
   // The service may answer its encrypted envelope as a JSON string labelled JSON, in any case.
   void jsonLabelledReplyIsDecrypted_data()
   {

@@ -68,10 +68,14 @@ void writeReply(QHttpServerResponder &responder, const QPointer<QTcpSocket> &soc
     return;
   }
   const auto status = QHttpServerResponder::StatusCode(reply.status);
+  // Like a service behind a CDN or a load balancer, every reply sets a cookie; the client
+  // must neither keep nor send it back.
+  static int served = 0;
+  const QByteArray cookie = "sim_affinity=" + QByteArray::number(++served) + "; Path=/; Secure; HttpOnly";
   if (reply.status == 204 || reply.status == 304)
-    responder.write(status); // these carry no body
+    responder.write({{"Set-Cookie", cookie}}, status); // these carry no body
   else
-    responder.write(reply.body, reply.contentType, status);
+    responder.write(reply.body, {{"Content-Type", reply.contentType}, {"Set-Cookie", cookie}}, status);
 }
 
 } // namespace
