@@ -98,7 +98,7 @@ LoadingStyle loading()
   return {black(0.46), loadingPanel, white(60), onBrand, onBrand, 12, 5};
 }
 
-DialogStyle dialog()
+DialogStyle modalDialog()
 {
   DialogStyle style;
   style.scrim = black(0.54);

@@ -142,7 +142,7 @@ Shadow menuColumnShadow();
 // The thin line under the user card.
 QColor menuDivider();
 LoadingStyle loading();
-DialogStyle dialog();
+DialogStyle modalDialog();
 // The brand blue, faint: the tile behind a brand-blue symbol.
 QColor brandWash();
 

@@ -16,7 +16,7 @@ class ModalLayer : public QWidget
 public:
   static constexpr int dismissed = -1;
 
-  ModalLayer(QWidget *window, bool dismissible, const AppStyle::DialogStyle &style = AppStyle::dialog());
+  ModalLayer(QWidget *window, bool dismissible, const AppStyle::DialogStyle &style = AppStyle::modalDialog());
 
   // The area that holds the content; clicks inside it never dismiss.
   QWidget *card() const { return _card; }

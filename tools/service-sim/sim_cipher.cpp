@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include "sim_key_pairs.h"
 #include "sim_log.h"
 
 SimCipher::KeyPair SimCipher::replyPair()
