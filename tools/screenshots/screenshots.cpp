@@ -15,6 +15,7 @@
 #include "app/my_app.h"
 #include "app/routes.h"
 #include "app/widget_ui_host.h"
+#include "common/detached_task.h"
 #include "common/global.h"
 #include "data/http_transport.h"
 #include "l10n/s.h"
@@ -23,6 +24,7 @@
 #include "ui/modal_layer.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
+#include "ui/ui_log.h"
 #include "util/sp_util.h"
 
 using namespace std::chrono_literals;
@@ -112,13 +114,13 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
       {"dialog-text-input", {s.backup(), {}, s.confirm(), s.cancel(), true, true, s.ip(), QStringLiteral("backup.example.org")}},
   };
   for (const DialogShot &shot : dialogs) {
-    app.overlay().dialog(shot.options); // answered below
+    runDetached(lcUi, "a dialog for its picture", app.overlay().dialog(shot.options)); // answered below
     co_await pause(300ms);
     save(app, QLatin1String(shot.name) + suffix);
     if (ModalLayer *layer = app.overlay().topLayer()) layer->finish(ModalLayer::dismissed);
     co_await pause(100ms);
   }
-  app.overlay().actionSheet(s.language(), {s.langChinese(), s.langEnglish()}, s.cancel());
+  runDetached(lcUi, "a sheet for its picture", app.overlay().actionSheet(s.language(), {s.langChinese(), s.langEnglish()}, s.cancel()));
   co_await pause(300ms);
   save(app, QStringLiteral("dialog-action-sheet") + suffix);
   if (ModalLayer *layer = app.overlay().topLayer()) layer->finish(ModalLayer::dismissed);
