@@ -32,6 +32,11 @@ void WidgetUiHost::popRoute()
   _navigator.pop();
 }
 
+bool WidgetUiHost::canPopRoute() const
+{
+  return _navigator.canPop();
+}
+
 void WidgetUiHost::toast(const QString &text)
 {
   _overlay.toast(text);

@@ -16,6 +16,7 @@ public:
   void replaceRoute(const QString &route) override;
   void resetToRoute(const QString &route) override;
   void popRoute() override;
+  bool canPopRoute() const override;
   void toast(const QString &text) override;
   void showLoading() override;
   void dismissLoading() override;

@@ -27,6 +27,8 @@ public:
   virtual void replaceRoute(const QString &route) = 0;
   virtual void resetToRoute(const QString &route) = 0; // drops every route below
   virtual void popRoute() = 0;
+  // Whether a route lies below the current one (a page opened from the menu has none).
+  virtual bool canPopRoute() const = 0;
 
   // A short message at the bottom centre for 2 s; toasts queue.
   virtual void toast(const QString &text) = 0;

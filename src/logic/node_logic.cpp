@@ -155,10 +155,14 @@ void NodeLogic::start()
 QCoro::Task<> NodeLogic::_start()
 {
   QPointer<NodeLogic> self(this);
+  const bool allowed = _user.userInfo().level > 0;
+  // The core we run ourselves is about to be replaced: its end is wanted, so its exit must not
+  // read as a crash (a switch of location while connected shows no disconnected between).
+  if (allowed) NativeUtil::releaseCurrentCore();
   // Stale cores and a stale system proxy go first, on every press.
   ProcessKiller::killByImageName(VelkaCoreName::name());
   SystemProxy::clear();
-  if (_user.userInfo().level <= 0) {
+  if (!allowed) {
     _user.checkVip();
     co_return;
   }
@@ -174,6 +178,7 @@ QCoro::Task<> NodeLogic::_start()
   }
   co_await preciseSleep(std::chrono::milliseconds(_secondMs));
   if (!self) co_return;
+  QByteArray prepared;
   try {
     Json body = Json::object();
     body["vpn_node"] = _selectNode ? _selectNode->toJson() : Json();
@@ -184,11 +189,17 @@ QCoro::Task<> NodeLogic::_start()
     if (!self) co_return;
     _lineName = reply.name.value_or(QString());
     QByteArray config = EncryptUtils::aesDecrypt(reply.config.value_or(QString()).toUtf8());
-    QByteArray prepared = handleConfig(config);
-    runDetached(lcNode, "starting the core", NativeUtil::startVPN(std::move(prepared)));
+    prepared = handleConfig(config);
   } catch (const std::exception &e) {
     // The screen stays on connecting until the user stops it.
     qCWarning(lcNode) << "the line configuration could not be used:" << e.what();
+    co_return;
+  }
+  try {
+    co_await NativeUtil::startVPN(std::move(prepared));
+  } catch (const std::exception &e) {
+    // A core that cannot start is no connection: the core control has broadcast disconnected.
+    qCWarning(lcNode) << "the core could not be started:" << e.what();
   }
 }
 
@@ -205,7 +216,13 @@ QCoro::Task<> NodeLogic::whileDelay()
 void NodeLogic::startNode(const NodeData &node)
 {
   setSelectNode(node);
-  if (UiHost *ui = NavKey::ui()) ui->popRoute();
+  if (UiHost *ui = NavKey::ui()) {
+    // Opened from the menu, the locations page has nothing below it: the home page shows then.
+    if (ui->canPopRoute())
+      ui->popRoute();
+    else
+      ui->replaceRoute(QStringLiteral("/home"));
+  }
   start();
 }
 

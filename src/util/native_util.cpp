@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <stdexcept>
 #include <utility>
 
@@ -71,15 +73,39 @@ void abandon(ProcessManager *manager)
 
 QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
 {
-  if (ProcessManager *previous = std::exchange(g_current, nullptr)) abandon(previous);
+  releaseCurrentCore();
   // Blocks the event loop on purpose: no copy of the core may be left when the new one starts.
   ProcessKiller::killByImageName(VelkaCoreName::name());
   co_await preciseSleep(std::chrono::milliseconds(1000));
-  co_await start(std::move(configuration));
+  ProcessManager *manager = nullptr;
+  std::optional<std::string> failure;
+  try {
+    manager = co_await start(std::move(configuration));
+  } catch (const std::exception &e) {
+    failure = e.what();
+  }
+  if (failure) {
+    // No core of ours runs unless a newer start has one: the state says so.
+    if (!g_current) _setStatus(CoreStatus::disconnected);
+    throw std::runtime_error(*failure);
+  }
+  // A stop or a newer start during the start: that one sets the state.
+  if (g_current != manager) co_return;
+  if (!manager->isRunning()) {
+    g_current = nullptr;
+    manager->releaseWhenEnded();
+    _setStatus(CoreStatus::disconnected);
+    throw std::runtime_error("the core ended as soon as it started");
+  }
   _setStatus(CoreStatus::connected);
 }
 
-QCoro::Task<> NativeUtil::start(QByteArray configuration)
+void NativeUtil::releaseCurrentCore()
+{
+  if (ProcessManager *previous = std::exchange(g_current, nullptr)) abandon(previous);
+}
+
+QCoro::Task<ProcessManager *> NativeUtil::start(QByteArray configuration)
 {
   const QString path = configPath();
   writeConfiguration(path, configuration);
@@ -102,6 +128,7 @@ QCoro::Task<> NativeUtil::start(QByteArray configuration)
     throw;
   }
   if (g_current == manager) manager->watchExit();
+  co_return manager;
 }
 
 QCoro::Task<QString> NativeUtil::stopVPN()

@@ -18,11 +18,16 @@ public:
   NativeUtil() = delete;
 
   // Replaces a running core (SIGKILL, then every stray copy by name), waits a second, starts the
-  // core with configuration (UTF-8 JSON text) and sets connected. Throws when the configuration
-  // cannot be written or the core cannot be started; no state is set then.
+  // core with configuration (UTF-8 JSON text) and sets connected once the core runs and is still
+  // the current one. A start that a stop or a newer start overtook sets nothing. Throws when the
+  // configuration cannot be written, the core cannot be started or ends at once; disconnected is
+  // set then, unless a newer start has taken over.
   static QCoro::Task<> startVPN(QByteArray configuration);
-  // Writes configPath() and starts the core on it.
-  static QCoro::Task<> start(QByteArray configuration);
+  // The current core is about to be replaced: it is ended (SIGKILL) as wanted, so its end is not
+  // reported, and no state is set. Nothing happens without a current core.
+  static void releaseCurrentCore();
+  // Writes configPath() and starts the core on it; yields the manager of the core it started.
+  static QCoro::Task<ProcessManager *> start(QByteArray configuration);
   // Sets disconnecting, ends the core if one runs, clears the system proxy, sets disconnected;
   // yields an empty text.
   static QCoro::Task<QString> stopVPN();

@@ -119,6 +119,11 @@ void ProcessManager::kill()
   if (_process) _process->kill();
 }
 
+bool ProcessManager::isRunning() const
+{
+  return _process && _process->state() == QProcess::Running;
+}
+
 void ProcessManager::releaseWhenEnded()
 {
   if (!_process || _process->state() == QProcess::NotRunning)

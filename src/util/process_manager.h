@@ -30,6 +30,8 @@ public:
   void terminate();
   void kill();
   bool isStarted() const { return _started; }
+  // Whether the process runs now (started and not ended).
+  bool isRunning() const;
   // Deletes this manager once its process has ended, at once if it has.
   void releaseWhenEnded();
 

@@ -4,6 +4,7 @@
 
 #include "common/global.h"
 #include "common/nav_key.h"
+#include "core_processes.h"
 #include "data/http_api.h"
 #include "model/login_resp.h"
 #include "util/sp_util.h"
@@ -36,6 +37,13 @@ struct GroupSpec
 };
 using GroupList = std::optional<QList<GroupSpec>>; // nothing: a reply whose list is null
 Q_DECLARE_METATYPE(GroupList)
+
+namespace QTest {
+template<> char *toString(const CoreStatus &status)
+{
+  return qstrdup(qPrintable(coreStatusName(status)));
+}
+} // namespace QTest
 
 namespace {
 
@@ -764,6 +772,81 @@ private Q_SLOTS:
     _context->node->stop();
     QCOMPARE(_context->node->coreStatus(), CoreStatus::disconnected);
     QTRY_COMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
+  }
+
+  // The nodes the device account (level 1) may use, in list order.
+  QList<NodeData> usableNodes() const
+  {
+    QList<NodeData> usable;
+    for (const auto &group : _context->node->groupList()) {
+      for (const auto &node : group.nodeList.value_or(QList<NodeData>())) {
+        if (node.level.value_or(0) <= 1) usable << node;
+      }
+    }
+    return usable;
+  }
+
+  // Another location while connected: connecting, then connected again with no disconnected
+  // between (the replaced core's end was wanted), and one core afterwards. Opened from the
+  // menu, the locations page has nothing below it: the home page replaces it.
+  void switchingNodesWhileConnected()
+  {
+    start();
+    NodeLogic *node = newNode();
+    node->setSecondMs(30);
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    const QList<NodeData> usable = usableNodes();
+    QVERIFY(usable.size() >= 2);
+    node->setSelectNode(usable[0]);
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QTRY_COMPARE(cores(QCoreApplication::applicationPid()).size(), 1);
+
+    QList<CoreStatus> states;
+    connect(node, &NodeLogic::changed, this, [&] {
+      if (states.isEmpty() || states.last() != node->coreStatus()) states << node->coreStatus();
+    });
+    ui().routeBelow = false;
+    node->startNode(usable[1]);
+    QCOMPARE(ui().routes.last(), QStringLiteral("replace /home"));
+    QTRY_COMPARE_WITH_TIMEOUT(states.size() >= 3 ? states.last() : CoreStatus::none, CoreStatus::connected, 15000);
+    QTest::qWait(200); // a late report of the replaced core's end would show here
+    QCOMPARE(states, QList<CoreStatus>({CoreStatus::connected, CoreStatus::connecting, CoreStatus::connected}));
+    QCOMPARE(node->selectNode()->id, usable[1].id);
+    QTRY_COMPARE(cores(QCoreApplication::applicationPid()).size(), 1);
+
+    ui().routeBelow = true;
+    node->startNode(usable[0]);
+    QCOMPARE(ui().routes.last(), QStringLiteral("pop"));
+    QTRY_COMPARE_WITH_TIMEOUT(states.last(), CoreStatus::connected, 15000);
+  }
+
+  // A core that cannot be started is no connection: the attempt ends disconnected, logged.
+  void coreThatCannotStartLeavesDisconnected()
+  {
+    start();
+    NodeLogic *node = newNode();
+    node->setSecondMs(30);
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    node->setSelectNode(usableNodes().first());
+    // A file stands where the configuration's folder goes.
+    const QString folder = QFileInfo(NativeUtil::configPath()).absolutePath();
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    LogCapture log("velka.node");
+    QList<CoreStatus> states;
+    connect(node, &NodeLogic::changed, this, [&] {
+      if (states.isEmpty() || states.last() != node->coreStatus()) states << node->coreStatus();
+    });
+    node->start();
+    QTRY_VERIFY_WITH_TIMEOUT(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("the core could not be started")), 15000);
+    QTRY_COMPARE(node->coreStatus(), CoreStatus::disconnected);
+    QCOMPARE(states, QList<CoreStatus>({CoreStatus::disconnected, CoreStatus::connecting, CoreStatus::disconnected}));
+    QVERIFY(!NativeUtil::hasCurrentCore());
+    QFile::remove(folder);
   }
 
   void connectWithoutMembershipOnlyShowsTheExpiryDialog()

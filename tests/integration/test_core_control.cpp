@@ -9,6 +9,7 @@
 
 #include "common/nav_key.h"
 #include "common/paths.h"
+#include "core_processes.h"
 #include "fake_ui_host.h"
 #include "l10n/s.h"
 #include "test_support.h"
@@ -57,37 +58,6 @@ QCoro::Task<QString> catchFailure(QCoro::Task<> task)
 QString failureOf(QCoro::Task<> &&task)
 {
   return QCoro::waitFor(catchFailure(std::move(task)));
-}
-
-// /proc/<pid>/stat: "pid (name) state ppid ..."; the name may hold blanks and parentheses.
-QByteArray statFields(qint64 pid)
-{
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return {};
-  const QByteArray line = stat.readAll();
-  return line.mid(line.lastIndexOf(')') + 2);
-}
-
-// Running, and not a zombie waiting for its parent.
-bool alive(qint64 pid)
-{
-  const QByteArray fields = statFields(pid);
-  return !fields.isEmpty() && !fields.startsWith('Z');
-}
-
-// The living velka_core processes whose parent is parent.
-QList<qint64> cores(qint64 parent)
-{
-  QList<qint64> found;
-  const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-  for (const QString &entry : entries) {
-    bool number = false;
-    const qint64 pid = entry.toLongLong(&number);
-    if (!number || !alive(pid)) continue;
-    if (statFields(pid).split(' ').value(1).toLongLong() != parent) continue;
-    if (QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName() == QLatin1String("velka_core")) found << pid;
-  }
-  return found;
 }
 
 QList<qint64> myCores()

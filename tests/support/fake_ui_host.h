@@ -18,6 +18,7 @@ public:
   QStringList notices;        // "title|content"
   QList<QUrl> openedUrls;
   QString clipboard;
+  bool routeBelow = true;     // what canPopRoute answers
   int loadingShown = 0;
   int loadingDismissed = 0;
 
@@ -25,6 +26,7 @@ public:
   void replaceRoute(const QString &route) override { routes << QStringLiteral("replace ") + route; }
   void resetToRoute(const QString &route) override { routes << QStringLiteral("reset ") + route; }
   void popRoute() override { routes << QStringLiteral("pop"); }
+  bool canPopRoute() const override { return routeBelow; }
   void toast(const QString &text) override { toasts << text; }
   void showLoading() override { ++loadingShown; }
   void dismissLoading() override { ++loadingDismissed; }
