@@ -3,6 +3,8 @@
 #include "app/my_app.h"
 #include "l10n/s.h"
 #include "page/about_page.h"
+#include "page/home_page.h"
+#include "page/location_page.h"
 #include "page/setting_page.h"
 #include "ui/pc_layout_view.h"
 #include "ui/placeholder_page.h"
@@ -42,7 +44,11 @@ QWidget *Routes::create(const QString &name, MyApp &app)
 {
   if (!names().contains(name)) return nullptr;
   QWidget *page = nullptr;
-  if (name == QLatin1String("/setting")) {
+  if (name == QLatin1String("/home")) {
+    page = new HomePage(app.appState());
+  } else if (name == QLatin1String("/location")) {
+    page = new LocationPage(app.appState());
+  } else if (name == QLatin1String("/setting")) {
     page = new SettingPage(app.appState());
   } else if (name == QLatin1String("/about")) {
     page = new AboutPage(app.appState());

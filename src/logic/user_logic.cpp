@@ -381,3 +381,10 @@ const DeviceResp &UserLogic::device() const
 {
   return Global::data().userDevice;
 }
+
+void UserLogic::clearShowCheckNotify()
+{
+  if (!Global::data().isShowCheckNotify) return;
+  Global::data().isShowCheckNotify = false;
+  Global::saveProfile();
+}

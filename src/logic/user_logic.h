@@ -57,6 +57,8 @@ public:
   void modifyPassword(const QString &newPassword);
   void getUpdate(bool showTips);
   void checkVip();
+  // The home page has been seen: the one-time flag "isShowCheckNotify" goes off and is saved.
+  void clearShowCheckNotify();
 
   // The device description as the service expects it, from the platform's answers.
   static void describeDevice(DeviceResp &device, const DeviceInfo::Description &info, const QString &localeName);

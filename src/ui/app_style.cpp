@@ -117,6 +117,40 @@ DialogStyle modalDialog()
   return style;
 }
 
+HomeStyle home()
+{
+  HomeStyle style;
+  style.text = onBrand;
+  style.pillOutline = onBrand;
+  style.pillFill = surface;
+  style.pillText = textPrimary;
+  style.pillHover = brandTint;
+  style.barFill = surface;
+  style.barText = textPrimary;
+  style.button = brandStart;
+  style.buttonHover = brandHover;
+  style.buttonText = onBrand;
+  style.pillShadow = brandGlow();
+  return style;
+}
+
+LocationStyle locations()
+{
+  LocationStyle style;
+  style.background = surface;
+  style.text = textPrimary;
+  style.secondaryText = textSecondary;
+  style.tileHover = brandTint;
+  style.focusRing = brandStart;
+  style.trackOn = brandStart;
+  style.trackOff = fieldBorder;
+  style.knob = surface;
+  style.checkOn = brandStart;
+  style.checkOff = fieldBorder;
+  style.helpFill = textSecondary;
+  return style;
+}
+
 QColor brandWash()
 {
   QColor tile = brandStart;

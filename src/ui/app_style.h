@@ -124,6 +124,43 @@ struct DialogStyle
   qreal smallRadius = 0;
 };
 
+// The home page: the connect area on the brand gradient, its label pill, the location pill and
+// the membership bar. Sizes in design units.
+struct HomeStyle
+{
+  QColor text;         // on the gradient
+  QColor pillOutline;  // the state label's white outline
+  QColor pillFill;     // the location pill
+  QColor pillText;
+  QColor pillHover;
+  QColor barFill;      // the membership bar
+  QColor barText;
+  QColor button;       // the Renew button
+  QColor buttonHover;
+  QColor buttonText;
+  Shadow pillShadow;
+  qreal ringShare = 0.8;    // the rings' side, as a share of the area's smaller side
+  qreal centreShare = 0.3;  // the centre picture's side, as a share of the rings' side
+};
+
+// The locations page: mode bar, switch, node tiles. Sizes in design units.
+struct LocationStyle
+{
+  QColor background;
+  QColor text;
+  QColor secondaryText;
+  QColor tileHover;
+  QColor focusRing;
+  QColor trackOn;   // the switch in smart mode
+  QColor trackOff;  // the switch in global mode
+  QColor knob;
+  QColor checkOn;   // the selected node's check mark
+  QColor checkOff;
+  QColor helpFill;
+  qreal tileHeight = 64;
+  qreal flagSize = 36;
+};
+
 // Black at 4 %, 0 right and 2 down, blur 10.
 Shadow cardShadow();
 // The brand blue at 22 %, 0 right and 8 down, blur 16 (highlighted cards).
@@ -143,6 +180,8 @@ Shadow menuColumnShadow();
 QColor menuDivider();
 LoadingStyle loading();
 DialogStyle modalDialog();
+HomeStyle home();
+LocationStyle locations();
 // The brand blue, faint: the tile behind a brand-blue symbol.
 QColor brandWash();
 

@@ -1,0 +1,206 @@
+#include "page/home_page.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/ui_host.h"
+#include "l10n/s.h"
+#include "logic/node_logic.h"
+#include "logic/user_logic.h"
+#include "model/membership.h"
+#include "ui/app_style.h"
+#include "ui/connect_rings.h"
+#include "ui/page_context.h"
+#include "ui/scale.h"
+#include "ui/svg_icon.h"
+#include "util/backend_i18n.h"
+
+namespace {
+
+qint64 steadyMs()
+{
+  static QElapsedTimer clock = [] {
+    QElapsedTimer started;
+    started.start();
+    return started;
+  }();
+  return clock.elapsed();
+}
+
+} // namespace
+
+HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *parent)
+    : QWidget(parent), _app(app), _clock(clock ? std::move(clock) : std::function<qint64()>(steadyMs))
+{
+  setObjectName(QStringLiteral("homePage"));
+  const AppStyle::HomeStyle style = AppStyle::home();
+  AppStyle::fillBackground(this, style.barFill);
+
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  _rings = new ConnectRings(style, this);
+  column->addWidget(_rings, 1);
+
+  _bar = new QWidget(this);
+  _bar->setObjectName(QStringLiteral("membershipBar"));
+  auto *bar = new QHBoxLayout(_bar);
+  bar->setContentsMargins(Scale::w(24), Scale::w(34), Scale::w(20), Scale::w(14));
+  _membership = new QLabel(_bar);
+  _membership->setObjectName(QStringLiteral("membershipText"));
+  _membership->setFont(Scale::font(15));
+  _membership->setAlignment(Qt::AlignCenter);
+  _membership->setWordWrap(true);
+  _membership->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(style.barText)));
+  bar->addWidget(_membership, 1);
+  _renew = new QPushButton(_bar);
+  _renew->setObjectName(QStringLiteral("renewButton"));
+  _renew->setCursor(Qt::PointingHandCursor);
+  _renew->setFont(Scale::font(15, QFont::DemiBold));
+  _renew->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_cart"), QSize(Scale::w(18), Scale::w(18)), style.buttonText)));
+  _renew->setIconSize(QSize(Scale::w(18), Scale::w(18)));
+  _renew->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; padding: %4px %5px; }"
+                                       "QPushButton:hover, QPushButton:focus { background: %6; }")
+                            .arg(AppStyle::css(style.buttonText), AppStyle::css(style.button))
+                            .arg(Scale::w(18))
+                            .arg(Scale::w(8))
+                            .arg(Scale::w(16))
+                            .arg(AppStyle::css(style.buttonHover)));
+  bar->addWidget(_renew);
+  column->addWidget(_bar);
+
+  // Floats over the lower edge of the connect area, centred.
+  _location = new QPushButton(this);
+  _location->setObjectName(QStringLiteral("locationLine"));
+  _location->setCursor(Qt::PointingHandCursor);
+  _location->setFont(Scale::font(15));
+  _location->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_speed"), QSize(Scale::w(18), Scale::w(18)), AppStyle::brandStart)));
+  _location->setIconSize(QSize(Scale::w(18), Scale::w(18)));
+  _location->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; padding: %4px %5px; }"
+                                          "QPushButton:hover, QPushButton:focus { background: %6; }")
+                               .arg(AppStyle::css(style.pillText), AppStyle::css(style.pillFill))
+                               .arg(Scale::w(22))
+                               .arg(Scale::w(10))
+                               .arg(Scale::w(20))
+                               .arg(AppStyle::css(style.pillHover)));
+  AppStyle::applyShadow(_location, style.pillShadow);
+  _location->raise();
+
+  connect(_rings, &ConnectRings::areaTapped, this, &HomePage::_onAreaTapped);
+  connect(_rings, &ConnectRings::centreTapped, this, &HomePage::_onCentreTapped);
+  connect(_location, &QPushButton::clicked, this, [this] { _app.ui().pushRoute(QStringLiteral("/location")); });
+  connect(_renew, &QPushButton::clicked, this, [this] { _app.ui().pushRoute(QStringLiteral("/vip")); });
+  if (NodeLogic *node = _app.nodeLogic()) connect(node, &NodeLogic::changed, this, &HomePage::_refresh);
+  if (UserLogic *user = _app.userLogic()) connect(user, &UserLogic::changed, this, &HomePage::_refresh);
+  _refresh();
+
+  // One second in, the one-time notice flag goes off; after the first frame, the silent update check.
+  QTimer::singleShot(1000, this, [this] {
+    if (UserLogic *user = _app.userLogic()) user->clearShowCheckNotify();
+  });
+  QTimer::singleShot(0, this, [this] {
+    if (UserLogic *user = _app.userLogic()) user->getUpdate(false);
+  });
+}
+
+HomePage::Action HomePage::connectAction(CoreStatus status, int delay)
+{
+  switch (status) {
+  case CoreStatus::connected:
+  case CoreStatus::disconnecting:
+    return Action::stop;
+  case CoreStatus::connecting:
+    // An attempt may be cancelled once it has run for 3 seconds.
+    return delay < 1 ? Action::stop : Action::none;
+  default:
+    return Action::start;
+  }
+}
+
+int HomePage::ringPeriodMs(CoreStatus status)
+{
+  return status == CoreStatus::connecting || status == CoreStatus::disconnecting ? 3000 : 10000;
+}
+
+QString HomePage::statePicture(CoreStatus status)
+{
+  return status == CoreStatus::connected ? QStringLiteral("icon_disconnected") : QStringLiteral("icon_connect");
+}
+
+QString HomePage::stateLabel(CoreStatus status)
+{
+  const S &s = S::current();
+  switch (status) {
+  case CoreStatus::connecting: return s.statusConnecting();
+  case CoreStatus::connected: return s.connectOff();
+  case CoreStatus::disconnecting: return s.statusDisconnecting();
+  default: return s.connectOn();
+  }
+}
+
+void HomePage::_refresh()
+{
+  const S &s = S::current();
+  NodeLogic *node = _app.nodeLogic();
+  const CoreStatus status = node ? node->coreStatus() : CoreStatus::none;
+  _rings->setLook(statePicture(status), stateLabel(status));
+  _rings->setPeriodMs(ringPeriodMs(status));
+
+  QString place;
+  if (node) {
+    if (node->selectNode()) place = node->selectNode()->name.value_or(QString());
+    place += node->desc().value_or(QString());
+  }
+  _location->setText(s.networkPrefix() + BackendI18n::of(place));
+  _location->setAccessibleName(_location->text());
+  _location->adjustSize();
+
+  const UserResp user = _app.userLogic() ? _app.userLogic()->userInfo() : UserResp();
+  _membership->setText(Membership::getVipTitle1(user) + Membership::getVipTitle2(user) + Membership::getVipTitle3(user));
+  _renew->setText(s.renew());
+  _renew->setAccessibleName(s.renew());
+  _placeLocationLine();
+}
+
+void HomePage::_onAreaTapped()
+{
+  NodeLogic *node = _app.nodeLogic();
+  if (!node) return;
+  switch (connectAction(node->coreStatus(), node->delay())) {
+  case Action::start: node->start(); break;
+  case Action::stop: node->stop(); break;
+  case Action::none: break;
+  }
+}
+
+void HomePage::_onCentreTapped()
+{
+  const TapCounter::Result result = _taps.tap(_clock());
+  if (result.open) {
+    _app.ui().toast(S::current().enterDebug());
+    _app.ui().pushRoute(QStringLiteral("/logViewer"));
+  } else if (result.remaining > 0) {
+    _app.ui().toast(S::current().tapMoreToLogs(result.remaining));
+  }
+}
+
+void HomePage::resizeEvent(QResizeEvent *event)
+{
+  QWidget::resizeEvent(event);
+  _placeLocationLine();
+}
+
+void HomePage::_placeLocationLine()
+{
+  const QSize size = _location->sizeHint().boundedTo(QSize(width() - Scale::w(40), _location->sizeHint().height()));
+  _location->resize(size);
+  const int bottom = _rings->geometry().bottom();
+  _location->move((width() - size.width()) / 2, bottom - size.height() / 2);
+  _location->raise();
+}

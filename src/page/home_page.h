@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+#include "ui/tap_counter.h"
+#include "util/core_status.h"
+
+class ConnectRings;
+class PageContext;
+class QLabel;
+class QPushButton;
+
+// "/home": the connect area with its turning rings and state label, the location line that
+// opens "/location", and the membership bar with the Renew button. Redrawn from NodeLogic and
+// UserLogic whenever either notifies; five taps on the centre picture open the log viewer.
+class HomePage : public QWidget
+{
+  Q_OBJECT
+public:
+  enum class Action { none, start, stop };
+
+  // clock: milliseconds for the hidden gesture; a steady clock when empty (tests move their own).
+  explicit HomePage(PageContext &app, std::function<qint64()> clock = {}, QWidget *parent = nullptr);
+
+  // What a tap on the connect area does in a state.
+  static Action connectAction(CoreStatus status, int delay);
+  // One turn of the rings in a state, in milliseconds.
+  static int ringPeriodMs(CoreStatus status);
+  // The state picture (image name) of a state.
+  static QString statePicture(CoreStatus status);
+  // The state label of a state, in the current language.
+  static QString stateLabel(CoreStatus status);
+
+  ConnectRings *rings() const { return _rings; }
+  QPushButton *locationLine() const { return _location; }
+  QLabel *membershipText() const { return _membership; }
+  QPushButton *renewButton() const { return _renew; }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  void _refresh();
+  void _onAreaTapped();
+  void _onCentreTapped();
+  void _placeLocationLine();
+
+  PageContext &_app;
+  std::function<qint64()> _clock;
+  TapCounter _taps;
+  ConnectRings *_rings = nullptr;
+  QPushButton *_location = nullptr;
+  QWidget *_bar = nullptr;
+  QLabel *_membership = nullptr;
+  QPushButton *_renew = nullptr;
+};

@@ -1,0 +1,184 @@
+#include "page/location_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "common/detached_task.h"
+#include "common/ui_host.h"
+#include "l10n/s.h"
+#include "logic/node_logic.h"
+#include "logic/user_logic.h"
+#include "ui/app_style.h"
+#include "ui/mode_switch.h"
+#include "ui/node_tile.h"
+#include "ui/page_context.h"
+#include "ui/scale.h"
+#include "ui/svg_icon.h"
+#include "ui/ui_log.h"
+#include "util/backend_i18n.h"
+
+namespace {
+
+// The membership alert of the mode and node rules: OK opens the plans.
+QCoro::Task<> askToUpgrade(QPointer<QWidget> page, UiHost *ui, QString message)
+{
+  const S &s = S::current();
+  UiHost::Alert alert{s.tips(), message, s.upgradeSvip(), s.cancel(), true};
+  const bool ok = co_await ui->alert(std::move(alert));
+  if (ok && page) ui->pushRoute(QStringLiteral("/vip"));
+}
+
+QCoro::Task<> showModeHelp(UiHost *ui)
+{
+  const S &s = S::current();
+  UiHost::Alert alert{s.modeDesc(), s.vpnDesc(), s.ok(), QString(), true};
+  co_await ui->alert(std::move(alert));
+}
+
+} // namespace
+
+LocationPage::LocationPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
+{
+  setObjectName(QStringLiteral("locationPage"));
+  const AppStyle::LocationStyle style = AppStyle::locations();
+  AppStyle::fillBackground(this, style.background);
+
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, Scale::w(16), 0, 0);
+  column->setSpacing(Scale::w(8));
+
+  auto *bar = new QHBoxLayout();
+  bar->setContentsMargins(Scale::w(28), 0, Scale::w(20), 0);
+  bar->setSpacing(Scale::w(12));
+  const QString textCss = QStringLiteral("color: %1;").arg(AppStyle::css(style.text));
+  _global = new QLabel(this);
+  _global->setFont(Scale::font(16));
+  _global->setStyleSheet(textCss);
+  bar->addWidget(_global);
+  _switch = new ModeSwitch(style, this);
+  bar->addWidget(_switch);
+  _smart = new QLabel(this);
+  _smart->setFont(Scale::font(16));
+  _smart->setStyleSheet(textCss);
+  bar->addWidget(_smart);
+  bar->addStretch(1);
+  _help = new QToolButton(this);
+  _help->setObjectName(QStringLiteral("modeHelp"));
+  _help->setCursor(Qt::PointingHandCursor);
+  _help->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_help"), QSize(Scale::w(22), Scale::w(22)), style.helpFill)));
+  _help->setIconSize(QSize(Scale::w(22), Scale::w(22)));
+  _help->setAutoRaise(true);
+  bar->addWidget(_help);
+  column->addLayout(bar);
+
+  auto *scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("nodeList"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  _list = new QWidget(scroll);
+  _listLayout = new QVBoxLayout(_list);
+  _listLayout->setContentsMargins(0, 0, 0, Scale::w(12));
+  _listLayout->setSpacing(0);
+  _listLayout->addStretch(1);
+  scroll->setWidget(_list);
+  column->addWidget(scroll, 1);
+
+  connect(_switch, &ModeSwitch::toggleRequested, this, &LocationPage::_onModeToggle);
+  connect(_help, &QToolButton::clicked, this, &LocationPage::_showHelp);
+  if (NodeLogic *node = _app.nodeLogic()) connect(node, &NodeLogic::changed, this, &LocationPage::_refresh);
+  _refresh();
+}
+
+QList<NodeData> LocationPage::orderedNodes(const QList<GroupData> &groups)
+{
+  struct Entry
+  {
+    qint64 groupSort;
+    qint64 nodeSort;
+    NodeData node;
+  };
+  QList<Entry> entries;
+  for (const GroupData &group : groups) {
+    for (const NodeData &node : group.nodeList.value_or(QList<NodeData>())) {
+      // The node's group is found by its groupName; the first group of that name counts.
+      const QString name = node.groupName.value_or(QString());
+      const auto owner = std::find_if(groups.begin(), groups.end(), [&](const GroupData &g) { return g.name.value_or(QString()) == name; });
+      const qint64 groupSort = owner != groups.end() ? owner->sort.value_or(0) : 0;
+      entries.append({groupSort, node.sort.value_or(0), node});
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+    return a.groupSort != b.groupSort ? a.groupSort < b.groupSort : a.nodeSort < b.nodeSort;
+  });
+  QList<NodeData> nodes;
+  for (const Entry &entry : entries) nodes.append(entry.node);
+  return nodes;
+}
+
+qint64 LocationPage::_level() const
+{
+  return _app.userLogic() ? _app.userLogic()->userInfo().level.value_or(0) : 0;
+}
+
+void LocationPage::_refresh()
+{
+  const S &s = S::current();
+  _global->setText(s.globalMode());
+  _smart->setText(s.smartMode());
+  _help->setAccessibleName(s.modeDesc());
+  NodeLogic *node = _app.nodeLogic();
+  if (!node) return;
+  _switch->setOn(!node->isGlobal());
+  _switch->setAccessibleName(node->isGlobal() ? s.globalMode() : s.smartMode());
+
+  const QList<NodeData> nodes = orderedNodes(node->groupList());
+  const std::optional<qint64> selected = node->selectNode() ? node->selectNode()->id : std::nullopt;
+  if (nodes == _shown && selected == _shownSelection && !_tiles.isEmpty() == !nodes.isEmpty()) return;
+  _shown = nodes;
+  _shownSelection = selected;
+  for (NodeTile *tile : std::as_const(_tiles)) tile->deleteLater();
+  _tiles.clear();
+  int row = 0;
+  for (const NodeData &item : nodes) {
+    const bool isSelected = selected && item.id == selected;
+    auto *tile = new NodeTile(item.key.value_or(QString()), BackendI18n::of(item.name.value_or(QString())), isSelected,
+                              AppStyle::locations(), _list);
+    connect(tile, &NodeTile::clicked, this, [this, item] { _onNodeTapped(item); });
+    _listLayout->insertWidget(row++, tile);
+    _tiles.append(tile);
+  }
+}
+
+void LocationPage::_onModeToggle()
+{
+  NodeLogic *node = _app.nodeLogic();
+  if (!node) return;
+  // Leaving global mode is always allowed; entering it is for Black Gold (level 3).
+  if (_level() > 2 || node->isGlobal()) {
+    node->setIsGlobal(!node->isGlobal());
+    return;
+  }
+  runDetached(lcUi, "the global-mode notice", askToUpgrade(this, &_app.ui(), S::current().vipTipsDesc()));
+}
+
+void LocationPage::_onNodeTapped(const NodeData &item)
+{
+  // Picking a country or region is for Black Gold; the automatic node (id -1) is for everyone.
+  if (_level() < 3 && item.id.value_or(0) > 0) {
+    runDetached(lcUi, "the location notice", askToUpgrade(this, &_app.ui(), S::current().locationSvipOnly()));
+    return;
+  }
+  if (NodeLogic *node = _app.nodeLogic()) node->startNode(item);
+}
+
+void LocationPage::_showHelp()
+{
+  runDetached(lcUi, "the modes' help", showModeHelp(&_app.ui()));
+}

@@ -1,0 +1,181 @@
+#include "ui/connect_rings.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+#include "ui/scale.h"
+#include "ui/svg_icon.h"
+
+namespace {
+// 25 frames a second: the rings move at most 2.9 degrees a frame (ring 4 while connecting),
+// smooth to the eye at a fraction of the cost of 60.
+constexpr int kFrameMs = 40;
+} // namespace
+
+ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent) : QWidget(parent), _style(style)
+{
+  setObjectName(QStringLiteral("connectRings"));
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  setMinimumSize(Scale::w(200), Scale::w(200));
+  _frames.setInterval(kFrameMs);
+  _frames.setTimerType(Qt::CoarseTimer);
+  connect(&_frames, &QTimer::timeout, this, &ConnectRings::_advance);
+}
+
+void ConnectRings::setLook(const QString &picture, const QString &label)
+{
+  if (picture == _picture && label == _label) return;
+  const bool newPicture = picture != _picture;
+  _picture = picture;
+  _label = label;
+  setAccessibleName(label);
+  if (newPicture) _renderPictures();
+  update();
+}
+
+void ConnectRings::setPeriodMs(int periodMs)
+{
+  _periodMs = std::max(1, periodMs);
+}
+
+int ConnectRings::_ringSide() const
+{
+  return int(std::min(width(), height()) * _style.ringShare);
+}
+
+QRect ConnectRings::centreRect() const
+{
+  const int side = int(_ringSide() * _style.centreShare);
+  return QRect(width() / 2 - side / 2, height() / 2 - side / 2, side, side);
+}
+
+void ConnectRings::_renderPictures()
+{
+  const int side = _ringSide();
+  if (side <= 0) return;
+  for (int i = 0; i < 4; ++i)
+    _rings[size_t(i)] = SvgIcon::pixmap(QStringLiteral("a%1").arg(i + 1), QSize(side, side));
+  const int centre = centreRect().width();
+  _centre = _picture.isEmpty() ? QPixmap() : SvgIcon::pixmap(_picture, QSize(centre, centre));
+}
+
+void ConnectRings::resizeEvent(QResizeEvent *event)
+{
+  QWidget::resizeEvent(event);
+  _renderPictures();
+}
+
+void ConnectRings::paintEvent(QPaintEvent *)
+{
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Vertical));
+
+  const QPointF centre(width() / 2.0, height() / 2.0);
+  for (int i = 0; i < 4; ++i) {
+    const QPixmap &ring = _rings[size_t(i)];
+    if (ring.isNull()) continue;
+    const qreal turns = i == 3 ? 2 * _phase : _phase;
+    const QSizeF logical = ring.deviceIndependentSize();
+    painter.save();
+    painter.translate(centre);
+    painter.rotate(turns * 360.0);
+    painter.drawPixmap(QPointF(-logical.width() / 2, -logical.height() / 2), ring);
+    painter.restore();
+  }
+
+  const QRect picture = centreRect();
+  if (!_centre.isNull()) painter.drawPixmap(picture.topLeft(), _centre);
+
+  if (!_label.isEmpty()) {
+    const QFont font = Scale::font(16, QFont::DemiBold);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int padX = Scale::w(16);
+    const int h = metrics.height() + Scale::w(10);
+    const int w = metrics.horizontalAdvance(_label) + 2 * padX;
+    const QRectF pill(centre.x() - w / 2.0, picture.bottom() + Scale::w(18), w, h);
+    painter.setPen(QPen(_style.pillOutline, std::max(1.0, Scale::w(1.5) * 1.0)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(pill, h / 2.0, h / 2.0);
+    painter.setPen(_style.text);
+    painter.drawText(pill, Qt::AlignCenter, _label);
+  }
+
+  if (hasFocus()) {
+    painter.setPen(QPen(_style.pillOutline, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(picture.adjusted(-4, -4, 4, 4));
+  }
+}
+
+void ConnectRings::mouseReleaseEvent(QMouseEvent *event)
+{
+  if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+  if (centreRect().contains(event->position().toPoint()))
+    Q_EMIT centreTapped();
+  else
+    Q_EMIT areaTapped();
+}
+
+void ConnectRings::keyPressEvent(QKeyEvent *event)
+{
+  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    Q_EMIT areaTapped();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void ConnectRings::showEvent(QShowEvent *event)
+{
+  QWidget::showEvent(event);
+  if (window() != _watchedWindow) {
+    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+    _watchedWindow = window();
+    _watchedWindow->installEventFilter(this);
+  }
+  _updateTurning();
+}
+
+void ConnectRings::hideEvent(QHideEvent *event)
+{
+  QWidget::hideEvent(event);
+  _updateTurning();
+}
+
+bool ConnectRings::eventFilter(QObject *watched, QEvent *event)
+{
+  if (watched == _watchedWindow &&
+      (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
+    _updateTurning();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ConnectRings::_updateTurning()
+{
+  const QWidget *top = window();
+  const bool seen = isVisible() && top && top->isVisible() && !top->isMinimized();
+  if (seen && !_frames.isActive()) {
+    _clock.start();
+    _frames.start();
+  } else if (!seen && _frames.isActive()) {
+    _advance(); // the angle up to now is kept
+    _frames.stop();
+  }
+}
+
+void ConnectRings::_advance()
+{
+  const qint64 elapsed = _clock.restart();
+  _phase = std::fmod(_phase + double(elapsed) / _periodMs, 1.0);
+  update();
+}

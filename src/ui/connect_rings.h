@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+#include "ui/app_style.h"
+
+// The connect area of the home page: four turning rings on the brand gradient around the state
+// picture, with the state's label in a white-outlined pill below it. Rings 1 to 3 make one turn
+// per period, ring 4 two. The rings turn only while someone can see them: they stop while the
+// widget is hidden (another page on top), its window hidden or minimised, and go on from where
+// they were. Paints only from its state.
+class ConnectRings : public QWidget
+{
+  Q_OBJECT
+public:
+  explicit ConnectRings(const AppStyle::HomeStyle &style = AppStyle::home(), QWidget *parent = nullptr);
+
+  // The state picture (an image name, such as "icon_connect") and the label under it.
+  void setLook(const QString &picture, const QString &label);
+  QString picture() const { return _picture; }
+  QString label() const { return _label; }
+  // One turn of rings 1 to 3, in milliseconds; the turn goes on from its present angle.
+  void setPeriodMs(int periodMs);
+  int periodMs() const { return _periodMs; }
+  // Where the turn is, from 0 to 1 (ring 4 is at twice that).
+  qreal phase() const { return _phase; }
+  bool isTurning() const { return _frames.isActive(); }
+  // The state picture's square, in this widget's coordinates.
+  QRect centreRect() const;
+
+Q_SIGNALS:
+  // A tap (or Space/Return) on the area outside the centre picture.
+  void areaTapped();
+  // A tap on the centre picture.
+  void centreTapped();
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void _advance();
+  void _updateTurning();
+  void _renderPictures();
+  int _ringSide() const;
+
+  AppStyle::HomeStyle _style;
+  QString _picture;
+  QString _label;
+  int _periodMs = 10000;
+  qreal _phase = 0;
+  QTimer _frames;
+  QElapsedTimer _clock;
+  QWidget *_watchedWindow = nullptr;
+  std::array<QPixmap, 4> _rings;
+  QPixmap _centre;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include "ui/app_style.h"
+
+// The two-position switch of the locations page: on is smart mode (the knob shows the smart
+// picture), off global mode (the gauge). A press asks for the other position (toggleRequested);
+// the switch moves only when its owner sets the new value.
+class ModeSwitch : public QWidget
+{
+  Q_OBJECT
+public:
+  explicit ModeSwitch(const AppStyle::LocationStyle &style = AppStyle::locations(), QWidget *parent = nullptr);
+
+  bool isOn() const { return _on; }
+  void setOn(bool on);
+  QSize sizeHint() const override;
+
+Q_SIGNALS:
+  void toggleRequested();
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  AppStyle::LocationStyle _style;
+  bool _on = true;
+  qreal _knob = 1; // 0 at the left (off), 1 at the right (on)
+  QVariantAnimation _move;
+};
