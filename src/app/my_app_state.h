@@ -46,7 +46,7 @@ public:
   VipLogic *vipLogic() override { return _vip.get(); }
   CommonLogic *commonLogic() override { return _common.get(); }
   LocaleLogic *localeLogic() override { return _locale.get(); }
-  HttpApi &api() { return *_api; }
+  HttpApi &api() override { return *_api; }
   OverlayHost &overlay() override { return _overlay; }
   Tray *tray() const { return _tray.get(); }
   const Options &options() const { return _options; }

@@ -5,7 +5,9 @@
 #include "page/about_page.h"
 #include "page/home_page.h"
 #include "page/location_page.h"
+#include "page/log_viewer_page.h"
 #include "page/setting_page.h"
+#include "page/vpn_log_page.h"
 #include "ui/pc_layout_view.h"
 #include "ui/placeholder_page.h"
 
@@ -52,6 +54,10 @@ QWidget *Routes::create(const QString &name, MyApp &app)
     page = new SettingPage(app.appState());
   } else if (name == QLatin1String("/about")) {
     page = new AboutPage(app.appState());
+  } else if (name == QLatin1String("/logViewer")) {
+    page = new LogViewerPage(app.appState());
+  } else if (name == QLatin1String("/vpnLog")) {
+    page = new VpnLogPage(app.appState());
   } else {
     // The change-password and pay pages put a header bar with a back arrow above their content.
     const bool appBar = name == QLatin1String("/modify") || name == QLatin1String("/pay");

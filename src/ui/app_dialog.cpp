@@ -9,9 +9,7 @@
 #include "ui/app_style.h"
 #include "ui/scale.h"
 
-namespace {
-
-QString cardSheet(const AppStyle::DialogStyle &style)
+QString AppDialog::cardStyleSheet(const AppStyle::DialogStyle &style)
 {
   QString sheet = QStringLiteral(
       "#dialogCard { background: CARD; border-radius: RADIUSpx; }"
@@ -38,12 +36,10 @@ QString cardSheet(const AppStyle::DialogStyle &style)
   return sheet;
 }
 
-} // namespace
-
 AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(window, options.dismissible)
 {
   QWidget *box = card();
-  box->setStyleSheet(cardSheet(style()));
+  box->setStyleSheet(cardStyleSheet(style()));
   box->setFixedWidth(Scale::w(560));
   auto *layout = new QVBoxLayout(box);
   layout->setContentsMargins(Scale::w(32), Scale::w(28), Scale::w(32), Scale::w(24));

@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QString>
 
+#include "util/log_entry.h"
+
 class QPainter;
 class QWidget;
 
@@ -161,6 +163,46 @@ struct LocationStyle
   qreal flagSize = 36;
 };
 
+// The log viewer: a black page, its entries in the colour of their tone. Sizes in design units.
+struct LogViewStyle
+{
+  QColor background;
+  QColor hint;      // the text shown while there is no entry
+  QColor selection; // a selected entry's fill
+  QColor plain;
+  QColor standardError;
+  QColor standardOutput;
+  QColor error;
+  QColor warning;
+  QColor lifecycle;
+  QColor fab; // the floating refresh button
+  QColor fabHover;
+  QColor fabSymbol;
+  qreal fontSize = 0;
+  qreal fabSize = 0;
+
+  QColor colourOf(LogEntry::Tone tone) const;
+};
+
+// A small turning arc that stands in for a button while its work is under way. Sizes in design
+// units.
+struct SpinnerStyle
+{
+  QColor track; // the full circle under the arc
+  QColor arc;
+  qreal width = 0;
+};
+
+// A filled button in the brand blue (a page's main action). Radius in design units.
+struct ActionButtonStyle
+{
+  QColor fill;
+  QColor hoverFill; // under the pointer or focused
+  QColor busyFill;  // disabled while its work is under way
+  QColor text;
+  qreal radius = 0;
+};
+
 // Black at 4 %, 0 right and 2 down, blur 10.
 Shadow cardShadow();
 // The brand blue at 22 %, 0 right and 8 down, blur 16 (highlighted cards).
@@ -182,6 +224,10 @@ LoadingStyle loading();
 DialogStyle modalDialog();
 HomeStyle home();
 LocationStyle locations();
+LogViewStyle logView();
+// White, for a brand-blue or dark background.
+SpinnerStyle whiteSpinner();
+ActionButtonStyle actionButton();
 // The brand blue, faint: the tile behind a brand-blue symbol.
 QColor brandWash();
 

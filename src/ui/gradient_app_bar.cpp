@@ -24,8 +24,11 @@ QString backText()
 } // namespace
 
 GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, const AppStyle::BarStyle &style, QWidget *parent)
-    : QWidget(parent), _titleText(title), _title(new QLabel(this)), _back(new QToolButton(this))
+    : QWidget(parent), _titleText(title), _title(new QLabel(this)), _back(new QToolButton(this)), _actions(new QHBoxLayout())
 {
+  _buttonSheet = QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }"
+                                "QToolButton:hover, QToolButton:focus { background: %2; }")
+                     .arg(AppStyle::css(style.text), AppStyle::css(style.buttonHover));
   setObjectName(QStringLiteral("gradientAppBar"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto *column = new QVBoxLayout(this);
@@ -40,9 +43,7 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, const AppS
   _back->setAccessibleName(backText());
   _back->setCursor(Qt::PointingHandCursor);
   _back->setFont(Scale::font(29));
-  _back->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }"
-                                      "QToolButton:hover, QToolButton:focus { background: %2; }")
-                           .arg(AppStyle::css(style.text), AppStyle::css(style.buttonHover)));
+  _back->setStyleSheet(_buttonSheet);
   _back->hide();
   connect(_back, &QToolButton::clicked, this, [] {
     if (UiHost *ui = NavKey::ui()) ui->popRoute();
@@ -57,7 +58,11 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, const AppS
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   _title->installEventFilter(this);
   row->addWidget(_title, 1);
-  row->addSpacing(16 + kBackSlot); // keeps the title centred
+  row->addSpacing(16);
+  _actions->setContentsMargins(0, 0, 0, 0);
+  _actions->setSpacing(0);
+  _actions->addSpacing(kBackSlot); // keeps the title centred while there are no actions
+  row->addLayout(_actions);
   auto *titleRow = new QWidget(this);
   titleRow->setFixedHeight(kTitleRow);
   titleRow->setLayout(row);
@@ -66,6 +71,17 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, const AppS
     bottom->setParent(this);
     column->addWidget(bottom);
   }
+}
+
+void GradientAppBar::addAction(QToolButton *button)
+{
+  if (_actions->count() == 1 && _actions->itemAt(0)->spacerItem()) delete _actions->takeAt(0);
+  button->setParent(this);
+  button->setFixedSize(Scale::w(52), kTitleRow);
+  button->setIconSize(QSize(Scale::w(28), Scale::w(28)));
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(_buttonSheet);
+  _actions->addWidget(button);
 }
 
 void GradientAppBar::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 
 #include "ui/app_style.h"
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -18,6 +19,9 @@ public:
                           QWidget *parent = nullptr);
 
   QToolButton *backButton() const { return _back; }
+  // Puts a tool button at the right end of the title row, after those added before, in the bar's
+  // look (a symbol tinted in the bar's text colour, its hover fill).
+  void addAction(QToolButton *button);
   QString title() const { return _titleText; }
 
 protected:
@@ -29,4 +33,6 @@ private:
   QString _titleText;
   QLabel *_title;
   QToolButton *_back;
+  QString _buttonSheet;
+  QHBoxLayout *_actions;
 };

@@ -42,25 +42,25 @@ SnackNotice *OverlayHost::notice(const QString &title, const QString &content, s
 
 QCoro::Task<int> OverlayHost::dialog(AppDialog::Options options, QString *text)
 {
-  _layers.removeIf([](const QPointer<ModalLayer> &gone) { return gone.isNull(); });
   QPointer<AppDialog> layer = new AppDialog(_window, options);
-  _layers << layer.data();
-  layer->open();
-  emit layerOpened(layer);
-  // finished fires once, just before the layer deletes itself later.
-  const int result = co_await qCoro(layer.data(), &ModalLayer::finished);
+  const int result = co_await open(layer);
   if (text && layer) *text = layer->text();
   co_return result;
 }
 
 QCoro::Task<int> OverlayHost::actionSheet(QString title, QStringList actions, QString cancelText)
 {
+  co_return co_await open(new ActionSheet(_window, title, actions, cancelText));
+}
+
+QCoro::Task<int> OverlayHost::open(ModalLayer *layer)
+{
   _layers.removeIf([](const QPointer<ModalLayer> &gone) { return gone.isNull(); });
-  QPointer<ActionSheet> layer = new ActionSheet(_window, title, actions, cancelText);
-  _layers << layer.data();
+  _layers << layer;
   layer->open();
   emit layerOpened(layer);
-  co_return co_await qCoro(layer.data(), &ModalLayer::finished);
+  // finished fires once, just before the layer deletes itself later.
+  co_return co_await qCoro(layer, &ModalLayer::finished);
 }
 
 ModalLayer *OverlayHost::topLayer() const

@@ -46,6 +46,9 @@ public:
   QCoro::Task<int> dialog(AppDialog::Options options, QString *text = nullptr);
   // Opens an action sheet and completes with the chosen index or ModalLayer::dismissed.
   QCoro::Task<int> actionSheet(QString title, QStringList actions, QString cancelText);
+  // Opens a layer made by the caller (a dialog of its own) and completes with its result. The
+  // layer deletes itself later, so a caller that reads it afterwards keeps a QPointer to it.
+  QCoro::Task<int> open(ModalLayer *layer);
   // The dialog or sheet on top, if any.
   ModalLayer *topLayer() const;
 

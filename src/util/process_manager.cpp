@@ -14,10 +14,16 @@ namespace {
 
 constexpr qsizetype kMaxLogs = 2000;
 
-QStringList &logs()
+struct LogBuffer
 {
-  static QStringList entries;
-  return entries;
+  QStringList entries;
+  quint64 firstNumber = 0; // of entries.first()
+};
+
+LogBuffer &buffer()
+{
+  static LogBuffer log;
+  return log;
 }
 
 // Resumes the awaiting coroutine once the process has started or has failed to start. QCoro's
@@ -158,18 +164,28 @@ void ProcessManager::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
 
 void ProcessManager::_addLog(const QString &message)
 {
-  QStringList &entries = logs();
-  entries.append(QLatin1Char('[') + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("] ") +
-                 message);
-  if (entries.size() > kMaxLogs) entries.removeFirst();
+  LogBuffer &log = buffer();
+  log.entries.append(QLatin1Char('[') + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                     QStringLiteral("] ") + message);
+  if (log.entries.size() > kMaxLogs) {
+    log.entries.removeFirst();
+    ++log.firstNumber;
+  }
 }
 
 QStringList ProcessManager::getLogs()
 {
-  return logs();
+  return buffer().entries;
 }
 
 void ProcessManager::clearLogs()
 {
-  logs().clear();
+  LogBuffer &log = buffer();
+  log.firstNumber += quint64(log.entries.size());
+  log.entries.clear();
+}
+
+quint64 ProcessManager::firstLogNumber()
+{
+  return buffer().firstNumber;
 }

@@ -40,6 +40,10 @@ public:
   // A copy: later entries do not reach it.
   static QStringList getLogs();
   static void clearLogs();
+  // The running number of the log's first entry. Every entry ever added takes the next number and
+  // keeps it (dropped and cleared ones included), so a reader that remembers the numbers it has
+  // shown can tell, after getLogs(), what went and what came since.
+  static quint64 firstLogNumber();
 
 Q_SIGNALS:
   void endedUnexpectedly();

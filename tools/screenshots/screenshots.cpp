@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,11 +22,13 @@
 #include "data/http_transport.h"
 #include "l10n/s.h"
 #include "logic/locale_logic.h"
+#include "page/report_dialog.h"
 #include "service_simulator.h"
 #include "ui/modal_layer.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/ui_log.h"
+#include "util/process_manager.h"
 #include "util/sp_util.h"
 
 using namespace std::chrono_literals;
@@ -74,8 +78,25 @@ void saveOverview(const QString &lang)
   g_shots.clear();
 }
 
+// What the log viewer shows: a start, the core's output (one entry coloured by the core for a
+// terminal), a warning, an error and a stop.
+void fillLog()
+{
+  ProcessManager::clearLogs();
+  ProcessManager::_addLog(QStringLiteral("Starting process: velka_core run -c config.json -D cache"));
+  ProcessManager::_addLog(QStringLiteral("[STDOUT] \x1b[36mINFO\x1b[0m[0000] network: updated default interface eth0"));
+  ProcessManager::_addLog(QStringLiteral("[STDOUT] INFO[0000] inbound/tun[tun-in]: started at tun0\nINFO[0000] sing-box started (0.31s)"));
+  ProcessManager::_addLog(QStringLiteral("[STDERR] \x1b[31mERROR\x1b[0m[0012] dns: exchange failed for www.example.org: context deadline exceeded"));
+  ProcessManager::_addLog(QStringLiteral("warn: the system proxy could not be cleared"));
+  ProcessManager::_addLog(QStringLiteral("Process exited with error code 1"));
+  for (int i = 0; i < 30; ++i)
+    ProcessManager::_addLog(QStringLiteral("[STDOUT] INFO[%1] outbound/vless[node-17]: outbound connection to 203.0.113.17:443").arg(20 + i, 4, 10, QLatin1Char('0')));
+  ProcessManager::_addLog(QStringLiteral("Process stopping"));
+}
+
 QCoro::Task<> shoot(MyApp &app, const QString &lang)
 {
+  fillLog();
   const QString suffix = QLatin1Char('-') + lang;
   co_await pause(300ms);
   save(app, QStringLiteral("launch") + suffix);
@@ -117,6 +138,16 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
     runDetached(lcUi, "a dialog for its picture", app.overlay().dialog(shot.options)); // answered below
     co_await pause(300ms);
     save(app, QLatin1String(shot.name) + suffix);
+    if (ModalLayer *layer = app.overlay().topLayer()) layer->finish(ModalLayer::dismissed);
+    co_await pause(100ms);
+  }
+  {
+    auto *report = new ReportDialog(&app);
+    report->chips()[1]->setChecked(true);
+    report->remarkField()->setPlainText(QStringLiteral("Fails on the office Wi-Fi since Monday"));
+    runDetached(lcUi, "the report dialog for its picture", app.overlay().open(report));
+    co_await pause(300ms);
+    save(app, QStringLiteral("dialog-report") + suffix);
     if (ModalLayer *layer = app.overlay().topLayer()) layer->finish(ModalLayer::dismissed);
     co_await pause(100ms);
   }

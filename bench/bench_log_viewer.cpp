@@ -1,0 +1,100 @@
+// The log viewer's refresh on a full log, beside its floor, measured in the same run:
+//   20 new entries on a full log of 2,000, then the viewer's refresh (new rows in, dropped rows
+//   out, the list laid out again)             vs the same 20 entries, then a deep copy of the log
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "common/ui_host.h"
+#include "data/http_api.h"
+#include "page/log_viewer_page.h"
+#include "ui/overlay_host.h"
+#include "ui/page_context.h"
+#include "util/process_manager.h"
+
+namespace {
+
+class QuietUi : public UiHost
+{
+public:
+  void pushRoute(const QString &) override {}
+  void replaceRoute(const QString &) override {}
+  void resetToRoute(const QString &) override {}
+  void popRoute() override {}
+  void toast(const QString &) override {}
+  void showLoading() override {}
+  void dismissLoading() override {}
+  QCoro::Task<bool> alert(Alert) override { co_return false; }
+  void notice(const QString &, const QString &) override {}
+  void openUrl(const QUrl &) override {}
+  void setClipboard(const QString &) override {}
+};
+
+class BenchContext : public PageContext
+{
+public:
+  explicit BenchContext(QWidget *window) : _overlay(window) {}
+  UiHost &ui() override { return _ui; }
+  LocaleLogic *localeLogic() override { return nullptr; }
+  OverlayHost &overlay() override { return _overlay; }
+  HttpApi &api() override { return _api; }
+
+private:
+  QuietUi _ui;
+  OverlayHost _overlay;
+  HttpApi _api;
+};
+
+const QString kLine = QStringLiteral("[STDOUT] INFO[0042] outbound/vless[node-17]: outbound connection to 203.0.113.17:443\n");
+
+void addEntries(int count)
+{
+  for (int i = 0; i < count; ++i)
+    ProcessManager::_addLog(kLine);
+}
+
+void BM_LogViewerRefresh(benchmark::State &state)
+{
+  QWidget window;
+  window.resize(435, 470);
+  BenchContext context(&window);
+  ProcessManager::clearLogs();
+  addEntries(2000);
+  auto *viewer = new LogViewerPage(context, AppStyle::logView(), &window);
+  viewer->resize(window.size());
+  window.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    addEntries(20);
+    viewer->loadLogs();
+  }
+  ProcessManager::clearLogs();
+}
+
+void BM_LogViewerRefresh_Floor_CopyLog(benchmark::State &state)
+{
+  ProcessManager::clearLogs();
+  addEntries(2000);
+  for (auto _ : state) {
+    addEntries(20);
+    const QStringList shared = ProcessManager::getLogs();
+    QStringList copy(shared.cbegin(), shared.cend());
+    benchmark::DoNotOptimize(copy);
+  }
+  ProcessManager::clearLogs();
+}
+
+} // namespace
+
+BENCHMARK(BM_LogViewerRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogViewerRefresh_Floor_CopyLog)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

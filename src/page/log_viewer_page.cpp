@@ -1,0 +1,277 @@
+#include "page/log_viewer_page.h"
+
+#include <QEasingCurve>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "common/detached_task.h"
+#include "common/ui_host.h"
+#include "l10n/s.h"
+#include "page/log_list_model.h"
+#include "page/report_launcher.h"
+#include "ui/gradient_app_bar.h"
+#include "ui/page_context.h"
+#include "ui/scale.h"
+#include "ui/spinner.h"
+#include "ui/svg_icon.h"
+#include "ui/ui_log.h"
+#include "util/process_manager.h"
+
+namespace {
+
+constexpr int kFirstRefreshMs = 500;
+constexpr int kRefreshMs = 2000;
+constexpr int kScrollMs = 300;
+constexpr int kTextFlags = Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop;
+
+// The list lays itself out on its next turn of the event loop; the viewer needs the layout at
+// once to scroll to the end, or back to the entry that was on top.
+class EntryList : public QListView
+{
+public:
+  using QListView::QListView;
+  using QListView::rectForIndex;
+  void layoutNow() { executeDelayedItemsLayout(); }
+};
+
+// One entry: wrapped to the list's width in its tone's colour, as tall as its text.
+class EntryDelegate : public QStyledItemDelegate
+{
+public:
+  EntryDelegate(const LogListModel &model, const AppStyle::LogViewStyle &style, QListView *list)
+      : QStyledItemDelegate(list), _model(model), _style(style), _list(list)
+  {}
+
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+  {
+    const int width = std::max(1, _list->viewport()->width() - 2 * padding());
+    const QFontMetrics metrics(option.font);
+    const int height = _model.rowHeight(index.row(), width, [&metrics, width](const QString &text) {
+      return metrics.boundingRect(QRect(0, 0, width, 1 << 20), kTextFlags, text).height();
+    });
+    return {width + 2 * padding(), height + 2 * padding()};
+  }
+
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+  {
+    painter->save();
+    if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, _style.selection);
+    painter->setFont(option.font);
+    painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+    painter->drawText(option.rect.adjusted(padding(), padding(), -padding(), -padding()), kTextFlags, index.data().toString());
+    painter->restore();
+  }
+
+private:
+  static int padding() { return Scale::w(4); }
+
+  const LogListModel &_model;
+  const AppStyle::LogViewStyle &_style;
+  QListView *_list;
+};
+
+// A white line icon of the header bar.
+QIcon barIcon(const QString &name)
+{
+  return QIcon(SvgIcon::pixmap(name, QSize(Scale::w(28), Scale::w(28)), AppStyle::onBrand));
+}
+
+} // namespace
+
+LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &style, QWidget *parent)
+    : QWidget(parent), _app(app), _style(style), _model(new LogListModel(_style, this)), _timer(new QTimer(this)),
+      _scroll(new QVariantAnimation(this)), _launcher(new ReportLauncher(app, this))
+{
+  setObjectName(QStringLiteral("logViewerPage"));
+  AppStyle::fillBackground(this, _style.background);
+  const S &s = S::current();
+
+  _appBar = new GradientAppBar(s.debugLogTitle(), nullptr, AppStyle::appBar(), this);
+  _report = _toolButton(QStringLiteral("icon_feedback"), s.reportLog());
+  _reportSpinner = new Spinner(24, AppStyle::whiteSpinner(), _report);
+  _reportSpinner->hide();
+  _autoScrollButton = _toolButton(QString(), QString());
+  _copy = _toolButton(QStringLiteral("icon_copy"), s.copyAllLogs());
+  _clear = _toolButton(QStringLiteral("icon_clear"), s.clearLogs());
+  for (QToolButton *button : {_report, _autoScrollButton, _copy, _clear})
+    _appBar->addAction(button);
+  _showAutoScroll();
+
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(_appBar);
+
+  auto *list = new EntryList(this);
+  _list = list;
+  _list->setObjectName(QStringLiteral("logList"));
+  _list->setAccessibleName(s.debugLogTitle());
+  _list->setModel(_model);
+  _list->setItemDelegate(new EntryDelegate(*_model, _style, _list));
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  _list->setFont(Scale::font(mono, _style.fontSize));
+  _list->setFrameShape(QFrame::NoFrame);
+  _list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _list->setResizeMode(QListView::Adjust);
+  _list->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }").arg(AppStyle::css(_style.background)));
+  column->addWidget(_list, 1);
+
+  _emptyHint = new QLabel(s.noLogsHint(), this);
+  _emptyHint->setObjectName(QStringLiteral("noLogsHint"));
+  _emptyHint->setAlignment(Qt::AlignCenter);
+  _emptyHint->setFont(Scale::font(20));
+  _emptyHint->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(_style.hint)));
+  column->addWidget(_emptyHint, 1);
+
+  _refresh = new QToolButton(this);
+  _refresh->setObjectName(QStringLiteral("refreshLogs"));
+  _refresh->setToolTip(s.refreshLogs());
+  _refresh->setAccessibleName(s.refreshLogs());
+  _refresh->setCursor(Qt::PointingHandCursor);
+  const int fab = Scale::w(_style.fabSize);
+  _refresh->setFixedSize(fab, fab);
+  _refresh->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_refresh"), QSize(fab / 2, fab / 2), _style.fabSymbol)));
+  _refresh->setIconSize(QSize(fab / 2, fab / 2));
+  _refresh->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
+                                         "QToolButton:hover, QToolButton:focus { background: %3; }")
+                              .arg(AppStyle::css(_style.fab))
+                              .arg(fab / 2)
+                              .arg(AppStyle::css(_style.fabHover)));
+  AppStyle::applyShadow(_refresh, AppStyle::cardShadow());
+
+  _scroll->setDuration(kScrollMs);
+  _scroll->setEasingCurve(QEasingCurve::OutCubic);
+  connect(_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { _list->verticalScrollBar()->setValue(value.toInt()); });
+
+  connect(_report, &QToolButton::clicked, _launcher, &ReportLauncher::start);
+  connect(_launcher, &ReportLauncher::reportingChanged, this, &LogViewerPage::_showReporting);
+  connect(_autoScrollButton, &QToolButton::clicked, this, &LogViewerPage::_toggleAutoScroll);
+  connect(_copy, &QToolButton::clicked, this, &LogViewerPage::_copyAllLogs);
+  connect(_clear, &QToolButton::clicked, this, [this] { runDetached(lcUi, "clearing the log", _confirmClear()); });
+  connect(_refresh, &QToolButton::clicked, this, &LogViewerPage::loadLogs);
+
+  // The first refresh comes 500 ms after the page opens, then one every 2 s.
+  _timer->setSingleShot(false);
+  _timer->start(kFirstRefreshMs);
+  connect(_timer, &QTimer::timeout, this, &LogViewerPage::_autoRefresh);
+  loadLogs();
+}
+
+QToolButton *LogViewerPage::_toolButton(const QString &icon, const QString &tip)
+{
+  auto *button = new QToolButton(this);
+  button->setToolTip(tip);
+  button->setAccessibleName(tip);
+  if (!icon.isEmpty()) button->setIcon(barIcon(icon));
+  return button;
+}
+
+bool LogViewerPage::isReporting() const
+{
+  return _launcher->isReporting();
+}
+
+void LogViewerPage::resizeEvent(QResizeEvent *event)
+{
+  QWidget::resizeEvent(event);
+  const int margin = Scale::w(24);
+  _refresh->move(width() - _refresh->width() - margin, height() - _refresh->height() - margin);
+  _refresh->raise();
+}
+
+void LogViewerPage::_autoRefresh()
+{
+  _timer->setInterval(kRefreshMs);
+  // Hidden under another page: nothing to show, the next turn catches up.
+  if (isVisible()) loadLogs();
+}
+
+void LogViewerPage::loadLogs()
+{
+  auto *list = static_cast<EntryList *>(_list);
+  // The entry at the top of the view and how far it is scrolled past, to keep it there.
+  const QModelIndex top = _list->indexAt(QPoint(0, 0));
+  const int topOffset = top.isValid() ? _list->visualRect(top).top() : 0;
+
+  const qsizetype gone = _model->refresh(ProcessManager::getLogs(), ProcessManager::firstLogNumber());
+  const bool empty = _model->rowCount() == 0;
+  _list->setVisible(!empty);
+  _emptyHint->setVisible(empty);
+  if (empty) return;
+
+  list->layoutNow();
+  if (_autoScroll) {
+    _scrollToEnd();
+  } else if (top.isValid()) {
+    const int row = int(top.row() - gone);
+    _list->verticalScrollBar()->setValue(row < 0 ? 0 : list->rectForIndex(_model->index(row)).top() - topOffset);
+  }
+}
+
+void LogViewerPage::_scrollToEnd()
+{
+  if (!_list->isVisible()) return;
+  QScrollBar *bar = _list->verticalScrollBar();
+  _scroll->stop();
+  if (bar->value() == bar->maximum()) return;
+  _scroll->setStartValue(bar->value());
+  _scroll->setEndValue(bar->maximum());
+  _scroll->start();
+}
+
+void LogViewerPage::_toggleAutoScroll()
+{
+  _autoScroll = !_autoScroll;
+  _showAutoScroll();
+  const S &s = S::current();
+  _app.ui().toast(_autoScroll ? s.autoScrollOn() : s.autoScrollOff());
+}
+
+void LogViewerPage::_showAutoScroll()
+{
+  const S &s = S::current();
+  // The button offers the opposite of the state it shows.
+  const QString tip = _autoScroll ? s.autoScrollOff() : s.autoScrollOn();
+  _autoScrollButton->setToolTip(tip);
+  _autoScrollButton->setAccessibleName(tip);
+  const QString icon = _autoScroll ? QStringLiteral("icon_scroll_end") : QStringLiteral("icon_scroll_stop");
+  _autoScrollButton->setIcon(barIcon(icon));
+}
+
+void LogViewerPage::_copyAllLogs()
+{
+  _app.ui().setClipboard(_model->texts().join(QLatin1Char('\n')));
+  _app.ui().toast(S::current().logCopied());
+}
+
+QCoro::Task<> LogViewerPage::_confirmClear()
+{
+  const S &s = S::current();
+  UiHost::Alert alert{s.confirm(), s.confirmClearLogs(), s.confirm(), s.cancel()};
+  QPointer<LogViewerPage> self(this);
+  UiHost &ui = _app.ui();
+  const bool clear = co_await ui.alert(std::move(alert));
+  if (!clear) co_return;
+  // The log is the whole client's: it is cleared even when the page has gone meanwhile.
+  ProcessManager::clearLogs();
+  if (self) self->loadLogs();
+  ui.toast(s.logCleared());
+}
+
+void LogViewerPage::_showReporting(bool reporting)
+{
+  _report->setIcon(reporting ? QIcon() : barIcon(QStringLiteral("icon_feedback")));
+  _reportSpinner->move((_report->width() - _reportSpinner->width()) / 2, (_report->height() - _reportSpinner->height()) / 2);
+  _reportSpinner->setVisible(reporting);
+}

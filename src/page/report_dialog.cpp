@@ -1,0 +1,176 @@
+#include "page/report_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "l10n/s.h"
+#include "logic/node_logic.h"
+#include "ui/app_dialog.h"
+#include "ui/overlay_host.h"
+#include "ui/page_context.h"
+#include "ui/scale.h"
+#include "util/log_report.h"
+
+namespace {
+
+constexpr int kCardWidth = 600; // design units
+constexpr int kMargin = 32;
+constexpr int kChipGap = 12;
+
+QString chipSheet(const AppStyle::DialogStyle &style)
+{
+  return QStringLiteral("#dialogCard QPushButton#issueChip { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; "
+                        "padding: %5px %6px; }"
+                        "#dialogCard QPushButton#issueChip:hover, #dialogCard QPushButton#issueChip:focus { border-color: %7; }"
+                        "#dialogCard QPushButton#issueChip:checked { color: %8; background: %7; border-color: %7; }"
+                        "#dialogCard QPlainTextEdit { border: 1px solid %3; border-radius: %9px; color: %1; background: %2; }"
+                        "#dialogCard QPlainTextEdit:focus { border-color: %7; }")
+      .arg(AppStyle::css(style.title), AppStyle::css(style.card), AppStyle::css(style.fieldBorder))
+      .arg(Scale::w(20))
+      .arg(Scale::w(8))
+      .arg(Scale::w(18))
+      .arg(AppStyle::css(style.accent), AppStyle::css(style.onAccent))
+      .arg(Scale::w(style.smallRadius));
+}
+
+} // namespace
+
+ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
+{
+  const S &s = S::current();
+  QWidget *box = card();
+  box->setStyleSheet(AppDialog::cardStyleSheet(style()) + chipSheet(style()));
+  box->setFixedWidth(std::min(Scale::w(kCardWidth), window->width() - Scale::w(40)));
+  auto *layout = new QVBoxLayout(box);
+  layout->setContentsMargins(Scale::w(kMargin), Scale::w(28), Scale::w(kMargin), Scale::w(24));
+  layout->setSpacing(Scale::w(16));
+
+  auto *title = new QLabel(s.reportLogTitle(), box);
+  title->setObjectName(QStringLiteral("dialogTitle"));
+  title->setFont(Scale::font(28, QFont::DemiBold));
+  layout->addWidget(title);
+  auto *hint = new QLabel(s.reportLogHint(), box);
+  hint->setObjectName(QStringLiteral("dialogContent"));
+  hint->setFont(Scale::font(22));
+  hint->setWordWrap(true);
+  layout->addWidget(hint);
+
+  // The chips wrap over as many rows as their widths need.
+  const int room = box->width() - 2 * Scale::w(kMargin);
+  QList<QHBoxLayout *> rows;
+  int used = 0;
+  for (const LogReport::Issue &issue : LogReport::issues()) {
+    const QString label = (s.*issue.label)();
+    auto *chip = new QPushButton(label, box);
+    chip->setObjectName(QStringLiteral("issueChip"));
+    chip->setAccessibleName(label);
+    chip->setCheckable(true);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFont(Scale::font(20));
+    const int index = int(_chips.size());
+    connect(chip, &QPushButton::toggled, this, [this, index](bool checked) { _choose(index, checked); });
+    _chips << chip;
+    const int width = chip->sizeHint().width();
+    if (rows.isEmpty() || used + Scale::w(kChipGap) + width > room) {
+      rows << new QHBoxLayout();
+      rows.last()->setSpacing(Scale::w(kChipGap));
+      layout->addLayout(rows.last());
+      used = 0;
+    } else {
+      used += Scale::w(kChipGap);
+    }
+    rows.last()->addWidget(chip);
+    used += width;
+  }
+  for (QHBoxLayout *row : rows)
+    row->addStretch();
+
+  _remark = new QPlainTextEdit(box);
+  _remark->setPlaceholderText(s.reportRemark());
+  _remark->setAccessibleName(s.reportRemark());
+  _remark->setFont(Scale::font(22));
+  _remark->setTabChangesFocus(true);
+  _remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _remark->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Two lines of text and the frame's room.
+  const QFontMetrics metrics(_remark->font());
+  _remark->setFixedHeight(2 * metrics.lineSpacing() + 2 * int(_remark->document()->documentMargin()) + 2 * _remark->frameWidth() + 2);
+  connect(_remark, &QPlainTextEdit::textChanged, this, &ReportDialog::_limitRemark);
+  layout->addWidget(_remark);
+  _counter = new QLabel(QStringLiteral("0/%1").arg(maxRemark), box);
+  _counter->setObjectName(QStringLiteral("dialogContent"));
+  _counter->setFont(Scale::font(18));
+  _counter->setAlignment(Qt::AlignRight);
+  layout->addWidget(_counter);
+
+  auto *buttons = new QHBoxLayout();
+  buttons->addStretch();
+  _cancel = new QPushButton(s.cancel(), box);
+  _submit = new QPushButton(s.reportSubmit(), box);
+  _submit->setObjectName(QStringLiteral("okButton"));
+  for (QPushButton *button : {_cancel, _submit}) {
+    button->setAccessibleName(button->text());
+    button->setFont(Scale::font(24, QFont::Medium));
+    button->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(button);
+  }
+  connect(_cancel, &QPushButton::clicked, this, [this] { finish(AppDialog::rejected); });
+  connect(_submit, &QPushButton::clicked, this, [this] { finish(AppDialog::accepted); });
+  layout->addLayout(buttons);
+  box->adjustSize();
+}
+
+void ReportDialog::_choose(int chip, bool checked)
+{
+  if (!checked) {
+    if (_chosen == chip) _chosen = -1;
+    return;
+  }
+  _chosen = chip;
+  for (int i = 0; i < _chips.size(); ++i) {
+    if (i != chip && _chips[i]->isChecked()) _chips[i]->setChecked(false);
+  }
+}
+
+void ReportDialog::_limitRemark()
+{
+  const QString text = _remark->toPlainText();
+  if (text.size() > maxRemark) {
+    // Typing or pasting past the limit keeps the first 200 characters.
+    QSignalBlocker quiet(_remark);
+    _remark->setPlainText(text.left(maxRemark));
+    _remark->moveCursor(QTextCursor::End);
+  }
+  _counter->setText(QStringLiteral("%1/%2").arg(std::min<qsizetype>(text.size(), maxRemark)).arg(maxRemark));
+}
+
+std::optional<QString> ReportDialog::chosenIssue() const
+{
+  if (_chosen < 0) return std::nullopt;
+  return QString::fromUtf16(LogReport::issues()[_chosen].text);
+}
+
+QString ReportDialog::remark() const
+{
+  return _remark->toPlainText();
+}
+
+QCoro::Task<bool> ReportDialog::showReportDialog(PageContext &app)
+{
+  QPointer<ReportDialog> dialog = new ReportDialog(app.overlay().window());
+  const int result = co_await app.overlay().open(dialog);
+  if (result != AppDialog::accepted || !dialog) co_return false;
+  std::optional<QString> remark = LogReport::joinRemark(dialog->chosenIssue(), dialog->remark());
+  LogReport::Line line;
+  if (NodeLogic *node = app.nodeLogic(); node && node->selectNode()) {
+    line.id = node->selectNode()->id;
+    line.name = node->selectNode()->name;
+  }
+  co_await LogReport::upload(app.api(), app.ui(), std::move(line), std::move(remark));
+  co_return true;
+}

@@ -1,0 +1,85 @@
+#include "page/vpn_log_page.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "l10n/s.h"
+#include "page/report_launcher.h"
+#include "ui/app_style.h"
+#include "ui/scale.h"
+#include "ui/section_card.h"
+#include "ui/spinner.h"
+#include "ui/svg_icon.h"
+
+VpnLogPage::VpnLogPage(PageContext &app, QWidget *parent) : QWidget(parent), _launcher(new ReportLauncher(app, this))
+{
+  setObjectName(QStringLiteral("vpnLogPage"));
+  AppStyle::fillBackground(this, AppStyle::pageBackground);
+  const S &s = S::current();
+
+  auto *card = new SectionCard(AppStyle::sectionCard(), false, this);
+  card->setFixedWidth(Scale::w(440));
+  auto *content = new QVBoxLayout(card);
+  content->setContentsMargins(Scale::w(32), Scale::w(36), Scale::w(32), Scale::w(32));
+  content->setSpacing(Scale::w(16));
+
+  auto *icon = new QLabel(card);
+  const int iconSize = Scale::w(56);
+  icon->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_feedback"), QSize(iconSize, iconSize), AppStyle::brandStart));
+  icon->setAlignment(Qt::AlignCenter);
+  content->addWidget(icon);
+
+  auto *title = new QLabel(s.reportLog(), card);
+  title->setFont(Scale::font(28, QFont::DemiBold));
+  title->setAlignment(Qt::AlignCenter);
+  title->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(AppStyle::textPrimary)));
+  content->addWidget(title);
+
+  auto *text = new QLabel(s.reportLogDesc(), card);
+  text->setFont(Scale::font(20));
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignCenter);
+  text->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(AppStyle::textSecondary)));
+  content->addWidget(text);
+  content->addSpacing(Scale::w(8));
+
+  const AppStyle::ActionButtonStyle look = AppStyle::actionButton();
+  _button = new QPushButton(s.reportLog(), card);
+  _button->setObjectName(QStringLiteral("reportButton"));
+  _button->setAccessibleName(s.reportLog());
+  _button->setCursor(Qt::PointingHandCursor);
+  _button->setFont(Scale::font(22, QFont::DemiBold));
+  _button->setFixedHeight(Scale::w(64));
+  _button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; }"
+                                        "QPushButton:hover, QPushButton:focus { background: %4; }"
+                                        "QPushButton:disabled { background: %5; }")
+                             .arg(AppStyle::css(look.text), AppStyle::css(look.fill))
+                             .arg(Scale::w(look.radius))
+                             .arg(AppStyle::css(look.hoverFill), AppStyle::css(look.busyFill)));
+  content->addWidget(_button);
+  _spinner = new Spinner(28, AppStyle::whiteSpinner(), _button);
+  _spinner->hide();
+
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(Scale::w(32), Scale::w(32), Scale::w(32), Scale::w(32));
+  column->addStretch(1);
+  column->addWidget(card, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+
+  connect(_button, &QPushButton::clicked, _launcher, &ReportLauncher::start);
+  connect(_launcher, &ReportLauncher::reportingChanged, this, &VpnLogPage::_showSubmitting);
+}
+
+bool VpnLogPage::isSubmitting() const
+{
+  return _launcher->isReporting();
+}
+
+void VpnLogPage::_showSubmitting(bool submitting)
+{
+  _button->setText(submitting ? QString() : S::current().reportLog());
+  _button->setEnabled(!submitting);
+  _spinner->move((_button->width() - _spinner->width()) / 2, (_button->height() - _spinner->height()) / 2);
+  _spinner->setVisible(submitting);
+}

@@ -1,0 +1,337 @@
+#include <QtTest>
+#include <QtWidgets>
+
+#include "app/my_app.h"
+#include "common/global.h"
+#include "common/nav_key.h"
+#include "data/http_api.h"
+#include "l10n/s.h"
+#include "logic/node_logic.h"
+#include "logic/user_logic.h"
+#include "page/log_list_model.h"
+#include "page/log_viewer_page.h"
+#include "page/report_dialog.h"
+#include "page/vpn_log_page.h"
+#include "service_simulator.h"
+#include "simulator_home.h"
+#include "test_support.h"
+#include "ui/app_dialog.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/pc_layout_view.h"
+#include "ui/toast_queue.h"
+#include "util/process_manager.h"
+#include "util/sp_util.h"
+
+using namespace std::chrono_literals;
+using Fault = ServiceSimulator::Fault;
+
+// The log viewer, the feedback page and the report dialog in the window, against the simulator.
+class TestLogPages : public QObject
+{
+  Q_OBJECT
+
+  QTemporaryDir _tls;
+  ServiceSimulator *_sim = nullptr;
+  std::unique_ptr<SimulatorHome> _home;
+  std::unique_ptr<MyApp> _app;
+  QStringList _toasts;
+
+  MyApp &openAt(const QString &route)
+  {
+    SpUtil::putString(QStringLiteral("app_locale"), QStringLiteral("en"));
+    MyAppState::Options options;
+    options.user.device = [] {
+      return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"),
+                                     QStringLiteral("machine-logs")};
+    };
+    options.user.localeName = [] { return QStringLiteral("en_US"); };
+    options.common = CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}};
+    options.http = SimulatorHome::quickTiming();
+    options.uiTimeScale = 0.02;
+    options.tray = Tray::Mode::never;
+    _app = std::make_unique<MyApp>(options);
+    _app->showAndFocus();
+    if (!QTest::qWaitForWindowExposed(_app.get())) qWarning("window not exposed");
+    MyApp &app = *_app;
+    if (!QTest::qWaitFor([&app] { return app.navigator().currentRoute() == QLatin1String("/home"); }, 5000)) qWarning("never reached /home");
+    if (!QTest::qWaitFor([&app] { return app.appState().userLogic()->userInfo().id.has_value(); }, 5000)) qWarning("no user loaded");
+    connect(app.overlay().toasts(), &ToastQueue::shown, this, [this](const QString &text) { _toasts << text; });
+    app.navigator().push(route);
+    return app;
+  }
+
+  template<class T> T *page()
+  {
+    auto *frame = qobject_cast<PCLayoutView *>(_app->navigator().currentPage());
+    return frame ? qobject_cast<T *>(frame->page()) : nullptr;
+  }
+
+  ReportDialog *reportDialog() { return qobject_cast<ReportDialog *>(_app->overlay().topLayer()); }
+
+  AppDialog *alertDialog() { return qobject_cast<AppDialog *>(_app->overlay().topLayer()); }
+
+  static void fillLog(int count, const QString &prefix = QStringLiteral("[STDOUT] line "))
+  {
+    for (int i = 0; i < count; ++i)
+      ProcessManager::_addLog(prefix + QString::number(i));
+  }
+
+  // The text of the entry at the top of the list's view.
+  static QString topEntry(LogViewerPage *viewer)
+  {
+    return viewer->list()->indexAt(QPoint(0, 0)).data().toString();
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    _sim = new ServiceSimulator(this);
+    QVERIFY(_sim->start(0, _tls.path()));
+    HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(_sim->caPath()));
+  }
+
+  void init()
+  {
+    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
+    _sim->clearFaults();
+    _toasts.clear();
+    ProcessManager::clearLogs();
+  }
+
+  void cleanup()
+  {
+    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
+    _app.reset();
+    QVERIFY(!NavKey::context());
+    SpUtil::flush().waitForFinished();
+    _home.reset();
+    ProcessManager::clearLogs();
+  }
+
+  void viewerShowsEntriesWithoutEscapesInTheirColours()
+  {
+    ProcessManager::_addLog(QStringLiteral("[STDERR] \x1b[31mFATAL\x1b[0m[0000] start service: error"));
+    ProcessManager::_addLog(QStringLiteral("Process stopping"));
+    openAt(QStringLiteral("/logViewer"));
+    LogViewerPage *viewer = page<LogViewerPage>();
+    QVERIFY(viewer);
+    QCOMPARE(viewer->model()->rowCount(), 2);
+    const QModelIndex first = viewer->model()->index(0);
+    QVERIFY(first.data().toString().endsWith(QLatin1String("] [STDERR] FATAL[0000] start service: error")));
+    QCOMPARE(first.data(Qt::ForegroundRole).value<QColor>(), AppStyle::logView().standardError);
+    QCOMPARE(viewer->model()->index(1).data(Qt::ForegroundRole).value<QColor>(), AppStyle::logView().lifecycle);
+    QVERIFY(viewer->list()->isVisible());
+    QVERIFY(!viewer->emptyHint()->isVisible());
+  }
+
+  void emptyLogShowsTheHintUntilEntriesCome()
+  {
+    openAt(QStringLiteral("/logViewer"));
+    LogViewerPage *viewer = page<LogViewerPage>();
+    QVERIFY(viewer->emptyHint()->isVisible());
+    QCOMPARE(viewer->emptyHint()->text(), S::current().noLogsHint());
+    fillLog(3);
+    QTest::mouseClick(viewer->refreshButton(), Qt::LeftButton);
+    QCOMPARE(viewer->model()->rowCount(), 3);
+    QVERIFY(!viewer->emptyHint()->isVisible());
+  }
+
+  // A full log: new entries push old ones out at the front, and the view stays on the entries
+  // the user was reading.
+  void withAutoScrollOffARefreshKeepsThePlace_data()
+  {
+    QTest::addColumn<int>("before");
+    QTest::newRow("full log") << 2000;
+    QTest::newRow("log with room") << 600;
+  }
+
+  void withAutoScrollOffARefreshKeepsThePlace()
+  {
+    QFETCH(int, before);
+    fillLog(before);
+    openAt(QStringLiteral("/logViewer"));
+    LogViewerPage *viewer = page<LogViewerPage>();
+    QTest::mouseClick(viewer->autoScrollButton(), Qt::LeftButton);
+    QVERIFY(!viewer->autoScroll());
+    QTRY_VERIFY(_toasts.contains(S::current().autoScrollOff()));
+    QScrollBar *bar = viewer->list()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2 + 7);
+    const QString reading = topEntry(viewer);
+    QVERIFY(!reading.isEmpty());
+
+    fillLog(150, QStringLiteral("[STDOUT] new "));
+    QTest::mouseClick(viewer->refreshButton(), Qt::LeftButton);
+    QCOMPARE(viewer->model()->rowCount(), std::min(2000, before + 150));
+    QVERIFY(viewer->model()->texts().last().endsWith(QLatin1String("new 149")));
+    QCOMPARE(topEntry(viewer), reading);
+  }
+
+  void withAutoScrollOnARefreshFollowsTheEnd()
+  {
+    fillLog(300);
+    openAt(QStringLiteral("/logViewer"));
+    LogViewerPage *viewer = page<LogViewerPage>();
+    QVERIFY(viewer->autoScroll());
+    QScrollBar *bar = viewer->list()->verticalScrollBar();
+    bar->setValue(0);
+    fillLog(40, QStringLiteral("[STDOUT] new "));
+    QTest::mouseClick(viewer->refreshButton(), Qt::LeftButton);
+    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+  }
+
+  void copyTakesTheEntriesShown()
+  {
+    ProcessManager::_addLog(QStringLiteral("[STDOUT] \x1b[32mone\x1b[0m"));
+    ProcessManager::_addLog(QStringLiteral("two"));
+    openAt(QStringLiteral("/logViewer"));
+    LogViewerPage *viewer = page<LogViewerPage>();
+    QTest::mouseClick(viewer->copyButton(), Qt::LeftButton);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].endsWith(QLatin1String("] [STDOUT] one")));
+    QVERIFY(lines[1].endsWith(QLatin1String("] two")));
+    QTRY_VERIFY(_toasts.contains(S::current().logCopied()));
+  }
+
+  void clearingAsksFirst_data()
+  {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("OK clears") << true;
+    QTest::newRow("Cancel keeps") << false;
+  }
+
+  void clearingAsksFirst()
+  {
+    QFETCH(bool, confirm);
+    fillLog(5);
+    openAt(QStringLiteral("/logViewer"));
+    LogViewerPage *viewer = page<LogViewerPage>();
+    QTest::mouseClick(viewer->clearButton(), Qt::LeftButton);
+    QTRY_VERIFY(alertDialog());
+    AppDialog *dialog = alertDialog();
+    QCOMPARE(dialog->okButton()->text(), S::current().confirm());
+    QTest::mouseClick(confirm ? dialog->okButton() : dialog->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!_app->overlay().topLayer());
+    QCOMPARE(ProcessManager::getLogs().size(), confirm ? 0 : 5);
+    QTRY_COMPARE(viewer->model()->rowCount(), confirm ? 0 : 5);
+    QCOMPARE(viewer->emptyHint()->isVisible(), confirm);
+    QTest::qWait(50);
+    QCOMPARE(_toasts.contains(S::current().logCleared()), confirm);
+  }
+
+  void reportReachesTheServiceWithIssueAndRemark()
+  {
+    fillLog(20);
+    ProcessManager::_addLog(QStringLiteral("[STDERR] 東京 busy"));
+    const QString sentLog = ProcessManager::getLogs().join(QLatin1Char('\n'));
+    MyApp &app = openAt(QStringLiteral("/logViewer"));
+    const std::optional<NodeData> node = app.appState().nodeLogic()->selectNode();
+    const qsizetype reportsBefore = _sim->reports().size();
+    LogViewerPage *viewer = page<LogViewerPage>();
+    QTest::mouseClick(viewer->reportButton(), Qt::LeftButton);
+    QTRY_VERIFY(reportDialog());
+    ReportDialog *dialog = reportDialog();
+    QCOMPARE(dialog->chips().size(), 4);
+    QCOMPARE(dialog->chips()[1]->text(), S::current().logIssueCannotConnect());
+    QTest::mouseClick(dialog->chips()[0], Qt::LeftButton);
+    QTest::mouseClick(dialog->chips()[1], Qt::LeftButton); // the last choice wins
+    QVERIFY(!dialog->chips()[0]->isChecked());
+    dialog->remarkField()->setPlainText(QStringLiteral("  drops at night \n"));
+    QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+
+    QTRY_COMPARE(_sim->reports().size(), reportsBefore + 1);
+    const Json report = _sim->reports().last();
+    QCOMPARE(QString::fromStdString(report["remark"].get<std::string>()), QStringLiteral("无法连接；drops at night"));
+    QCOMPARE(QString::fromStdString(report["logContent"].get<std::string>()), sentLog);
+    QCOMPARE(QString::fromStdString(report["vpnStatus"].get<std::string>()), QStringLiteral("disconnected"));
+    QCOMPARE(report.contains("lineId"), node && node->id.has_value());
+    if (node && node->id) QCOMPARE(report["lineId"].get<qint64>(), *node->id);
+    QTRY_VERIFY(_toasts.contains(S::current().reportSuccess()));
+    QTRY_VERIFY(!viewer->isReporting());
+  }
+
+  void cancelSendsNothingAndShowsNothing_data()
+  {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Escape") << true;
+  }
+
+  void cancelSendsNothingAndShowsNothing()
+  {
+    QFETCH(bool, escape);
+    fillLog(3);
+    openAt(QStringLiteral("/vpnLog"));
+    const int requestsBefore = _sim->requestCount(QStringLiteral("/v1/user/report_log"));
+    VpnLogPage *feedback = page<VpnLogPage>();
+    QTest::mouseClick(feedback->reportButton(), Qt::LeftButton);
+    QTRY_VERIFY(reportDialog());
+    if (escape)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else
+      QTest::mouseClick(reportDialog()->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!feedback->isSubmitting());
+    QVERIFY(!reportDialog());
+    QVERIFY(feedback->reportButton()->isEnabled());
+    QTest::qWait(50);
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v1/user/report_log")), requestsBefore);
+    QVERIFY(_toasts.isEmpty());
+  }
+
+  void submitWithAnEmptyLogSendsNothing()
+  {
+    openAt(QStringLiteral("/vpnLog"));
+    const int requestsBefore = _sim->requestCount(QStringLiteral("/v1/user/report_log"));
+    QTest::mouseClick(page<VpnLogPage>()->reportButton(), Qt::LeftButton);
+    QTRY_VERIFY(reportDialog());
+    QTest::mouseClick(reportDialog()->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY(_toasts.contains(S::current().reportNoLog()));
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v1/user/report_log")), requestsBefore);
+  }
+
+  void aRefusedReportSaysSo()
+  {
+    fillLog(3);
+    Fault refused;
+    refused.kind = Fault::CodeMinus1;
+    _sim->setFault(QStringLiteral("/v1/user/report_log"), refused);
+    openAt(QStringLiteral("/vpnLog"));
+    QTest::mouseClick(page<VpnLogPage>()->reportButton(), Qt::LeftButton);
+    QTRY_VERIFY(reportDialog());
+    QTest::mouseClick(reportDialog()->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY(_toasts.contains(S::current().reportFailed()));
+    QVERIFY(!_toasts.contains(S::current().reportSuccess()));
+    QTRY_VERIFY(!page<VpnLogPage>()->isSubmitting());
+  }
+
+  // While the dialog is open and while the upload runs, another press of the log viewer's
+  // report button (which stays enabled) opens nothing and sends nothing more.
+  void aSecondReportPressIsIgnored()
+  {
+    fillLog(3);
+    Fault slow;
+    slow.kind = Fault::Delay;
+    slow.delayMs = 400;
+    _sim->setFault(QStringLiteral("/v1/user/report_log"), slow);
+    const qsizetype reportsBefore = _sim->reports().size();
+    const int requestsBefore = _sim->requestCount(QStringLiteral("/v1/user/report_log"));
+    openAt(QStringLiteral("/logViewer"));
+    LogViewerPage *viewer = page<LogViewerPage>();
+    QTest::mouseClick(viewer->reportButton(), Qt::LeftButton);
+    QTRY_VERIFY(reportDialog());
+    viewer->reportButton()->click();
+    QCOMPARE(_app->findChildren<ReportDialog *>().size(), 1);
+    QTest::mouseClick(reportDialog()->submitButton(), Qt::LeftButton);
+    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v1/user/report_log")), requestsBefore + 1);
+    QVERIFY(viewer->isReporting());
+    viewer->reportButton()->click();
+    QVERIFY(!reportDialog());
+    QTRY_VERIFY(!viewer->isReporting());
+    QCOMPARE(_sim->reports().size(), reportsBefore + 1);
+    QCOMPARE(_toasts.count(S::current().reportSuccess()), 1);
+  }
+};
+
+QTEST_MAIN(TestLogPages)
+#include "test_log_pages.moc"
