@@ -124,7 +124,7 @@ QList<NodeData> LocationPage::orderedNodes(const QList<GroupData> &groups)
 
 qint64 LocationPage::_level() const
 {
-  return _app.userLogic() ? _app.userLogic()->userInfo().level.value_or(0) : 0;
+  return _app.userLogic() ? _app.userLogic()->userInfo().level : 0;
 }
 
 void LocationPage::_refresh()

@@ -213,7 +213,7 @@ private Q_SLOTS:
     QCOMPARE(dialog->okButton()->text(), S::current().confirm());
     QTest::mouseClick(confirm ? dialog->okButton() : dialog->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!_app->overlay().topLayer());
-    QCOMPARE(ProcessManager::getLogs().size(), confirm ? 0 : 5);
+    QTRY_COMPARE(ProcessManager::getLogs().size(), confirm ? 0 : 5);
     QTRY_COMPARE(viewer->model()->rowCount(), confirm ? 0 : 5);
     QCOMPARE(viewer->emptyHint()->isVisible(), confirm);
     QTest::qWait(50);
