@@ -11,12 +11,21 @@
 #include "logic/common_logic.h"
 #include "logic/locale_logic.h"
 #include "logic/user_logic.h"
+#include "logic/node_logic.h"
 #include "page/about_page.h"
+#include "page/home_page.h"
+#include "page/location_page.h"
 #include "page/setting_page.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_support.h"
 #include "ui/action_sheet.h"
+#include "ui/app_dialog.h"
+#include "ui/connect_rings.h"
+#include "ui/flag_icon.h"
+#include "ui/mode_switch.h"
+#include "ui/node_tile.h"
+#include "ui/tap_counter.h"
 #include "ui/gradient_app_bar.h"
 #include "ui/loading_mask.h"
 #include "ui/menu_item_view.h"
@@ -615,6 +624,221 @@ private Q_SLOTS:
     QCOMPARE(nextTabStop(buttons->closeButton()), frame()->userCard());
     QCOMPARE(nextTabStop(frame()->userCard()->copyChip()), frame()->menuItems().first());
     QCOMPARE(nextTabStop(frame()->menuItems()[0]), frame()->menuItems()[1]);
+  }
+
+  // What a tap on the connect area does, and how the area looks, per state.
+  void connectAreaPerState_data()
+  {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("periodMs");
+    QTest::addColumn<QString>("picture");
+    using A = HomePage::Action;
+    QTest::newRow("none starts") << int(CoreStatus::none) << 3 << int(A::start) << 10000 << "icon_connect";
+    QTest::newRow("disconnected starts") << int(CoreStatus::disconnected) << 3 << int(A::start) << 10000 << "icon_connect";
+    QTest::newRow("connect error starts") << int(CoreStatus::connectError) << 0 << int(A::start) << 10000 << "icon_connect";
+    QTest::newRow("connecting, 3 left: nothing") << int(CoreStatus::connecting) << 3 << int(A::none) << 3000 << "icon_connect";
+    QTest::newRow("connecting, 1 left: nothing") << int(CoreStatus::connecting) << 1 << int(A::none) << 3000 << "icon_connect";
+    QTest::newRow("connecting, 0 left: stops") << int(CoreStatus::connecting) << 0 << int(A::stop) << 3000 << "icon_connect";
+    QTest::newRow("connected stops") << int(CoreStatus::connected) << 3 << int(A::stop) << 10000 << "icon_disconnected";
+    QTest::newRow("disconnecting stops") << int(CoreStatus::disconnecting) << 3 << int(A::stop) << 3000 << "icon_connect";
+  }
+
+  void connectAreaPerState()
+  {
+    QFETCH(int, status);
+    QFETCH(int, delay);
+    QFETCH(int, action);
+    QFETCH(int, periodMs);
+    QFETCH(QString, picture);
+    QCOMPARE(int(HomePage::connectAction(CoreStatus(status), delay)), action);
+    QCOMPARE(HomePage::ringPeriodMs(CoreStatus(status)), periodMs);
+    QCOMPARE(HomePage::statePicture(CoreStatus(status)), picture);
+  }
+
+  // Taps on the centre picture: the count shows from the third, the fifth opens the log
+  // viewer; more than 3 whole seconds since the last tap start the count again.
+  void hiddenGesture_data()
+  {
+    QTest::addColumn<QList<qint64>>("times");
+    QTest::addColumn<QList<int>>("remaining"); // per tap; -1: the viewer opens
+    QTest::newRow("five quick taps") << QList<qint64>{0, 1000, 2000, 3000, 4000} << QList<int>{0, 0, 2, 1, -1};
+    QTest::newRow("3.9 s keeps the count") << QList<qint64>{0, 3900, 7800} << QList<int>{0, 0, 2};
+    QTest::newRow("4 s starts again") << QList<qint64>{0, 1000, 5000, 6000} << QList<int>{0, 0, 0, 0};
+    QTest::newRow("after opening, the count starts again") << QList<qint64>{0, 1, 2, 3, 4, 5, 6, 7} << QList<int>{0, 0, 2, 1, -1, 0, 0, 2};
+  }
+
+  void hiddenGesture()
+  {
+    QFETCH(QList<qint64>, times);
+    QFETCH(QList<int>, remaining);
+    TapCounter counter;
+    QList<int> seen;
+    for (qint64 t : times) {
+      const TapCounter::Result r = counter.tap(t);
+      seen << (r.open ? -1 : r.remaining);
+    }
+    QCOMPARE(seen, remaining);
+  }
+
+  // The gesture on the page itself, with a clock the test moves: toasts, then the log viewer.
+  void hiddenGestureOpensTheLogViewer()
+  {
+    MyApp &app = openAtHome();
+    qint64 now = 0;
+    auto *home = new HomePage(app.appState(), [&now] { return now; });
+    home->resize(400, 400);
+    QList<QString> toasts;
+    connect(app.overlay().toasts(), &ToastQueue::shown, this, [&](const QString &text) { toasts << text; });
+    for (int i = 0; i < 5; ++i, now += 1000) Q_EMIT home->rings()->centreTapped();
+    QTRY_COMPARE(app.navigator().currentRoute(), QStringLiteral("/logViewer"));
+    QTRY_VERIFY(toasts.contains(S::current().enterDebug()));
+    QVERIFY(toasts.contains(S::current().tapMoreToLogs(2)));
+    delete home;
+  }
+
+  // The rings turn only while someone can see them, and go on from where they were.
+  void ringsStopWhileNobodySeesThem()
+  {
+    MyApp &app = openAtHome();
+    auto *home = page<HomePage>();
+    QVERIFY(home);
+    ConnectRings *rings = home->rings();
+    QTRY_VERIFY(rings->isTurning());
+    QTRY_VERIFY(rings->phase() > 0);
+    app.hide();
+    QVERIFY(!rings->isTurning());
+    const qreal stopped = rings->phase();
+    QTest::qWait(100);
+    QCOMPARE(rings->phase(), stopped);
+    app.showAndFocus();
+    QTRY_VERIFY(rings->isTurning());
+    app.showMinimized();
+    QTRY_VERIFY(!rings->isTurning());
+    app.showNormal();
+    QTRY_VERIFY(rings->isTurning());
+    app.navigator().push(QStringLiteral("/location"));
+    QTRY_VERIFY(!rings->isTurning());
+  }
+
+  // By group sort, then node sort (absent: 0), ties in list order; a node's group by its name.
+  void nodeOrder()
+  {
+    auto node = [](const QString &name, std::optional<qint64> sort, const QString &group) {
+      NodeData n;
+      n.name = name;
+      n.sort = sort;
+      n.groupName = group;
+      return n;
+    };
+    GroupData europe;
+    europe.name = QStringLiteral("Europe");
+    europe.sort = 2;
+    europe.nodeList = QList<NodeData>{node("fr", 5, "Europe"), node("de", std::nullopt, "Europe"), node("gb", 5, "Europe")};
+    GroupData asia;
+    asia.name = QStringLiteral("Asia");
+    asia.sort = 1;
+    asia.nodeList = QList<NodeData>{node("jp", 3, "Asia")};
+    GroupData unnamed; // no name and no sort: sorts as 0, its nodes name no group
+    unnamed.nodeList = QList<NodeData>{node("us", 4, ""), node("auto", -1, "")};
+    QStringList names;
+    for (const NodeData &n : LocationPage::orderedNodes({europe, asia, unnamed})) names << *n.name;
+    // "" (sort 0): auto (-1), us (4); Asia (1): jp; Europe (2): de (0), fr (5), gb (5).
+    QCOMPARE(names, (QStringList{"auto", "us", "jp", "de", "fr", "gb"}));
+  }
+
+  void flagChoice_data()
+  {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("a country") << "jp" << "flags/jp.svg";
+    QTest::newRow("upper case") << "DE" << "flags/de.svg";
+    QTest::newRow("uk is gb") << "uk" << "flags/gb.svg";
+    QTest::newRow("auto") << "auto" << "icon_auto";
+    QTest::newRow("no flag for it") << "qq" << "icon_globe";
+    QTest::newRow("empty") << "" << "icon_globe";
+    QTest::newRow("not a code") << "../../x" << "icon_globe";
+  }
+
+  void flagChoice()
+  {
+    QFETCH(QString, key);
+    QFETCH(QString, source);
+    const QString found = FlagIcon::source(key);
+    if (source.startsWith(QLatin1String("flags/"))) {
+      QVERIFY2(found.endsWith(QLatin1Char('/') + source) && QFile::exists(found), qPrintable(found));
+    } else {
+      QCOMPARE(found, source);
+    }
+  }
+
+  // Global mode is for Black Gold (level 3); leaving it is always allowed. Picking a country is
+  // for Black Gold; the automatic node is for everyone.
+  void modeAndNodeRulesPerLevel_data()
+  {
+    QTest::addColumn<qint64>("level");
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<bool>("modeChanges");
+    QTest::addColumn<bool>("countryAllowed");
+    QTest::newRow("Gold, smart") << qint64(2) << false << false << false;
+    QTest::newRow("Gold, stored global") << qint64(2) << true << true << false;
+    QTest::newRow("Black Gold, smart") << qint64(3) << false << true << true;
+    QTest::newRow("Black Gold, global") << qint64(3) << true << true << true;
+  }
+
+  void modeAndNodeRulesPerLevel()
+  {
+    QFETCH(qint64, level);
+    QFETCH(bool, global);
+    QFETCH(bool, modeChanges);
+    QFETCH(bool, countryAllowed);
+    MyApp &app = openAtHome();
+    NodeLogic *node = app.appState().nodeLogic();
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    UserResp user = app.appState().userLogic()->userInfo();
+    user.level = level;
+    app.appState().userLogic()->setUserInfo(user);
+    node->setIsGlobal(global);
+    app.navigator().push(QStringLiteral("/location"));
+    auto *locations = page<LocationPage>();
+    QVERIFY(locations);
+    QCOMPARE(locations->modeSwitch()->isOn(), !global);
+
+    QTest::mouseClick(locations->modeSwitch(), Qt::LeftButton);
+    if (modeChanges) {
+      QCOMPARE(node->isGlobal(), !global);
+      QCOMPARE(locations->modeSwitch()->isOn(), global);
+      QVERIFY(!app.overlay().topLayer());
+    } else {
+      QCOMPARE(node->isGlobal(), global);
+      QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()));
+      auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
+      QCOMPARE(dialog->okButton()->text(), S::current().upgradeSvip());
+      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+      QTRY_COMPARE(app.navigator().currentRoute(), QStringLiteral("/vip"));
+      return;
+    }
+
+    // A country: with id above 0.
+    NodeTile *country = nullptr;
+    const QList<NodeData> ordered = LocationPage::orderedNodes(node->groupList());
+    for (int i = 0; i < ordered.size(); ++i) {
+      if (ordered[i].id.value_or(0) > 0) {
+        country = locations->tiles().value(i);
+        break;
+      }
+    }
+    QVERIFY(country);
+    if (countryAllowed) return; // picking connects: the connect road has tests of its own
+    QTest::mouseClick(country, Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()));
+    auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
+    const auto labels = dialog->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text() == S::current().locationSvipOnly(); }));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app.overlay().topLayer());
+    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/location"));
   }
 };
 
