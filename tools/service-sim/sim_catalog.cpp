@@ -14,6 +14,7 @@ struct NodeRow
   qint64 level; // 1 trial and up, 2 Gold VIP and up, 3 Black Gold only
   qint64 ping;
   int lines; // one or two
+  const char *flag = nullptr; // the node's key, its flag code; the group's when not given
 };
 
 struct GroupRow
@@ -31,9 +32,9 @@ const std::vector<GroupRow> &groupRows()
   static const std::vector<GroupRow> rows = {
       {"推荐线路",
        "recommend",
-       {{SimCatalog::autoNodeId, "自动匹配", 1, 0, 1},
-        {101, "香港 01（推荐线路）", 1, 38, 2},
-        {102, "日本 东京 01（推荐线路）", 2, 52, 2}}},
+       {{SimCatalog::autoNodeId, "自动匹配", 1, 0, 1, "auto"},
+        {101, "香港 01（推荐线路）", 1, 38, 2, "hk"},
+        {102, "日本 东京 01（推荐线路）", 2, 52, 2, "jp"}}},
       {"香港", "hk", {{111, "香港01", 1, 35, 2}, {112, "香港02", 2, 41, 1}, {113, "香港03", 3, 29, 2}, {114, "香港 IPLC 04", 3, 24, 1}}},
       {"台湾", "tw", {{121, "台湾01", 1, 58, 1}, {122, "台湾02", 2, 61, 2}}},
       {"日本", "jp", {{131, "日本 东京01", 1, 55, 2}, {132, "日本 东京02", 2, 57, 1}, {133, "日本 大阪01", 3, 63, 2}}},
@@ -51,7 +52,7 @@ const std::vector<GroupRow> &groupRows()
       {"泰国", "th", {{191, "泰国 曼谷01", 2, 84, 2}}},
       {"越南", "vn", {{201, "越南 胡志明01", 2, 92, 1}, {202, "越南 河内01", 3, 95, 1}}},
       {"印度", "in", {{211, "印度 孟买01", 2, 131, 1}}},
-      {"英国", "gb", {{221, "英国 伦敦01", 2, 232, 2}, {222, "London 02", 3, 228, 1}}},
+      {"英国", "uk", {{221, "英国 伦敦01", 2, 232, 2}, {222, "London 02", 3, 228, 1}}},
       {"德国", "de", {{231, "德国01", 2, 241, 1}}},
       {"澳大利亚", "au", {{241, "澳大利亚01", 3, 171, 1}, {242, "澳洲02", 2, 176, 2}}},
       {"加拿大", "ca", {{251, "加拿大01", 2, 189, 1}}},
@@ -84,7 +85,9 @@ QList<SimGroup> buildGroups()
       n.id = row.id;
       n.name = qs(row.name);
       n.portrait = qs(g.key);
-      n.key = QStringLiteral("%1%2").arg(qs(g.key)).arg(++nodeSort, 2, 10, QLatin1Char('0'));
+      // The key is the node's flag code, as the service sends it ("uk" for the United Kingdom).
+      n.key = qs(row.flag ? row.flag : g.key);
+      const QString code = QStringLiteral("%1%2").arg(qs(g.key)).arg(++nodeSort, 2, 10, QLatin1Char('0'));
       n.pingValue = row.ping;
       n.pingType = 0;
       n.level = row.level;
@@ -102,7 +105,7 @@ QList<SimGroup> buildGroups()
         line.id = row.id == SimCatalog::autoNodeId ? 1 : row.id * 10 + i;
         line.address = i == 1 ? QStringLiteral("203.0.113.%1").arg(address) : QStringLiteral("198.51.100.%1").arg(address);
         line.port = i == 1 ? 443 : 8443;
-        line.sni = QStringLiteral("%1-%2.nodes.velka-sim.invalid").arg(*n.key).arg(i);
+        line.sni = QStringLiteral("%1-%2.nodes.velka-sim.invalid").arg(code).arg(i);
         line.middleDelay = 0;
         line.delay = row.ping + (i - 1) * 7;
         lines.append(line);
