@@ -12,9 +12,9 @@
 #include "ui/svg_icon.h"
 
 namespace {
-// 25 frames a second: the rings move at most 2.9 degrees a frame (ring 4 while connecting),
-// smooth to the eye at a fraction of the cost of 60.
-constexpr int kFrameMs = 40;
+// 20 frames a second: the rings move at most 3.6 degrees a frame (ring 4 while connecting),
+// smooth to the eye at a third of the cost of 60.
+constexpr int kFrameMs = 50;
 } // namespace
 
 ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent) : QWidget(parent), _style(style)
@@ -36,6 +36,7 @@ void ConnectRings::setLook(const QString &picture, const QString &label)
   _label = label;
   setAccessibleName(label);
   if (newPicture) _renderPictures();
+  _renderLabel();
   update();
 }
 
@@ -58,17 +59,54 @@ QRect ConnectRings::centreRect() const
 void ConnectRings::_renderPictures()
 {
   const int side = _ringSide();
-  if (side <= 0) return;
-  for (int i = 0; i < 4; ++i)
-    _rings[size_t(i)] = SvgIcon::pixmap(QStringLiteral("a%1").arg(i + 1), QSize(side, side));
+  if (side <= 0 || width() <= 0 || height() <= 0) return;
+  const qreal ratio = devicePixelRatioF();
+  _background = QPixmap(size() * ratio);
+  _background.setDevicePixelRatio(ratio);
+  {
+    QPainter painter(&_background);
+    painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Vertical));
+  }
+  _outerRings = QPixmap(QSize(side, side) * ratio);
+  _outerRings.setDevicePixelRatio(ratio);
+  _outerRings.fill(Qt::transparent);
+  {
+    QPainter painter(&_outerRings);
+    for (int i = 1; i <= 3; ++i) painter.drawPixmap(0, 0, SvgIcon::pixmap(QStringLiteral("a%1").arg(i), QSize(side, side)));
+  }
+  _innerRing = SvgIcon::pixmap(QStringLiteral("a4"), QSize(side, side));
   const int centre = centreRect().width();
   _centre = _picture.isEmpty() ? QPixmap() : SvgIcon::pixmap(_picture, QSize(centre, centre));
+}
+
+void ConnectRings::_renderLabel()
+{
+  _labelPill = QPixmap();
+  if (_label.isEmpty()) return;
+  const QFont font = Scale::font(16, QFont::DemiBold);
+  const QFontMetrics metrics(font);
+  const int padX = Scale::w(16);
+  const int h = metrics.height() + Scale::w(10);
+  const int w = metrics.horizontalAdvance(_label) + 2 * padX;
+  const qreal ratio = devicePixelRatioF();
+  _labelPill = QPixmap(QSize(w + 2, h + 2) * ratio);
+  _labelPill.setDevicePixelRatio(ratio);
+  _labelPill.fill(Qt::transparent);
+  QPainter painter(&_labelPill);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setFont(font);
+  const QRectF pill(1, 1, w, h);
+  painter.setPen(QPen(_style.pillOutline, std::max(1.0, Scale::w(1.5) * 1.0)));
+  painter.drawRoundedRect(pill, h / 2.0, h / 2.0);
+  painter.setPen(_style.text);
+  painter.drawText(pill, Qt::AlignCenter, _label);
 }
 
 void ConnectRings::resizeEvent(QResizeEvent *event)
 {
   QWidget::resizeEvent(event);
   _renderPictures();
+  _renderLabel();
 }
 
 void ConnectRings::paintEvent(QPaintEvent *)
@@ -76,37 +114,26 @@ void ConnectRings::paintEvent(QPaintEvent *)
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Vertical));
+  if (!_background.isNull()) painter.drawPixmap(0, 0, _background);
 
   const QPointF centre(width() / 2.0, height() / 2.0);
-  for (int i = 0; i < 4; ++i) {
-    const QPixmap &ring = _rings[size_t(i)];
-    if (ring.isNull()) continue;
-    const qreal turns = i == 3 ? 2 * _phase : _phase;
-    const QSizeF logical = ring.deviceIndependentSize();
+  const std::pair<const QPixmap *, qreal> rings[] = {{&_outerRings, _phase}, {&_innerRing, 2 * _phase}};
+  for (const auto &[ring, turns] : rings) {
+    if (ring->isNull()) continue;
+    const QSizeF logical = ring->deviceIndependentSize();
     painter.save();
     painter.translate(centre);
     painter.rotate(turns * 360.0);
-    painter.drawPixmap(QPointF(-logical.width() / 2, -logical.height() / 2), ring);
+    painter.drawPixmap(QPointF(-logical.width() / 2, -logical.height() / 2), *ring);
     painter.restore();
   }
 
   const QRect picture = centreRect();
   if (!_centre.isNull()) painter.drawPixmap(picture.topLeft(), _centre);
 
-  if (!_label.isEmpty()) {
-    const QFont font = Scale::font(16, QFont::DemiBold);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    const int padX = Scale::w(16);
-    const int h = metrics.height() + Scale::w(10);
-    const int w = metrics.horizontalAdvance(_label) + 2 * padX;
-    const QRectF pill(centre.x() - w / 2.0, picture.bottom() + Scale::w(18), w, h);
-    painter.setPen(QPen(_style.pillOutline, std::max(1.0, Scale::w(1.5) * 1.0)));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(pill, h / 2.0, h / 2.0);
-    painter.setPen(_style.text);
-    painter.drawText(pill, Qt::AlignCenter, _label);
+  if (!_labelPill.isNull()) {
+    const QSizeF pill = _labelPill.deviceIndependentSize();
+    painter.drawPixmap(QPointF(centre.x() - pill.width() / 2.0, picture.bottom() + Scale::w(18)), _labelPill);
   }
 
   if (hasFocus()) {
@@ -177,5 +204,8 @@ void ConnectRings::_advance()
 {
   const qint64 elapsed = _clock.restart();
   _phase = std::fmod(_phase + double(elapsed) / _periodMs, 1.0);
-  update();
+  // Only the rings' square moves: the location line floating over the lower edge, with its
+  // shadow, is not painted again.
+  const int side = _ringSide();
+  update(QRect(width() / 2 - side / 2 - 2, height() / 2 - side / 2 - 2, side + 4, side + 4));
 }

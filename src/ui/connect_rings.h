@@ -5,8 +5,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <array>
-
 #include "ui/app_style.h"
 
 // The connect area of the home page: four turning rings on the brand gradient around the state
@@ -52,6 +50,7 @@ private:
   void _advance();
   void _updateTurning();
   void _renderPictures();
+  void _renderLabel();
   int _ringSide() const;
 
   AppStyle::HomeStyle _style;
@@ -62,6 +61,11 @@ private:
   QTimer _frames;
   QElapsedTimer _clock;
   QWidget *_watchedWindow = nullptr;
-  std::array<QPixmap, 4> _rings;
+  // Rings 1 to 3 turn together: they are drawn as one picture, ring 4 as another, on a
+  // background drawn once per size. Two rotated pictures a frame instead of four.
+  QPixmap _background;
+  QPixmap _outerRings;
+  QPixmap _innerRing;
   QPixmap _centre;
+  QPixmap _labelPill; // the label in its outlined pill, drawn when the label changes
 };

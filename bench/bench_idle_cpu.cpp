@@ -1,0 +1,151 @@
+// The client's CPU use while nobody does anything, beside a bare Qt window measured in the
+// same run: the home page visible and idle, the window hidden while connected, and the log
+// viewer open with a full buffer of 2,000 entries. Each state is measured over the same span
+// (30 s unless given: bench_idle_cpu [seconds]), as process CPU time over wall time, in % of
+// one core. The service is the local simulator in this process (idle, it costs nothing) and the
+// tunnel core the stand-in core beside the build's assets (a process of its own, not counted).
+
+#include <QApplication>
+#include <QDir>
+#include <QSslCertificate>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <ctime>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/my_app.h"
+#include "common/detached_task.h"
+#include "common/global.h"
+#include "data/http_transport.h"
+#include "logic/node_logic.h"
+#include "logic/user_logic.h"
+#include "service_simulator.h"
+#include "ui/navigator.h"
+#include "util/native_util.h"
+#include "util/precise_sleep.h"
+#include "util/process_manager.h"
+
+Q_LOGGING_CATEGORY(lcBench, "velka.bench", QtInfoMsg)
+
+namespace {
+
+int g_seconds = 30;
+int g_status = 0;
+
+double cpuSeconds()
+{
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// % of one core used by this process while the event loop runs for g_seconds.
+QCoro::Task<double> measure()
+{
+  co_await preciseSleep(std::chrono::seconds(2)); // what the state change started settles first
+  const double cpu = cpuSeconds();
+  QElapsedTimer wall;
+  wall.start();
+  co_await preciseSleep(std::chrono::seconds(g_seconds));
+  co_return 100.0 * (cpuSeconds() - cpu) / (double(wall.elapsed()) / 1000.0);
+}
+
+QCoro::Task<bool> waitFor(std::function<bool()> condition, int seconds)
+{
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (condition()) co_return true;
+    co_await preciseSleep(std::chrono::milliseconds(100));
+  }
+  co_return condition();
+}
+
+void print(const char *state, double percent, double floor)
+{
+  std::printf("%-44s %6.2f %% of one core   floor (bare Qt window) %6.2f %%\n", state, percent, floor);
+  std::fflush(stdout);
+}
+
+QCoro::Task<> run(ServiceSimulator &sim)
+{
+  co_await Global::init();
+  Global::data().baseApiUrl = sim.baseUrl();
+  Global::data().baseApiUrlList = {sim.baseUrl()};
+
+  double floor = 0;
+  {
+    QWidget bare;
+    bare.resize(600, 500);
+    bare.show();
+    floor = co_await measure();
+  }
+
+  MyAppState::Options options;
+  options.tray = Tray::Mode::never;
+  MyApp app(options);
+  app.showAndFocus();
+  UserLogic *user = app.appState().userLogic();
+  NodeLogic *node = app.appState().nodeLogic();
+  if (!co_await waitFor([&] { return app.navigator().currentRoute() == QLatin1String("/home") && user->userInfo().id.has_value(); }, 20)) {
+    std::fprintf(stderr, "bench_idle_cpu: the home page never came\n");
+    g_status = 1;
+    co_return;
+  }
+  print("home page visible, idle", co_await measure(), floor);
+
+  // The automatic node is open to the device account.
+  co_await waitFor([&] { return !node->groupList().isEmpty(); }, 10);
+  for (const GroupData &group : node->groupList()) {
+    for (const NodeData &n : group.nodeList.value_or(QList<NodeData>())) {
+      if (n.id == -1) node->setSelectNode(n);
+    }
+  }
+  node->setSecondMs(1000);
+  node->start();
+  if (co_await waitFor([&] { return node->coreStatus() == CoreStatus::connected; }, 30)) {
+    app.hide();
+    print("window hidden while connected", co_await measure(), floor);
+    app.showAndFocus();
+    node->stop();
+    co_await waitFor([] { return NativeUtil::currentState() == CoreStatus::disconnected; }, 10);
+  } else {
+    std::fprintf(stderr, "bench_idle_cpu: no connection (is the stand-in core built beside the assets?)\n");
+    g_status = 1;
+  }
+
+  for (int i = 0; i < 2000; ++i)
+    ProcessManager::_addLog(QStringLiteral("[STDOUT] INFO[%1] outbound/vless[node-17]: outbound connection to 203.0.113.17:443").arg(i));
+  app.navigator().push(QStringLiteral("/logViewer"));
+  print("log viewer open, 2,000 entries", co_await measure(), floor);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+  QLoggingCategory::setFilterRules(QStringLiteral("velka.*.info=false\nvelka.*.warning=false\nvelka.sim.*=false"));
+  QApplication app(argc, argv);
+  if (argc > 1) g_seconds = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+
+  ServiceSimulator sim;
+  if (!sim.start(0, home.filePath(QStringLiteral("tls")))) {
+    std::fprintf(stderr, "bench_idle_cpu: the service simulator did not start\n");
+    return 1;
+  }
+  HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(sim.caPath()));
+  QTimer::singleShot(0, &app, [&sim] {
+    runDetached(lcBench, "the idle measurement", [](ServiceSimulator &s) -> QCoro::Task<> {
+      co_await run(s);
+      QCoreApplication::exit(g_status);
+    }(sim));
+  });
+  return app.exec();
+}
