@@ -22,6 +22,7 @@
 #include "data/http_transport.h"
 #include "l10n/s.h"
 #include "logic/locale_logic.h"
+#include "logic/node_logic.h"
 #include "page/report_dialog.h"
 #include "service_simulator.h"
 #include "ui/modal_layer.h"
@@ -108,6 +109,26 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
     co_await pause(400ms);
     save(app, QStringLiteral("route") + QString(route).replace(QLatin1Char('/'), QLatin1Char('-')) + suffix);
   }
+  // The connection's states as the home page shows them, and the locations page in global mode
+  // (set directly: these are pictures of the pages, not of a connection).
+  NodeLogic *node = app.appState().nodeLogic();
+  app.navigator().resetTo(QStringLiteral("/home"));
+  const std::pair<CoreStatus, const char *> states[] = {
+      {CoreStatus::connecting, "connecting"}, {CoreStatus::connected, "connected"}, {CoreStatus::disconnecting, "disconnecting"}};
+  for (const auto &[status, name] : states) {
+    node->setCoreStatus(status);
+    node->setDesc(status == CoreStatus::connected ? std::optional<QString>(QStringLiteral("（HK-2）")) : std::nullopt);
+    co_await pause(400ms);
+    save(app, QStringLiteral("route-home-") + QLatin1String(name) + suffix);
+  }
+  node->setCoreStatus(CoreStatus::disconnected);
+  node->setDesc(std::nullopt);
+  const bool wasGlobal = node->isGlobal();
+  node->setIsGlobal(true);
+  app.navigator().push(QStringLiteral("/location"));
+  co_await pause(400ms);
+  save(app, QStringLiteral("route-location-global") + suffix);
+  node->setIsGlobal(wasGlobal);
   app.navigator().resetTo(QStringLiteral("/setting"));
   co_await pause(200ms);
 
