@@ -46,12 +46,7 @@ class TestCoreAccepts : public QObject
     file.close();
 
     QProcess core;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
-    environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
-    core.setProcessEnvironment(environment);
-    core.start(QDir(Paths::assetsBin()).filePath(QStringLiteral("velka_core")),
-               {QStringLiteral("run"), QStringLiteral("-c"), file.fileName(), QStringLiteral("-D"), _home.path()});
+    startStandInCore(core, file.fileName(), _home.path());
     CoreRun result;
     if (!core.waitForStarted()) return result;
     QByteArray output;
