@@ -1,5 +1,7 @@
 #include "util/singbox_compat.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/type_error.h"
+#include "util/core_log.h"
 
 // Every rule looks a value up and checks its kind first; a value of another kind makes that rule,
 // or that element, do nothing. A key is "present" when it is held with a value other than null.
@@ -82,6 +85,50 @@ Json sniffRule()
   return Json::object({{"action", "sniff"}});
 }
 
+// Selector and test groups: outbounds with a list of members.
+bool isGroup(const Json &outbound)
+{
+  if (!outbound.is_object()) return false;
+  const auto it = outbound.find("outbounds");
+  return it != outbound.end() && it->is_array();
+}
+
+// The core refuses a DNS server that detours through a "direct" outbound without dial options:
+// such a detour changes nothing, and a server without a detour dials directly anyway.
+bool isEmptyDirect(const Json &outbounds, const std::string &tag)
+{
+  for (const Json &outbound : outbounds) {
+    if (!outbound.is_object()) continue;
+    const Json *own = present(outbound, "tag");
+    if (!own || textOf(*own) != tag) continue;
+    if (!equals(outbound, "type", "direct")) return false;
+    return std::none_of(outbound.items().begin(), outbound.items().end(),
+                        [](const auto &field) { return field.key() != "type" && field.key() != "tag" && !field.value().is_null(); });
+  }
+  return false;
+}
+
+// The rule fields that named the geo databases, which the core no longer has.
+constexpr const char *kGeoFields[] = {"geosite", "geoip"};
+
+// The geo fields a rule carries, its logical sub-rules included.
+std::vector<std::string> geoFieldsOf(const Json &rule)
+{
+  std::vector<std::string> found;
+  if (!rule.is_object()) return found;
+  for (const char *field : kGeoFields) {
+    if (rule.contains(field)) found.emplace_back(field);
+  }
+  if (const auto sub = rule.find("rules"); sub != rule.end() && sub->is_array()) {
+    for (const Json &inner : *sub) {
+      for (std::string &field : geoFieldsOf(inner)) {
+        if (std::find(found.begin(), found.end(), field) == found.end()) found.push_back(std::move(field));
+      }
+    }
+  }
+  return found;
+}
+
 } // namespace
 
 void SingboxCompat::migrateLegacySpecialOutbounds(Json &config)
@@ -90,6 +137,7 @@ void SingboxCompat::migrateLegacySpecialOutbounds(Json &config)
   _migrateInboundSniff(config);
   _migrateTunAddress(config);
   _migrateDnsServers(config);
+  _dropGeoRules(config);
   _ensureDnsRoute(config);
 }
 
@@ -116,19 +164,55 @@ void SingboxCompat::_migrateSpecialOutbounds(Json &config)
   }
   *outbounds = std::move(kept);
 
-  // Selectors and test groups no longer list the dropped outbounds.
-  for (Json &outbound : *outbounds) {
-    if (!outbound.is_object()) continue;
-    Json *members = listAt(outbound, "outbounds");
-    if (!members) continue;
-    Json remaining = Json::array();
-    for (Json &member : *members) {
-      if (!actions.count(textOf(member))) remaining.push_back(std::move(member));
+  // Selectors and test groups no longer list the dropped outbounds. The core refuses a group
+  // without members, so a group left empty goes too, and what named it is handled as if it had
+  // named the member it would have picked: its default, or else its first member. Dropping a
+  // group can empty a group that listed it, hence the repeat.
+  for (bool again = true; again;) {
+    again = false;
+    Json kept = Json::array();
+    for (Json &outbound : *outbounds) {
+      if (isGroup(outbound)) {
+        Json &members = outbound["outbounds"];
+        Json remaining = Json::array();
+        std::string picked;
+        for (Json &member : members) {
+          const auto action = actions.find(textOf(member));
+          if (action == actions.end())
+            remaining.push_back(std::move(member));
+          else if (picked.empty())
+            picked = action->second;
+        }
+        const bool emptied = remaining.empty() && !members.empty();
+        members = std::move(remaining);
+        if (emptied) {
+          if (const Json *fallback = present(outbound, "default"); fallback && actions.count(textOf(*fallback)))
+            picked = actions.at(textOf(*fallback));
+          if (const Json *tag = present(outbound, "tag")) {
+            qCDebug(lcCore) << "compat: the group" << textOf(*tag).c_str() << "has no members left; it goes, and what named it takes"
+                            << picked.c_str();
+            actions[textOf(*tag)] = picked;
+          }
+          again = true;
+          continue;
+        }
+      }
+      kept.push_back(std::move(outbound));
     }
-    *members = std::move(remaining);
+    *outbounds = std::move(kept);
+  }
+  for (Json &outbound : *outbounds) {
+    if (!isGroup(outbound)) continue;
+    const Json *fallback = present(outbound, "default");
+    if (fallback && actions.count(textOf(*fallback))) outbound.erase("default");
   }
 
   Json *route = mapAt(config, "route");
+  if (route) {
+    // Without "final" the core takes its first outbound.
+    const Json *final = present(*route, "final");
+    if (final && actions.count(textOf(*final))) route->erase("final");
+  }
   Json *rules = route ? listAt(*route, "rules") : nullptr;
   if (!rules) return;
   for (Json &rule : *rules) {
@@ -226,7 +310,7 @@ void SingboxCompat::_migrateDnsServers(Json &config)
       if (const Json *tag = present(outbound, "tag")) tags.insert(textOf(*tag));
     }
   }
-  std::string fallback;
+  std::optional<std::string> fallback;
   const Json *route = mapAt(config, "route");
   const Json *final = route ? present(*route, "final") : nullptr;
   if (tags.count("Auto"))
@@ -235,13 +319,47 @@ void SingboxCompat::_migrateDnsServers(Json &config)
     fallback = textOf(*final);
   else if (tags.count("direct"))
     fallback = "direct";
-  else
-    return;
+  // A detour through an empty direct outbound is refused by the core, and no detour at all
+  // means the same thing to it: the server dials directly.
+  if (fallback && isEmptyDirect(*listAt(config, "outbounds"), *fallback)) fallback.reset();
 
   for (Json &server : *listAt(*dns, "servers")) {
     if (!server.is_object()) continue;
     const Json *detour = present(server, "detour");
-    if (detour && !tags.count(textOf(*detour))) server["detour"] = fallback;
+    if (!detour || tags.count(textOf(*detour))) continue;
+    if (fallback) {
+      server["detour"] = *fallback;
+    } else {
+      qCDebug(lcCore) << "compat: a DNS server's detour" << textOf(*detour).c_str() << "names no outbound; the server dials directly";
+      server.erase("detour");
+    }
+  }
+}
+
+void SingboxCompat::_dropGeoRules(Json &config)
+{
+  for (const char *section : {"route", "dns"}) {
+    Json *map = mapAt(config, section);
+    Json *rules = map ? listAt(*map, "rules") : nullptr;
+    if (!rules) continue;
+    Json kept = Json::array();
+    for (std::size_t i = 0; i < rules->size(); ++i) {
+      Json &rule = (*rules)[i];
+      const std::vector<std::string> fields = geoFieldsOf(rule);
+      if (fields.empty()) {
+        kept.push_back(std::move(rule));
+        continue;
+      }
+      std::string named;
+      for (const std::string &field : fields)
+        named += (named.empty() ? "" : ", ") + field;
+      // Rules hold no credentials: the whole rule is named, so that what was lost can be told.
+      qCWarning(lcCore).noquote() << QStringLiteral("compat: %1.rules[%2] dropped: the core no longer has the databases of its %3: %4")
+                                         .arg(QLatin1String(section))
+                                         .arg(i)
+                                         .arg(QString::fromStdString(named), QString::fromStdString(rule.dump()));
+    }
+    *rules = std::move(kept);
   }
 }
 

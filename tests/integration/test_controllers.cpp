@@ -14,6 +14,7 @@
 #include "logic/common_logic.h"
 #include "logic/node_logic.h"
 #include "util/native_util.h"
+#include "util/process_manager.h"
 #include "logic/user_logic.h"
 #include "logic/vip_logic.h"
 #include "platform/updater.h"
@@ -757,9 +758,13 @@ private Q_SLOTS:
     connect(_context->node, &NodeLogic::changed, this, [&] {
       if (delays.isEmpty() || delays.last() != _context->node->delay()) delays << _context->node->delay();
     });
+    ProcessManager::clearLogs();
     _context->node->start();
     QCOMPARE(_context->node->coreStatus(), CoreStatus::connecting);
     QTRY_COMPARE_WITH_TIMEOUT(_context->node->coreStatus(), CoreStatus::connected, 15000);
+    // Connected means only that the process began; the core checks the configuration after that.
+    QTRY_VERIFY2(!ProcessManager::getLogs().filter(QStringLiteral("velka_core started")).isEmpty(),
+                 qPrintable(ProcessManager::getLogs().join(QLatin1Char('\n'))));
     const Json request = lastBody(QStringLiteral("/v3/vpn/line/config/encry"));
     QCOMPARE(keysOf(request), QStringList({"vpn_node", "version", "osType", "isSmart"}));
     QCOMPARE(request["isSmart"], Json(!global));

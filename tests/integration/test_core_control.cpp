@@ -308,12 +308,7 @@ private Q_SLOTS:
     strayConfig.write(coreConfig(Json::object({{"ignore_sigterm", true}})));
     strayConfig.close();
     QProcess stray;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
-    environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
-    stray.setProcessEnvironment(environment);
-    stray.start(QDir(Paths::assetsBin()).filePath(QStringLiteral("velka_core")),
-                {QStringLiteral("run"), QStringLiteral("-c"), strayConfig.fileName(), QStringLiteral("-D"), _home.path()});
+    startStandInCore(stray, strayConfig.fileName(), _home.path());
     QVERIFY(stray.waitForReadyRead(5000));
 
     StateRecorder recorder;

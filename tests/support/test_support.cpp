@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "common/global.h"
+#include "common/paths.h"
 #include "util/sp_util.h"
 
 TempConfigHome::TempConfigHome() : _previous(qgetenv("XDG_CONFIG_HOME"))
@@ -33,4 +34,14 @@ QString TempConfigHome::preferencesPath() const
 QString buildDir()
 {
   return qEnvironmentVariable("VELKA_BUILD_DIR", QStringLiteral(VELKA_BUILD_DIR_DEFAULT));
+}
+
+void startStandInCore(QProcess &core, const QString &configuration, const QString &workingFolder)
+{
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
+  environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
+  core.setProcessEnvironment(environment);
+  core.start(QDir(Paths::assetsBin()).filePath(QStringLiteral("velka_core")),
+             {QStringLiteral("run"), QStringLiteral("-c"), configuration, QStringLiteral("-D"), workingFolder});
 }

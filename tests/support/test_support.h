@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -65,3 +66,7 @@ inline void await(QFuture<void> future)
 
 // The build tree (where build/velka lies), from the test's environment.
 QString buildDir();
+
+// Starts the stand-in core as the client starts the core: its command line, and the client's
+// environment with the core's two deprecation switches.
+void startStandInCore(QProcess &core, const QString &configuration, const QString &workingFolder);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/type_error.h"
+#include "log_capture.h"
 #include "util/singbox_compat.h"
 #include "json/json_fwd.h"
 
@@ -23,6 +24,8 @@ class TestSingboxCompat : public QObject
 
 private Q_SLOTS:
   // Every case of fixtures/compat/cases.json: "input" migrated must equal "expected", key order included.
+  // A case with "core_refuses" says why the core would still refuse its output: the migration
+  // leaves that part as the service sent it.
   void migrates_data()
   {
     QTest::addColumn<QByteArray>("input");
@@ -43,6 +46,21 @@ private Q_SLOTS:
     Json config = Json::parse(input.toStdString());
     SingboxCompat::migrateLegacySpecialOutbounds(config);
     QCOMPARE(QByteArray::fromStdString(config.dump(2)), expected);
+  }
+
+  // A dropped rule cannot be replaced; the log is where support finds what the line lost.
+  void namesEveryDroppedGeoRule()
+  {
+    LogCapture log("velka.core");
+    Json config = j("{'dns': {'rules': [{'geoip': ['cn'], 'server': 'local'}]},"
+                    " 'route': {'rules': [{'outbound': 'direct'}, {'geosite': ['cn'], 'geoip': ['cn'], 'outbound': 'direct'}]}}");
+    SingboxCompat::migrateLegacySpecialOutbounds(config);
+    const QStringList dropped = log.lines().filter(QStringLiteral("dropped"));
+    QCOMPARE(dropped.size(), 2);
+    const QString dns = dropped.filter(QStringLiteral("dns.rules[0]")).value(0);
+    QVERIFY2(dns.contains(QLatin1String("geoip")) && dns.contains(QLatin1String(R"("server":"local")")), qPrintable(dropped.join('\n')));
+    const QString route = dropped.filter(QStringLiteral("route.rules[1]")).value(0);
+    QVERIFY2(route.contains(QLatin1String("geosite, geoip")), qPrintable(dropped.join('\n')));
   }
 
   void failsOnRulesOfAnotherKind_data()

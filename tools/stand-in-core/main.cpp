@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,33 +82,419 @@ bool startsWithMagic(const fs::path &file)
   return in.read(magic, 3) && magic[0] == 'S' && magic[1] == 'R' && magic[2] == 'S';
 }
 
-std::vector<std::string> problems(const Json &config, const fs::path &directory)
+// What the core knows, after the option structs of sing-box 1.12 (the version the shipped core
+// is built from), for the sections the client writes or migrates: inbounds, outbounds, dns,
+// route and experimental. A field listed nowhere for its object is refused, as the core refuses
+// it. Objects nested deeper (tls, transport, multiplex, users, fakeip, ...) are not looked into.
+//
+// Each entry: the object ("outbound/trojan", "dns-server/udp", "route"), the field groups it
+// takes (one-word names below, "@dial" and the like), then its own fields.
+using Names = std::vector<std::string>;
+const std::map<std::string, Names> kFieldGroups = {
+    {"@dial",
+     {"detour", "bind_interface", "inet4_bind_address", "inet6_bind_address", "routing_mark", "reuse_addr", "netns", "connect_timeout",
+      "tcp_fast_open", "tcp_multi_path", "udp_fragment", "domain_resolver", "network_strategy", "network_type", "fallback_network_type",
+      "fallback_delay", "domain_strategy"}},
+    {"@server", {"server", "server_port"}},
+    // The inbound fields that rule actions replaced; still read by 1.12.
+    {"@legacy-inbound", {"sniff", "sniff_override_destination", "sniff_timeout", "domain_strategy", "udp_disable_domain_unmapping"}},
+    {"@listen",
+     {"listen", "listen_port", "bind_interface", "routing_mark", "reuse_addr", "netns", "tcp_fast_open", "tcp_multi_path", "udp_fragment",
+      "udp_timeout", "detour"}},
+    {"@match",
+     {"inbound",
+      "ip_version",
+      "network",
+      "auth_user",
+      "protocol",
+      "client",
+      "domain",
+      "domain_suffix",
+      "domain_keyword",
+      "domain_regex",
+      "source_ip_cidr",
+      "source_ip_is_private",
+      "ip_cidr",
+      "ip_is_private",
+      "source_port",
+      "source_port_range",
+      "port",
+      "port_range",
+      "process_name",
+      "process_path",
+      "process_path_regex",
+      "package_name",
+      "user",
+      "user_id",
+      "clash_mode",
+      "network_type",
+      "network_is_expensive",
+      "network_is_constrained",
+      "wifi_ssid",
+      "wifi_bssid",
+      "rule_set",
+      "rule_set_ip_cidr_match_source",
+      "invert",
+      "type",
+      "mode",
+      "rules"}},
+    {"@group", {"outbounds", "interrupt_exist_connections"}},
+};
+const std::map<std::string, Names> kObjects = {
+    {"inbound/tun",
+     {"@legacy-inbound", "interface_name", "mtu", "address", "auto_route", "iproute2_table_index", "iproute2_rule_index", "auto_redirect",
+      "auto_redirect_input_mark", "auto_redirect_output_mark", "strict_route", "route_address", "route_exclude_address",
+      "route_address_set", "route_exclude_address_set", "include_interface", "exclude_interface", "include_uid", "include_uid_range",
+      "exclude_uid", "exclude_uid_range", "include_android_user", "include_package", "exclude_package", "endpoint_independent_nat",
+      "udp_timeout", "stack", "platform", "gso",
+      // Read only with ENABLE_DEPRECATED_TUN_ADDRESS_X.
+      "inet4_address", "inet6_address", "inet4_route_address", "inet6_route_address", "inet4_route_exclude_address",
+      "inet6_route_exclude_address"}},
+    {"inbound/mixed", {"@listen", "@legacy-inbound", "users", "set_system_proxy"}},
+    {"inbound/socks", {"@listen", "@legacy-inbound", "users"}},
+    {"inbound/http", {"@listen", "@legacy-inbound", "users", "tls", "set_system_proxy"}},
+    {"outbound/direct", {"@dial", "override_address", "override_port"}},
+    // Read only with ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS.
+    {"outbound/block", {}},
+    {"outbound/dns", {}},
+    {"outbound/selector", {"@group", "default"}},
+    {"outbound/urltest", {"@group", "url", "interval", "tolerance", "idle_timeout"}},
+    {"outbound/trojan", {"@dial", "@server", "password", "network", "tls", "multiplex", "transport"}},
+    {"outbound/vless", {"@dial", "@server", "uuid", "flow", "network", "tls", "packet_encoding", "multiplex", "transport"}},
+    {"outbound/vmess",
+     {"@dial", "@server", "uuid", "security", "alter_id", "global_padding", "authenticated_length", "network", "tls", "packet_encoding",
+      "multiplex", "transport"}},
+    {"outbound/shadowsocks", {"@dial", "@server", "method", "password", "plugin", "plugin_opts", "network", "udp_over_tcp", "multiplex"}},
+    {"outbound/hysteria2",
+     {"@dial", "@server", "server_ports", "hop_interval", "up_mbps", "down_mbps", "obfs", "password", "network", "tls", "brutal_debug"}},
+    {"dns",
+     {"servers", "rules", "final", "strategy", "disable_cache", "disable_expire", "independent_cache", "cache_capacity", "reverse_mapping",
+      "client_subnet", "fakeip"}},
+    // A server without "type" is the legacy form, read until 1.14.
+    {"dns-server/legacy",
+     {"address", "address_resolver", "address_strategy", "address_fallback_delay", "strategy", "detour", "client_subnet"}},
+    {"dns-server/local", {"@dial"}},
+    {"dns-server/hosts", {"path", "predefined"}},
+    {"dns-server/tcp", {"@dial", "@server"}},
+    {"dns-server/udp", {"@dial", "@server"}},
+    {"dns-server/tls", {"@dial", "@server", "tls"}},
+    {"dns-server/quic", {"@dial", "@server", "tls"}},
+    {"dns-server/https", {"@dial", "@server", "path", "headers", "tls"}},
+    {"dns-server/h3", {"@dial", "@server", "path", "headers", "tls"}},
+    {"dns-server/dhcp", {"@dial", "interface"}},
+    {"dns-server/fakeip", {"inet4_range", "inet6_range"}},
+    {"dns-rule",
+     {"@match", "query_type", "outbound", "ip_accept_any", "rule_set_ip_cidr_accept_empty", "action", "server", "strategy", "disable_cache",
+      "rewrite_ttl", "client_subnet", "method", "no_drop", "rcode", "answer", "ns", "extra"}},
+    {"route",
+     {"rules", "rule_set", "final", "auto_detect_interface", "override_android_vpn", "default_interface", "default_mark", "find_process",
+      "default_domain_resolver", "default_network_strategy", "default_network_type", "default_fallback_network_type",
+      "default_fallback_delay"}},
+    {"route-rule",
+     {"@match",
+      "action",
+      "outbound",
+      "override_address",
+      "override_port",
+      "network_strategy",
+      "fallback_delay",
+      "udp_disable_domain_unmapping",
+      "udp_connect",
+      "udp_timeout",
+      "tls_fragment",
+      "tls_fragment_fallback_delay",
+      "tls_record_fragment",
+      "method",
+      "no_drop",
+      "sniffer",
+      "timeout",
+      "server",
+      "strategy",
+      "disable_cache",
+      "rewrite_ttl",
+      "client_subnet"}},
+    {"rule-set/local", {"format", "path"}},
+    {"rule-set/remote", {"format", "url", "download_detour", "update_interval"}},
+    {"rule-set/inline", {"rules"}},
+    {"experimental", {"cache_file", "clash_api", "v2ray_api", "debug"}},
+    {"cache-file", {"enabled", "path", "cache_id", "store_fakeip", "store_rdrc", "rdrc_timeout"}},
+    {"clash-api",
+     {"external_controller", "external_ui", "external_ui_download_url", "external_ui_download_detour", "secret", "default_mode",
+      "access_control_allow_origin", "access_control_allow_private_network"}},
+};
+// Rule fields that 1.12 removed, with the databases they read: a rule that has one fails the load.
+const Names kRemovedRuleFields = {"geosite", "geoip", "source_geoip"};
+
+// The first thing the core would refuse, as its fatal line says it.
+struct Refusal
+{
+  std::string line;
+};
+
+bool knows(const std::string &object, const std::string &field)
+{
+  if (field == "type" || field == "tag") return true;
+  const auto it = kObjects.find(object);
+  if (it == kObjects.end()) return false;
+  for (const std::string &name : it->second) {
+    if (name == field) return true;
+    if (name[0] != '@') continue;
+    const Names &group = kFieldGroups.at(name);
+    if (std::find(group.begin(), group.end(), field) != group.end()) return true;
+  }
+  return false;
+}
+
+// The configuration as the core reads and starts it; throws the core's refusal.
+class Checker
+{
+public:
+  Checker(const Json &config, const fs::path &file, const fs::path &directory) : _config(config), _file(file), _directory(directory) {}
+
+  void check()
+  {
+    decode();
+    start();
+  }
+
+private:
+  [[noreturn]] void decodeFails(const std::string &where, const std::string &what) const
+  {
+    throw Refusal{"decode config at " + _file.string() + ": " + where + ": " + what};
+  }
+  [[noreturn]] static void startFails(const std::string &what) { throw Refusal{"start service: " + what}; }
+
+  // The core reads each section into its option struct; unknown fields and wrong kinds fail here.
+  void decode()
+  {
+    for (const char *section : {"inbounds", "outbounds"}) {
+      const Json *list = find(_config, section);
+      if (!list || list->is_null()) continue;
+      if (!list->is_array()) decodeFails(section, "json: cannot unmarshal " + kindOf(*list) + " into a list");
+      const std::string kind = section == std::string("inbounds") ? "inbound" : "outbound";
+      for (std::size_t i = 0; i < list->size(); ++i)
+        object(at(section, i), (*list)[i], kind + "/" + typeOf(at(section, i), (*list)[i], kind));
+    }
+    if (const Json *dns = find(_config, "dns"); dns && !dns->is_null()) {
+      object("dns", *dns, "dns");
+      const Json *servers = list("dns.servers", find(*dns, "servers"));
+      for (std::size_t i = 0; servers && i < servers->size(); ++i) {
+        const Json &server = (*servers)[i];
+        const std::string where = at("dns.servers", i);
+        object(where, server, "dns-server/" + (find(server, "type") ? typeOf(where, server, "DNS server") : "legacy"));
+      }
+      rules("dns.rules", find(*dns, "rules"), "dns-rule");
+    }
+    if (const Json *route = find(_config, "route"); route && !route->is_null()) {
+      object("route", *route, "route");
+      rules("route.rules", find(*route, "rules"), "route-rule");
+      const Json *sets = list("route.rule_set", find(*route, "rule_set"));
+      for (std::size_t i = 0; sets && i < sets->size(); ++i) {
+        const std::string where = at("route.rule_set", i);
+        object(where, (*sets)[i], "rule-set/" + typeOf(where, (*sets)[i], "rule-set"));
+      }
+    }
+    if (const Json *experimental = find(_config, "experimental"); experimental && !experimental->is_null()) {
+      object("experimental", *experimental, "experimental");
+      if (const Json *cache = find(*experimental, "cache_file")) object("experimental.cache_file", *cache, "cache-file");
+      if (const Json *clash = find(*experimental, "clash_api")) object("experimental.clash_api", *clash, "clash-api");
+    }
+  }
+
+  static std::string at(const std::string &list, std::size_t i) { return list + "[" + std::to_string(i) + "]"; }
+
+  static std::string kindOf(const Json &value)
+  {
+    if (value.is_string()) return "string";
+    if (value.is_boolean()) return "bool";
+    if (value.is_number()) return "number";
+    return value.is_array() ? "array" : "object";
+  }
+
+  const Json *list(const std::string &where, const Json *value) const
+  {
+    if (!value || value->is_null()) return nullptr;
+    if (!value->is_array()) decodeFails(where, "json: cannot unmarshal " + kindOf(*value) + " into a list");
+    return value;
+  }
+
+  std::string typeOf(const std::string &where, const Json &entry, const std::string &kind) const
+  {
+    const Json *type = find(entry, "type");
+    if (!type || !type->is_string()) decodeFails(where, "missing " + kind + " type");
+    return type->get<std::string>();
+  }
+
+  void object(const std::string &where, const Json &value, const std::string &object) const
+  {
+    if (!value.is_object()) decodeFails(where, "json: cannot unmarshal " + kindOf(value) + " into an object");
+    if (!kObjects.count(object)) decodeFails(where, "unknown type: " + object.substr(object.find('/') + 1));
+    for (const auto &field : value.items()) {
+      if (std::find(kRemovedRuleFields.begin(), kRemovedRuleFields.end(), field.key()) != kRemovedRuleFields.end())
+        decodeFails(where, field.key() + " database is deprecated in sing-box 1.8.0 and removed in sing-box 1.12.0");
+      if (!knows(object, field.key())) decodeFails(where, "json: unknown field \"" + field.key() + "\"");
+    }
+    if (const Json *tag = find(value, "tag"); tag && !tag->is_null() && !tag->is_string())
+      decodeFails(where + ".tag", "json: cannot unmarshal " + kindOf(*tag) + " into a string");
+  }
+
+  void rules(const std::string &where, const Json *value, const std::string &object) const
+  {
+    const Json *rules = list(where, value);
+    for (std::size_t i = 0; rules && i < rules->size(); ++i) {
+      const Json &rule = (*rules)[i];
+      this->object(at(where, i), rule, object);
+      if (text(find(rule, "type"), "") == "logical") this->rules(at(where, i) + ".rules", find(rule, "rules"), object);
+    }
+  }
+
+  // Start-up: every name must lead somewhere, and some combinations make no sense to the core.
+  void start() const
+  {
+    std::map<std::string, const Json *> outbounds;
+    if (const Json *list = find(_config, "outbounds"); list && list->is_array()) {
+      for (const Json &outbound : *list) {
+        if (const Json *tag = find(outbound, "tag"); tag && tag->is_string()) outbounds[tag->get<std::string>()] = &outbound;
+      }
+      for (const Json &outbound : *list) {
+        const std::string name = "outbound[" + text(find(outbound, "tag"), "") + "]";
+        if (const Json *detour = find(outbound, "detour"))
+          needOutbound(outbounds, *detour, "initialize " + name + ": outbound detour not found");
+        const Json *members = find(outbound, "outbounds");
+        if (!members) continue;
+        if (!members->is_array() || members->empty()) startFails("initialize " + name + ": missing tags");
+        for (const Json &member : *members)
+          needOutbound(outbounds, member, "initialize " + name + ": outbound not found");
+        if (const Json *fallback = find(outbound, "default"); fallback && !text(fallback, "").empty())
+          needOutbound(outbounds, *fallback, "initialize " + name + ": default outbound not found");
+      }
+    }
+
+    std::set<std::string> ruleSets;
+    std::set<std::string> servers;
+    const Json *route = find(_config, "route");
+    const Json *dns = find(_config, "dns");
+    if (const Json *sets = route ? find(*route, "rule_set") : nullptr; sets && sets->is_array()) {
+      for (const Json &set : *sets) {
+        ruleSet(set, outbounds);
+        ruleSets.insert(text(find(set, "tag"), ""));
+      }
+    }
+    if (const Json *list = dns ? find(*dns, "servers") : nullptr; list && list->is_array()) {
+      for (const Json &server : *list)
+        servers.insert(text(find(server, "tag"), ""));
+      for (const Json &server : *list) {
+        const std::string name = "dns/" + text(find(server, "type"), "legacy") + "[" + text(find(server, "tag"), "") + "]";
+        if (const Json *detour = find(server, "detour"); detour && !text(detour, "").empty()) {
+          const auto target = outbounds.find(text(detour, ""));
+          if (target == outbounds.end()) startFails("initialize " + name + ": outbound detour not found: " + text(detour, ""));
+          if (isEmptyDirect(*target->second)) startFails("initialize " + name + ": detour to an empty direct outbound makes no sense");
+        }
+        for (const char *resolver : {"domain_resolver", "address_resolver"}) {
+          const Json *value = find(server, resolver);
+          const std::string named = value && value->is_object() ? text(find(*value, "server"), "") : text(value, "");
+          if (!named.empty() && !servers.count(named)) startFails("initialize " + name + ": " + resolver + " not found: " + named);
+        }
+      }
+    }
+    if (dns) {
+      if (const std::string final = text(find(*dns, "final"), ""); !final.empty() && !servers.count(final))
+        startFails("initialize DNS router: default DNS server not found: " + final);
+      ruleReferences(find(*dns, "rules"), "dns rule", ruleSets, servers, outbounds, "server");
+    }
+    if (route) {
+      if (const std::string final = text(find(*route, "final"), ""); !final.empty() && !outbounds.count(final))
+        startFails("initialize router: default outbound not found: " + final);
+      ruleReferences(find(*route, "rules"), "route rule", ruleSets, servers, outbounds, "outbound");
+    }
+  }
+
+  static bool isEmptyDirect(const Json &outbound)
+  {
+    if (text(find(outbound, "type"), "") != "direct") return false;
+    for (const auto &field : outbound.items()) {
+      if (field.key() != "type" && field.key() != "tag" && !field.value().is_null()) return false;
+    }
+    return true;
+  }
+
+  static void needOutbound(const std::map<std::string, const Json *> &outbounds, const Json &name, const std::string &failure)
+  {
+    if (name.is_null() || (name.is_string() && name.get<std::string>().empty())) return;
+    if (!name.is_string() || !outbounds.count(name.get<std::string>()))
+      startFails(failure + ": " + (name.is_string() ? name.get<std::string>() : name.dump()));
+  }
+
+  void ruleSet(const Json &set, const std::map<std::string, const Json *> &outbounds) const
+  {
+    const std::string tag = text(find(set, "tag"), "");
+    const std::string type = text(find(set, "type"), "");
+    const std::string format = text(find(set, "format"), "");
+    const std::string prefix = "initialize rule-set[" + tag + "]: ";
+    if (type == "local") {
+      if (text(find(set, "path"), "").empty()) startFails(prefix + "missing path");
+      if (format.empty()) startFails(prefix + "missing format");
+      fs::path path = text(find(set, "path"), "");
+      if (path.is_relative()) path = _directory / path;
+      std::error_code error;
+      if (!fs::is_regular_file(path, error)) startFails(prefix + "open " + path.string() + ": no such file or directory");
+      if (format == "binary" && !startsWithMagic(path)) startFails(prefix + "invalid rule-set file: " + path.string());
+    } else if (type == "remote") {
+      const std::string url = text(find(set, "url"), "");
+      if (url.empty()) startFails(prefix + "missing url");
+      const auto endsWith = [&url](const std::string &end) {
+        return url.size() >= end.size() && url.compare(url.size() - end.size(), end.size(), end) == 0;
+      };
+      if (format.empty() && !endsWith(".srs") && !endsWith(".json")) startFails(prefix + "missing format");
+      if (const Json *detour = find(set, "download_detour")) needOutbound(outbounds, *detour, prefix + "download detour not found");
+    }
+    if (!format.empty() && format != "binary" && format != "source") startFails(prefix + "unknown rule-set format: " + format);
+  }
+
+  static void ruleReferences(const Json *rules, const std::string &kind, const std::set<std::string> &ruleSets,
+                             const std::set<std::string> &servers, const std::map<std::string, const Json *> &outbounds, const char *target)
+  {
+    if (!rules || !rules->is_array()) return;
+    for (std::size_t i = 0; i < rules->size(); ++i) {
+      const Json &rule = (*rules)[i];
+      const std::string name = "initialize " + kind + "[" + std::to_string(i) + "]: ";
+      if (const Json *sets = find(rule, "rule_set")) {
+        for (const Json &set : sets->is_array() ? *sets : Json::array({*sets})) {
+          if (!ruleSets.count(text(&set, ""))) startFails(name + "rule-set not found: " + text(&set, set.dump()));
+        }
+      }
+      if (const std::string named = text(find(rule, target), ""); !named.empty()) {
+        const bool found = std::string(target) == "server" ? servers.count(named) > 0 : outbounds.count(named) > 0;
+        if (!found) startFails(name + target + " not found: " + named);
+      }
+      ruleReferences(find(rule, "rules"), kind, ruleSets, servers, outbounds, target);
+    }
+  }
+
+  const Json &_config;
+  fs::path _file;
+  fs::path _directory;
+};
+
+std::vector<std::string> problems(const Json &config, const fs::path &file, const fs::path &directory)
 {
   std::vector<std::string> found;
   for (const char *name : {"ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS", "ENABLE_DEPRECATED_TUN_ADDRESS_X"}) {
     const char *value = std::getenv(name);
-    if (!value || std::string(value) != "true") found.push_back(std::string("environment: ") + name + " is not \"true\"");
+    if (!value || std::string(value) != "true") found.push_back(std::string("start service: environment: ") + name + " is not \"true\"");
   }
-  if (const Json *route = find(config, "route")) {
-    if (const Json *ruleSets = find(*route, "rule_set"); ruleSets && ruleSets->is_array()) {
-      for (const Json &ruleSet : *ruleSets) {
-        if (text(find(ruleSet, "type")) != "local") continue;
-        fs::path path = text(find(ruleSet, "path"));
-        if (path.is_relative()) path = directory / path;
-        std::error_code error;
-        if (!fs::is_regular_file(path, error))
-          found.push_back("rule-set[" + text(find(ruleSet, "tag")) + "]: missing file " + path.string());
-        else if (!startsWithMagic(path))
-          found.push_back("rule-set[" + text(find(ruleSet, "tag")) + "]: not a binary rule set: " + path.string());
-      }
-    }
+  try {
+    Checker(config, file, directory).check();
+  } catch (const Refusal &refusal) {
+    found.push_back(refusal.line);
   }
   const Json *experimental = find(config, "experimental");
   if (const Json *clashApi = experimental ? find(*experimental, "clash_api") : nullptr) {
     const Json *controller = find(*clashApi, "external_controller");
     if (controller) {
-      if (!isLoopback(text(controller))) found.push_back("clash-api: external_controller " + controller->dump() + " is not on loopback");
-      if (text(find(*clashApi, "secret")).empty()) found.push_back("clash-api: external_controller without a secret");
+      if (!isLoopback(text(controller)))
+        found.push_back("start service: clash-api: external_controller " + controller->dump() + " is not on loopback");
+      if (text(find(*clashApi, "secret")).empty()) found.push_back("start service: clash-api: external_controller without a secret");
     }
   }
   return found;
@@ -156,11 +544,11 @@ int main(int argc, char **argv)
     write(stderr, stamp("FATAL") + "decode config at " + configPath.string() + ": not a JSON object\n");
     return 1;
   }
-  const std::vector<std::string> found = problems(config, directory);
+  const std::vector<std::string> found = problems(config, configPath, directory);
   if (!found.empty()) {
     std::string lines;
     for (const std::string &problem : found)
-      lines += stamp("FATAL") + "start service: " + problem + "\n";
+      lines += stamp("FATAL") + problem + "\n";
     write(stderr, lines);
     return 1;
   }
