@@ -21,6 +21,7 @@ public:
   void replaceRoute(const QString &) override {}
   void resetToRoute(const QString &) override {}
   void popRoute() override {}
+  bool canPopRoute() const override { return false; }
   void toast(const QString &) override {}
   void showLoading() override {}
   void dismissLoading() override {}
