@@ -20,7 +20,8 @@ constexpr int kFrameMs = 50;
 ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent) : QWidget(parent), _style(style)
 {
   setObjectName(QStringLiteral("connectRings"));
-  setFocusPolicy(Qt::StrongFocus);
+  // Reached by Tab; a click does not leave a focus ring around the centre.
+  setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   setMinimumSize(Scale::w(200), Scale::w(200));
   _frames.setInterval(kFrameMs);
