@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "ui/press.h"
 #include "ui/scale.h"
 #include "ui/svg_icon.h"
 
@@ -155,7 +156,7 @@ void ConnectRings::mouseReleaseEvent(QMouseEvent *event)
 
 void ConnectRings::keyPressEvent(QKeyEvent *event)
 {
-  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  if (Press::isActivation(event)) {
     Q_EMIT areaTapped();
     return;
   }

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/press.h"
 #include "ui/scale.h"
 #include "ui/svg_icon.h"
 
@@ -67,12 +68,12 @@ void ModeSwitch::paintEvent(QPaintEvent *)
 
 void ModeSwitch::mouseReleaseEvent(QMouseEvent *event)
 {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT toggleRequested();
+  if (Press::isClick(event, this)) Q_EMIT toggleRequested();
 }
 
 void ModeSwitch::keyPressEvent(QKeyEvent *event)
 {
-  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  if (Press::isActivation(event)) {
     Q_EMIT toggleRequested();
     return;
   }

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "ui/flag_icon.h"
+#include "ui/press.h"
 #include "ui/scale.h"
 #include "ui/svg_icon.h"
 
@@ -53,12 +54,12 @@ void NodeTile::paintEvent(QPaintEvent *)
 
 void NodeTile::mouseReleaseEvent(QMouseEvent *event)
 {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+  if (Press::isClick(event, this)) Q_EMIT clicked();
 }
 
 void NodeTile::keyPressEvent(QKeyEvent *event)
 {
-  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  if (Press::isActivation(event)) {
     Q_EMIT clicked();
     return;
   }

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/press.h"
+
 SectionCard::SectionCard(const AppStyle::CardStyle &style, bool pressable, QWidget *parent)
     : QWidget(parent), _style(style), _pressable(pressable)
 {
@@ -33,7 +35,7 @@ void SectionCard::paintEvent(QPaintEvent *)
 
 void SectionCard::mouseReleaseEvent(QMouseEvent *event)
 {
-  if (_pressable && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+  if (_pressable && Press::isClick(event, this)) {
     emit clicked();
     return;
   }
@@ -42,7 +44,7 @@ void SectionCard::mouseReleaseEvent(QMouseEvent *event)
 
 void SectionCard::keyPressEvent(QKeyEvent *event)
 {
-  if (_pressable && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+  if (_pressable && Press::isActivation(event)) {
     emit clicked();
     return;
   }

@@ -585,9 +585,12 @@ private Q_SLOTS:
     const DeviceResp &device = Global::data().userDevice;
     QCOMPARE(about->versionLine(), AboutPage::versionText(*device.appVersionName, device.appVersionCode));
 
+    // Toasts last 40 ms on the tests' clock: what was shown is caught as it is shown.
+    QSignalSpy shown(app.overlay().toasts(), &ToastQueue::shown);
     QTest::mouseClick(about->updateCard(), Qt::LeftButton);
     QVERIFY(app.overlay().loading()->isOpen()); // while the service is asked
-    QTRY_COMPARE(app.overlay().toasts()->current() ? app.overlay().toasts()->current()->text() : QString(), S::current().latest());
+    QTRY_VERIFY(!shown.isEmpty());
+    QCOMPARE(shown.first().first().toString(), S::current().latest());
     QVERIFY(!app.overlay().loading()->isOpen());
 
     _sim->setUpdate(true, false, QStringLiteral("Faster connections."));
