@@ -340,7 +340,8 @@ QCoro::Task<> UserLogic::_getUpdate(bool showTips)
     const UpdateResp update = co_await _api.post<UpdateResp>(QStringLiteral("/v1/android/version"), body);
     UiHost *host = NavKey::ui();
     if (!host) co_return;
-    host->dismissLoading();
+    // The silent check showed no indicator: it must not close one that another request shows.
+    if (showTips) host->dismissLoading();
     const S &s = S::current();
     if (update.hasNewVersion.value_or(false)) {
       const bool force = update.isForce.value_or(false);
@@ -357,7 +358,7 @@ QCoro::Task<> UserLogic::_getUpdate(bool showTips)
     }
   } catch (const std::exception &e) {
     qCInfo(lcUser) << "update check failed:" << e.what();
-    if (UiHost *host = NavKey::ui()) host->dismissLoading();
+    if (UiHost *host = NavKey::ui(); host && showTips) host->dismissLoading();
   }
 }
 

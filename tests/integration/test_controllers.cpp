@@ -478,6 +478,34 @@ private Q_SLOTS:
     QTest::newRow("a malformed feed") << true << false << true << false;
   }
 
+  // The silent check (the home page's) leaves the loading indicator alone, also when it fails:
+  // another request may be showing it.
+  void silentUpdateCheckLeavesTheLoadingIndicator_data()
+  {
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("answered") << false;
+    QTest::newRow("failed") << true;
+  }
+
+  void silentUpdateCheckLeavesTheLoadingIndicator()
+  {
+    QFETCH(bool, fails);
+    start();
+    if (fails) {
+      ServiceSimulator::Fault refusal;
+      refusal.kind = ServiceSimulator::Fault::Status;
+      refusal.status = 501;
+      _sim->setFault(QStringLiteral("/v1/android/version"), refusal);
+    }
+    const int dismissedBefore = ui().loadingDismissed;
+    _context->user->getUpdate(false);
+    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v1/android/version")), 1);
+    QTRY_COMPARE(api().pendingRequests(), 0);
+    QTest::qWait(20);
+    QCOMPARE(ui().loadingDismissed, dismissedBefore);
+    QVERIFY(ui().toasts.isEmpty());
+  }
+
   // The version check, then the feed of the update facility: its newest release for this
   // system is offered with its notes, and OK opens its download page in the browser.
   void updateCheck()
