@@ -10,6 +10,7 @@
 #include "l10n/s.h"
 #include "logic/locale_logic.h"
 #include "logic/node_logic.h"
+#include "logic/service_hooks.h"
 #include "logic/vip_logic.h"
 
 Q_LOGGING_CATEGORY(lcApp, "velka.app", QtInfoMsg)
@@ -26,10 +27,8 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   _common = std::make_unique<CommonLogic>(*_api, [this] { return _loadWithService(); }, _options.common);
   _locale = std::make_unique<LocaleLogic>();
 
-  UserLogic *user = _user.get();
-  CommonLogic *common = _common.get();
-  _api->setHooks({.sessionRejected = [user] { user->checkLogin(); }, .checkBaseUrl = [common] { return common->checkDomainAnswered(); }});
-  connect(user, &UserLogic::userReloading, common, &CommonLogic::getMessageList);
+  _api->setHooks(serviceHooks(_user.get(), _common.get()));
+  connect(_user.get(), &UserLogic::userReloading, _common.get(), &CommonLogic::getMessageList);
 
   _tray = std::make_unique<Tray>(_options.tray);
   connect(_tray.get(), &Tray::quitRequested, this, &MyAppState::quit);

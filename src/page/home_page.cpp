@@ -33,6 +33,38 @@ qint64 steadyMs()
   return clock.elapsed();
 }
 
+// A rounded button with a tinted icon before its text: the Renew button and the location line.
+struct PillLook
+{
+  QColor text;
+  QColor fill;
+  QColor hover; // under the pointer or focused
+  QColor icon;
+  qreal radius;   // design units
+  qreal padY;     // design units
+  qreal padX;     // design units
+  int weight;
+};
+
+QPushButton *pillButton(QWidget *parent, const QString &name, const QString &icon, const PillLook &look)
+{
+  auto *button = new QPushButton(parent);
+  button->setObjectName(name);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFont(Scale::font(15, look.weight));
+  const QSize iconSize(Scale::w(18), Scale::w(18));
+  button->setIcon(QIcon(SvgIcon::pixmap(icon, iconSize, look.icon)));
+  button->setIconSize(iconSize);
+  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; padding: %4px %5px; }"
+                                       "QPushButton:hover, QPushButton:focus { background: %6; }")
+                            .arg(AppStyle::css(look.text), AppStyle::css(look.fill))
+                            .arg(Scale::w(look.radius))
+                            .arg(Scale::w(look.padY))
+                            .arg(Scale::w(look.padX))
+                            .arg(AppStyle::css(look.hover)));
+  return button;
+}
+
 } // namespace
 
 HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *parent)
@@ -59,36 +91,14 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
   _membership->setWordWrap(true);
   _membership->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(style.barText)));
   bar->addWidget(_membership, 1);
-  _renew = new QPushButton(_bar);
-  _renew->setObjectName(QStringLiteral("renewButton"));
-  _renew->setCursor(Qt::PointingHandCursor);
-  _renew->setFont(Scale::font(15, QFont::DemiBold));
-  _renew->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_cart"), QSize(Scale::w(18), Scale::w(18)), style.buttonText)));
-  _renew->setIconSize(QSize(Scale::w(18), Scale::w(18)));
-  _renew->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; padding: %4px %5px; }"
-                                       "QPushButton:hover, QPushButton:focus { background: %6; }")
-                            .arg(AppStyle::css(style.buttonText), AppStyle::css(style.button))
-                            .arg(Scale::w(18))
-                            .arg(Scale::w(8))
-                            .arg(Scale::w(16))
-                            .arg(AppStyle::css(style.buttonHover)));
+  _renew = pillButton(_bar, QStringLiteral("renewButton"), QStringLiteral("icon_cart"),
+                      {style.buttonText, style.button, style.buttonHover, style.buttonText, 18, 8, 16, QFont::DemiBold});
   bar->addWidget(_renew);
   column->addWidget(_bar);
 
   // Floats over the lower edge of the connect area, centred.
-  _location = new QPushButton(this);
-  _location->setObjectName(QStringLiteral("locationLine"));
-  _location->setCursor(Qt::PointingHandCursor);
-  _location->setFont(Scale::font(15));
-  _location->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_speed"), QSize(Scale::w(18), Scale::w(18)), AppStyle::brandStart)));
-  _location->setIconSize(QSize(Scale::w(18), Scale::w(18)));
-  _location->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; padding: %4px %5px; }"
-                                          "QPushButton:hover, QPushButton:focus { background: %6; }")
-                               .arg(AppStyle::css(style.pillText), AppStyle::css(style.pillFill))
-                               .arg(Scale::w(22))
-                               .arg(Scale::w(10))
-                               .arg(Scale::w(20))
-                               .arg(AppStyle::css(style.pillHover)));
+  _location = pillButton(this, QStringLiteral("locationLine"), QStringLiteral("icon_speed"),
+                         {style.pillText, style.pillFill, style.pillHover, AppStyle::brandStart, 22, 10, 20, QFont::Normal});
   AppStyle::applyShadow(_location, style.pillShadow);
   _location->raise();
 

@@ -140,7 +140,8 @@ void LocationPage::_refresh()
 
   const QList<NodeData> nodes = orderedNodes(node->groupList());
   const std::optional<qint64> selected = node->selectNode() ? node->selectNode()->id : std::nullopt;
-  if (nodes == _shown && selected == _shownSelection && !_tiles.isEmpty() == !nodes.isEmpty()) return;
+  // Notices that change neither the list nor the selection (the connect countdown) keep the tiles.
+  if (nodes == _shown && selected == _shownSelection) return;
   _shown = nodes;
   _shownSelection = selected;
   for (NodeTile *tile : std::as_const(_tiles)) tile->deleteLater();

@@ -13,6 +13,7 @@
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/node_logic.h"
+#include "logic/service_hooks.h"
 #include "util/native_util.h"
 #include "util/process_manager.h"
 #include "logic/user_logic.h"
@@ -151,10 +152,7 @@ class TestControllers : public QObject
   {
     UserLogic *user = _context->user;
     CommonLogic *common = _context->common;
-    HttpApi::Hooks hooks;
-    if (user) hooks.sessionRejected = [user] { user->checkLogin(); };
-    if (common) hooks.checkBaseUrl = [common] { return common->checkDomainAnswered(); };
-    api().setHooks(std::move(hooks));
+    api().setHooks(serviceHooks(user, common));
     if (user && common) connect(user, &UserLogic::userReloading, common, &CommonLogic::getMessageList, Qt::UniqueConnection);
   }
 

@@ -12,6 +12,7 @@
 #include "fake_ui_host.h"
 #include "log_capture.h"
 #include "logic/common_logic.h"
+#include "logic/service_hooks.h"
 #include "logic/user_logic.h"
 #include "model/login_resp.h"
 #include "model/msg_resp.h"
@@ -102,12 +103,7 @@ class TestHttpApi : public QObject
   // The controllers a test makes, wired to the client as the application root wires them.
   void wire()
   {
-    UserLogic *user = _user;
-    CommonLogic *common = _common;
-    HttpApi::Hooks hooks;
-    if (user) hooks.sessionRejected = [user] { user->checkLogin(); };
-    if (common) hooks.checkBaseUrl = [common] { return common->checkDomainAnswered(); };
-    _api->setHooks(std::move(hooks));
+    _api->setHooks(serviceHooks(_user, _common));
   }
 
   ServiceSimulator *newSim()
