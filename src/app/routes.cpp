@@ -3,10 +3,16 @@
 #include "app/my_app.h"
 #include "l10n/s.h"
 #include "page/about_page.h"
+#include "page/account_page.h"
 #include "page/home_page.h"
 #include "page/location_page.h"
 #include "page/log_viewer_page.h"
+#include "page/modify_page.h"
+#include "page/pay_page.h"
 #include "page/setting_page.h"
+#include "page/sign_in_page.h"
+#include "page/sign_up_page.h"
+#include "page/vip_page.h"
 #include "page/vpn_log_page.h"
 #include "ui/pc_layout_view.h"
 #include "ui/placeholder_page.h"
@@ -58,6 +64,18 @@ QWidget *Routes::create(const QString &name, MyApp &app)
     page = new LogViewerPage(app.appState());
   } else if (name == QLatin1String("/vpnLog")) {
     page = new VpnLogPage(app.appState());
+  } else if (name == QLatin1String("/signIn")) {
+    page = new SignInPage(app.appState());
+  } else if (name == QLatin1String("/signUp")) {
+    page = new SignUpPage(app.appState());
+  } else if (name == QLatin1String("/modify")) {
+    page = new ModifyPage(app.appState());
+  } else if (name == QLatin1String("/account")) {
+    page = new AccountPage(app.appState());
+  } else if (name == QLatin1String("/vip")) {
+    page = new VipPage(app.appState());
+  } else if (name == QLatin1String("/pay")) {
+    page = new PayPage(app.appState());
   } else {
     // The change-password and pay pages put a header bar with a back arrow above their content.
     const bool appBar = name == QLatin1String("/modify") || name == QLatin1String("/pay");

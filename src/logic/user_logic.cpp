@@ -48,6 +48,16 @@ void UserLogic::setUserInfo(const UserResp &userInfo)
   Q_EMIT changed();
 }
 
+std::optional<qint64> UserLogic::thisDeviceEid() const
+{
+  return Global::data().userInfo.eid;
+}
+
+QString UserLogic::knownPassword() const
+{
+  return _userInfo.realPassword.value_or(Global::data().password);
+}
+
 void UserLogic::setUserSession(const UserSessionResp &session)
 {
   Global::data().userSession = session;

@@ -40,6 +40,10 @@ public:
   bool isSignedIn() const { return _userInfo.status != 0; }
   // This computer's description as the service knows it (the version lines of the about page).
   const DeviceResp &device() const;
+  // The device number of this computer's session: a listed session with it is this device.
+  std::optional<qint64> thisDeviceEid() const;
+  // The password the account page reveals: the service's, else the one stored at sign-in.
+  QString knownPassword() const;
 
   // Describes this computer, then starts the session check. Completes once it has started.
   QCoro::Task<> initData();

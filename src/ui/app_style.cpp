@@ -202,11 +202,103 @@ ActionButtonStyle actionButton()
   return {brandStart, brandHover, busy, onBrand, 12};
 }
 
+FieldStyle field()
+{
+  FieldStyle style;
+  style.fill = QColor(0xF2, 0xF4, 0xF7);
+  style.focusFill = QColor(0xEA, 0xEF, 0xF6);
+  style.text = textPrimary;
+  style.hint = textSecondary;
+  style.icon = textSecondary;
+  return style;
+}
+
+FilledButtonStyle primaryButton()
+{
+  return {brandStart, brandEnd, onBrand, white(40), QColor(0x00, 0x4C, 0xA8), 30};
+}
+
+FilledButtonStyle alipayButton()
+{
+  return {QColor(0x16, 0x77, 0xFF), QColor(0x16, 0x77, 0xFF), onBrand, white(40), QColor(0x00, 0x4C, 0xA8), 14};
+}
+
+FilledButtonStyle wechatPayButton()
+{
+  return {QColor(0x07, 0xC1, 0x60), QColor(0x07, 0xC1, 0x60), onBrand, white(40), QColor(0x04, 0x7A, 0x3C), 14};
+}
+
+QColor deviceKindColour(DeviceKind kind)
+{
+  switch (kind) {
+  case DeviceKind::windows:
+    return QColor(0x00, 0x78, 0xD4); // Windows blue
+  case DeviceKind::mac:
+  case DeviceKind::phone:
+    return QColor(0x1C, 0x1C, 0x1E); // near black
+  case DeviceKind::android:
+    return QColor(0x3D, 0xDC, 0x84); // Android green
+  case DeviceKind::other:
+    break;
+  }
+  return brandStart;
+}
+
+AccountStyle account()
+{
+  AccountStyle style;
+  style.background = settingsBackground;
+  style.text = textPrimary;
+  style.secondaryText = textSecondary;
+  style.link = brandStart;
+  style.iconTint = textSecondary;
+  style.pillFill = QColor(0xFF, 0xF3, 0xD6);
+  style.pillText = QColor(0x8A, 0x5A, 0x00);
+  style.selfBadgeFill = brandWash();
+  style.selfBadgeText = brandStart;
+  style.signOut = textSecondary;
+  style.remove = danger;
+  style.divider = divider;
+  return style;
+}
+
+VipStyle vip()
+{
+  VipStyle style;
+  style.background = pageBackground;
+  style.blackGoldStart = QColor(0x2B, 0x2B, 0x33);
+  style.blackGoldEnd = QColor(0x4A, 0x47, 0x55);
+  style.blackGoldText = QColor(0xF3, 0xD9, 0xA4);
+  style.goldStart = QColor(0xF7, 0xC9, 0x6B);
+  style.goldEnd = QColor(0xE9, 0xA8, 0x3A);
+  style.goldText = QColor(0x5A, 0x36, 0x00);
+  style.ribbon = QColor(0xFF, 0x5A, 0x3C);
+  style.ribbonText = onBrand;
+  style.title = textPrimary;
+  style.price = QColor(0xE5, 0x48, 0x1F);
+  style.note = textSecondary;
+  style.noticeFill = QColor(0xFF, 0xF7, 0xE6);
+  style.noticeText = QColor(0x8A, 0x5A, 0x00);
+  style.noticeIcon = QColor(0xF0, 0x9A, 0x12);
+  style.cardHover = brandTint;
+  return style;
+}
+
 QColor brandWash()
 {
   QColor tile = brandStart;
   tile.setAlphaF(0.12f);
   return tile;
+}
+
+QString slimScrollBars()
+{
+  return QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                        "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 24px; }"
+                        "QScrollBar::handle:vertical:hover { background: %2; }"
+                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+      .arg(css(black(0.18)), css(black(0.32)));
 }
 
 QString css(const QColor &colour)

@@ -203,6 +203,86 @@ struct ActionButtonStyle
   qreal radius = 0;
 };
 
+// A text field of the sign-in pages: a filled box without an outline, an icon in front.
+// Sizes in design units.
+struct FieldStyle
+{
+  QColor fill;
+  QColor focusFill; // the field with the keyboard focus
+  QColor text;
+  QColor hint;
+  QColor icon;
+  qreal radius = 24;
+  qreal height = 60;
+};
+
+// A full-width button with a fill from start to end (left to right), its label and optionally
+// an icon in front and a forward arrow at the end. Radius in design units.
+struct FilledButtonStyle
+{
+  QColor start;
+  QColor end;
+  QColor text;
+  QColor hoverVeil; // laid over the fill under the pointer or with the focus
+  QColor focusRing;
+  qreal radius = 30;
+};
+
+// The account page: membership badge and tier pill, the rows' actions, the devices.
+struct AccountStyle
+{
+  QColor background;
+  QColor text;
+  QColor secondaryText;
+  QColor link;      // text actions ("Copy")
+  QColor iconTint;  // the eye and the pencil
+  QColor pillFill;  // the tier pill
+  QColor pillText;
+  QColor selfBadgeFill;
+  QColor selfBadgeText;
+  QColor signOut;   // this device's button
+  QColor remove;    // other devices' button, account deletion
+  QColor divider;
+};
+
+// The plans page: the two tier headers, the plan cards, the notice and the support button.
+struct VipStyle
+{
+  QColor background;
+  QColor blackGoldStart; // the Black Gold header, a dark gradient
+  QColor blackGoldEnd;
+  QColor blackGoldText;
+  QColor goldStart; // the Gold VIP header, a golden gradient
+  QColor goldEnd;
+  QColor goldText;
+  QColor ribbon; // the discount ribbon
+  QColor ribbonText;
+  QColor title;
+  QColor price;
+  QColor note; // the per-day note
+  QColor noticeFill;
+  QColor noticeText;
+  QColor noticeIcon;
+  QColor cardHover;
+};
+
+// The payment buttons of the pay page.
+FilledButtonStyle alipayButton();
+FilledButtonStyle wechatPayButton();
+
+// The colour of a device kind: Windows, Mac, phone, Android, anything else.
+enum class DeviceKind { windows, mac, phone, android, other };
+QColor deviceKindColour(DeviceKind kind);
+
+FieldStyle field();
+// The brand gradient, white label (a page's main action).
+FilledButtonStyle primaryButton();
+AccountStyle account();
+VipStyle vip();
+// The message page's cards.
+inline const QColor messageTitle{0x33, 0x33, 0x33};
+inline const QColor messageContent{0x66, 0x66, 0x66};
+
 // Black at 4 %, 0 right and 2 down, blur 10.
 Shadow cardShadow();
 // The brand blue at 22 %, 0 right and 8 down, blur 16 (highlighted cards).
@@ -230,6 +310,9 @@ SpinnerStyle whiteSpinner();
 ActionButtonStyle actionButton();
 // The brand blue, faint: the tile behind a brand-blue symbol.
 QColor brandWash();
+
+// A style sheet for a scroll area of a light page: a slim rounded handle, no arrows, no track.
+QString slimScrollBars();
 
 // colour as a style sheet value, alpha included.
 QString css(const QColor &colour);

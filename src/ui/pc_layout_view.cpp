@@ -47,6 +47,9 @@ PCLayoutView::PCLayoutView(QWidget *page, const QString &routeName, AppContext &
           std::move(windowActions), [this] { _openSupport(); }, AppStyle::topBar(), this))
 {
   setObjectName(QStringLiteral("pcLayout"));
+  // The focus the navigator gives the frame goes to the page (and on to its first field, if the
+  // page names one as its focus proxy).
+  setFocusProxy(page);
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);

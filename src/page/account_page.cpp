@@ -1,0 +1,406 @@
+#include "page/account_page.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "common/detached_task.h"
+#include "common/ui_host.h"
+#include "l10n/s.h"
+#include "logic/user_logic.h"
+#include "model/membership.h"
+#include "ui/elided_label.h"
+#include "ui/page_context.h"
+#include "ui/scale.h"
+#include "ui/scroll_column.h"
+#include "ui/section_card.h"
+#include "ui/svg_icon.h"
+#include "ui/ui_log.h"
+
+namespace {
+
+QString colourSheet(const QColor &colour)
+{
+  return QStringLiteral("color: %1; background: transparent;").arg(AppStyle::css(colour));
+}
+
+QLabel *textLabel(const QString &text, double size, const QColor &colour, int weight = QFont::Normal, QWidget *parent = nullptr)
+{
+  auto *label = new QLabel(text, parent);
+  label->setFont(Scale::font(size, weight));
+  label->setStyleSheet(colourSheet(colour));
+  return label;
+}
+
+QWidget *dividerLine(const QColor &colour, int indent)
+{
+  auto *holder = new QWidget;
+  auto *row = new QHBoxLayout(holder);
+  row->setContentsMargins(indent, 0, 0, 0);
+  auto *line = new QWidget(holder);
+  line->setFixedHeight(1);
+  AppStyle::fillBackground(line, colour);
+  row->addWidget(line);
+  return holder;
+}
+
+// A text action: the label in colour, no frame.
+QPushButton *textButton(const QString &text, const QColor &colour, double size, const QString &name)
+{
+  auto *button = new QPushButton(text);
+  button->setObjectName(name);
+  button->setAccessibleName(text);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFlat(true);
+  button->setFont(Scale::font(size, QFont::DemiBold));
+  QColor wash = colour;
+  wash.setAlpha(24);
+  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; border-radius: 6px; padding: 4px 8px; background: transparent; }"
+                                       "QPushButton:hover, QPushButton:focus { background: %2; }")
+                            .arg(AppStyle::css(colour), AppStyle::css(wash)));
+  return button;
+}
+
+QToolButton *iconButton(const QString &icon, const QColor &tint, const QString &name, const QString &accessibleName)
+{
+  auto *button = new QToolButton;
+  button->setObjectName(name);
+  button->setAccessibleName(accessibleName);
+  button->setToolTip(accessibleName);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAutoRaise(true);
+  const int size = Scale::w(26);
+  button->setIconSize(QSize(size, size));
+  button->setIcon(SvgIcon::pixmap(icon, QSize(size, size), tint));
+  return button;
+}
+
+// The application mark on a brand-gradient disc.
+QPixmap badge(int size)
+{
+  const qreal ratio = qGuiApp->devicePixelRatio();
+  QPixmap pixmap(QSize(size, size) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(AppStyle::brandGradient(QRectF(0, 0, size, size), Qt::Horizontal));
+  painter.drawEllipse(QRectF(0, 0, size, size));
+  const int markWidth = size * 56 / 100;
+  const int markHeight = markWidth * 135 / 192;
+  painter.drawPixmap((size - markWidth) / 2, (size - markHeight) / 2,
+                     SvgIcon::pixmap(QStringLiteral("icon_m"), QSize(markWidth, markHeight)));
+  return pixmap;
+}
+
+// A device kind's icon on a light tint of its colour, in a rounded square.
+QPixmap deviceSymbol(AppStyle::DeviceKind kind, int size)
+{
+  const qreal ratio = qGuiApp->devicePixelRatio();
+  QPixmap pixmap(QSize(size, size) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor colour = AppStyle::deviceKindColour(kind);
+  QColor tint = colour;
+  tint.setAlphaF(0.12f);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(tint);
+  painter.drawRoundedRect(QRectF(0, 0, size, size), size * 0.26, size * 0.26);
+  const int icon = size * 6 / 10;
+  painter.drawPixmap((size - icon) / 2, (size - icon) / 2, SvgIcon::pixmap(AccountPage::deviceIcon(kind), QSize(icon, icon), colour));
+  return pixmap;
+}
+
+} // namespace
+
+AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::account())
+{
+  setObjectName(QStringLiteral("accountPage"));
+  AppStyle::fillBackground(this, _style.background);
+  auto *scroll = new ScrollColumn(560, this);
+  auto *page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->addWidget(scroll);
+  QVBoxLayout *column = scroll->column();
+  column->addWidget(_membershipCard());
+  column->addWidget(_infoCard());
+  column->addWidget(_devicesCard());
+  auto *deleteAccount = textButton(S::current().deleteAccount(), _style.remove, 19, QStringLiteral("deleteAccountButton"));
+  column->addWidget(deleteAccount, 0, Qt::AlignHCenter);
+
+  connect(deleteAccount, &QPushButton::clicked, this, [this] {
+    if (UserLogic *user = _app.userLogic()) runDetached(lcUi, "deleting the account", user->deleteAccount());
+  });
+  if (UserLogic *user = _app.userLogic()) connect(user, &UserLogic::changed, this, &AccountPage::_rebuild);
+  _rebuild();
+}
+
+SectionCard *AccountPage::_membershipCard()
+{
+  auto *card = new SectionCard(AppStyle::sectionCard(), true);
+  card->setObjectName(QStringLiteral("membershipCard"));
+  auto *row = new QHBoxLayout(card);
+  row->setContentsMargins(Scale::w(20), Scale::w(18), Scale::w(16), Scale::w(18));
+  row->setSpacing(Scale::w(14));
+  auto *mark = new QLabel(card);
+  mark->setPixmap(badge(Scale::w(56)));
+  row->addWidget(mark);
+  auto *texts = new QVBoxLayout();
+  texts->setSpacing(Scale::w(4));
+  _name = new ElidedLabel(card);
+  _name->setObjectName(QStringLiteral("accountName"));
+  _name->setFont(Scale::font(22, QFont::Bold));
+  _name->setStyleSheet(colourSheet(_style.text));
+  _membershipLine = new ElidedLabel(card);
+  _membershipLine->setObjectName(QStringLiteral("membershipLine"));
+  _membershipLine->setFont(Scale::font(17));
+  _membershipLine->setStyleSheet(colourSheet(_style.secondaryText));
+  texts->addWidget(_name);
+  texts->addWidget(_membershipLine);
+  row->addLayout(texts, 1);
+  _tierPill = new QLabel(card);
+  _tierPill->setObjectName(QStringLiteral("tierPill"));
+  _tierPill->setFont(Scale::font(16, QFont::DemiBold));
+  _tierPill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: %4px %5px;")
+                               .arg(AppStyle::css(_style.pillText), AppStyle::css(_style.pillFill))
+                               .arg(Scale::w(14))
+                               .arg(Scale::w(4))
+                               .arg(Scale::w(12)));
+  row->addWidget(_tierPill, 0, Qt::AlignVCenter);
+  auto *chevron = new QLabel(card);
+  const int chevronSize = Scale::w(20);
+  chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(chevronSize, chevronSize)));
+  row->addWidget(chevron, 0, Qt::AlignVCenter);
+  connect(card, &SectionCard::clicked, this, [this] { _app.ui().pushRoute(QStringLiteral("/vip")); });
+  return card;
+}
+
+SectionCard *AccountPage::_infoCard()
+{
+  const S &s = S::current();
+  auto *card = new SectionCard(AppStyle::sectionCard());
+  card->setObjectName(QStringLiteral("infoCard"));
+  auto *rows = new QVBoxLayout(card);
+  rows->setContentsMargins(Scale::w(20), Scale::w(6), Scale::w(12), Scale::w(6));
+  rows->setSpacing(0);
+  auto addRow = [&](const QString &title, QLabel *&value, const QString &name) {
+    auto *line = new QWidget(card);
+    line->setMinimumHeight(Scale::w(58));
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Scale::w(8));
+    QLabel *label = textLabel(title, 18, _style.secondaryText, QFont::Normal, line);
+    label->setMinimumWidth(Scale::w(110));
+    row->addWidget(label);
+    value = textLabel(QString(), 19, _style.text, QFont::DemiBold, line);
+    value->setObjectName(name);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(value, 1);
+    rows->addWidget(line);
+    return row;
+  };
+  QHBoxLayout *idRow = addRow(s.deviceId(), _deviceId, QStringLiteral("deviceIdValue"));
+  _copy = textButton(s.copy(), _style.link, 17, QStringLiteral("copyButton"));
+  idRow->addWidget(_copy);
+  rows->addWidget(dividerLine(_style.divider, 0));
+  addRow(s.username(), _username, QStringLiteral("usernameValue"));
+  rows->addWidget(dividerLine(_style.divider, 0));
+  QHBoxLayout *passwordRow = addRow(s.password(), _password, QStringLiteral("passwordValue"));
+  _eye = iconButton(QStringLiteral("icon_eye_off"), _style.iconTint, QStringLiteral("eyeButton"), s.password());
+  auto *pencil = iconButton(QStringLiteral("icon_pencil"), _style.iconTint, QStringLiteral("pencilButton"), s.modifyPassword());
+  passwordRow->addWidget(_eye);
+  passwordRow->addWidget(pencil);
+
+  connect(_copy, &QPushButton::clicked, this, &AccountPage::_copyDeviceId);
+  connect(_eye, &QToolButton::clicked, this, &AccountPage::_togglePassword);
+  connect(pencil, &QToolButton::clicked, this, [this] { _app.ui().pushRoute(QStringLiteral("/modify")); });
+  return card;
+}
+
+SectionCard *AccountPage::_devicesCard()
+{
+  auto *card = new SectionCard(AppStyle::sectionCard());
+  card->setObjectName(QStringLiteral("devicesCard"));
+  auto *rows = new QVBoxLayout(card);
+  rows->setContentsMargins(Scale::w(20), Scale::w(16), Scale::w(12), Scale::w(10));
+  rows->setSpacing(Scale::w(8));
+  _deviceCount = textLabel(QString(), 20, _style.text, QFont::Bold, card);
+  _deviceCount->setObjectName(QStringLiteral("deviceCount"));
+  rows->addWidget(_deviceCount);
+  _deviceDivider = dividerLine(_style.divider, 0);
+  rows->addWidget(_deviceDivider);
+  _deviceList = new QWidget(card);
+  _deviceList->setObjectName(QStringLiteral("deviceList"));
+  _deviceRows = new QVBoxLayout(_deviceList);
+  _deviceRows->setContentsMargins(0, 0, 0, 0);
+  _deviceRows->setSpacing(0);
+  rows->addWidget(_deviceList);
+  return card;
+}
+
+QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
+{
+  const S &s = S::current();
+  const std::optional<DeviceResp> &device = session.device;
+  const std::optional<qint64> eid = device ? device->eid : std::nullopt;
+  auto *tile = new QWidget;
+  tile->setObjectName(QStringLiteral("deviceTile"));
+  tile->setProperty("eid", eid ? QVariant(*eid) : QVariant());
+  tile->setMinimumHeight(Scale::w(76));
+  auto *row = new QHBoxLayout(tile);
+  row->setContentsMargins(0, Scale::w(8), 0, Scale::w(8));
+  row->setSpacing(Scale::w(14));
+  auto *symbol = new QLabel(tile);
+  const AppStyle::DeviceKind kind = deviceKind(device ? device->osType : std::nullopt);
+  symbol->setObjectName(QStringLiteral("deviceSymbol"));
+  symbol->setProperty("icon", deviceIcon(kind));
+  symbol->setPixmap(deviceSymbol(kind, Scale::w(48)));
+  row->addWidget(symbol);
+
+  auto *texts = new QVBoxLayout();
+  texts->setSpacing(Scale::w(2));
+  auto *titleRow = new QHBoxLayout();
+  titleRow->setSpacing(Scale::w(8));
+  auto *title = new ElidedLabel(tile);
+  title->setObjectName(QStringLiteral("deviceTitle"));
+  title->setText(device ? device->osType.value_or(QString()) : QString());
+  title->setFont(Scale::font(19, QFont::Bold));
+  title->setStyleSheet(colourSheet(_style.text));
+  titleRow->addWidget(title, 1);
+  if (self) {
+    auto *badgeLabel = new QLabel(s.self(), tile);
+    badgeLabel->setObjectName(QStringLiteral("selfBadge"));
+    badgeLabel->setFont(Scale::font(14, QFont::DemiBold));
+    badgeLabel->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: 1px %4px;")
+                                  .arg(AppStyle::css(_style.selfBadgeText), AppStyle::css(_style.selfBadgeFill))
+                                  .arg(Scale::w(8))
+                                  .arg(Scale::w(8)));
+    titleRow->addWidget(badgeLabel, 0, Qt::AlignVCenter);
+  }
+  texts->addLayout(titleRow);
+  QLabel *id = textLabel(QStringLiteral("ID: ") + (eid ? QString::number(*eid) : QStringLiteral("-")), 16, _style.secondaryText,
+                         QFont::Normal, tile);
+  id->setObjectName(QStringLiteral("deviceIdLine"));
+  texts->addWidget(id);
+  row->addLayout(texts, 1);
+
+  QPushButton *action = self ? textButton(s.sigout(), _style.signOut, 16, QStringLiteral("signOutButton"))
+                             : textButton(s.deleteDevice(), _style.remove, 16, QStringLiteral("removeDeviceButton"));
+  row->addWidget(action, 0, Qt::AlignVCenter);
+  connect(action, &QPushButton::clicked, this, [this, session] {
+    if (UserLogic *user = _app.userLogic()) user->kickDevice(session);
+  });
+  return tile;
+}
+
+QList<UserSessionData> AccountPage::sortedSessions(QList<UserSessionData> sessions, std::optional<qint64> thisDevice)
+{
+  auto eidOf = [](const UserSessionData &session) { return session.device ? session.device->eid : std::nullopt; };
+  // A total order: a stable sort keeps the service's order where the rule sees no difference.
+  auto rank = [&](const UserSessionData &session) {
+    const std::optional<qint64> eid = eidOf(session);
+    const bool self = thisDevice && eid == thisDevice;
+    return std::make_tuple(self ? 0 : 1, eid ? 0 : 1, eid.value_or(0));
+  };
+  std::stable_sort(sessions.begin(), sessions.end(), [&](const UserSessionData &a, const UserSessionData &b) { return rank(a) < rank(b); });
+  return sessions;
+}
+
+AppStyle::DeviceKind AccountPage::deviceKind(const std::optional<QString> &osType)
+{
+  const QString os = osType.value_or(QString()).toUpper();
+  if (os == QLatin1String("WINDOWS")) return AppStyle::DeviceKind::windows;
+  if (os == QLatin1String("MACOS") || os == QLatin1String("MAC")) return AppStyle::DeviceKind::mac;
+  if (os == QLatin1String("IOS") || os == QLatin1String("IPHONE") || os == QLatin1String("IPAD")) return AppStyle::DeviceKind::phone;
+  if (os == QLatin1String("ANDROID")) return AppStyle::DeviceKind::android;
+  return AppStyle::DeviceKind::other;
+}
+
+QString AccountPage::deviceIcon(AppStyle::DeviceKind kind)
+{
+  switch (kind) {
+  case AppStyle::DeviceKind::windows:
+    return QStringLiteral("icon_device_windows");
+  case AppStyle::DeviceKind::mac:
+    return QStringLiteral("icon_device_mac");
+  case AppStyle::DeviceKind::phone:
+    return QStringLiteral("icon_device_phone");
+  case AppStyle::DeviceKind::android:
+    return QStringLiteral("icon_device_android");
+  case AppStyle::DeviceKind::other:
+    break;
+  }
+  return QStringLiteral("icon_devices");
+}
+
+void AccountPage::showEvent(QShowEvent *event)
+{
+  QWidget::showEvent(event);
+  // The stored sessions show until the fresh list arrives.
+  if (_sessionsRequested) return;
+  _sessionsRequested = true;
+  if (UserLogic *user = _app.userLogic()) runDetached(lcUi, "loading the sessions", user->getUserSession());
+}
+
+void AccountPage::_rebuild()
+{
+  UserLogic *user = _app.userLogic();
+  if (!user) return;
+  const S &s = S::current();
+  const UserResp &info = user->userInfo();
+  _name->setText(info.username.value_or(QString()));
+  _membershipLine->setText(Membership::accountCardLine(info));
+  const QString tier = Membership::tierLabel(info);
+  _tierPill->setText(tier);
+  _tierPill->setVisible(!tier.isEmpty());
+  _deviceId->setText(info.eid ? QString::number(*info.eid) : QStringLiteral("-"));
+  _copy->setVisible(info.eid.has_value());
+  _username->setText(info.username.value_or(QString()));
+  _password->setText(_passwordVisible ? user->knownPassword() : QStringLiteral("••••••••"));
+  const int eyeSize = Scale::w(26);
+  _eye->setIcon(SvgIcon::pixmap(_passwordVisible ? QStringLiteral("icon_eye") : QStringLiteral("icon_eye_off"), QSize(eyeSize, eyeSize),
+                                _style.iconTint));
+
+  const std::optional<QList<UserSessionData>> &list = user->userSession().list;
+  _deviceCount->setText(s.deviceCount() + QLatin1Char(' ') + QString::number(list ? list->size() : 1) + s.deviceUnit());
+  // The old tiles may be the sender of what led here: they go once control returns.
+  while (QLayoutItem *item = _deviceRows->takeAt(0)) {
+    if (QWidget *widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  const bool any = list && !list->isEmpty();
+  _deviceDivider->setVisible(any);
+  _deviceList->setVisible(any);
+  if (!any) return;
+  const std::optional<qint64> self = user->thisDeviceEid();
+  const QList<UserSessionData> sessions = sortedSessions(*list, self);
+  for (qsizetype i = 0; i < sessions.size(); ++i) {
+    if (i > 0) _deviceRows->addWidget(dividerLine(_style.divider, Scale::w(62)));
+    const std::optional<qint64> eid = sessions[i].device ? sessions[i].device->eid : std::nullopt;
+    _deviceRows->addWidget(_deviceTile(sessions[i], self && eid == self));
+  }
+}
+
+void AccountPage::_togglePassword()
+{
+  _passwordVisible = !_passwordVisible;
+  _rebuild();
+}
+
+void AccountPage::_copyDeviceId()
+{
+  _app.ui().setClipboard(_deviceId->text());
+  _app.ui().toast(S::current().copySuccess());
+}

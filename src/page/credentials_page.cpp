@@ -1,0 +1,114 @@
+#include "page/credentials_page.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/ui_host.h"
+#include "l10n/s.h"
+#include "logic/user_logic.h"
+#include "ui/app_style.h"
+#include "ui/filled_button.h"
+#include "ui/input_field.h"
+#include "ui/page_context.h"
+#include "ui/scale.h"
+#include "ui/scroll_column.h"
+#include "ui/svg_icon.h"
+
+namespace {
+
+// The application mark in the brand gradient, at its own aspect ratio (192 x 135).
+QLabel *logo(QWidget *parent)
+{
+  auto *label = new QLabel(parent);
+  const int width = Scale::w(130);
+  label->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_m_blue"), QSize(width, width * 135 / 192)));
+  label->setAlignment(Qt::AlignCenter);
+  label->setObjectName(QStringLiteral("logo"));
+  return label;
+}
+
+} // namespace
+
+CredentialsPage::CredentialsPage(PageContext &app, Mode mode, QWidget *parent) : QWidget(parent), _app(app), _mode(mode)
+{
+  const S &s = S::current();
+  const bool signIn = mode == Mode::signIn;
+  setObjectName(signIn ? QStringLiteral("signInPage") : QStringLiteral("signUpPage"));
+  AppStyle::fillBackground(this, AppStyle::surface);
+
+  auto *scroll = new ScrollColumn(440, this);
+  auto *page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->addWidget(scroll);
+  QVBoxLayout *column = scroll->column();
+  column->setSpacing(Scale::w(22));
+  column->addSpacing(Scale::w(20));
+  column->addWidget(logo(scroll->content()));
+  column->addSpacing(Scale::w(16));
+
+  _username = new InputField(QStringLiteral("icon_account"), s.enterAccount(), false);
+  _username->setObjectName(QStringLiteral("usernameField"));
+  _username->lineEdit()->setObjectName(QStringLiteral("usernameEdit"));
+  _password = new InputField(QStringLiteral("icon_shield"), s.enterPassword(), true);
+  _password->setObjectName(QStringLiteral("passwordField"));
+  _password->lineEdit()->setObjectName(QStringLiteral("passwordEdit"));
+  _submit = new FilledButton(signIn ? s.sign() : s.reg());
+  _submit->setObjectName(QStringLiteral("submitButton"));
+  _link = new QPushButton(signIn ? s.reg() : s.haveAccount());
+  _link->setObjectName(QStringLiteral("linkButton"));
+  _link->setAccessibleName(_link->text());
+  _link->setCursor(Qt::PointingHandCursor);
+  _link->setFlat(true);
+  _link->setFont(Scale::font(19));
+  _link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; background: transparent; }"
+                                      "QPushButton:hover, QPushButton:focus { text-decoration: underline; }")
+                           .arg(AppStyle::css(AppStyle::brandStart)));
+  column->addWidget(_username);
+  column->addWidget(_password);
+  column->addSpacing(Scale::w(8));
+  column->addWidget(_submit);
+  column->addWidget(_link, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  setFocusProxy(_username); // the first field takes the keyboard focus when the page is shown
+  setTabOrder(_username->lineEdit(), _password->lineEdit());
+  setTabOrder(_password->lineEdit(), _submit);
+  setTabOrder(_submit, _link);
+
+  // Return in the username field moves on to an empty password; anywhere else it submits.
+  connect(_username, &InputField::submitted, this, [this] {
+    if (_password->text().isEmpty())
+      _password->setFocus(Qt::TabFocusReason);
+    else
+      _submitForm();
+  });
+  connect(_password, &InputField::submitted, this, &CredentialsPage::_submitForm);
+  connect(_submit, &QAbstractButton::clicked, this, &CredentialsPage::_submitForm);
+  connect(_link, &QPushButton::clicked, this, &CredentialsPage::_followLink);
+}
+
+
+void CredentialsPage::mousePressEvent(QMouseEvent *event)
+{
+  // A press beside the controls takes the keyboard focus away from the fields.
+  if (QWidget *focused = focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
+  QWidget::mousePressEvent(event);
+}
+
+void CredentialsPage::_submitForm()
+{
+  // Exactly as typed: the controller decides what an empty or blank text means.
+  if (UserLogic *user = _app.userLogic()) user->regUsername(_username->text(), _password->text(), _mode == Mode::signIn);
+}
+
+void CredentialsPage::_followLink()
+{
+  if (_mode == Mode::signIn)
+    _app.ui().pushRoute(QStringLiteral("/signUp"));
+  else if (_app.ui().canPopRoute())
+    _app.ui().popRoute();
+  else // opened with nothing below it: the sign-in page stands in for "back"
+    _app.ui().replaceRoute(QStringLiteral("/signIn"));
+}

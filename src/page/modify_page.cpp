@@ -1,0 +1,60 @@
+#include "page/modify_page.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "l10n/s.h"
+#include "logic/user_logic.h"
+#include "ui/app_style.h"
+#include "ui/filled_button.h"
+#include "ui/gradient_app_bar.h"
+#include "ui/input_field.h"
+#include "ui/page_context.h"
+#include "ui/scale.h"
+#include "ui/scroll_column.h"
+#include "ui/svg_icon.h"
+
+ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
+{
+  const S &s = S::current();
+  setObjectName(QStringLiteral("modifyPage"));
+  AppStyle::fillBackground(this, AppStyle::surface);
+
+  auto *page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  _appBar = new GradientAppBar(s.modifyPassword(), nullptr, AppStyle::appBar(), this);
+  page->addWidget(_appBar);
+  auto *scroll = new ScrollColumn(440, this);
+  page->addWidget(scroll, 1);
+
+  QVBoxLayout *column = scroll->column();
+  column->setSpacing(Scale::w(22));
+  column->addSpacing(Scale::w(12));
+  auto *logo = new QLabel(scroll->content());
+  const int width = Scale::w(130);
+  logo->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_m_blue"), QSize(width, width * 135 / 192)));
+  logo->setAlignment(Qt::AlignCenter);
+  column->addWidget(logo);
+  column->addSpacing(Scale::w(16));
+  _password = new InputField(QStringLiteral("icon_shield"), s.enterPassword(), true);
+  _password->setObjectName(QStringLiteral("newPasswordField"));
+  _password->lineEdit()->setObjectName(QStringLiteral("newPasswordEdit"));
+  column->addWidget(_password);
+  column->addSpacing(Scale::w(8));
+  _confirm = new FilledButton(s.confirm());
+  _confirm->setObjectName(QStringLiteral("confirmButton"));
+  column->addWidget(_confirm);
+  column->addStretch(1);
+
+  setFocusProxy(_password); // the field takes the keyboard focus when the page is shown
+  connect(_password, &InputField::submitted, this, &ModifyPage::_submit);
+  connect(_confirm, &QAbstractButton::clicked, this, &ModifyPage::_submit);
+}
+
+
+void ModifyPage::_submit()
+{
+  if (UserLogic *user = _app.userLogic()) user->modifyPassword(_password->text());
+}

@@ -1,0 +1,117 @@
+#include "page/pay_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "l10n/s.h"
+#include "logic/vip_logic.h"
+#include "ui/app_style.h"
+#include "ui/filled_button.h"
+#include "ui/gradient_app_bar.h"
+#include "ui/page_context.h"
+#include "ui/scale.h"
+#include "ui/scroll_column.h"
+#include "ui/section_card.h"
+#include "ui/svg_icon.h"
+#include "util/backend_i18n.h"
+
+namespace {
+
+QLabel *textLabel(const QString &text, double size, const QColor &colour, int weight, QWidget *parent)
+{
+  auto *label = new QLabel(text, parent);
+  label->setFont(Scale::font(size, weight));
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppStyle::css(colour)));
+  return label;
+}
+
+} // namespace
+
+PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
+{
+  const S &s = S::current();
+  const AppStyle::VipStyle look = AppStyle::vip();
+  setObjectName(QStringLiteral("payPage"));
+  AppStyle::fillBackground(this, AppStyle::pageBackground);
+  auto *page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  _appBar = new GradientAppBar(s.pay(), nullptr, AppStyle::appBar(), this);
+  page->addWidget(_appBar);
+  auto *scroll = new ScrollColumn(520, this);
+  page->addWidget(scroll, 1);
+  QVBoxLayout *column = scroll->column();
+
+  auto *plan = new SectionCard(AppStyle::sectionCard());
+  plan->setObjectName(QStringLiteral("selectedPlanCard"));
+  auto *planRows = new QVBoxLayout(plan);
+  planRows->setContentsMargins(Scale::w(24), Scale::w(18), Scale::w(24), Scale::w(18));
+  planRows->setSpacing(Scale::w(6));
+  _title = textLabel(QString(), 22, look.title, QFont::Bold, plan);
+  _title->setObjectName(QStringLiteral("planTitle"));
+  planRows->addWidget(_title);
+  auto *priceRow = new QHBoxLayout();
+  priceRow->setSpacing(Scale::w(4));
+  _unit = textLabel(QString(), 18, look.price, QFont::DemiBold, plan);
+  _price = textLabel(QString(), 40, look.price, QFont::Bold, plan);
+  _price->setObjectName(QStringLiteral("planPrice"));
+  priceRow->addWidget(_unit, 0, Qt::AlignBottom);
+  priceRow->addWidget(_price, 0, Qt::AlignBottom);
+  priceRow->addStretch(1);
+  planRows->addLayout(priceRow);
+  _note = textLabel(QString(), 16, look.note, QFont::Normal, plan);
+  _note->setObjectName(QStringLiteral("planNote"));
+  _note->setWordWrap(true);
+  planRows->addWidget(_note);
+  column->addWidget(plan);
+
+  _alipay = new FilledButton(s.alipay(), AppStyle::alipayButton());
+  _alipay->setObjectName(QStringLiteral("alipayButton"));
+  _alipay->setDecorations(QStringLiteral("icon_pay_a"), true);
+  _wechatPay = new FilledButton(s.wxpay(), AppStyle::wechatPayButton());
+  _wechatPay->setObjectName(QStringLiteral("wechatPayButton"));
+  _wechatPay->setDecorations(QStringLiteral("icon_pay_w"), true);
+  column->addWidget(_alipay);
+  column->addWidget(_wechatPay);
+
+  auto *notes = new SectionCard(AppStyle::sectionCard());
+  notes->setObjectName(QStringLiteral("buyTipsCard"));
+  auto *noteRows = new QVBoxLayout(notes);
+  noteRows->setContentsMargins(Scale::w(24), Scale::w(18), Scale::w(24), Scale::w(18));
+  noteRows->setSpacing(Scale::w(8));
+  noteRows->addWidget(textLabel(s.buyTips(), 19, look.title, QFont::Bold, notes));
+  for (const QString &line : s.payBuyDesc().split(QLatin1Char('\n'))) {
+    QLabel *paragraph = textLabel(line, 16, AppStyle::textSecondary, QFont::Normal, notes);
+    paragraph->setWordWrap(true);
+    noteRows->addWidget(paragraph);
+  }
+  column->addWidget(notes);
+  column->addStretch(1);
+
+  // No guard against a second press: each press makes its own order.
+  connect(_alipay, &QAbstractButton::clicked, this, [this] {
+    if (VipLogic *vip = _app.vipLogic()) vip->pay(QStringLiteral("alipay"));
+  });
+  connect(_wechatPay, &QAbstractButton::clicked, this, [this] {
+    if (VipLogic *vip = _app.vipLogic()) vip->pay(QStringLiteral("wxpay"));
+  });
+  if (VipLogic *vip = _app.vipLogic()) connect(vip, &VipLogic::changed, this, &PayPage::_rebuild);
+  _rebuild();
+}
+
+void PayPage::_rebuild()
+{
+  const VipLogic *vip = _app.vipLogic();
+  const std::optional<VipData> plan = vip ? vip->selectedPlan() : std::nullopt;
+  const QString title = plan ? BackendI18n::of(plan->title.value_or(QString())) : QString();
+  _title->setText(title.isEmpty() ? S::current().buyTips() : title);
+  _unit->setText(plan ? plan->unit.value_or(QString()) : QString());
+  _price->setText(plan ? VipLogic::_formatPrice(plan->priceAccount) : QString());
+  _unit->setVisible(plan.has_value());
+  _price->setVisible(plan.has_value());
+  // The note as the service wrote it: only the plan cards translate it.
+  const QString note = plan ? plan->smallDesc.value_or(QString()) : QString();
+  _note->setText(note);
+  _note->setVisible(!note.isEmpty());
+}

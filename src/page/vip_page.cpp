@@ -1,0 +1,272 @@
+#include "page/vip_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "common/ui_host.h"
+#include "l10n/s.h"
+#include "logic/common_logic.h"
+#include "logic/vip_logic.h"
+#include "ui/elided_label.h"
+#include "ui/page_context.h"
+#include "ui/app_style.h"
+#include "ui/scale.h"
+#include "ui/svg_icon.h"
+#include "util/backend_i18n.h"
+
+namespace {
+
+QString colourSheet(const QColor &colour)
+{
+  return QStringLiteral("color: %1; background: transparent;").arg(AppStyle::css(colour));
+}
+
+// A tier's header: its icon and name on the tier's gradient.
+class TierHeader : public QWidget
+{
+public:
+  TierHeader(const QString &title, const QString &icon, QColor start, QColor end, QColor text, QWidget *parent)
+      : QWidget(parent), _start(start), _end(end)
+  {
+    setFixedHeight(Scale::w(64));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(Scale::w(16), 0, Scale::w(16), 0);
+    row->setSpacing(Scale::w(10));
+    row->addStretch(1);
+    auto *symbol = new QLabel(this);
+    const int size = Scale::w(28);
+    symbol->setPixmap(SvgIcon::pixmap(icon, QSize(size, size), text));
+    row->addWidget(symbol);
+    auto *label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("tierTitle"));
+    label->setFont(Scale::font(22, QFont::Bold));
+    label->setStyleSheet(colourSheet(text));
+    row->addWidget(label);
+    row->addStretch(1);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override
+  {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, width(), height());
+    fill.setColorAt(0, _start);
+    fill.setColorAt(1, _end);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const qreal radius = Scale::w(14);
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+  }
+
+private:
+  QColor _start;
+  QColor _end;
+};
+
+} // namespace
+
+PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget *parent)
+    : SectionCard(AppStyle::sectionCard(), true, parent), _plan(plan)
+{
+  setObjectName(QStringLiteral("planCard"));
+  const QString title = BackendI18n::of(plan.title.value_or(QString()));
+  const QString price = VipLogic::_formatPrice(plan.priceAccount);
+  setAccessibleName(title + QLatin1Char(' ') + plan.unit.value_or(QString()) + price);
+  setMinimumHeight(Scale::w(120));
+  auto *content = new QVBoxLayout(this);
+  content->setContentsMargins(Scale::w(14), Scale::w(26), Scale::w(14), Scale::w(16));
+  content->setSpacing(Scale::w(6));
+
+  auto *titleLabel = new ElidedLabel(this);
+  titleLabel->setObjectName(QStringLiteral("planTitle"));
+  titleLabel->setText(title);
+  titleLabel->setAlignment(Qt::AlignCenter);
+  titleLabel->setFont(Scale::font(20, QFont::DemiBold));
+  titleLabel->setStyleSheet(colourSheet(style.title));
+  content->addWidget(titleLabel);
+
+  auto *priceRow = new QHBoxLayout();
+  priceRow->setSpacing(Scale::w(4));
+  priceRow->addStretch(1);
+  auto *unit = new QLabel(plan.unit.value_or(QString()), this);
+  unit->setFont(Scale::font(16, QFont::DemiBold));
+  unit->setStyleSheet(colourSheet(style.price));
+  priceRow->addWidget(unit, 0, Qt::AlignBottom);
+  auto *amount = new QLabel(price, this);
+  amount->setObjectName(QStringLiteral("planPrice"));
+  amount->setFont(Scale::font(34, QFont::Bold));
+  amount->setStyleSheet(colourSheet(style.price));
+  priceRow->addWidget(amount, 0, Qt::AlignBottom);
+  priceRow->addStretch(1);
+  content->addLayout(priceRow);
+
+  const QString note = plan.smallDesc.value_or(QString());
+  if (!note.isEmpty()) {
+    auto *noteLabel = new ElidedLabel(this);
+    noteLabel->setObjectName(QStringLiteral("planNote"));
+    noteLabel->setText(BackendI18n::of(note));
+    noteLabel->setAlignment(Qt::AlignCenter);
+    noteLabel->setFont(Scale::font(15));
+    noteLabel->setStyleSheet(colourSheet(style.note));
+    content->addWidget(noteLabel);
+  }
+
+  const QString discount = plan.discount.value_or(QString());
+  if (!discount.isEmpty()) {
+    // The ribbon sits in the top right corner, over the card's own rounding.
+    _ribbon = new QLabel(discount, this);
+    QLabel *ribbon = _ribbon;
+    ribbon->setObjectName(QStringLiteral("planRibbon"));
+    ribbon->setFont(Scale::font(14, QFont::Bold));
+    const int radius = int(AppStyle::sectionCard().radius); // the card's own corner
+    ribbon->setStyleSheet(QStringLiteral("color: %1; background: %2; border-top-right-radius: %3px; border-bottom-left-radius: %3px;"
+                                         "padding: %4px %5px;")
+                              .arg(AppStyle::css(style.ribbonText), AppStyle::css(style.ribbon))
+                              .arg(radius)
+                              .arg(Scale::w(3))
+                              .arg(Scale::w(10)));
+    ribbon->adjustSize();
+    ribbon->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+}
+
+void PlanCard::resizeEvent(QResizeEvent *event)
+{
+  SectionCard::resizeEvent(event);
+  if (_ribbon) _ribbon->move(width() - _ribbon->width(), 0);
+}
+
+VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::vip())
+{
+  const S &s = S::current();
+  setObjectName(QStringLiteral("vipPage"));
+  AppStyle::fillBackground(this, _style.background);
+  auto *page = new QVBoxLayout(this);
+  page->setContentsMargins(Scale::w(24), Scale::w(24), Scale::w(24), Scale::w(16));
+  page->setSpacing(Scale::w(16));
+
+  auto *tiers = new QHBoxLayout();
+  tiers->setSpacing(Scale::w(16));
+  tiers->addWidget(_tierColumn(s.svip(), QStringLiteral("icon_premium"), true, _blackGoldPlans), 1);
+  tiers->addWidget(_tierColumn(s.vip(), QStringLiteral("icon_stars"), false, _goldPlans), 1);
+  page->addLayout(tiers, 1);
+
+  auto *notice = new QWidget(this);
+  notice->setObjectName(QStringLiteral("rechargeNotice"));
+  notice->setAttribute(Qt::WA_StyledBackground);
+  notice->setStyleSheet(QStringLiteral("#rechargeNotice { background: %1; border-radius: %2px; }")
+                            .arg(AppStyle::css(_style.noticeFill))
+                            .arg(Scale::w(12)));
+  auto *noticeRow = new QHBoxLayout(notice);
+  noticeRow->setContentsMargins(Scale::w(14), Scale::w(10), Scale::w(14), Scale::w(10));
+  noticeRow->setSpacing(Scale::w(10));
+  auto *warning = new QLabel(notice);
+  const int warningSize = Scale::w(24);
+  warning->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_warning"), QSize(warningSize, warningSize), _style.noticeIcon));
+  noticeRow->addWidget(warning, 0, Qt::AlignTop);
+  auto *noticeText = new QLabel(s.rechargeTipsShort(), notice);
+  noticeText->setWordWrap(true);
+  noticeText->setFont(Scale::font(15));
+  noticeText->setStyleSheet(colourSheet(_style.noticeText));
+  noticeRow->addWidget(noticeText, 1);
+  page->addWidget(notice);
+
+  auto *contact = new QHBoxLayout();
+  contact->setSpacing(Scale::w(10));
+  contact->addStretch(1);
+  auto *contactText = new QLabel(s.contactShort(), this);
+  contactText->setFont(Scale::font(16));
+  contactText->setStyleSheet(colourSheet(AppStyle::textSecondary));
+  contact->addWidget(contactText);
+  auto *support = new QPushButton(s.online(), this);
+  support->setObjectName(QStringLiteral("supportButton"));
+  support->setAccessibleName(s.online());
+  support->setCursor(Qt::PointingHandCursor);
+  const int iconSize = Scale::w(22);
+  support->setIcon(SvgIcon::pixmap(QStringLiteral("icon_kf"), QSize(iconSize, iconSize), AppStyle::onBrand));
+  support->setIconSize(QSize(iconSize, iconSize));
+  support->setFont(Scale::font(16, QFont::DemiBold));
+  const AppStyle::ActionButtonStyle look = AppStyle::actionButton();
+  support->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; padding: %4px %5px; }"
+                                        "QPushButton:hover, QPushButton:focus { background: %6; }")
+                             .arg(AppStyle::css(look.text), AppStyle::css(look.fill))
+                             .arg(Scale::w(20))
+                             .arg(Scale::w(6))
+                             .arg(Scale::w(16))
+                             .arg(AppStyle::css(look.hoverFill)));
+  contact->addWidget(support);
+  contact->addStretch(1);
+  page->addLayout(contact);
+
+  connect(support, &QPushButton::clicked, this, [this] {
+    const QString address = _app.commonLogic() ? _app.commonLogic()->configData().openAdAddress : QString();
+    _app.ui().openUrl(QUrl(address + QStringLiteral("/service")));
+  });
+  if (VipLogic *vip = _app.vipLogic()) connect(vip, &VipLogic::changed, this, &VipPage::_rebuild);
+  _rebuild();
+}
+
+QWidget *VipPage::_tierColumn(const QString &title, const QString &icon, bool blackGold, QVBoxLayout *&plans)
+{
+  auto *column = new QWidget(this);
+  column->setObjectName(blackGold ? QStringLiteral("blackGoldColumn") : QStringLiteral("goldColumn"));
+  auto *layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(Scale::w(12));
+  layout->addWidget(blackGold ? new TierHeader(title, icon, _style.blackGoldStart, _style.blackGoldEnd, _style.blackGoldText, column)
+                              : new TierHeader(title, icon, _style.goldStart, _style.goldEnd, _style.goldText, column));
+  auto *scroll = new QScrollArea(column);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") + AppStyle::slimScrollBars());
+  auto *content = new QWidget(scroll);
+  plans = new QVBoxLayout(content);
+  // Room for the cards' shadows at the sides.
+  plans->setContentsMargins(Scale::w(4), Scale::w(2), Scale::w(4), Scale::w(8));
+  plans->setSpacing(Scale::w(12));
+  scroll->setWidget(content);
+  layout->addWidget(scroll, 1);
+  return column;
+}
+
+void VipPage::_fill(QVBoxLayout *plans, const QList<VipData> &list)
+{
+  while (QLayoutItem *item = plans->takeAt(0)) {
+    if (QWidget *widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater(); // may be the card whose press led here
+    }
+    delete item;
+  }
+  if (list.isEmpty()) {
+    auto *empty = new QLabel(S::current().noPlans());
+    empty->setObjectName(QStringLiteral("noPlans"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setFont(Scale::font(17));
+    empty->setStyleSheet(colourSheet(AppStyle::textSecondary));
+    plans->addWidget(empty, 1);
+    return;
+  }
+  for (const VipData &plan : list) {
+    auto *card = new PlanCard(plan, _style);
+    connect(card, &SectionCard::clicked, this, [this, plan] {
+      if (VipLogic *vip = _app.vipLogic()) vip->toPay(plan);
+    });
+    plans->addWidget(card);
+  }
+  plans->addStretch(1);
+}
+
+void VipPage::_rebuild()
+{
+  VipLogic *vip = _app.vipLogic();
+  _fill(_blackGoldPlans, vip ? vip->sVipList() : QList<VipData>());
+  _fill(_goldPlans, vip ? vip->vipList() : QList<VipData>());
+}

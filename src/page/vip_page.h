@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+#include "model/vip_data.h"
+#include "ui/app_style.h"
+#include "ui/section_card.h"
+
+class PageContext;
+class QLabel;
+class QVBoxLayout;
+
+// One plan of the plans page: the discount ribbon, the translated title, the price and the
+// translated per-day note. Pressing it picks the plan.
+class PlanCard : public SectionCard
+{
+  Q_OBJECT
+public:
+  PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget *parent = nullptr);
+
+  const VipData &plan() const { return _plan; }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  VipData _plan;
+  QLabel *_ribbon = nullptr;
+};
+
+// "/vip": the Black Gold plans at the left and the Gold VIP plans at the right, each column
+// under its header and scrolling on its own; the notice and the support row below.
+class VipPage : public QWidget
+{
+  Q_OBJECT
+public:
+  explicit VipPage(PageContext &app, QWidget *parent = nullptr);
+
+private:
+  QWidget *_tierColumn(const QString &title, const QString &icon, bool blackGold, QVBoxLayout *&plans);
+  void _fill(QVBoxLayout *plans, const QList<VipData> &list);
+  void _rebuild();
+
+  PageContext &_app;
+  AppStyle::VipStyle _style;
+  QVBoxLayout *_blackGoldPlans = nullptr;
+  QVBoxLayout *_goldPlans = nullptr;
+};
