@@ -15,6 +15,8 @@
 #include "page/about_page.h"
 #include "page/home_page.h"
 #include "page/location_page.h"
+#include "page/modify_page.h"
+#include "page/pay_page.h"
 #include "page/setting_page.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
@@ -196,7 +198,7 @@ private Q_SLOTS:
   {
     MyApp &app = openAtHome();
     app.navigator().push(QStringLiteral("/modify"));
-    GradientAppBar *bar = page<PlaceholderPage>()->appBar();
+    GradientAppBar *bar = page<ModifyPage>()->appBar();
     QVERIFY(bar);
     QTRY_COMPARE(bar->height(), 56);
     QTRY_VERIFY(bar->backButton()->isVisible());
@@ -204,8 +206,8 @@ private Q_SLOTS:
     QCOMPARE(app.navigator().history(), QStringList{QStringLiteral("/home")});
 
     app.navigator().resetTo(QStringLiteral("/pay"));
-    QVERIFY(page<PlaceholderPage>()->appBar());
-    QVERIFY(!page<PlaceholderPage>()->appBar()->backButton()->isVisible());
+    QVERIFY(page<PayPage>()->appBar());
+    QVERIFY(!page<PayPage>()->appBar()->backButton()->isVisible());
   }
 
   void supportOpensOnlyAWebAddress()
