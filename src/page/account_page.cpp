@@ -275,7 +275,8 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
   title->setText(device ? device->osType.value_or(QString()) : QString());
   title->setFont(Scale::font(19, QFont::Bold));
   title->setStyleSheet(colourSheet(_style.text));
-  titleRow->addWidget(title, 1);
+  title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // as wide as its text, cut when short of room
+  titleRow->addWidget(title);
   if (self) {
     auto *badgeLabel = new QLabel(s.self(), tile);
     badgeLabel->setObjectName(QStringLiteral("selfBadge"));
@@ -286,6 +287,7 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
                                   .arg(Scale::w(8)));
     titleRow->addWidget(badgeLabel, 0, Qt::AlignVCenter);
   }
+  titleRow->addStretch(1);
   texts->addLayout(titleRow);
   QLabel *id = textLabel(QStringLiteral("ID: ") + (eid ? QString::number(*eid) : QStringLiteral("-")), 16, _style.secondaryText,
                          QFont::Normal, tile);
@@ -362,6 +364,8 @@ void AccountPage::_rebuild()
   const QString tier = Membership::tierLabel(info);
   _tierPill->setText(tier);
   _tierPill->setVisible(!tier.isEmpty());
+  findChild<SectionCard *>(QStringLiteral("membershipCard"))
+      ->setAccessibleName(QStringList{_name->text(), tier, _membershipLine->text()}.join(QLatin1Char(' ')).simplified());
   _deviceId->setText(info.eid ? QString::number(*info.eid) : QStringLiteral("-"));
   _copy->setVisible(info.eid.has_value());
   _username->setText(info.username.value_or(QString()));

@@ -16,6 +16,8 @@
 
 #include "app/my_app.h"
 #include "app/routes.h"
+#include "logic/user_logic.h"
+#include "logic/vip_logic.h"
 #include "app/widget_ui_host.h"
 #include "common/detached_task.h"
 #include "common/global.h"
@@ -28,6 +30,7 @@
 #include "ui/modal_layer.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
+#include "ui/snackify/snack_notice.h"
 #include "ui/ui_log.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"
@@ -129,6 +132,15 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
   co_await pause(400ms);
   save(app, QStringLiteral("route-location-global") + suffix);
   node->setIsGlobal(wasGlobal);
+
+  // The pay page with a plan picked on the plans page.
+  VipLogic *vip = app.appState().vipLogic();
+  if (!vip->sVipList().isEmpty()) {
+    app.navigator().resetTo(QStringLiteral("/vip"));
+    vip->toPay(vip->sVipList().first());
+    co_await pause(400ms);
+    save(app, QStringLiteral("route-pay-plan") + suffix);
+  }
   app.navigator().resetTo(QStringLiteral("/setting"));
   co_await pause(200ms);
 
@@ -177,6 +189,29 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
   save(app, QStringLiteral("dialog-action-sheet") + suffix);
   if (ModalLayer *layer = app.overlay().topLayer()) layer->finish(ModalLayer::dismissed);
   co_await pause(2500ms); // the toast and the notice leave
+
+  // The account page of a named account on two devices (the other one is made up).
+  UserLogic *user = app.appState().userLogic();
+  user->regUsername(QStringLiteral("demo"), QStringLiteral("demo1234"), true);
+  co_await pause(1200ms);
+  app.navigator().push(QStringLiteral("/account"));
+  co_await pause(800ms);
+  UserSessionResp sessions = user->userSession();
+  if (sessions.list && user->thisDeviceEid()) {
+    UserSessionData phone;
+    phone.device = DeviceResp{};
+    phone.device->eid = *user->thisDeviceEid() + 7;
+    phone.device->osType = QStringLiteral("Android");
+    sessions.list->append(phone);
+    user->setUserSession(sessions);
+  }
+  // The sign-in announces the newest message; it is not part of this picture.
+  for (SnackNotice *notice : app.findChildren<SnackNotice *>())
+    notice->close();
+  co_await pause(800ms);
+  save(app, QStringLiteral("route-account-signed-in") + suffix);
+  user->logout(); // the next language starts as the device account again
+  co_await pause(1200ms);
 }
 
 QCoro::Task<> run(ServiceSimulator &sim)
