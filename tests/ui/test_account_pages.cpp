@@ -454,12 +454,9 @@ private Q_SLOTS:
     QTest::mouseClick(alertDialog()->okButton(), Qt::LeftButton);
 
     // The browser's part: the simulator's payment page and its "Pay now" link.
+    QCOMPARE(_browser.opened.first().toString(QUrl::RemovePath), _sim->pagesUrl());
     QNetworkAccessManager net;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(QSslCertificate::fromPath(_sim->caPath()));
-    QNetworkRequest request(QUrl(_browser.opened.first().toString() + QStringLiteral("/complete")));
-    request.setSslConfiguration(tls);
-    QNetworkReply *reply = net.get(request);
+    QNetworkReply *reply = net.get(QNetworkRequest(QUrl(_browser.opened.first().toString() + QStringLiteral("/complete"))));
     QTRY_VERIFY(reply->isFinished());
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     reply->deleteLater();

@@ -85,6 +85,14 @@ ServiceSimulator::ServiceSimulator(QObject *parent)
 {
   _server = new SimHttpServer(
       [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) { onRequest(request, std::move(responder)); }, this);
+  _pages = new SimHttpServer(
+      [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        if (request.url().path().startsWith(QLatin1String("/pay/")))
+          onRequest(request, std::move(responder));
+        else
+          responder.write(QHttpServerResponder::StatusCode::NotFound);
+      },
+      this);
 }
 
 // Members go before the QObject children: delayed responders are dropped while the server and
@@ -112,6 +120,12 @@ bool ServiceSimulator::start(quint16 port, const QString &tlsDir)
   _port = actual;
   _tlsDir = QDir(tlsDir).absolutePath();
   _state->setBaseUrl(baseUrl());
+  _pagesPort = _pages->listen(QHostAddress::LocalHost, 0);
+  if (_pagesPort == 0)
+    qCWarning(lcSim) << "cannot listen for the payment pages; orders point at the HTTPS address";
+  else
+    _state->setPagesUrl(pagesUrl());
+  qCInfo(lcSim).noquote() << "payment pages at" << pagesUrl();
   qCInfo(lcSim).noquote() << "serving" << baseUrl() << "with the CA" << caPath();
   return true;
 }
@@ -124,6 +138,11 @@ quint16 ServiceSimulator::port() const
 QString ServiceSimulator::baseUrl() const
 {
   return QStringLiteral("https://127.0.0.1:%1").arg(_port);
+}
+
+QString ServiceSimulator::pagesUrl() const
+{
+  return _pagesPort == 0 ? baseUrl() : QStringLiteral("http://127.0.0.1:%1").arg(_pagesPort);
 }
 
 QString ServiceSimulator::caPath() const

@@ -73,6 +73,9 @@ public:
   bool start(quint16 port, const QString &tlsDir); // listens on 127.0.0.1; false + qWarning on failure
   quint16 port() const;
   QString baseUrl() const; // "https://127.0.0.1:<port>"
+  // The payment pages for a browser, in plain HTTP on a port of their own (a browser does not
+  // trust the simulator's CA): "http://127.0.0.1:<port>". Only /pay/... is served there.
+  QString pagesUrl() const;
   QString caPath() const;  // <tlsDir>/ca.pem
   QString tlsDir() const;
 
@@ -118,6 +121,8 @@ private:
 
   std::unique_ptr<ServiceState> _state;
   SimHttpServer *_server = nullptr;
+  SimHttpServer *_pages = nullptr;
+  quint16 _pagesPort = 0;
   std::map<quint64, std::unique_ptr<PendingReply>> _pending; // delayed replies
   quint64 _nextPendingId = 1;
   QMap<QString, Fault> _faults;

@@ -850,7 +850,7 @@ std::optional<Json> ServiceState::createOrder(const Call &call)
   order.payType = payType;
   _orders.append(order);
 
-  const QString payUrl = QStringLiteral("%1/pay/%2").arg(_baseUrl).arg(order.orderId);
+  const QString payUrl = QStringLiteral("%1/pay/%2").arg(_pagesUrl.isEmpty() ? _baseUrl : _pagesUrl).arg(order.orderId);
   return Json{{"id", _orders.size()},
               {"orderId", order.orderId},
               {"qrcode", SimJson::text(payUrl)},

@@ -47,6 +47,8 @@ public:
   explicit ServiceState(qint64 startedAt);
 
   void setBaseUrl(const QString &baseUrl) { _baseUrl = baseUrl; }
+  void setPagesUrl(const QString &pagesUrl) { _pagesUrl = pagesUrl; } // where orders' payment pages are
+
   void setDomains(const QStringList &domains) { _domains = domains; }
   void setMaxClient(int maxClient) { _maxClient = maxClient; }
   void setConfigPair(const SimCipher::KeyPair &pair) { _configPair = pair; }
@@ -148,6 +150,7 @@ private:
 
   qint64 _startedAt;
   QString _baseUrl;
+  QString _pagesUrl;
   std::optional<QStringList> _domains;
   int _maxClient = 3;
   SimCipher::KeyPair _configPair = SimCipher::configPair(); // line configurations
