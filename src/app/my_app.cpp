@@ -63,6 +63,12 @@ void MyApp::resizeEvent(QResizeEvent *event)
   QWidget::resizeEvent(event);
 }
 
+void MyApp::changeEvent(QEvent *event)
+{
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) _state->windowActivated();
+}
+
 void MyApp::closeEvent(QCloseEvent *event)
 {
   // The window system's close (Alt+F4) does what the close button does; only Quit ends.

@@ -29,6 +29,7 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
 
   _api->setHooks(serviceHooks(_user.get(), _common.get()));
   connect(_user.get(), &UserLogic::userReloading, _common.get(), &CommonLogic::getMessageList);
+  connect(_vip.get(), &VipLogic::paymentPageOpened, this, [this] { _paymentOpened = true; });
 
   _tray = std::make_unique<Tray>(_options.tray);
   connect(_tray.get(), &Tray::quitRequested, this, &MyAppState::quit);
@@ -50,6 +51,13 @@ void MyAppState::initState()
 {
   connect(_locale.get(), &LocaleLogic::changed, this, &MyAppState::_onLocaleChanged);
   _tray->initTray();
+}
+
+void MyAppState::windowActivated()
+{
+  // The order is not followed: every return after a payment page was opened reloads the user
+  // (one request), whether it was paid or not.
+  if (_paymentOpened) _user->getUserInfo();
 }
 
 void MyAppState::quit()

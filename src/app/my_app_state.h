@@ -39,6 +39,9 @@ public:
   void initState();
   // The quit sequence, stopping a connected core first.
   void quit();
+  // The window became the active one again: after a payment page went to the browser, the
+  // user is loaded again, so a paid plan shows when the user comes back.
+  void windowActivated();
 
   UiHost &ui() override { return _ui; }
   UserLogic *userLogic() override { return _user.get(); }
@@ -66,4 +69,5 @@ private:
   std::unique_ptr<CommonLogic> _common;
   std::unique_ptr<LocaleLogic> _locale;
   std::unique_ptr<Tray> _tray;
+  bool _paymentOpened = false;
 };

@@ -99,9 +99,10 @@ QCoro::Task<> VipLogic::_pay(QString payType)
     runDetached(lcVip, "the payment notice", host->alert(std::move(dialog)));
     // The payment address comes from the service: only a web page is handed to the browser.
     const QUrl url(order.payUrl.value_or(QString()));
-    if (MyUtil::isWebAddress(url))
+    if (MyUtil::isWebAddress(url)) {
       host->openUrl(url);
-    else
+      Q_EMIT paymentPageOpened();
+    } else
       qCWarning(lcVip) << "the order has no web payment address:" << url.toString();
   } catch (const std::exception &e) {
     qCInfo(lcVip) << "order failed:" << e.what();

@@ -37,6 +37,8 @@ public:
 
 Q_SIGNALS:
   void changed();
+  // An order's payment page went to the browser: the membership may change once it is paid.
+  void paymentPageOpened();
 
 private:
   QCoro::Task<> _getPriceList();

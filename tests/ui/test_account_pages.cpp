@@ -460,7 +460,10 @@ private Q_SLOTS:
     QTRY_VERIFY(reply->isFinished());
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     reply->deleteLater();
-    app.appState().userLogic()->getUserInfo();
+    // Back from the browser: the window is active again and the user is loaded again.
+    QCOMPARE(app.appState().userLogic()->userInfo().expireTime.value_or(0), expiresBefore);
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&app);
     QTRY_VERIFY(app.appState().userLogic()->userInfo().expireTime.value_or(0) > expiresBefore);
 
     QTest::mouseClick(pay->wechatPayButton(), Qt::LeftButton);
