@@ -6,7 +6,9 @@
 #include "page/home_page.h"
 #include "page/location_page.h"
 #include "page/log_viewer_page.h"
+#include "page/msg_page.h"
 #include "page/setting_page.h"
+#include "page/share_page.h"
 #include "page/vpn_log_page.h"
 #include "ui/pc_layout_view.h"
 #include "ui/placeholder_page.h"
@@ -50,6 +52,10 @@ QWidget *Routes::create(const QString &name, MyApp &app)
     page = new HomePage(app.appState());
   } else if (name == QLatin1String("/location")) {
     page = new LocationPage(app.appState());
+  } else if (name == QLatin1String("/share")) {
+    page = new SharePage(app.appState());
+  } else if (name == QLatin1String("/msg")) {
+    page = new MsgPage(app.appState());
   } else if (name == QLatin1String("/setting")) {
     page = new SettingPage(app.appState());
   } else if (name == QLatin1String("/about")) {

@@ -209,6 +209,11 @@ QColor brandWash()
   return tile;
 }
 
+QrCodeStyle qrCode()
+{
+  return {QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF)};
+}
+
 QString css(const QColor &colour)
 {
   return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
