@@ -10,6 +10,7 @@ BUILD_DIR="${VELKA_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(g++ cmake ninja-build pkg-config openssl qt6-base-dev qt6-svg-dev qt6-httpserver-dev
   qt6-websockets-dev qt6-tools-dev qt6-l10n-tools qcoro-qt6-dev nlohmann-json3-dev libssl-dev
   zlib1g-dev libqrencode-dev iso-flags-svg libbenchmark-dev
+  zbar-tools # zbarimg: the tests read the invitation QR code back with it
   fonts-wqy-microhei) # a Chinese font, for the Chinese interface under the offscreen platform
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix)
 

@@ -13,7 +13,5 @@ namespace Routes {
 QStringList names();
 // The page of name inside the frame; null for a name outside the table.
 QWidget *create(const QString &name, MyApp &app);
-// The title of a route's page (what the placeholder of a page still to come shows).
-QString title(const QString &name);
 
 } // namespace Routes

@@ -373,6 +373,9 @@ QString S::peopleUnit() const { return text(QT_TRID_NOOP("peopleUnit")); }
 //% "Privacy Policy"
 QString S::privacy() const { return text(QT_TRID_NOOP("privacy")); }
 
+//% "Could not save the QR code."
+QString S::qrSaveFailed() const { return text(QT_TRID_NOOP("qrSaveFailed")); }
+
 //% "Quit"
 QString S::quitApp() const { return text(QT_TRID_NOOP("quitApp")); }
 

@@ -107,6 +107,7 @@ public:
   QString payBuyDesc() const;
   QString peopleUnit() const;
   QString privacy() const;
+  QString qrSaveFailed() const;
   QString quitApp() const;
   QString rechargeTipsShort() const;
   QString refreshLogs() const;

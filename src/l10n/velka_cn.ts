@@ -341,6 +341,10 @@ Logs appear after you connect</source>
         <source>Privacy Policy</source>
         <translation>隐私政策</translation>
     </message>
+    <message id="qrSaveFailed">
+        <source>Could not save the QR code.</source>
+        <translation>二维码保存失败</translation>
+    </message>
     <message id="quitApp">
         <source>Quit</source>
         <translation>退出</translation>

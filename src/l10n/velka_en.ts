@@ -341,6 +341,10 @@ Logs appear after you connect</translation>
         <source>Privacy Policy</source>
         <translation>Privacy Policy</translation>
     </message>
+    <message id="qrSaveFailed">
+        <source>Could not save the QR code.</source>
+        <translation>Could not save the QR code.</translation>
+    </message>
     <message id="quitApp">
         <source>Quit</source>
         <translation>Quit</translation>

@@ -378,3 +378,8 @@ const ConfigData &CommonLogic::configData() const
 {
   return Global::data().configData;
 }
+
+QString CommonLogic::h5Domain() const
+{
+  return Global::data().h5Domain;
+}

@@ -55,6 +55,8 @@ public:
   bool allDomainsFailed() const { return _allDomainsFailed; }
   // The service's configuration from the last successful check (the stored one before that).
   const ConfigData &configData() const;
+  // The product web site the service named last (its "openAdAddress"): invitation links.
+  QString h5Domain() const;
 
   // Messages: the last non-empty list (newest first), and whether the newest is newer than
   // the user's last visit to the message page.

@@ -34,6 +34,8 @@ inline const QColor onBrand{0xFF, 0xFF, 0xFF};           // text and symbols on 
 inline const QColor onBrandHover{0xFF, 0xFF, 0xFF, 46};  // a light button on a coloured fill, under the pointer
 inline const QColor onBrandStrong{0xFF, 0xFF, 0xFF, 90}; // lines and stronger light fills on a coloured fill
 inline const QColor toastFill{0x00, 0x00, 0x00, 190};
+inline const QColor messageTitle{0x33, 0x33, 0x33}; // a message's title and date on the messages page
+inline const QColor messageBody{0x66, 0x66, 0x66};  // a message's content
 
 struct Shadow
 {
@@ -279,9 +281,13 @@ FieldStyle field();
 FilledButtonStyle primaryButton();
 AccountStyle account();
 VipStyle vip();
-// The message page's cards.
-inline const QColor messageTitle{0x33, 0x33, 0x33};
-inline const QColor messageContent{0x66, 0x66, 0x66};
+
+// The invitation QR code: dark modules on a light square.
+struct QrCodeStyle
+{
+  QColor dark;
+  QColor light;
+};
 
 // Black at 4 %, 0 right and 2 down, blur 10.
 Shadow cardShadow();
@@ -310,6 +316,8 @@ SpinnerStyle whiteSpinner();
 ActionButtonStyle actionButton();
 // The brand blue, faint: the tile behind a brand-blue symbol.
 QColor brandWash();
+// Black on white: what every scanner reads.
+QrCodeStyle qrCode();
 
 // A style sheet for a scroll area of a light page: a slim rounded handle, no arrows, no track.
 QString slimScrollBars();

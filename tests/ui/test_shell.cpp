@@ -34,7 +34,6 @@
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/pc_layout_view.h"
-#include "ui/placeholder_page.h"
 #include "ui/section_card.h"
 #include "ui/snackify/snack_notice.h"
 #include "ui/toast_queue.h"

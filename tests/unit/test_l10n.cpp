@@ -45,7 +45,8 @@ const Accessor kAccessors[] = {
   {"okGood", &S::okGood}, {"online", &S::online}, {"otherDeviceMsg", &S::otherDeviceMsg}, {"otherDeviceTitle", &S::otherDeviceTitle},
   {"password", &S::password}, {"passwordNotEmpty", &S::passwordNotEmpty}, {"passwordRequired", &S::passwordRequired}, {"pay", &S::pay},
   {"payBrowserTips", &S::payBrowserTips}, {"payBuyDesc", &S::payBuyDesc}, {"peopleUnit", &S::peopleUnit}, {"privacy", &S::privacy},
-  {"quitApp", &S::quitApp}, {"rechargeTipsShort", &S::rechargeTipsShort}, {"refreshLogs", &S::refreshLogs}, {"reg", &S::reg},
+  {"qrSaveFailed", &S::qrSaveFailed}, {"quitApp", &S::quitApp}, {"rechargeTipsShort", &S::rechargeTipsShort},
+  {"refreshLogs", &S::refreshLogs}, {"reg", &S::reg},
   {"renew", &S::renew}, {"reportFailed", &S::reportFailed}, {"reportLog", &S::reportLog}, {"reportLogDesc", &S::reportLogDesc},
   {"reportLogHint", &S::reportLogHint}, {"reportLogTitle", &S::reportLogTitle}, {"reportNoLog", &S::reportNoLog},
   {"reportRemark", &S::reportRemark}, {"reportSubmit", &S::reportSubmit}, {"reportSuccess", &S::reportSuccess}, {"self", &S::self},
@@ -102,7 +103,7 @@ private slots:
     for (const Accessor &a : kAccessors)
       keys.append(QLatin1String(a.key));
     keys.sort();
-    QCOMPARE(keys.size(), 129);
+    QCOMPARE(keys.size(), 130);
     QCOMPARE(keys.removeDuplicates(), 0);
     // Only the units after a count are empty, in English: "Devices 3", but "设备数量 3台".
     const QStringList emptyInEnglish{QStringLiteral("deviceUnit"), QStringLiteral("peopleUnit")};

@@ -1,0 +1,114 @@
+#include "page/msg_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "logic/common_logic.h"
+#include "ui/app_style.h"
+#include "ui/page_context.h"
+#include "ui/scale.h"
+#include "ui/section_card.h"
+#include "util/my_util.h"
+
+namespace {
+
+// Text from the service: plain (never read as markup), selectable, wrapped where asked.
+QLabel *messageText(const QString &text, QWidget *parent, double fontSize, const QColor &colour, bool wrap)
+{
+  auto *label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setFont(Scale::font(fontSize));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+  label->setWordWrap(wrap);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+} // namespace
+
+MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
+{
+  setObjectName(QStringLiteral("msgPage"));
+  AppStyle::fillBackground(this, AppStyle::settingsBackground);
+
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto *scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto *content = new QWidget(scroll);
+  auto *centre = new QHBoxLayout(content);
+  centre->setContentsMargins(Scale::w(20), Scale::w(30), Scale::w(20), Scale::w(30));
+  // The column of cards, centred: as wide as a card may be, or the page when that is narrower.
+  _listBox = new QWidget(content);
+  _listBox->setObjectName(QStringLiteral("msgList"));
+  _listBox->setMaximumWidth(Scale::w(330));
+  _listBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  _list = new QVBoxLayout(_listBox);
+  _list->setContentsMargins(0, 0, 0, 0);
+  _list->setSpacing(Scale::w(30));
+  _list->addStretch(1);
+  centre->addWidget(_listBox);
+  scroll->setWidget(content);
+  outer->addWidget(scroll);
+
+  connect(_app.commonLogic(), &CommonLogic::changed, this, &MsgPage::_refresh);
+  _refresh();
+  _app.commonLogic()->getMessageList();
+}
+
+void MsgPage::_refresh()
+{
+  // The controller also reports the unread mark and the addresses: only a new list rebuilds,
+  // so that a selection in a card survives those.
+  const QList<MsgData> &list = _app.commonLogic()->msgList();
+  if (list == _shown) return;
+  _shown = list;
+  for (SectionCard *card : std::as_const(_cards))
+    delete card;
+  _cards.clear();
+  for (const MsgData &message : list) {
+    SectionCard *card = _card(message);
+    _list->insertWidget(int(_cards.size()), card); // above the closing stretch
+    _cards.append(card);
+  }
+}
+
+SectionCard *MsgPage::_card(const MsgData &message)
+{
+  auto *card = new SectionCard(AppStyle::sectionCard(10), false, _listBox);
+  card->setObjectName(QStringLiteral("msgCard"));
+  card->setAccessibleName(message.title.value_or(QString()));
+  card->setMaximumWidth(Scale::w(330));
+  card->setMinimumHeight(Scale::w(97));
+  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto *column = new QVBoxLayout(card);
+  column->setContentsMargins(0, Scale::w(10), 0, Scale::w(10));
+  column->setSpacing(0);
+
+  auto *head = new QHBoxLayout();
+  head->setContentsMargins(Scale::w(30), 0, Scale::w(30), 0);
+  head->setSpacing(Scale::w(10));
+  QLabel *title = messageText(message.title.value_or(QString()), card, 15, AppStyle::messageTitle, true);
+  title->setObjectName(QStringLiteral("msgTitle"));
+  head->addWidget(title, 1, Qt::AlignTop);
+  QLabel *date = messageText(MyUtil::timestampToDateStr(message.createTime.value_or(0)), card, 13, AppStyle::messageTitle, false);
+  date->setObjectName(QStringLiteral("msgDate"));
+  head->addWidget(date, 0, Qt::AlignTop);
+  column->addLayout(head);
+  column->addSpacing(Scale::w(15));
+
+  auto *body = new QHBoxLayout();
+  body->setContentsMargins(Scale::w(30), 0, Scale::w(30), 0);
+  QLabel *content = messageText(message.content.value_or(QString()), card, 13, AppStyle::messageBody, true);
+  content->setObjectName(QStringLiteral("msgContent"));
+  body->addWidget(content);
+  column->addLayout(body);
+  column->addStretch(1);
+  return card;
+}

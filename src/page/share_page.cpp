@@ -1,0 +1,280 @@
+#include "page/share_page.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "common/ui_host.h"
+#include "l10n/s.h"
+#include "logic/common_logic.h"
+#include "logic/user_logic.h"
+#include "model/membership.h"
+#include "ui/app_style.h"
+#include "ui/page_context.h"
+#include "ui/qr_code_image.h"
+#include "ui/scale.h"
+#include "ui/section_card.h"
+#include "ui/svg_icon.h"
+#include "ui/ui_log.h"
+
+namespace {
+
+// A brand-blue symbol on a faint brand-blue shape: a circle (round) or a rounded square.
+QPixmap symbolTile(const QString &icon, int size, int iconSize, bool round)
+{
+  const qreal ratio = qGuiApp->devicePixelRatio();
+  QPixmap tile(QSize(size, size) * ratio);
+  tile.setDevicePixelRatio(ratio);
+  tile.fill(Qt::transparent);
+  QPainter painter(&tile);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(AppStyle::brandWash());
+  const qreal radius = round ? size / 2.0 : size * 0.28;
+  painter.drawRoundedRect(QRectF(0, 0, size, size), radius, radius);
+  const int offset = (size - iconSize) / 2;
+  painter.drawPixmap(offset, offset, SvgIcon::pixmap(icon, QSize(iconSize, iconSize), AppStyle::brandStart));
+  return tile;
+}
+
+QWidget *divider(QWidget *parent)
+{
+  auto *line = new QWidget(parent);
+  line->setFixedHeight(1);
+  line->setStyleSheet(QStringLiteral("background: %1;").arg(AppStyle::css(AppStyle::divider)));
+  return line;
+}
+
+QLabel *textLabel(const QString &text, QWidget *parent, double fontSize, int weight, const QColor &colour)
+{
+  auto *label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText); // the service's texts are never read as markup
+  label->setText(text);
+  label->setFont(Scale::font(fontSize, weight));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+  return label;
+}
+
+} // namespace
+
+SharePage::SharePage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
+{
+  setObjectName(QStringLiteral("sharePage"));
+  AppStyle::fillBackground(this, AppStyle::pageBackground);
+
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto *scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto *content = new QWidget(scroll);
+  auto *centre = new QHBoxLayout(content);
+  centre->setContentsMargins(Scale::w(24), Scale::w(30), Scale::w(24), Scale::w(30));
+  // One column, as wide as the page allows up to its limit, centred.
+  auto *columnBox = new QWidget(content);
+  columnBox->setMaximumWidth(Scale::w(440));
+  columnBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto *column = new QVBoxLayout(columnBox);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(Scale::w(16));
+  column->addWidget(_offerCard());
+  column->addWidget(_infoCard());
+  column->addWidget(_actionsCard());
+  column->addStretch(1);
+  centre->addWidget(columnBox);
+  scroll->setWidget(content);
+  outer->addWidget(scroll);
+
+  connect(_linkRow, &SectionCard::clicked, this, &SharePage::_shareLink);
+  connect(_qrRow, &SectionCard::clicked, this, &SharePage::_shareQrCode);
+  connect(_app.userLogic(), &UserLogic::changed, this, &SharePage::_refresh);
+  connect(_app.commonLogic(), &CommonLogic::changed, this, &SharePage::_refresh);
+  _refresh();
+}
+
+SectionCard *SharePage::_offerCard()
+{
+  auto *card = new SectionCard(AppStyle::sectionCard(), false, this);
+  card->setObjectName(QStringLiteral("offerCard"));
+  auto *column = new QVBoxLayout(card);
+  column->setContentsMargins(Scale::w(24), Scale::w(24), Scale::w(24), Scale::w(24));
+  column->setSpacing(Scale::w(10));
+  auto *gift = new QLabel(card);
+  gift->setObjectName(QStringLiteral("offerIcon"));
+  gift->setPixmap(symbolTile(QStringLiteral("icon_gift"), Scale::w(64), Scale::w(32), true));
+  column->addWidget(gift, 0, Qt::AlignHCenter);
+  auto *title = textLabel(S::current().shareVip(), card, 19, QFont::DemiBold, AppStyle::textPrimary);
+  title->setObjectName(QStringLiteral("offerTitle"));
+  title->setAlignment(Qt::AlignCenter);
+  title->setWordWrap(true);
+  column->addWidget(title);
+  _offerDesc = textLabel(QString(), card, 14, QFont::Normal, AppStyle::textSecondary);
+  _offerDesc->setObjectName(QStringLiteral("offerDesc"));
+  _offerDesc->setAlignment(Qt::AlignCenter);
+  _offerDesc->setWordWrap(true);
+  column->addWidget(_offerDesc);
+  return card;
+}
+
+SectionCard *SharePage::_infoCard()
+{
+  auto *card = new SectionCard(AppStyle::sectionCard(), false, this);
+  card->setObjectName(QStringLiteral("infoCard"));
+  auto *column = new QVBoxLayout(card);
+  column->setContentsMargins(Scale::w(20), Scale::w(6), Scale::w(20), Scale::w(6));
+  column->setSpacing(0);
+  const S &s = S::current();
+  _shareNum = _valueRow(card, s.shareNum(), QStringLiteral("shareNumValue"), column);
+  column->addWidget(divider(card));
+  _longTime = _valueRow(card, s.longTime(), QStringLiteral("longTimeValue"), column);
+  return card;
+}
+
+QLabel *SharePage::_valueRow(QWidget *card, const QString &title, const QString &objectName, QVBoxLayout *column)
+{
+  auto *row = new QHBoxLayout();
+  row->setContentsMargins(0, Scale::w(14), 0, Scale::w(14));
+  row->setSpacing(Scale::w(12));
+  row->addWidget(textLabel(title, card, 16, QFont::Normal, AppStyle::textPrimary), 1);
+  QLabel *value = textLabel(QString(), card, 16, QFont::DemiBold, AppStyle::brandStart);
+  value->setObjectName(objectName);
+  value->setAccessibleName(title);
+  value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(value);
+  column->addLayout(row);
+  return value;
+}
+
+SectionCard *SharePage::_actionsCard()
+{
+  auto *card = new SectionCard(AppStyle::sectionCard(), false, this);
+  card->setObjectName(QStringLiteral("actionsCard"));
+  auto *column = new QVBoxLayout(card);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  const S &s = S::current();
+  _linkRow = _actionRow(card, QStringLiteral("icon_link"), s.shareLink(), QStringLiteral("shareLinkRow"));
+  column->addWidget(_linkRow);
+  auto *line = new QHBoxLayout();
+  line->setContentsMargins(Scale::w(20), 0, Scale::w(20), 0);
+  line->addWidget(divider(card));
+  column->addLayout(line);
+  _qrRow = _actionRow(card, QStringLiteral("icon_qr"), s.shareQrCode(), QStringLiteral("shareQrRow"));
+  column->addWidget(_qrRow);
+  return card;
+}
+
+SectionCard *SharePage::_actionRow(QWidget *card, const QString &icon, const QString &title, const QString &objectName)
+{
+  // A row of the card: the card's white and corners, without a shadow of its own.
+  AppStyle::CardStyle style = AppStyle::sectionCard();
+  style.shadow = {};
+  auto *row = new SectionCard(style, true, card);
+  row->setObjectName(objectName);
+  row->setAccessibleName(title);
+  auto *line = new QHBoxLayout(row);
+  line->setContentsMargins(Scale::w(20), Scale::w(14), Scale::w(16), Scale::w(14));
+  line->setSpacing(Scale::w(14));
+  auto *symbol = new QLabel(row);
+  symbol->setPixmap(symbolTile(icon, Scale::w(36), Scale::w(20), false));
+  line->addWidget(symbol);
+  line->addWidget(textLabel(title, row, 16, QFont::Medium, AppStyle::textPrimary), 1);
+  auto *chevron = new QLabel(row);
+  const int chevronSize = Scale::w(16);
+  chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(chevronSize, chevronSize)));
+  line->addWidget(chevron);
+  return row;
+}
+
+void SharePage::_refresh()
+{
+  const ConfigData &config = _app.commonLogic()->configData();
+  _offerDesc->setText(config.freeDesc);
+  _offerDesc->setVisible(!config.freeDesc.isEmpty());
+
+  const UserResp &user = _app.userLogic()->userInfo();
+  _shareNum->setText(QString::number(user.agentNum) + S::current().peopleUnit());
+  _longTime->setText(Membership::shareLongTime(user));
+
+  _shareUrl = user.eid ? _app.commonLogic()->h5Domain() + QStringLiteral("/share?eid=") + QString::number(*user.eid) : QString();
+  _shareText = config.guideCloseText;
+  _shareText.replace(QStringLiteral("%url"), _shareUrl);
+  const bool canShare = !_shareUrl.isEmpty();
+  for (SectionCard *row : {_linkRow, _qrRow}) {
+    row->setEnabled(canShare);
+    // Rows have no shadow, so the effect slot is free to show them faded while disabled.
+    if (canShare)
+      row->setGraphicsEffect(nullptr);
+    else if (!row->graphicsEffect()) {
+      auto *faded = new QGraphicsOpacityEffect(row);
+      faded->setOpacity(0.45);
+      row->setGraphicsEffect(faded);
+    }
+  }
+}
+
+void SharePage::_shareLink()
+{
+  if (_shareUrl.isEmpty()) return;
+  // Sharing a text, on the desktop: the clipboard.
+  _app.ui().setClipboard(_shareText);
+  _app.ui().toast(S::current().copySuccess());
+}
+
+void SharePage::_shareQrCode()
+{
+  if (_shareUrl.isEmpty()) return;
+  if (_saveDialog) {
+    _saveDialog->activateWindow();
+    return;
+  }
+  const int iconSize = QrCodeImage::iconSize();
+  const QImage icon = SvgIcon::pixmap(QStringLiteral("ic_launcher"), QSize(iconSize, iconSize), QColor(), 1.0).toImage();
+  const QImage picture = QrCodeImage::render(_shareUrl, icon);
+  if (picture.isNull()) {
+    qCWarning(lcUi) << "the invitation address does not fit in a QR code; nothing shared";
+    return;
+  }
+  // Sharing a picture, on the desktop: the clipboard, and a file if the user wants one.
+  QGuiApplication::clipboard()->setImage(picture);
+  _app.ui().toast(S::current().copySuccess());
+  _offerToSave(picture);
+}
+
+void SharePage::_offerToSave(const QImage &picture)
+{
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  auto *dialog = new QFileDialog(this, S::current().shareQrCode(), QDir(folder).filePath(defaultFileName()), QStringLiteral("PNG (*.png)"));
+  dialog->setObjectName(QStringLiteral("qrSaveDialog"));
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setDefaultSuffix(QStringLiteral("png"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QFileDialog::fileSelected, this, [this, picture](const QString &path) { _save(path, picture); });
+  _saveDialog = dialog;
+  // Window-modal and asynchronous: no event loop of its own.
+  dialog->open();
+}
+
+void SharePage::_save(const QString &path, const QImage &picture)
+{
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG") && file.commit()) {
+    qCInfo(lcUi) << "QR code saved to" << path;
+    return;
+  }
+  qCWarning(lcUi) << "QR code not saved to" << path << ":" << file.errorString();
+  _app.ui().toast(S::current().qrSaveFailed());
+}
