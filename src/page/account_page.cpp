@@ -297,6 +297,8 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
 
   QPushButton *action = self ? textButton(s.sigout(), _style.signOut, 16, QStringLiteral("signOutButton"))
                              : textButton(s.deleteDevice(), _style.remove, 16, QStringLiteral("removeDeviceButton"));
+  // Screen readers tell the devices' buttons apart by the device.
+  action->setAccessibleName(QStringList{action->text(), title->text(), id->text()}.join(QLatin1Char(' ')).simplified());
   row->addWidget(action, 0, Qt::AlignVCenter);
   connect(action, &QPushButton::clicked, this, [this, session] {
     if (UserLogic *user = _app.userLogic()) user->kickDevice(session);

@@ -40,7 +40,7 @@ MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") + AppStyle::slimScrollBars());
   auto *content = new QWidget(scroll);
   auto *centre = new QHBoxLayout(content);
   centre->setContentsMargins(Scale::w(20), Scale::w(30), Scale::w(20), Scale::w(30));

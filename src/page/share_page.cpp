@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSaveFile>
-#include <QScrollArea>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -22,6 +21,7 @@
 #include "ui/page_context.h"
 #include "ui/qr_code_image.h"
 #include "ui/scale.h"
+#include "ui/scroll_column.h"
 #include "ui/section_card.h"
 #include "ui/svg_icon.h"
 #include "ui/ui_log.h"
@@ -73,27 +73,13 @@ SharePage::SharePage(PageContext &app, QWidget *parent) : QWidget(parent), _app(
 
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto *scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  auto *content = new QWidget(scroll);
-  auto *centre = new QHBoxLayout(content);
-  centre->setContentsMargins(Scale::w(24), Scale::w(30), Scale::w(24), Scale::w(30));
-  // One column, as wide as the page allows up to its limit, centred.
-  auto *columnBox = new QWidget(content);
-  columnBox->setMaximumWidth(Scale::w(440));
-  columnBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  auto *column = new QVBoxLayout(columnBox);
-  column->setContentsMargins(0, 0, 0, 0);
+  auto *scroll = new ScrollColumn(440, this);
+  QVBoxLayout *column = scroll->column();
   column->setSpacing(Scale::w(16));
   column->addWidget(_offerCard());
   column->addWidget(_infoCard());
   column->addWidget(_actionsCard());
   column->addStretch(1);
-  centre->addWidget(columnBox);
-  scroll->setWidget(content);
   outer->addWidget(scroll);
 
   connect(_linkRow, &SectionCard::clicked, this, &SharePage::_shareLink);

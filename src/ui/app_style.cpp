@@ -291,7 +291,6 @@ QColor brandWash()
   return tile;
 }
 
-<<<<<<< HEAD
 QString slimScrollBars()
 {
   return QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
@@ -300,11 +299,11 @@ QString slimScrollBars()
                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
       .arg(css(black(0.18)), css(black(0.32)));
-=======
+}
+
 QrCodeStyle qrCode()
 {
   return {QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF)};
->>>>>>> share-msg
 }
 
 QString css(const QColor &colour)
