@@ -592,7 +592,7 @@ private Q_SLOTS:
     QCOMPARE(order["device"], Json("mobile"));
     QCOMPARE(order["payFrom"], Json(""));
     QCOMPARE(order["priceId"], Json(*_context->vip->vipList().first().id));
-    QVERIFY(ui().openedUrls.last().toString().startsWith(_sim->baseUrl() + QStringLiteral("/pay/")));
+    QVERIFY(ui().openedUrls.last().toString().startsWith(_sim->pagesUrl() + QStringLiteral("/pay/")));
     QCOMPARE(ui().alerts.last().content, S::current().payBrowserTips());
   }
 
