@@ -15,6 +15,7 @@
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_support.h"
+#include "test_window.h"
 #include "ui/app_dialog.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -39,23 +40,8 @@ class TestLogPages : public QObject
 
   MyApp &openAt(const QString &route)
   {
-    SpUtil::putString(QStringLiteral("app_locale"), QStringLiteral("en"));
-    MyAppState::Options options;
-    options.user.device = [] {
-      return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"),
-                                     QStringLiteral("machine-logs")};
-    };
-    options.user.localeName = [] { return QStringLiteral("en_US"); };
-    options.common = CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}};
-    options.http = SimulatorHome::quickTiming();
-    options.uiTimeScale = 0.02;
-    options.tray = Tray::Mode::never;
-    _app = std::make_unique<MyApp>(options);
-    _app->showAndFocus();
-    if (!QTest::qWaitForWindowExposed(_app.get())) qWarning("window not exposed");
-    MyApp &app = *_app;
-    if (!QTest::qWaitFor([&app] { return app.navigator().currentRoute() == QLatin1String("/home"); }, 5000)) qWarning("never reached /home");
-    if (!QTest::qWaitFor([&app] { return app.appState().userLogic()->userInfo().id.has_value(); }, 5000)) qWarning("no user loaded");
+    _app = TestWindow::start(QStringLiteral("machine-logs"));
+    MyApp &app = TestWindow::waitForHome(*_app);
     connect(app.overlay().toasts(), &ToastQueue::shown, this, [this](const QString &text) { _toasts << text; });
     app.navigator().push(route);
     return app;

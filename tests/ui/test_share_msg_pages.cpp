@@ -13,6 +13,7 @@
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_support.h"
+#include "test_window.h"
 #include "ui/menu_item_view.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -78,24 +79,8 @@ class TestShareMsgPages : public QObject
   // The window on its home page with the user loaded, in the given language.
   MyApp &start(const QString &locale = QStringLiteral("en"))
   {
-    SpUtil::putString(QStringLiteral("app_locale"), locale);
-    MyAppState::Options options;
-    options.user.device = [] {
-      return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"),
-                                     QStringLiteral("machine-share")};
-    };
-    options.user.localeName = [] { return QStringLiteral("en_US"); };
-    options.common = CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}};
-    options.http = SimulatorHome::quickTiming();
-    options.uiTimeScale = 0.02;
-    options.tray = Tray::Mode::never;
-    _app = std::make_unique<MyApp>(options);
-    _app->showAndFocus();
-    if (!QTest::qWaitForWindowExposed(_app.get())) qWarning("window not exposed");
-    MyApp &app = *_app;
-    if (!QTest::qWaitFor([&app] { return app.navigator().currentRoute() == QLatin1String("/home"); }, 5000))
-      qWarning("never reached /home");
-    if (!QTest::qWaitFor([&app] { return app.appState().userLogic()->userInfo().id.has_value(); }, 5000)) qWarning("no user loaded");
+    _app = TestWindow::start(QStringLiteral("machine-share"), locale);
+    MyApp &app = TestWindow::waitForHome(*_app);
     connect(app.overlay().toasts(), &ToastQueue::shown, this, [this](const QString &text) { _toasts << text; });
     return app;
   }

@@ -21,6 +21,7 @@
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_support.h"
+#include "test_window.h"
 #include "ui/action_sheet.h"
 #include "ui/app_dialog.h"
 #include "ui/connect_rings.h"
@@ -59,31 +60,13 @@ class TestShell : public QObject
   // A started window whose launch page has already made way for "/home".
   MyApp &open(Tray::Mode tray = Tray::Mode::never, const QString &language = QStringLiteral("en"))
   {
-    SpUtil::putString(QStringLiteral("app_locale"), language);
-    MyAppState::Options options;
-    options.user.device = [] {
-      return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"),
-                                     QStringLiteral("machine-shell")};
-    };
-    options.user.localeName = [] { return QStringLiteral("en_US"); };
-    options.common = CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}};
-    options.http = SimulatorHome::quickTiming();
-    options.uiTimeScale = 0.02;
-    options.tray = tray;
-    _app = std::make_unique<MyApp>(options);
-    _app->showAndFocus();
-    if (!QTest::qWaitForWindowExposed(_app.get())) qWarning("window not exposed");
+    _app = TestWindow::start(QStringLiteral("machine-shell"), language, tray);
     return *_app;
   }
 
   MyApp &openAtHome(Tray::Mode tray = Tray::Mode::never)
   {
-    MyApp &app = open(tray);
-    // Later checks fail with a clear message when these never come.
-    if (!QTest::qWaitFor([&app] { return app.navigator().currentRoute() == QLatin1String("/home"); }, 5000))
-      qWarning("never reached /home");
-    if (!QTest::qWaitFor([&app] { return app.appState().userLogic()->userInfo().id.has_value(); }, 5000)) qWarning("no user loaded");
-    return app;
+    return TestWindow::waitForHome(open(tray));
   }
 
   PCLayoutView *frame() { return qobject_cast<PCLayoutView *>(_app->navigator().currentPage()); }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QtTest>
+
+#include <chrono>
+#include <memory>
+
+#include "app/my_app.h"
+#include "logic/common_logic.h"
+#include "logic/user_logic.h"
+#include "simulator_home.h"
+#include "ui/navigator.h"
+#include "util/sp_util.h"
+
+// The client's whole window in a test against the simulator (for tests that link velka_ui):
+// a described machine, quick timing, no tray unless asked, and the interface language stored
+// before the window starts.
+namespace TestWindow {
+
+// Shown and exposed; the launch page still shows.
+inline std::unique_ptr<MyApp> start(const QString &machine, const QString &language = QStringLiteral("en"),
+                                    Tray::Mode tray = Tray::Mode::never)
+{
+  using namespace std::chrono_literals;
+  SpUtil::putString(QStringLiteral("app_locale"), language);
+  MyAppState::Options options;
+  options.user.device = [machine] {
+    return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"), machine};
+  };
+  options.user.localeName = [] { return QStringLiteral("en_US"); };
+  options.common = CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}};
+  options.http = SimulatorHome::quickTiming();
+  options.uiTimeScale = 0.02;
+  options.tray = tray;
+  auto app = std::make_unique<MyApp>(options);
+  app->showAndFocus();
+  if (!QTest::qWaitForWindowExposed(app.get())) qWarning("window not exposed");
+  return app;
+}
+
+// Waits until the launch page has made way for "/home" and the user is loaded; later checks
+// fail with a clear message when these never come.
+inline MyApp &waitForHome(MyApp &app)
+{
+  if (!QTest::qWaitFor([&app] { return app.navigator().currentRoute() == QLatin1String("/home"); }, 5000)) qWarning("never reached /home");
+  if (!QTest::qWaitFor([&app] { return app.appState().userLogic()->userInfo().id.has_value(); }, 5000)) qWarning("no user loaded");
+  return app;
+}
+
+} // namespace TestWindow
