@@ -49,6 +49,9 @@ QCoro::Task<> start()
       co_return;
     }
 
+    // A run that was killed while connected may have left the system proxy pointing at its core.
+    NativeUtil::recoverFromUncleanExit();
+
     g_interrupts = std::make_unique<InterruptWatcher>();
     QObject::connect(g_interrupts.get(), &InterruptWatcher::interrupted, [] { runDetached(lcMain, "the interrupt", onInterrupt()); });
     g_interrupts->start();

@@ -1,10 +1,13 @@
 #include "util/native_util.h"
 #include "util/precise_sleep.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -25,6 +28,7 @@
 #include "util/core_log.h"
 #include "util/core_status_stream.h"
 #include "util/process_manager.h"
+#include "util/sp_util.h"
 #include "velka_build_config.h"
 
 namespace {
@@ -73,6 +77,8 @@ void abandon(ProcessManager *manager)
 
 QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
 {
+  // However the start ends, the marker says whether a core of ours runs.
+  const auto marker = qScopeGuard([] { _syncCoreMarker(); });
   releaseCurrentCore();
   // Blocks the event loop on purpose: no copy of the core may be left when the new one starts.
   ProcessKiller::killByImageName(VelkaCoreName::name());
@@ -142,6 +148,7 @@ QCoro::Task<QString> NativeUtil::stopVPN()
     manager->releaseWhenEnded();
   }
   _setStatus(CoreStatus::disconnected);
+  _syncCoreMarker();
   co_return QString();
 }
 
@@ -207,4 +214,42 @@ void NativeUtil::_coreEnded(ProcessManager *manager)
   manager->releaseWhenEnded();
   SystemProxy::clear();
   _setStatus(CoreStatus::disconnected);
+  _syncCoreMarker();
+}
+
+QString NativeUtil::coreMarkerPath()
+{
+  return QDir(SpUtil::storeDir()).filePath(QStringLiteral("core-running"));
+}
+
+void NativeUtil::_syncCoreMarker()
+{
+  const QString path = coreMarkerPath();
+  if (!g_current) {
+    QFile::remove(path);
+    return;
+  }
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile marker(path);
+  const QByteArray text = QStringLiteral("core started %1 by client process %2\n")
+                              .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
+                              .arg(QCoreApplication::applicationPid())
+                              .toUtf8();
+  if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate) || marker.write(text) != text.size())
+    qCWarning(lcCore) << "cannot write the core marker" << path << ":" << marker.errorString();
+}
+
+bool NativeUtil::recoverFromUncleanExit()
+{
+  const QString path = coreMarkerPath();
+  QFile marker(path);
+  if (!marker.exists()) return false;
+  const QString what = marker.open(QIODevice::ReadOnly) ? QString::fromUtf8(marker.readAll()).trimmed() : QString();
+  marker.close();
+  qCWarning(lcCore).noquote() << "the last run ended while its core was running (" + what +
+                                     "): clearing the system proxy and ending stray cores";
+  SystemProxy::clear();
+  ProcessKiller::killByImageName(VelkaCoreName::name());
+  if (!QFile::remove(path)) qCWarning(lcCore) << "cannot remove the core marker" << path;
+  return true;
 }

@@ -49,8 +49,17 @@ public:
   // not a semantic version.
   static QString configPath();
 
+  // A file that says a core of this client runs; only a run that ended without its exit
+  // routine (killed, crashed, power lost) leaves it behind.
+  static QString coreMarkerPath();
+  // At start, before anything else: when the last run left its marker, the system proxy its core
+  // may have set is cleared and stray cores are ended, with a warning line. True if it did.
+  static bool recoverFromUncleanExit();
+
 private:
   static void _setStatus(CoreStatus status);
+  // Writes the marker while a core of ours runs, removes it otherwise.
+  static void _syncCoreMarker();
   static void _coreEnded(ProcessManager *manager);
   static QCoro::Task<> _stopForOtherVpn(ProcessManager *manager);
 };

@@ -1,7 +1,8 @@
 // Runs the core control in a process of its own, the way the client does, for the tests of the
 // ways out: answers SIGINT as the client does, starts the core with the configuration file given,
 // and prints every state it broadcasts as "state <name>". A line "quit" on standard input runs
-// the quit sequence, as the tray's Quit does.
+// the quit sequence, as the tray's Quit does. "core_host --recover" does what the client does
+// first at start after an unclean end, prints "recovered" or "nothing to recover", and exits.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -50,8 +51,12 @@ int main(int argc, char *argv[])
 {
   QCoreApplication app(argc, argv);
   if (argc != 2) {
-    std::fputs("usage: core_host <configuration file>\n", stderr);
+    std::fputs("usage: core_host <configuration file> | --recover\n", stderr);
     return 2;
+  }
+  if (QByteArray(argv[1]) == "--recover") {
+    std::puts(NativeUtil::recoverFromUncleanExit() ? "recovered" : "nothing to recover");
+    return 0;
   }
   // The quit routine stops what the connection controller says is connected; the device login
   // and the group list asked for at once go to a loopback port where nothing listens.

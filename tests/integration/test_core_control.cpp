@@ -454,6 +454,73 @@ private Q_SLOTS:
     QCOMPARE(host.exitCode(), 0);
     QCOMPARE(output.contains("exit: sigint\n"), interrupt);
     QTRY_VERIFY(!alive(running[0]));
+    QVERIFY(!QFile::exists(hostHome.filePath(QStringLiteral("velka/core-running")))); // nothing for the next start to recover
+  }
+
+  // Killed while connected: the core runs on and the marker stays; the next start clears the
+  // system proxy (a stand-in gsettings records it) and ends the stray core, and says so.
+  void aStartAfterAKillWhileConnectedCleansUp()
+  {
+    const QString configPath = _home.filePath(QStringLiteral("killed.json"));
+    QFile config(configPath);
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(coreConfig());
+    config.close();
+
+    QTemporaryDir hostHome;
+    const QString tools = hostHome.filePath(QStringLiteral("tools"));
+    QVERIFY(QDir().mkpath(tools));
+    const QString calls = hostHome.filePath(QStringLiteral("gsettings-calls"));
+    QFile gsettings(tools + QStringLiteral("/gsettings"));
+    QVERIFY(gsettings.open(QIODevice::WriteOnly));
+    gsettings.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n").arg(calls).toUtf8());
+    gsettings.close();
+    QVERIFY(gsettings.setPermissions(gsettings.permissions() | QFileDevice::ExeOwner));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+      environment.insert(QString::fromLatin1(name), hostHome.path());
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    const QString hostPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("core_host"));
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(hostPath, {configPath});
+    QVERIFY(host.waitForStarted());
+    QByteArray output;
+    while (!output.contains("state connected") && host.waitForReadyRead(10000))
+      output += host.readAllStandardOutput();
+    QVERIFY2(output.contains("state connected"), (output + host.readAllStandardError()).constData());
+    const QList<qint64> running = cores(host.processId());
+    QCOMPARE(running.size(), 1);
+    const auto reap = qScopeGuard([&running] {
+      if (alive(running[0])) ::kill(pid_t(running[0]), SIGKILL);
+    });
+    QFile::remove(calls); // what the start itself cleared
+
+    ::kill(pid_t(host.processId()), SIGKILL);
+    QVERIFY(host.waitForFinished(10000));
+    QVERIFY(alive(running[0])); // the core outlives its client
+    const QString marker = hostHome.filePath(QStringLiteral("velka/core-running"));
+    QVERIFY2(QFile::exists(marker), qPrintable(QDir(hostHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ')));
+
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.start(hostPath, {QStringLiteral("--recover")});
+    QVERIFY(next.waitForFinished(10000));
+    QCOMPARE(next.readAllStandardOutput(), QByteArray("recovered\n"));
+    QVERIFY(next.readAllStandardError().contains("the last run ended while its core was running"));
+    QTRY_VERIFY(!alive(running[0]));
+    QVERIFY(!QFile::exists(marker));
+    QFile record(calls);
+    QTRY_VERIFY(record.exists());
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    QVERIFY2(record.readAll().contains("org.gnome.system.proxy mode"), "the system proxy was not cleared");
+
+    // A clean run leaves nothing to recover.
+    next.start(hostPath, {QStringLiteral("--recover")});
+    QVERIFY(next.waitForFinished(10000));
+    QCOMPARE(next.readAllStandardOutput(), QByteArray("nothing to recover\n"));
   }
 };
 
