@@ -13,6 +13,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config openssl qt6-base-dev qt6-svg-dev qt6-
   zbar-tools # zbarimg: the tests read the invitation QR code back with it
   fonts-wqy-microhei) # a Chinese font, for the Chinese interface under the offscreen platform
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix)
+# Making and checking the Debian package: dpkg-shlibdeps, the desktop entry and AppStream checks.
+PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream)
 
 step() { printf '\n==> %s\n' "$*"; }
 fail() { printf '\nFAILED: %s\n' "$*" >&2; exit 1; }
