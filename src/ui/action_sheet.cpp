@@ -40,6 +40,7 @@ ActionSheet::ActionSheet(QWidget *window, const QString &title, const QStringLis
   groupLayout->addWidget(heading);
   for (int i = 0; i < actions.size(); ++i) {
     auto *button = new QPushButton(actions[i], group);
+    button->setObjectName(QStringLiteral("sheetAction"));
     button->setAccessibleName(actions[i]);
     button->setFont(Scale::font(26));
     button->setCursor(Qt::PointingHandCursor);

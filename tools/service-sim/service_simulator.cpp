@@ -203,6 +203,11 @@ void ServiceSimulator::addAccount(const QString &username, const QString &passwo
   _state->addAccount(username, password, level, expireTime);
 }
 
+qint64 ServiceSimulator::signInElsewhere(const QString &username, const QString &uuid, const QString &osType)
+{
+  return _state->signInElsewhere(username, uuid, osType);
+}
+
 void ServiceSimulator::setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent)
 {
   _state->setUpdate(hasNewVersion, isForce, updateContent);

@@ -92,6 +92,9 @@ public:
   void setMaxClient(int maxClient); // devices per account; 3 by default
   // A named account; level 0-3, expireTime in ms since the epoch. Replaces one of that name.
   void addAccount(const QString &username, const QString &password, int level, qint64 expireTime);
+  // Another device (machine identifier uuid, system osType) signs in to the named account, as if
+  // from elsewhere. Returns the device's eid; 0 when there is no such account.
+  qint64 signInElsewhere(const QString &username, const QString &uuid, const QString &osType);
   // What "/v1/android/version" answers; no update by default. While there is one, the feed of
   // "/appcast" also lists it as release 9.9.0 with updateContent as its notes.
   void setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent);

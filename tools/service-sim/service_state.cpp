@@ -295,6 +295,18 @@ void ServiceState::addAccount(const QString &username, const QString &password, 
   createAccount(username, password, level, expireTime);
 }
 
+qint64 ServiceState::signInElsewhere(const QString &username, const QString &uuid, const QString &osType)
+{
+  const Account *account = namedAccount(username);
+  if (!account) return 0;
+  Json description = Json::object();
+  description["uuid"] = uuid.toStdString();
+  description["osType"] = osType.toStdString();
+  const Device &device = deviceFor(uuid, description);
+  startSession(account->id, device.eid);
+  return device.eid;
+}
+
 void ServiceState::setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent)
 {
   _hasNewVersion = hasNewVersion;
