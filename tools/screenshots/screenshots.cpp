@@ -51,9 +51,19 @@ QCoro::Task<> pause(std::chrono::milliseconds time)
   co_await timer;
 }
 
+// The pictures the README shows, also written at half size to <out>/small/.
+const QStringList g_readmeShots{QStringLiteral("route-home-connected-en"), QStringLiteral("route-location-en"),
+                                QStringLiteral("route-account-signed-in-en"), QStringLiteral("route-vip-en"),
+                                QStringLiteral("route-share-cn"), QStringLiteral("route-pay-plan-cn")};
+
 void save(QWidget &window, const QString &name)
 {
   const QString file = g_outDir + QLatin1Char('/') + name + QStringLiteral(".png");
+  if (g_readmeShots.contains(name)) {
+    QDir().mkpath(g_outDir + QStringLiteral("/small"));
+    const QImage half = window.grab().toImage().scaled(window.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    half.save(g_outDir + QStringLiteral("/small/") + name.mid(6) + QStringLiteral(".png"));
+  }
   if (!window.grab().save(file)) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
     g_status = 1;
@@ -208,7 +218,7 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
   // The sign-in announces the newest message; it is not part of this picture.
   for (SnackNotice *notice : app.findChildren<SnackNotice *>())
     notice->close();
-  co_await pause(800ms);
+  co_await pause(1500ms);
   save(app, QStringLiteral("route-account-signed-in") + suffix);
   user->logout(); // the next language starts as the device account again
   co_await pause(1200ms);
