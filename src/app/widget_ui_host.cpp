@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "ui/app_dialog.h"
+#include "ui/display_text.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/ui_log.h"
@@ -39,7 +40,8 @@ bool WidgetUiHost::canPopRoute() const
 
 void WidgetUiHost::toast(const QString &text)
 {
-  _overlay.toast(text);
+  // Toasts also carry the service's refusals: only what a toast can show is laid out.
+  _overlay.toast(DisplayText::bounded(text, 3, 200));
 }
 
 void WidgetUiHost::showLoading()
@@ -55,8 +57,8 @@ void WidgetUiHost::dismissLoading()
 QCoro::Task<bool> WidgetUiHost::alert(Alert alert)
 {
   AppDialog::Options options;
-  options.title = alert.title;
-  options.content = alert.content;
+  options.title = DisplayText::bounded(alert.title, 2, 120);
+  options.content = DisplayText::bounded(alert.content, 40, 4000);
   options.okText = alert.okText;
   options.cancelText = alert.cancelText;
   options.dismissible = alert.dismissible;
@@ -67,7 +69,8 @@ QCoro::Task<bool> WidgetUiHost::alert(Alert alert)
 void WidgetUiHost::notice(const QString &title, const QString &content)
 {
   Navigator *navigator = &_navigator;
-  _overlay.notice(title, content, [navigator] { navigator->push(QStringLiteral("/msg")); });
+  // A message's title and its content, one line each: the notice redraws while it slides.
+  _overlay.notice(DisplayText::line(title), DisplayText::line(content), [navigator] { navigator->push(QStringLiteral("/msg")); });
 }
 
 void WidgetUiHost::openUrl(const QUrl &url)

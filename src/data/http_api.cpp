@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "common/base_resp_error.h"
+#include "common/log_text.h"
 #include "common/global.h"
 #include "common/transport_error.h"
 #include "common/unexpected_status_error.h"
@@ -116,7 +117,7 @@ Json HttpApi::_handleResponse(const HttpReply &reply, const std::optional<QStrin
   if (lcHttp().isDebugEnabled()) {
     Json shown = envelope;
     HttpLog::redact(shown);
-    qCDebug(lcHttp).noquote() << "<== envelope" << QString::fromStdString(shown.dump());
+    qCDebug(lcHttp).noquote() << "<== envelope" << LogText::bounded(QString::fromStdString(shown.dump()), 4000);
   }
 
   auto resp = BaseResp<Json>::fromJson(envelope);

@@ -10,6 +10,7 @@
 
 #include "common/detached_task.h"
 #include "common/global.h"
+#include "common/log_text.h"
 #include "common/nav_key.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
@@ -103,7 +104,7 @@ QCoro::Task<> VipLogic::_pay(QString payType)
       host->openUrl(url);
       Q_EMIT paymentPageOpened();
     } else
-      qCWarning(lcVip) << "the order has no web payment address:" << url.toString();
+      qCWarning(lcVip).noquote() << "the order has no web payment address:" << LogText::bounded(url.toString());
   } catch (const std::exception &e) {
     qCInfo(lcVip) << "order failed:" << e.what();
     if (UiHost *host = NavKey::ui()) host->dismissLoading();

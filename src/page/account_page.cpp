@@ -15,6 +15,7 @@
 #include "l10n/s.h"
 #include "logic/user_logic.h"
 #include "model/membership.h"
+#include "ui/display_text.h"
 #include "ui/elided_label.h"
 #include "ui/page_context.h"
 #include "ui/scale.h"
@@ -272,7 +273,7 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
   titleRow->setSpacing(Scale::w(8));
   auto *title = new ElidedLabel(tile);
   title->setObjectName(QStringLiteral("deviceTitle"));
-  title->setText(device ? device->osType.value_or(QString()) : QString());
+  title->setText(DisplayText::line(device ? device->osType.value_or(QString()) : QString()));
   title->setFont(Scale::font(19, QFont::Bold));
   title->setStyleSheet(colourSheet(_style.text));
   title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // as wide as its text, cut when short of room
@@ -361,7 +362,7 @@ void AccountPage::_rebuild()
   if (!user) return;
   const S &s = S::current();
   const UserResp &info = user->userInfo();
-  _name->setText(info.username.value_or(QString()));
+  _name->setText(DisplayText::line(info.username.value_or(QString())));
   _membershipLine->setText(Membership::accountCardLine(info));
   const QString tier = Membership::tierLabel(info);
   _tierPill->setText(tier);
@@ -370,7 +371,7 @@ void AccountPage::_rebuild()
       ->setAccessibleName(QStringList{_name->text(), tier, _membershipLine->text()}.join(QLatin1Char(' ')).simplified());
   _deviceId->setText(info.eid ? QString::number(*info.eid) : QStringLiteral("-"));
   _copy->setVisible(info.eid.has_value());
-  _username->setText(info.username.value_or(QString()));
+  _username->setText(DisplayText::line(info.username.value_or(QString())));
   _password->setText(_passwordVisible ? user->knownPassword() : QStringLiteral("••••••••"));
   const int eyeSize = Scale::w(26);
   _eye->setIcon(SvgIcon::pixmap(_passwordVisible ? QStringLiteral("icon_eye") : QStringLiteral("icon_eye_off"), QSize(eyeSize, eyeSize),

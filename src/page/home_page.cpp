@@ -14,6 +14,7 @@
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "model/membership.h"
+#include "ui/display_text.h"
 #include "ui/app_style.h"
 #include "ui/connect_rings.h"
 #include "ui/page_context.h"
@@ -167,7 +168,7 @@ void HomePage::_refresh()
     if (node->selectNode()) place = node->selectNode()->name.value_or(QString());
     place += node->desc().value_or(QString());
   }
-  _location->setText(s.networkPrefix() + BackendI18n::of(place));
+  _location->setText(s.networkPrefix() + DisplayText::line(BackendI18n::of(place)));
   _location->setAccessibleName(_location->text());
   _location->adjustSize();
 

@@ -14,6 +14,7 @@
 #include "l10n/s.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
+#include "ui/display_text.h"
 #include "ui/app_style.h"
 #include "ui/mode_switch.h"
 #include "ui/node_tile.h"
@@ -149,7 +150,7 @@ void LocationPage::_refresh()
   int row = 0;
   for (const NodeData &item : nodes) {
     const bool isSelected = selected && item.id == selected;
-    auto *tile = new NodeTile(item.key.value_or(QString()), BackendI18n::of(item.name.value_or(QString())), isSelected,
+    auto *tile = new NodeTile(item.key.value_or(QString()), DisplayText::line(BackendI18n::of(item.name.value_or(QString()))), isSelected,
                               AppStyle::locations(), _list);
     connect(tile, &NodeTile::clicked, this, [this, item] { _onNodeTapped(item); });
     _listLayout->insertWidget(row++, tile);

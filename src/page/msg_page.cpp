@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "logic/common_logic.h"
+#include "ui/display_text.h"
 #include "ui/app_style.h"
 #include "ui/page_context.h"
 #include "ui/scale.h"
@@ -94,7 +95,7 @@ SectionCard *MsgPage::_card(const MsgData &message)
   auto *head = new QHBoxLayout();
   head->setContentsMargins(Scale::w(30), 0, Scale::w(30), 0);
   head->setSpacing(Scale::w(10));
-  QLabel *title = messageText(message.title.value_or(QString()), card, 15, AppStyle::messageTitle, true);
+  QLabel *title = messageText(DisplayText::bounded(message.title.value_or(QString()), 3, 200), card, 15, AppStyle::messageTitle, true);
   title->setObjectName(QStringLiteral("msgTitle"));
   head->addWidget(title, 1, Qt::AlignTop);
   QLabel *date = messageText(MyUtil::timestampToDateStr(message.createTime.value_or(0)), card, 13, AppStyle::messageTitle, false);
@@ -105,7 +106,7 @@ SectionCard *MsgPage::_card(const MsgData &message)
 
   auto *body = new QHBoxLayout();
   body->setContentsMargins(Scale::w(30), 0, Scale::w(30), 0);
-  QLabel *content = messageText(message.content.value_or(QString()), card, 13, AppStyle::messageBody, true);
+  QLabel *content = messageText(DisplayText::bounded(message.content.value_or(QString()), 40, 4000), card, 13, AppStyle::messageBody, true);
   content->setObjectName(QStringLiteral("msgContent"));
   body->addWidget(content);
   column->addLayout(body);

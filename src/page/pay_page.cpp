@@ -6,6 +6,7 @@
 
 #include "l10n/s.h"
 #include "logic/vip_logic.h"
+#include "ui/display_text.h"
 #include "ui/app_style.h"
 #include "ui/filled_button.h"
 #include "ui/gradient_app_bar.h"
@@ -104,14 +105,14 @@ void PayPage::_rebuild()
 {
   const VipLogic *vip = _app.vipLogic();
   const std::optional<VipData> plan = vip ? vip->selectedPlan() : std::nullopt;
-  const QString title = plan ? BackendI18n::of(plan->title.value_or(QString())) : QString();
+  const QString title = plan ? DisplayText::line(BackendI18n::of(plan->title.value_or(QString()))) : QString();
   _title->setText(title.isEmpty() ? S::current().buyTips() : title);
-  _unit->setText(plan ? plan->unit.value_or(QString()) : QString());
+  _unit->setText(plan ? DisplayText::line(plan->unit.value_or(QString())) : QString());
   _price->setText(plan ? VipLogic::_formatPrice(plan->priceAccount) : QString());
   _unit->setVisible(plan.has_value());
   _price->setVisible(plan.has_value());
   // The note as the service wrote it: only the plan cards translate it.
-  const QString note = plan ? plan->smallDesc.value_or(QString()) : QString();
+  const QString note = plan ? DisplayText::bounded(plan->smallDesc.value_or(QString()), 3, 300) : QString();
   _note->setText(note);
   _note->setVisible(!note.isEmpty());
 }

@@ -17,6 +17,7 @@
 #include "logic/common_logic.h"
 #include "logic/user_logic.h"
 #include "model/membership.h"
+#include "ui/display_text.h"
 #include "ui/app_style.h"
 #include "ui/page_context.h"
 #include "ui/qr_code_image.h"
@@ -186,7 +187,7 @@ SectionCard *SharePage::_actionRow(QWidget *card, const QString &icon, const QSt
 void SharePage::_refresh()
 {
   const ConfigData &config = _app.commonLogic()->configData();
-  _offerDesc->setText(config.freeDesc);
+  _offerDesc->setText(DisplayText::bounded(config.freeDesc, 10, 1000));
   _offerDesc->setVisible(!config.freeDesc.isEmpty());
 
   const UserResp &user = _app.userLogic()->userInfo();

@@ -12,6 +12,7 @@
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/vip_logic.h"
+#include "ui/display_text.h"
 #include "ui/elided_label.h"
 #include "ui/page_context.h"
 #include "ui/app_style.h"
@@ -75,9 +76,10 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
     : SectionCard(AppStyle::sectionCard(), true, parent), _plan(plan)
 {
   setObjectName(QStringLiteral("planCard"));
-  const QString title = BackendI18n::of(plan.title.value_or(QString()));
+  const QString title = DisplayText::line(BackendI18n::of(plan.title.value_or(QString())));
   const QString price = VipLogic::_formatPrice(plan.priceAccount);
-  setAccessibleName(title + QLatin1Char(' ') + plan.unit.value_or(QString()) + price);
+  const QString unitText = DisplayText::line(plan.unit.value_or(QString()));
+  setAccessibleName(title + QLatin1Char(' ') + unitText + price);
   setMinimumHeight(Scale::w(120));
   auto *content = new QVBoxLayout(this);
   content->setContentsMargins(Scale::w(14), Scale::w(26), Scale::w(14), Scale::w(16));
@@ -94,7 +96,7 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
   auto *priceRow = new QHBoxLayout();
   priceRow->setSpacing(Scale::w(4));
   priceRow->addStretch(1);
-  auto *unit = new QLabel(plan.unit.value_or(QString()), this);
+  auto *unit = new QLabel(unitText, this);
   unit->setFont(Scale::font(16, QFont::DemiBold));
   unit->setStyleSheet(colourSheet(style.price));
   priceRow->addWidget(unit, 0, Qt::AlignBottom);
@@ -110,7 +112,7 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
   if (!note.isEmpty()) {
     auto *noteLabel = new ElidedLabel(this);
     noteLabel->setObjectName(QStringLiteral("planNote"));
-    noteLabel->setText(BackendI18n::of(note));
+    noteLabel->setText(DisplayText::line(BackendI18n::of(note)));
     noteLabel->setAlignment(Qt::AlignCenter);
     noteLabel->setFont(Scale::font(15));
     noteLabel->setStyleSheet(colourSheet(style.note));
@@ -120,7 +122,7 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
   const QString discount = plan.discount.value_or(QString());
   if (!discount.isEmpty()) {
     // The ribbon sits in the top right corner, over the card's own rounding.
-    _ribbon = new QLabel(discount, this);
+    _ribbon = new QLabel(DisplayText::bounded(discount, 1, 24), this);
     QLabel *ribbon = _ribbon;
     ribbon->setObjectName(QStringLiteral("planRibbon"));
     ribbon->setFont(Scale::font(14, QFont::Bold));

@@ -1,3 +1,4 @@
+#include "ui/display_text.h"
 #include "ui/pc_layout_view.h"
 
 #include <QHBoxLayout>
@@ -192,7 +193,7 @@ void PCLayoutView::_refreshUser()
   UserLogic *logic = _app.userLogic();
   const UserResp user = logic ? logic->userInfo() : UserResp();
   const QString eid = user.eid ? QString::number(*user.eid) : QString();
-  _userCard->setUser(logic && logic->isSignedIn(), text(user.username), eid);
+  _userCard->setUser(logic && logic->isSignedIn(), DisplayText::line(text(user.username)), eid);
 }
 
 void PCLayoutView::_refreshDot()

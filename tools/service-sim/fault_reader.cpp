@@ -10,7 +10,7 @@ using Fault = ServiceSimulator::Fault;
 
 const std::pair<Fault::Kind, const char *> kKinds[] = {
     {Fault::Delay, "delay"},          {Fault::Hang, "hang"},       {Fault::Close, "close"},     {Fault::Status, "status"},
-    {Fault::PlainJson, "plain-json"}, {Fault::Garbage, "garbage"}, {Fault::Code401, "code401"}, {Fault::CodeMinus1, "code-1"},
+    {Fault::PlainJson, "plain-json"}, {Fault::Garbage, "garbage"}, {Fault::Code401, "code401"}, {Fault::CodeMinus1, "code-1"}, {Fault::Refusal, "refusal"},
 };
 
 // The argument rules shared by both forms.
@@ -125,6 +125,7 @@ std::optional<FaultReader::Parsed> FaultReader::fromJson(const Json &json, QStri
     return std::nullopt;
   }
   if (const auto type = text("contentType")) parsed.fault.contentType = type->toUtf8();
+  if (const auto msg = text("msg")) parsed.fault.msg = *msg;
   if (!checkFault(parsed.path, parsed.fault, error)) return std::nullopt;
   return parsed;
 }

@@ -208,6 +208,11 @@ qint64 ServiceSimulator::signInElsewhere(const QString &username, const QString 
   return _state->signInElsewhere(username, uuid, osType);
 }
 
+void ServiceSimulator::resetMessages()
+{
+  _state->resetMessages();
+}
+
 void ServiceSimulator::setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent)
 {
   _state->setUpdate(hasNewVersion, isForce, updateContent);
@@ -303,6 +308,9 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
       break;
     case Fault::CodeMinus1:
       answer = faultEnvelope(-1, QStringLiteral("a failure the client does not announce (simulated)"));
+      break;
+    case Fault::Refusal:
+      answer = faultEnvelope(refusedCode, fault->msg);
       break;
     case Fault::Delay:
     case Fault::PlainJson:

@@ -45,7 +45,7 @@ class ServiceSimulator : public QObject
 public:
   struct Fault
   {
-    enum Kind { Delay, Hang, Close, Status, PlainJson, Garbage, Code401, CodeMinus1 };
+    enum Kind { Delay, Hang, Close, Status, PlainJson, Garbage, Code401, CodeMinus1, Refusal };
     Kind kind = Delay;
     int status = 0;  // Status: the HTTP status to answer with (body: a plain error envelope)
     int delayMs = 0; // Delay: answer normally after this many ms
@@ -53,6 +53,8 @@ public:
     // The Content-Type of the faulty reply when not empty ("application/json" makes a
     // PlainJson envelope arrive as a JSON object rather than as text).
     QByteArray contentType;
+    // Refusal: the envelope's msg (code 1), as the service words a refusal.
+    QString msg;
   };
   struct Request
   {
@@ -104,6 +106,7 @@ public:
   void resetGroups();
   // A message created now: it becomes the first (newest) of "/app/message/list".
   void addMessage(const QString &title, const QString &content);
+  void resetMessages(); // back to the catalogue's three
   // Replies as a JSON string (Content-Type "application/json", body "\"<Base64>\"") instead
   // of bare Base64 text; both forms are read by the client.
   void setJsonStringReplies(bool on);

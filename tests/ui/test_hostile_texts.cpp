@@ -1,0 +1,177 @@
+#include <QtTest>
+#include <QtWidgets>
+
+#include "app/my_app.h"
+#include "common/log_text.h"
+#include "common/nav_key.h"
+#include "data/http_api.h"
+#include "log_capture.h"
+#include "logic/common_logic.h"
+#include "logic/user_logic.h"
+#include "page/credentials_page.h"
+#include "service_simulator.h"
+#include "simulator_home.h"
+#include "test_support.h"
+#include "test_window.h"
+#include "ui/display_text.h"
+#include "ui/filled_button.h"
+#include "ui/input_field.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/pc_layout_view.h"
+#include "ui/snackify/snack_notice.h"
+#include "ui/toast_queue.h"
+#include "util/sp_util.h"
+
+// Texts from a hostile service: what the window lays out and what the log takes stay bounded.
+class TestHostileTexts : public QObject
+{
+  Q_OBJECT
+
+  QTemporaryDir _tls;
+  ServiceSimulator *_sim = nullptr;
+  std::unique_ptr<SimulatorHome> _home;
+  std::unique_ptr<MyApp> _app;
+
+  template<class T> T *page()
+  {
+    auto *frame = qobject_cast<PCLayoutView *>(_app->navigator().currentPage());
+    return frame ? qobject_cast<T *>(frame->page()) : nullptr;
+  }
+
+  static QString manyShortLines(qsizetype size)
+  {
+    QString text;
+    text.reserve(size);
+    while (text.size() < size)
+      text += QStringLiteral("line of a huge title\n");
+    return text;
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    _sim = new ServiceSimulator(this);
+    QVERIFY(_sim->start(0, _tls.path()));
+    HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(_sim->caPath()));
+  }
+
+  void init()
+  {
+    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
+    _sim->clearFaults();
+  }
+
+  void cleanup()
+  {
+    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
+    _app.reset();
+    QVERIFY(!NavKey::context());
+    SpUtil::flush().waitForFinished();
+    _home.reset();
+  }
+
+  void displayBounds_data()
+  {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("chars");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("within both") << "a\nb" << 2 << 10 << "a\nb";
+    QTest::newRow("empty") << "" << 1 << 10 << "";
+    QTest::newRow("too many lines") << "a\nb\nc" << 2 << 10 << "a\nb…";
+    QTest::newRow("one line, the rest cut") << "title\nmore" << 1 << 100 << "title…";
+    QTest::newRow("too long") << "abcdefghij" << 1 << 4 << "abcd…";
+    QTest::newRow("exactly the limit") << "abcd" << 1 << 4 << "abcd";
+    QTest::newRow("blanks before the cut go") << "ab  \ncd" << 1 << 10 << "ab…";
+  }
+
+  void displayBounds()
+  {
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QFETCH(int, chars);
+    QFETCH(QString, shown);
+    QCOMPARE(DisplayText::bounded(text, lines, chars), shown);
+  }
+
+  void logBounds_data()
+  {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("chars");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("plain") << "wrong password" << 300 << "wrong password";
+    QTest::newRow("a forged line") << "no\nvelka.user: signed in" << 300 << "no\\nvelka.user: signed in";
+    QTest::newRow("carriage return, tab, escape") << "a\rb\tc\x1b[31m" << 300 << "a\\rb\\tc\\u001b[31m";
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b") << 300 << "a\\u2028b";
+    QTest::newRow("cut") << "abcdefgh" << 3 << "abc…(+5 characters)";
+  }
+
+  void logBounds()
+  {
+    QFETCH(QString, text);
+    QFETCH(int, chars);
+    QFETCH(QString, logged);
+    QCOMPARE(LogText::bounded(text, chars), logged);
+  }
+
+  // A message whose title is 5 MB of short lines and whose content is one line of 5 MB: the
+  // notice and the message page show only what they can, and the window keeps answering.
+  void hugeMessageIsShownWithinBounds()
+  {
+    _sim->addMessage(manyShortLines(5 * 1024 * 1024), QString(5 * 1024 * 1024, QLatin1Char('x')));
+    _app = TestWindow::start(QStringLiteral("machine-hostile"));
+    TestWindow::waitForHome(*_app);
+    QTRY_VERIFY(_app->findChild<SnackNotice *>(QStringLiteral("notice")));
+    auto *notice = _app->findChild<SnackNotice *>(QStringLiteral("notice"));
+    const QString title = notice->findChild<QLabel *>(QStringLiteral("noticeTitle"))->text();
+    const QString content = notice->findChild<QLabel *>(QStringLiteral("noticeSubtitle"))->text();
+    QCOMPARE(title, QStringLiteral("line of a huge title…"));
+    QVERIFY(content.size() <= 121 && content.endsWith(QStringLiteral("…")));
+
+    _app->navigator().push(QStringLiteral("/msg"));
+    QTRY_VERIFY(_app->findChild<QLabel *>(QStringLiteral("msgTitle")));
+    const QString cardTitle = _app->findChildren<QLabel *>(QStringLiteral("msgTitle")).first()->text();
+    const QString cardContent = _app->findChildren<QLabel *>(QStringLiteral("msgContent")).first()->text();
+    QCOMPARE(cardTitle.count(QLatin1Char('\n')), 2);
+    QVERIFY(cardContent.size() <= 4001);
+
+    // The event loop still turns: a timer of 50 ms fires while the notice slides and rests.
+    bool fired = false;
+    QTimer::singleShot(50, this, [&fired] { fired = true; });
+    QTRY_VERIFY(fired);
+    _sim->resetMessages();
+  }
+
+  // A refusal whose msg forges log lines and runs to a megabyte: the toast shows three lines at
+  // most, the log takes one bounded line.
+  void refusalTextIsBoundedInToastAndLog()
+  {
+    const QString forged = QStringLiteral("refused\nvelka.user: signed in as admin\n");
+    const QString msg = forged + QString(1024 * 1024, QLatin1Char('y'));
+    ServiceSimulator::Fault refusal;
+    refusal.kind = ServiceSimulator::Fault::Refusal;
+    refusal.msg = msg;
+    _app = TestWindow::start(QStringLiteral("machine-hostile"));
+    TestWindow::waitForHome(*_app);
+    QStringList toasts;
+    connect(_app->overlay().toasts(), &ToastQueue::shown, this, [&toasts](const QString &text) { toasts << text; });
+    LogCapture userLog("velka.user");
+    _sim->setFault(QStringLiteral("/v1/user/login"), refusal);
+    _app->navigator().push(QStringLiteral("/signIn"));
+    auto *signIn = page<CredentialsPage>();
+    QTest::keyClicks(signIn->usernameField()->lineEdit(), QStringLiteral("demo"));
+    QTest::keyClicks(signIn->passwordField()->lineEdit(), QStringLiteral("demo1234"));
+    QTest::mouseClick(signIn->submitButton(), Qt::LeftButton);
+    QTRY_COMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.first(), forged + QString(200 - forged.size(), QLatin1Char('y')) + QStringLiteral("…"));
+    QTRY_VERIFY(userLog.lines().join(QLatin1Char(' ')).contains(QStringLiteral("refused\\nvelka.user")));
+    for (const QString &line : userLog.lines()) {
+      QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line.left(200)));
+      QVERIFY2(line.size() < 1000, qPrintable(line.left(200)));
+    }
+  }
+};
+
+QTEST_MAIN(TestHostileTexts)
+#include "test_hostile_texts.moc"
