@@ -298,6 +298,51 @@ private Q_SLOTS:
       QVERIFY(data.lastMsgTime > 0);
     }
   }
+
+  // Killed (SIGKILL) at moments spread over a burst of 1,000 saves: the file is readable every
+  // time and holds one of the states written (or the first one, if the kill came before any).
+  void aKillDuringSavesLeavesAWrittenState()
+  {
+    const QString writer = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("profile_writer"));
+    QRandomGenerator random(20261216); // the moments vary from run to run of the loop, not between runs
+    QList<qint64> seen;
+    for (int round = 0; round < 12; ++round) {
+      QTemporaryDir home;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      for (const char *name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        environment.insert(QString::fromLatin1(name), home.path());
+      QProcess process;
+      process.setProcessEnvironment(environment);
+      process.start(writer);
+      QVERIFY(process.waitForStarted());
+      QByteArray output;
+      while (!output.contains("ready") && process.waitForReadyRead(10000))
+        output += process.readAllStandardOutput();
+      QVERIFY(output.contains("ready"));
+      QThread::usleep(random.bounded(0, 400) * 1000);
+      ::kill(pid_t(process.processId()), SIGKILL);
+      QVERIFY(process.waitForFinished(10000));
+
+      const QString path = home.filePath(QStringLiteral("velka/preferences.json"));
+      if (!QFile::exists(path)) {
+        seen << 0; // killed before the first save
+        continue;
+      }
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QByteArray text = file.readAll();
+      const Json stored = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+      QVERIFY2(stored.is_object() && stored.contains("profile"), text.left(200).constData());
+      const Json profile = Json::parse(stored["profile"].get<std::string>(), nullptr, false);
+      QVERIFY2(profile.is_object(), text.left(200).constData());
+      const qint64 state = profile.value("lastMsgTime", qint64(-1));
+      QVERIFY2(state >= 0 && state <= 1000, qPrintable(QString::number(state)));
+      seen << state;
+    }
+    // The moments reached into the burst, not only before or after it.
+    QVERIFY2(std::any_of(seen.begin(), seen.end(), [](qint64 s) { return s > 0 && s < 1000; }),
+             qPrintable(QString::number(seen.size())));
+  }
 };
 
 int main(int argc, char *argv[])
