@@ -15,6 +15,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config openssl qt6-base-dev qt6-svg-dev qt6-
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix)
 # Making and checking the Debian package: dpkg-shlibdeps, the desktop entry and AppStream checks.
 PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream)
+# The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
+FUZZ_PACKAGES=(clang)
 
 step() { printf '\n==> %s\n' "$*"; }
 fail() { printf '\nFAILED: %s\n' "$*" >&2; exit 1; }
