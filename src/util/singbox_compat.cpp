@@ -321,7 +321,8 @@ void SingboxCompat::_migrateDnsServers(Json &config)
     fallback = "direct";
   // A detour through an empty direct outbound is refused by the core, and no detour at all
   // means the same thing to it: the server dials directly.
-  if (fallback && isEmptyDirect(*listAt(config, "outbounds"), *fallback)) fallback.reset();
+  // (A configuration without an outbound list has no empty direct outbound to detour through.)
+  if (const Json *outbounds = listAt(config, "outbounds"); fallback && outbounds && isEmptyDirect(*outbounds, *fallback)) fallback.reset();
 
   for (Json &server : *listAt(*dns, "servers")) {
     if (!server.is_object()) continue;

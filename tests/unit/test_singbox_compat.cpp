@@ -45,7 +45,9 @@ private Q_SLOTS:
     QFETCH(QByteArray, expected);
     Json config = Json::parse(input.toStdString());
     SingboxCompat::migrateLegacySpecialOutbounds(config);
-    QCOMPARE(QByteArray::fromStdString(config.dump(2)), expected);
+    const QByteArray actual = QByteArray::fromStdString(config.dump(2));
+    if (actual != expected) qWarning().noquote() << "whole output:" << actual; // QCOMPARE shows only the start
+    QCOMPARE(actual, expected);
   }
 
   // A dropped rule cannot be replaced; the log is where support finds what the line lost.
