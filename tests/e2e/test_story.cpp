@@ -6,6 +6,7 @@
 #include "app/my_app.h"
 #include "common/global.h"
 #include "common/nav_key.h"
+#include "browser_stand_in.h"
 #include "core_processes.h"
 #include "data/http_api.h"
 #include "logic/common_logic.h"
@@ -36,17 +37,6 @@
 #include "util/process_manager.h"
 #include "util/sp_util.h"
 
-// Takes the addresses the client hands to the browser, instead of a browser.
-class StoryBrowser : public QObject
-{
-  Q_OBJECT
-public:
-  QList<QUrl> opened;
-
-public Q_SLOTS:
-  void open(const QUrl &url) { opened << url; }
-};
-
 // The story of a new user, through the real window (offscreen), the simulator over HTTPS and the
 // stand-in core as a real child process. Controls are found by their objectName; each step
 // checks what the simulator received.
@@ -58,7 +48,7 @@ class TestStory : public QObject
   ServiceSimulator *_sim = nullptr;
   std::unique_ptr<SimulatorHome> _home;
   std::unique_ptr<MyApp> _app;
-  StoryBrowser _browser;
+  BrowserStandIn _browser;
   QStringList _toasts;
 
   template<class T = QWidget> T *find(const QString &name)
@@ -112,15 +102,11 @@ private Q_SLOTS:
     _sim = new ServiceSimulator(this);
     QVERIFY(_sim->start(0, _tls.path()));
     HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(_sim->caPath()));
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &_browser, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &_browser, "open");
     _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
   }
 
   void cleanupTestCase()
   {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     _app.reset();
     SpUtil::flush().waitForFinished();
     _home.reset();

@@ -13,6 +13,7 @@
 #include "page/modify_page.h"
 #include "page/pay_page.h"
 #include "page/vip_page.h"
+#include "browser_stand_in.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_support.h"
@@ -29,17 +30,6 @@
 #include <nlohmann/json.hpp>
 
 using namespace std::chrono_literals;
-
-// Takes the addresses the client hands to the browser, instead of a browser.
-class BrowserStandIn : public QObject
-{
-  Q_OBJECT
-public:
-  QList<QUrl> opened;
-
-public Q_SLOTS:
-  void open(const QUrl &url) { opened << url; }
-};
 
 // The sign-in, sign-up, change-password, account, plans and pay pages in the window, against
 // the simulator.
@@ -126,14 +116,6 @@ private Q_SLOTS:
     _sim = new ServiceSimulator(this);
     QVERIFY(_sim->start(0, _tls.path()));
     HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(_sim->caPath()));
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &_browser, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &_browser, "open");
-  }
-
-  void cleanupTestCase()
-  {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
   }
 
   void init()
