@@ -89,6 +89,17 @@ class TestAccountPages : public QObject
     return Json();
   }
 
+  // The service's plans; asked again when a reply was lost to the tests' 1-second limits on a
+  // loaded machine (a failed price list is dropped silently, as it should be).
+  static bool loadPlans(VipLogic *vip)
+  {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (QTest::qWaitFor([vip] { return !vip->sVipList().isEmpty(); }, 5000)) return true;
+      vip->getPriceList();
+    }
+    return !vip->sVipList().isEmpty();
+  }
+
   static UserSessionData session(std::optional<qint64> eid, const QString &osType)
   {
     UserSessionData data;
@@ -128,7 +139,8 @@ private Q_SLOTS:
 
   void cleanup()
   {
-    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
+    // A request held by a hang fault ends only at its time limit.
+    if (_app) QTRY_COMPARE_WITH_TIMEOUT(_app->appState().api().pendingRequests(), 0, 15000);
     _app.reset();
     QVERIFY(!NavKey::context());
     SpUtil::flush().waitForFinished();
@@ -342,11 +354,17 @@ private Q_SLOTS:
     auto *account = page<AccountPage>();
     QVERIFY(account);
     QCOMPARE(account->findChild<QLabel *>(QStringLiteral("deviceCount"))->text(), QStringLiteral("Devices 4"));
-    labelsNamed(account, QString()); // settles the rebuild
+    const auto shownTiles = [account] {
+      labelsNamed(account, QString()); // settles the rebuild
+      QList<QWidget *> tiles;
+      for (QWidget *tile : account->findChildren<QWidget *>(QStringLiteral("deviceTile")))
+        if (tile->isVisibleTo(account)) tiles << tile;
+      return tiles;
+    };
+    QTRY_COMPARE(shownTiles().size(), 4);
     QStringList ids;
     QStringList icons;
-    for (QWidget *tile : account->findChildren<QWidget *>(QStringLiteral("deviceTile"))) {
-      if (!tile->isVisibleTo(account)) continue;
+    for (QWidget *tile : shownTiles()) {
       ids << tile->findChild<QLabel *>(QStringLiteral("deviceIdLine"))->text();
       icons << tile->findChild<QLabel *>(QStringLiteral("deviceSymbol"))->property("icon").toString();
     }
@@ -382,7 +400,7 @@ private Q_SLOTS:
     VipLogic *vip = app.appState().vipLogic();
     auto *plans = page<VipPage>();
     QVERIFY(plans);
-    QTRY_VERIFY(!vip->sVipList().isEmpty());
+    QVERIFY(loadPlans(vip));
 
     VipData gold = plan(0, QStringLiteral("1个月"), 19.9, QStringLiteral("折合 USD 0.66 / 天"));
     gold.discount = QStringLiteral("-10%");
@@ -398,7 +416,9 @@ private Q_SLOTS:
     QCOMPARE(labelsNamed(blackColumn, QStringLiteral("noPlans")), QStringList{QStringLiteral("No plans available")});
 
     // The service's own list again, then its first Black Gold plan.
+    vip->setSVipList({});
     vip->getPriceList();
+    QVERIFY(loadPlans(vip));
     QTRY_VERIFY(!labelsNamed(blackColumn, QStringLiteral("planTitle")).isEmpty());
     const VipData chosen = vip->sVipList().first();
     auto *card = blackColumn->findChildren<PlanCard *>().first();
