@@ -10,6 +10,7 @@
 
 #include "common/base_resp_error.h"
 #include "common/log_text.h"
+#include "json/json_depth.h"
 #include "common/global.h"
 #include "common/transport_error.h"
 #include "common/unexpected_status_error.h"
@@ -103,6 +104,8 @@ Json HttpApi::_handleResponse(const HttpReply &reply, const std::optional<QStrin
   // "application/json", "Application/JSON; charset=utf-8": the label is matched without regard to case.
   if (reply.contentType.toLower().contains("json")) {
     // A JSON reply is decoded first; only a JSON string is text.
+    if (JsonDepth::nestsDeeperThan(reply.body.constData(), std::size_t(reply.body.size())))
+      throw TypeError("the reply nests deeper than the client reads");
     const Json decoded = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size(), nullptr, false);
     if (decoded.is_discarded()) throw TypeError("FormatException: the reply declares JSON but is not JSON");
     if (!decoded.is_string()) throw TypeError(std::string("the reply body is a JSON ") + decoded.type_name() + ", not text");
@@ -111,6 +114,7 @@ Json HttpApi::_handleResponse(const HttpReply &reply, const std::optional<QStrin
   const AesKeyPair pair = EncryptUtils::replyPair();
   // A body that does not decrypt comes back unchanged: an envelope sent in the clear is read as it is.
   const QByteArray plain = EncryptUtils::aesDecrypt(text, pair.key, pair.iv);
+  if (JsonDepth::nestsDeeperThan(plain.constData(), std::size_t(plain.size()))) throw TypeError("the reply nests deeper than the client reads");
   Json envelope = Json::parse(plain.constData(), plain.constData() + plain.size(), nullptr, false);
   if (envelope.is_discarded()) throw TypeError("FormatException: the reply is not JSON");
   if (!envelope.is_object()) throw TypeError(std::string("the reply is a JSON ") + envelope.type_name() + ", not an envelope");

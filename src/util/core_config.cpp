@@ -19,6 +19,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "common/type_error.h"
+#include "json/json_depth.h"
 #include "util/core_log.h"
 #include "util/singbox_compat.h"
 
@@ -131,6 +132,8 @@ QCoro::Task<> CoreConfig::copyRuleSets(QString assetsFolder, QString folder)
 
 QByteArray CoreConfig::handleConfig(const QByteArray &text, const Options &options)
 {
+  if (JsonDepth::nestsDeeperThan(text.constData(), std::size_t(text.size())))
+    throw TypeError("the line configuration nests deeper than the client reads");
   try {
     Json config = Json::parse(text.cbegin(), text.cend());
     return QByteArray::fromStdString(prepare(std::move(config), options).dump(2));

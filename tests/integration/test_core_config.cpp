@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/paths.h"
+#include "common/type_error.h"
 #include "test_support.h"
 #include "util/core_config.h"
 
@@ -88,6 +89,17 @@ class TestCoreConfig : public QObject
   }
 
 private Q_SLOTS:
+  // A configuration nested far deeper than any real one is refused before it is read (reading
+  // it would recurse once per level).
+  void deepNestingIsRefused()
+  {
+    const QByteArray config = "{\"outbounds\":" + QByteArray(300000, '[') + QByteArray(300000, ']') + "}";
+    CoreConfig::Options options;
+    options.ruleSetFolder = QStringLiteral("/nonexistent");
+    options.portProbe = [] { return 9090; };
+    QVERIFY_THROWS_EXCEPTION(TypeError, CoreConfig::handleConfig(config, options));
+  }
+
   void init() { QDir(srsDirectory()).removeRecursively(); }
 
   void copiesTheRuleSetsFromTheAssets()

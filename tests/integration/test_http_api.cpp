@@ -217,6 +217,42 @@ private Q_SLOTS:
     QTest::newRow("code -1 is a refusal") << int(Fault::CodeMinus1) << 0 << 1 << "refusal";
   }
 
+  // A reply nested hundreds of thousands of levels deep (a few hundred kilobytes) would exhaust
+  // the stack when it is copied or read; the client measures it first and refuses it. Nesting
+  // within the limit, and brackets inside strings, are read as usual.
+  void deepNestingIsATypeError_data()
+  {
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("refused");
+    const auto nested = [](int levels) {
+      return QStringLiteral("{\"code\":0,\"msg\":\"ok\",\"data\":{\"list\":") + QString(levels, QLatin1Char('[')) + QString(levels, QLatin1Char(']')) +
+             QStringLiteral("}}");
+    };
+    QTest::newRow("200,000 levels") << nested(200000) << true;
+    QTest::newRow("one past the limit") << nested(128 - 1) << true; // the envelope and data add two levels
+    QTest::newRow("at the limit") << nested(128 - 2) << false;
+    QTest::newRow("brackets in a string") << QStringLiteral("{\"code\":0,\"msg\":\"") + QString(100000, QLatin1Char('[')) +
+                                                 QStringLiteral("\",\"data\":{\"list\":[]}}")
+                                          << false;
+  }
+
+  void deepNestingIsATypeError()
+  {
+    QFETCH(QString, body);
+    QFETCH(bool, refused);
+    Fault reply = fault(Fault::Body);
+    reply.msg = body;
+    sim()->setFault(QStringLiteral("/app/message/list"), reply);
+    const auto failure = failureOf(api().get<MsgResp>(QStringLiteral("/app/message/list")));
+    std::optional<TypeError> type;
+    if (refused) {
+      QVERIFY(as(failure, type));
+      QVERIFY(QString::fromUtf8(type->what()).contains(QStringLiteral("nests deeper")));
+    } else {
+      QVERIFY2(!as(failure, type) || !QString::fromUtf8(type->what()).contains(QStringLiteral("nests deeper")), type ? type->what() : "");
+    }
+  }
+
   void repetitions()
   {
     QFETCH(int, kind);

@@ -10,7 +10,7 @@ using Fault = ServiceSimulator::Fault;
 
 const std::pair<Fault::Kind, const char *> kKinds[] = {
     {Fault::Delay, "delay"},          {Fault::Hang, "hang"},       {Fault::Close, "close"},     {Fault::Status, "status"},
-    {Fault::PlainJson, "plain-json"}, {Fault::Garbage, "garbage"}, {Fault::Code401, "code401"}, {Fault::CodeMinus1, "code-1"}, {Fault::Refusal, "refusal"},
+    {Fault::PlainJson, "plain-json"}, {Fault::Garbage, "garbage"}, {Fault::Code401, "code401"}, {Fault::CodeMinus1, "code-1"}, {Fault::Refusal, "refusal"}, {Fault::Body, "body"},
 };
 
 // The argument rules shared by both forms.

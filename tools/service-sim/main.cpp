@@ -45,6 +45,7 @@ const char *const kDescription = "The Velka service on loopback, for tests and t
                                  "  code401      an encrypted envelope with code 401\n"
                                  "  code-1       an encrypted envelope with code -1\n"
                                  "  refusal      an encrypted envelope with code 1 and the fault's \"msg\"\n"
+                                 "  body         the fault's \"msg\" as the whole reply body (text/plain)\n"
                                  "Examples: --fault /v1/user=status:503  --fault /app/config=delay:3000x2\n"
                                  "          --fault /v2/vpn/group/list=hang\n"
                                  "\n"

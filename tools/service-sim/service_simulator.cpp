@@ -312,6 +312,11 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
     case Fault::Refusal:
       answer = faultEnvelope(refusedCode, fault->msg);
       break;
+    case Fault::Body:
+      reply.body = fault->msg.toUtf8();
+      reply.contentType = "text/plain; charset=utf-8";
+      encoded = true;
+      break;
     case Fault::Delay:
     case Fault::PlainJson:
       answer = _state->answer(request);

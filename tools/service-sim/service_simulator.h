@@ -45,7 +45,7 @@ class ServiceSimulator : public QObject
 public:
   struct Fault
   {
-    enum Kind { Delay, Hang, Close, Status, PlainJson, Garbage, Code401, CodeMinus1, Refusal };
+    enum Kind { Delay, Hang, Close, Status, PlainJson, Garbage, Code401, CodeMinus1, Refusal, Body };
     Kind kind = Delay;
     int status = 0;  // Status: the HTTP status to answer with (body: a plain error envelope)
     int delayMs = 0; // Delay: answer normally after this many ms
@@ -53,7 +53,8 @@ public:
     // The Content-Type of the faulty reply when not empty ("application/json" makes a
     // PlainJson envelope arrive as a JSON object rather than as text).
     QByteArray contentType;
-    // Refusal: the envelope's msg (code 1), as the service words a refusal.
+    // Refusal: the envelope's msg (code 1), as the service words a refusal. Body: the whole
+    // reply body, sent as it is (text/plain), such as an envelope in the clear.
     QString msg;
   };
   struct Request
