@@ -29,7 +29,10 @@ inline std::unique_ptr<MyApp> start(const QString &machine, const QString &langu
   };
   options.user.localeName = [] { return QStringLiteral("en_US"); };
   options.common = CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}};
+  // 3-second phase limits: a whole window under test, with other suites beside it, must not lose
+  // a reply to the limit (the client drops some failures silently, as it should).
   options.http = SimulatorHome::quickTiming();
+  options.http.timeouts = {3000ms, 3000ms, 3000ms};
   options.uiTimeScale = 0.02;
   options.tray = tray;
   auto app = std::make_unique<MyApp>(options);
