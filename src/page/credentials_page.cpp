@@ -17,10 +17,7 @@
 #include "ui/scroll_column.h"
 #include "ui/svg_icon.h"
 
-namespace {
-
-// The application mark in the brand gradient, at its own aspect ratio (192 x 135).
-QLabel *logo(QWidget *parent)
+QLabel *CredentialsPage::logo(QWidget *parent)
 {
   auto *label = new QLabel(parent);
   const int width = Scale::w(130);
@@ -29,8 +26,6 @@ QLabel *logo(QWidget *parent)
   label->setObjectName(QStringLiteral("logo"));
   return label;
 }
-
-} // namespace
 
 CredentialsPage::CredentialsPage(PageContext &app, Mode mode, QWidget *parent) : QWidget(parent), _app(app), _mode(mode)
 {

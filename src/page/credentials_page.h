@@ -5,6 +5,7 @@
 class FilledButton;
 class InputField;
 class PageContext;
+class QLabel;
 class QPushButton;
 
 // The sign-in and sign-up pages: the logo, the username and password fields, the main button
@@ -22,6 +23,10 @@ public:
   InputField *passwordField() const { return _password; }
   FilledButton *submitButton() const { return _submit; }
   QPushButton *linkButton() const { return _link; }
+
+  // The application mark in the brand gradient, at its own aspect ratio (192 x 135): the logo
+  // of the sign-in, sign-up and change-password pages.
+  static QLabel *logo(QWidget *parent);
 
 protected:
   void mousePressEvent(QMouseEvent *event) override;

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/s.h"
+#include "page/credentials_page.h"
 #include "logic/user_logic.h"
 #include "ui/app_style.h"
 #include "ui/filled_button.h"
@@ -32,11 +33,7 @@ ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _ap
   QVBoxLayout *column = scroll->column();
   column->setSpacing(Scale::w(22));
   column->addSpacing(Scale::w(12));
-  auto *logo = new QLabel(scroll->content());
-  const int width = Scale::w(130);
-  logo->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_m_blue"), QSize(width, width * 135 / 192)));
-  logo->setAlignment(Qt::AlignCenter);
-  column->addWidget(logo);
+  column->addWidget(CredentialsPage::logo(scroll->content()));
   column->addSpacing(Scale::w(16));
   _password = new InputField(QStringLiteral("icon_shield"), s.enterPassword(), true);
   _password->setObjectName(QStringLiteral("newPasswordField"));

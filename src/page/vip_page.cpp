@@ -269,6 +269,9 @@ void VipPage::_fill(QVBoxLayout *plans, const QList<VipData> &list)
 void VipPage::_rebuild()
 {
   VipLogic *vip = _app.vipLogic();
-  _fill(_blackGoldPlans, vip ? vip->sVipList() : QList<VipData>());
-  _fill(_goldPlans, vip ? vip->vipList() : QList<VipData>());
+  const std::pair<QList<VipData>, QList<VipData>> lists{vip ? vip->sVipList() : QList<VipData>(), vip ? vip->vipList() : QList<VipData>()};
+  if (_shown == lists) return;
+  _shown = lists;
+  _fill(_blackGoldPlans, lists.first);
+  _fill(_goldPlans, lists.second);
 }

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 #include "model/vip_data.h"
 #include "ui/app_style.h"
 #include "ui/section_card.h"
@@ -45,4 +48,7 @@ private:
   AppStyle::VipStyle _style;
   QVBoxLayout *_blackGoldPlans = nullptr;
   QVBoxLayout *_goldPlans = nullptr;
+  // What the columns show: the controller also notifies for a pick and once per reply before
+  // its lists change, and those leave the cards as they are.
+  std::optional<std::pair<QList<VipData>, QList<VipData>>> _shown;
 };
