@@ -14,7 +14,6 @@
 #include "ui/page_context.h"
 #include "ui/scale.h"
 #include "ui/scroll_column.h"
-#include "ui/svg_icon.h"
 
 ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {
