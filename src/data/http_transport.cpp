@@ -39,8 +39,8 @@ enum class Phase { Connecting, Sending, Receiving };
 //    progress; receiving from then on, restarted by every piece of the reply. When a limit
 //    passes the reply is aborted, which Qt reports as OperationCanceledError, and the
 //    client's own note of the phase decides the kind.
-//  - Any reply with an HTTP status is a reply: 2xx is success, anything else BadStatus
-//    with the status and body (Qt's ContentNotFoundError, ServiceUnavailableError and the
+//  - Any reply with an HTTP status is a reply, unless its connection failed before the
+//    body was whole: 2xx is success, anything else BadStatus with the status and body (Qt's ContentNotFoundError, ServiceUnavailableError and the
 //    like carry the status).
 //  - SslHandshakeFailedError (untrusted certificate, wrong host name) is TlsCertificate.
 //  - Refused, closed, host not found, temporary network failure, proxy trouble are
@@ -216,7 +216,11 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
     if (_options.logRequests) qCDebug(lcHttp).noquote() << "<-- " << kindName(kind) << request.url.toString();
     throw TransportError(kind, std::string(kindName(kind)) + " for " + request.url.toString().toStdString());
   }
-  if (statusAttr.isValid()) {
+  // A reply cut short (the connection closed before the body its head announced) carries a
+  // status too: failures of the connection and of a proxy (Qt's codes below 201) come first.
+  const QNetworkReply::NetworkError error = reply->error();
+  const bool connectionFailed = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+  if (statusAttr.isValid() && !connectionFailed) {
     HttpReply result;
     result.status = statusAttr.toInt();
     result.body = reply->readAll();
@@ -226,7 +230,7 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
     throw TransportError(Kind::BadStatus, "HTTP status " + std::to_string(result.status) + " for " + request.url.toString().toStdString(),
                          result.status, result.body);
   }
-  const Kind kind = kindOf(reply->error());
+  const Kind kind = kindOf(error);
   if (_options.logRequests) qCDebug(lcHttp).noquote() << "<--" << kindName(kind) << request.url.toString() << reply->errorString();
   throw TransportError(kind, std::string(kindName(kind)) + ": " + reply->errorString().toStdString());
 }

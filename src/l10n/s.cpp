@@ -171,6 +171,7 @@ QString S::connectOff() const { return text(QT_TRID_NOOP("connectOff")); }
 
 //% "Connect"
 QString S::connectOn() const { return text(QT_TRID_NOOP("connectOn")); }
+QString S::connectFailed() const { return text(QT_TRID_NOOP("connectFailed")); }
 
 //% "Need help? Contact"
 QString S::contactShort() const { return text(QT_TRID_NOOP("contactShort")); }

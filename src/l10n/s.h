@@ -42,6 +42,7 @@ public:
   QString confirmClearLogs() const;
   QString connectOff() const;
   QString connectOn() const;
+  QString connectFailed() const;
   QString contactShort() const;
   QString copy() const;
   QString copyAllLogs() const;

@@ -67,6 +67,10 @@
         <source>Disconnect</source>
         <translation>关闭维卡</translation>
     </message>
+    <message id="connectFailed">
+        <source>Connection failed</source>
+        <translation>连接失败</translation>
+    </message>
     <message id="connectOn">
         <source>Connect</source>
         <translation>开启维卡</translation>

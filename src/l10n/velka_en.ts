@@ -67,6 +67,10 @@
         <source>Disconnect</source>
         <translation>Disconnect</translation>
     </message>
+    <message id="connectFailed">
+        <source>Connection failed</source>
+        <translation>Connection failed</translation>
+    </message>
     <message id="connectOn">
         <source>Connect</source>
         <translation>Connect</translation>

@@ -166,6 +166,7 @@ QCoro::Task<> NodeLogic::_start()
     _user.checkVip();
     co_return;
   }
+  const quint64 attempt = ++_attempts;
   setDesc(QString());
   setDelay(3);
   setCoreStatus(CoreStatus::connecting);
@@ -191,8 +192,13 @@ QCoro::Task<> NodeLogic::_start()
     QByteArray config = EncryptUtils::aesDecrypt(reply.config.value_or(QString()).toUtf8());
     prepared = handleConfig(config);
   } catch (const std::exception &e) {
-    // The screen stays on connecting until the user stops it.
     qCWarning(lcNode) << "the line configuration could not be used:" << e.what();
+    // The attempt is over: the screen says so and offers to connect again, unless the user
+    // has stopped it or started another meanwhile.
+    if (self && attempt == _attempts && _coreStatus == CoreStatus::connecting) {
+      setCoreStatus(CoreStatus::connectError);
+      setDesc(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"));
+    }
     co_return;
   }
   try {

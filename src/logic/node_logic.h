@@ -78,6 +78,7 @@ private:
   int _delay = 3;
   CoreStatus _coreStatus = CoreStatus::none;
   int _secondMs = 1000;
+  quint64 _attempts = 0; // connect attempts begun; a failure speaks only for the latest
   HttpApi &_api;
   UserLogic &_user;
   QString _srsDirectory;

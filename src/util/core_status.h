@@ -9,7 +9,7 @@ enum class CoreStatus {
   connected,     // the core process has been started
   disconnecting, // a stop is under way
   disconnected,  // no core runs
-  connectError,  // shown like disconnected; nothing in the client sets it
+  connectError,  // an attempt failed before its core started; shown like disconnected
 };
 
 // The value's identifier ("connected"); the log report sends it.

@@ -20,6 +20,7 @@
 #include "logic/vip_logic.h"
 #include "platform/updater.h"
 #include "service_simulator.h"
+#include "silent_listener.h"
 #include "simulator_home.h"
 #include "test_support.h"
 
@@ -143,6 +144,7 @@ class TestControllers : public QObject
   QTemporaryDir _tls;
   ServiceSimulator *_sim = nullptr;
   std::unique_ptr<Context> _context;
+  SilentListener *_silent = nullptr;
 
   FakeUiHost &ui() { return _context->host; }
   HttpApi &api() { return _home->api(); }
@@ -203,6 +205,7 @@ private Q_SLOTS:
     _sim = new ServiceSimulator(this);
     QVERIFY(_sim->start(0, _tls.path()));
     HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(_sim->caPath()));
+    _silent = new SilentListener(this);
   }
 
   void init()
@@ -698,6 +701,83 @@ private Q_SLOTS:
     QCOMPARE(changes > 0, notified);
   }
 
+  // Every operation that shows the loading indicator or the connecting state, under each kind
+  // of outcome a request can come to (the client's own matrix has every fault on every
+  // endpoint): once it has settled, the indicator is closed, the screen is not left on
+  // connecting, and a session is held (a rejected one has been replaced).
+  void faultsLeaveNothingOpen_data()
+  {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("fault");
+    const QStringList operations{"sign-in", "sign-up", "sign-out", "password", "update check", "pay", "connect"};
+    const QStringList faults{"connect timeout", "hang",    "502",     "401 by status", "401 by envelope",
+                             "204",             "garbage", "truncated", "20 MB"};
+    for (const QString &operation : operations) {
+      for (const QString &fault : faults) QTest::addRow("%s, %s", qPrintable(operation), qPrintable(fault)) << operation << fault;
+    }
+  }
+
+  void faultsLeaveNothingOpen()
+  {
+    using Fault = ServiceSimulator::Fault;
+    QFETCH(QString, operation);
+    QFETCH(QString, fault);
+    HttpApi::Timing timing = SimulatorHome::quickTiming();
+    // Short limits; the service takes a while to make a reply of 20 MB.
+    timing.timeouts = {400ms, 400ms, fault == QLatin1String("20 MB") ? 5000ms : 400ms};
+    timing.firstRepeat = 10ms;
+    timing.secondRepeat = 20ms;
+    _home.reset(); // one home at a time: its end resets the client's state
+    _home = std::make_unique<SimulatorHome>(*_sim, timing);
+    _sim->addAccount(QStringLiteral("steady"), QStringLiteral("steady-pw"), 2, QDateTime::currentMSecsSinceEpoch() + 86400000);
+    start();
+    if (QTest::currentTestFailed()) return;
+    NodeLogic *node = newNode();
+    node->setSecondMs(30);
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    QTRY_VERIFY(!_context->vip->vipList().isEmpty());
+    node->setSelectNode(usableNodes().value(1));
+    _context->vip->toPay(_context->vip->vipList().first());
+
+    static const QMap<QString, QString> paths{{"sign-in", "/v1/user/login"},      {"sign-up", "/v1/user/login"},
+                                              {"sign-out", "/v1/user/login"},     {"password", "/v1/user/set_password"},
+                                              {"update check", "/v1/android/version"}, {"pay", "/v2/order/create/epay"},
+                                              {"connect", "/v3/vpn/line/config/encry"}};
+    Fault f;
+    f.kind = Fault::Status;
+    if (fault == QLatin1String("connect timeout")) Global::data().baseApiUrl = _silent->baseUrl();
+    else if (fault == QLatin1String("hang")) f.kind = Fault::Hang;
+    else if (fault == QLatin1String("401 by envelope")) f.kind = Fault::Code401;
+    else if (fault == QLatin1String("garbage")) f.kind = Fault::Garbage;
+    else if (fault == QLatin1String("truncated")) f.kind = Fault::Truncated;
+    else if (fault == QLatin1String("20 MB")) f.kind = Fault::Huge;
+    else f.status = fault.left(3).toInt();
+    // A rejected session is rejected once: the new session the client then asks for is granted.
+    if (fault.startsWith(QLatin1String("401"))) f.count = 1;
+    if (fault != QLatin1String("connect timeout")) _sim->setFault(paths.value(operation), f);
+    static int signUps = 0;
+
+    ui().loadingShown = ui().loadingDismissed = 0;
+    if (operation == QLatin1String("sign-in")) _context->user->regUsername(QStringLiteral("steady"), QStringLiteral("steady-pw"), true);
+    else if (operation == QLatin1String("sign-up")) _context->user->regUsername(QStringLiteral("new-%1").arg(++signUps), QStringLiteral("new-pw-1"), false);
+    else if (operation == QLatin1String("sign-out")) _context->user->logout();
+    else if (operation == QLatin1String("password")) _context->user->modifyPassword(Global::data().password);
+    else if (operation == QLatin1String("update check")) _context->user->getUpdate(true);
+    else if (operation == QLatin1String("pay")) _context->vip->pay(QStringLiteral("alipay"));
+    else node->start();
+
+    if (operation == QLatin1String("connect")) QTRY_VERIFY_WITH_TIMEOUT(node->coreStatus() != CoreStatus::connecting, 15000);
+    else QTRY_VERIFY_WITH_TIMEOUT(ui().loadingShown == 1 && ui().loadingDismissed == 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(api().pendingRequests(), 0, 15000);
+    _sim->clearFaults();
+    Global::data().baseApiUrl = _sim->baseUrl();
+    QTest::qWait(50); // anything that follows the outcome
+    QCOMPARE(ui().loadingDismissed, ui().loadingShown);
+    QVERIFY2(node->coreStatus() != CoreStatus::connecting, qPrintable(coreStatusName(node->coreStatus())));
+    QTRY_VERIFY(Global::data().token.has_value()); // a rejected session is replaced
+    QTRY_COMPARE(api().pendingRequests(), 0);
+  }
+
   void failedLineConfiguration_data()
   {
     QTest::addColumn<int>("fault");            // a ServiceSimulator::Fault::Kind; -1: none
@@ -707,8 +787,9 @@ private Q_SLOTS:
     QTest::newRow("a reply that is no envelope") << int(ServiceSimulator::Fault::Garbage) << false;
   }
 
-  // A line configuration that cannot be had leaves the screen on connecting, silently; the
-  // countdown runs down to 0, and then the user's stop works and no core runs.
+  // A line configuration that cannot be had ends the attempt: the screen shows the failure
+  // beside the location and offers to connect again (the countdown stops), no core runs, and
+  // nothing else is shown. A second press starts afresh and succeeds once the service is well.
   void failedLineConfiguration()
   {
     QFETCH(int, fault);
@@ -731,26 +812,46 @@ private Q_SLOTS:
       f.status = 503;
       _sim->setFault(QStringLiteral("/v3/vpn/line/config/encry"), f);
     }
-    QList<int> delays;
-    connect(_context->node, &NodeLogic::changed, this, [&] {
-      if (delays.isEmpty() || delays.last() != _context->node->delay()) delays << _context->node->delay();
-    });
 
     _context->node->start();
-    QTRY_VERIFY(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")) >= 1);
-    QTRY_COMPARE(api().pendingRequests(), 0);
-    QTRY_COMPARE(_context->node->delay(), 0);
-    QCOMPARE(delays, QList<int>({3, 2, 1, 0}));
     QCOMPARE(_context->node->coreStatus(), CoreStatus::connecting);
+    QTRY_COMPARE(_context->node->coreStatus(), CoreStatus::connectError);
+    QCOMPARE(_context->node->desc(), std::optional<QString>(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）")));
+    const int delay = _context->node->delay();
+    QTest::qWait(100); // three of the test's seconds: the countdown has stopped
+    QCOMPARE(_context->node->delay(), delay);
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::connectError);
     QVERIFY(!NativeUtil::hasCurrentCore());
     QVERIFY(ui().toasts.isEmpty());
     QVERIFY(ui().alerts.isEmpty());
+    if (aboveMembership) return;
 
+    _sim->clearFaults();
+    _context->node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(_context->node->coreStatus(), CoreStatus::connected, 15000);
+    QCOMPARE(_context->node->desc().value_or(QStringLiteral("<none>")), QString());
+    _context->node->stop();
+    QTRY_COMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
+  }
+
+  // A failure that arrives after the user stopped the attempt, or after another began, leaves
+  // the screen to them.
+  void lateFailureOfAStoppedAttemptShowsNothing()
+  {
+    start();
+    newNode();
+    _context->node->setSecondMs(30);
+    QTRY_VERIFY(!_context->node->groupList().isEmpty());
+    ServiceSimulator::Fault hang;
+    hang.kind = ServiceSimulator::Fault::Hang;
+    _sim->setFault(QStringLiteral("/v3/vpn/line/config/encry"), hang);
+    _context->node->start();
+    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 1);
     _context->node->stop();
     QCOMPARE(_context->node->coreStatus(), CoreStatus::disconnected);
-    QTRY_COMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
-    QTRY_COMPARE(_context->node->coreStatus(), CoreStatus::disconnected); // after the stop's own broadcasts
-    QVERIFY(!NativeUtil::hasCurrentCore());
+    QTRY_COMPARE(api().pendingRequests(), 0); // the hung request reaches its limits and fails
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::disconnected);
+    QCOMPARE(_context->node->desc().value_or(QString()), QString());
   }
 
   void connectRoad_data()

@@ -11,6 +11,7 @@ using Fault = ServiceSimulator::Fault;
 const std::pair<Fault::Kind, const char *> kKinds[] = {
     {Fault::Delay, "delay"},          {Fault::Hang, "hang"},       {Fault::Close, "close"},     {Fault::Status, "status"},
     {Fault::PlainJson, "plain-json"}, {Fault::Garbage, "garbage"}, {Fault::Code401, "code401"}, {Fault::CodeMinus1, "code-1"}, {Fault::Refusal, "refusal"}, {Fault::Body, "body"},
+    {Fault::Truncated, "truncated"}, {Fault::Huge, "huge"},
 };
 
 // The argument rules shared by both forms.

@@ -78,6 +78,22 @@ void writeReply(QHttpServerResponder &responder, const QPointer<QTcpSocket> &soc
     responder.write(reply.body, {{"Content-Type", reply.contentType}, {"Set-Cookie", cookie}}, status);
 }
 
+// The head of the reply and half of its body, then the connection closes: the length the head
+// announces never arrives.
+void writeTruncated(const QPointer<QTcpSocket> &socket, const SimReply &reply)
+{
+  if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
+  const QByteArray half = reply.body.left(std::max<qsizetype>(1, reply.body.size() / 2));
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\n";
+  head += "Content-Type: " + reply.contentType + "\r\n";
+  head += "Content-Length: " + QByteArray::number(std::max<qsizetype>(2, reply.body.size())) + "\r\n\r\n";
+  socket->write(head + half);
+  socket->flush();
+  QTimer::singleShot(50, socket, [socket] {
+    if (socket) socket->disconnectFromHost();
+  });
+}
+
 } // namespace
 
 ServiceSimulator::ServiceSimulator(QObject *parent)
@@ -319,7 +335,12 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
       break;
     case Fault::Delay:
     case Fault::PlainJson:
+    case Fault::Truncated:
       answer = _state->answer(request);
+      break;
+    case Fault::Huge:
+      answer = _state->answer(request);
+      if (answer.form != ServiceAnswer::Raw) answer.json["msg"] = std::string(size_t(std::max<qsizetype>(0, fault->hugeBytes)), 'x');
       break;
     }
   } else {
@@ -357,6 +378,10 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
   if (fault && !fault->contentType.isEmpty()) reply.contentType = fault->contentType;
   if (answer.form == ServiceAnswer::Envelope && !encoded) {
     qCDebug(lcSim).noquote() << request.method << request.path << "->" << QString::number(answer.json.value("code", qint64(0)));
+  }
+  if (fault && fault->kind == Fault::Truncated) {
+    writeTruncated(responder.socket(), reply);
+    return;
   }
   send(std::move(responder), reply, fault && fault->kind == Fault::Delay ? fault->delayMs : 0);
 }

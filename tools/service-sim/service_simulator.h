@@ -33,8 +33,9 @@ struct SimReply;
 // reply key pair; an unknown path gets HTTP 404.
 //
 // Faults: one per path (setFault replaces it; a count of 0 removes it). Every request is
-// recorded, faulty or not; Delay and PlainJson answer the request normally, the other kinds
-// replace its work, so the state does not change. Note for Close: QNetworkAccessManager
+// recorded, faulty or not; Delay, PlainJson, Truncated and Huge do the request's work (the
+// last two then spoil its reply: half of the body and a closed connection, or a msg of 20 MB),
+// the other kinds replace its work, so the state does not change. Note for Close: QNetworkAccessManager
 // silently repeats an idempotent request (GET) up to twice when its connection closes before
 // a reply, so a GET fails only when the fault covers three attempts in a row (a POST fails at
 // once).
@@ -45,7 +46,7 @@ class ServiceSimulator : public QObject
 public:
   struct Fault
   {
-    enum Kind { Delay, Hang, Close, Status, PlainJson, Garbage, Code401, CodeMinus1, Refusal, Body };
+    enum Kind { Delay, Hang, Close, Status, PlainJson, Garbage, Code401, CodeMinus1, Refusal, Body, Truncated, Huge };
     Kind kind = Delay;
     int status = 0;  // Status: the HTTP status to answer with (body: a plain error envelope)
     int delayMs = 0; // Delay: answer normally after this many ms
@@ -56,6 +57,8 @@ public:
     // Refusal: the envelope's msg (code 1), as the service words a refusal. Body: the whole
     // reply body, sent as it is (text/plain), such as an envelope in the clear.
     QString msg;
+    // Huge: the envelope's msg padded to this many bytes (the reply's data as usual).
+    qsizetype hugeBytes = 20 * 1024 * 1024;
   };
   struct Request
   {
