@@ -6,7 +6,7 @@
 HttpApi::Hooks serviceHooks(UserLogic *user, CommonLogic *common)
 {
   HttpApi::Hooks hooks;
-  if (user) hooks.sessionRejected = [user] { user->checkLogin(); };
+  if (user) hooks.sessionRejected = [user] { user->sessionRejected(); };
   if (common) hooks.checkBaseUrl = [common] { return common->checkDomainAnswered(); };
   return hooks;
 }

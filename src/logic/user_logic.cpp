@@ -37,8 +37,11 @@ Json text(const std::optional<QString> &value)
 UserLogic::UserLogic(HttpApi &api, QObject *parent) : UserLogic(api, Environment{}, parent) {}
 
 UserLogic::UserLogic(HttpApi &api, Environment environment, QObject *parent)
-    : QObject(parent), _api(api), _environment(std::move(environment)), _userInfo(Global::data().userInfo), _userSession(Global::data().userSession)
+    : QObject(parent), _api(api), _environment(std::move(environment)), _userInfo(Global::data().userInfo), _userSession(Global::data().userSession),
+      _renewal(new QTimer(this))
 {
+  _renewal->setSingleShot(true);
+  connect(_renewal, &QTimer::timeout, this, &UserLogic::checkLogin);
   runDetached(lcUser, "describing this device", initData());
 }
 
@@ -135,6 +138,19 @@ QCoro::Task<> UserLogic::_checkLogin()
   }
 }
 
+void UserLogic::sessionRejected()
+{
+  const int row = _rejectionsInARow++;
+  if (row == 0) {
+    checkLogin();
+    return;
+  }
+  if (_renewal->isActive()) return; // a new session is already on its way
+  const auto pause = _environment.renewalPause * (1 << std::min(row - 1, 6));
+  qCInfo(lcUser) << "the service rejected" << (row + 1) << "sessions in a row: the next is asked for in" << pause.count() << "ms";
+  _renewal->start(pause);
+}
+
 void UserLogic::getUserInfo()
 {
   runDetached(lcUser, "loading the user", _getUserInfo());
@@ -148,6 +164,7 @@ QCoro::Task<> UserLogic::_getUserInfo()
   try {
     const UserResp user = co_await _api.get<UserResp>(QStringLiteral("/v1/user"));
     if (!self) co_return;
+    _rejectionsInARow = 0; // the session works
     setUserInfo(user);
     Global::data().userInfo = user;
   } catch (const std::exception &e) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 #include <qcoro/qcorotask.h>
@@ -13,6 +14,7 @@
 #include "platform/device_info.h"
 
 class HttpApi;
+class QTimer;
 
 // The account side of the client: this computer's description, the device session that
 // needs no user action, the signed-in user and the account's devices, sign-in, sign-up,
@@ -26,6 +28,9 @@ public:
   {
     std::function<DeviceInfo::Description()> device = DeviceInfo::read;
     std::function<QString()> localeName; // "he_IL"; the system locale when empty
+    // The pause before the second new session in a row after rejections (doubling up to 64
+    // times this; see sessionRejected).
+    std::chrono::milliseconds renewalPause{1000};
   };
 
   explicit UserLogic(HttpApi &api, QObject *parent = nullptr);
@@ -50,6 +55,11 @@ public:
   // Without a stored token, logs in as this device and stores the token and password; then
   // loads the user. The operations below return at once; their requests complete later.
   void checkLogin();
+  // The service rejected the stored session (already dropped): a new one is asked for at once
+  // the first time, then, while the new sessions are rejected in turn before a user loads
+  // with one, after a pause that doubles each time (renewalPause, 2x ... up to 64x). A service
+  // that rejects every session it hands out is so not asked in a loop.
+  void sessionRejected();
   void getUserInfo();
   void loginSuccess();
   // signIn: true from the sign-in page ("username"), false from the sign-up page ("reg").
@@ -90,4 +100,6 @@ private:
   UserSessionResp _userSession;
   bool _canSubmit = true;
   bool _deviceLoginInFlight = false;
+  int _rejectionsInARow = 0;
+  QTimer *_renewal; // the paced new session after repeated rejections
 };

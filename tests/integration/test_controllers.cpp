@@ -408,6 +408,26 @@ private Q_SLOTS:
     QCOMPARE(Global::data().password, password);
   }
 
+  // A service that rejects every session it hands out is asked for new ones at a falling pace,
+  // not in a loop; once it takes one again, the user loads.
+  void rejectedSessionsAreRenewedAtAFallingPace()
+  {
+    UserLogic::Environment env = environment(QStringLiteral("machine-A"));
+    env.renewalPause = 40ms;
+    ServiceSimulator::Fault rejected;
+    rejected.kind = ServiceSimulator::Fault::Code401;
+    _sim->setFault(QStringLiteral("/v1/user"), rejected);
+    _context->user = new UserLogic(api(), env);
+    wire();
+    QTest::qWait(1000);
+    // The first login, one at once after the first rejection, then after 40, 80, 160, 320 and
+    // 640 ms: no more than seven within the second (a loop makes hundreds).
+    const int logins = _sim->requestCount(QStringLiteral("/v1/user/login"));
+    QVERIFY2(logins >= 4 && logins <= 7, qPrintable(QString::number(logins)));
+    _sim->clearFaults();
+    QTRY_VERIFY_WITH_TIMEOUT(_context->user->userInfo().id.has_value(), 5000);
+  }
+
   void refusalWithCodeMinusOneShowsNothing()
   {
     start();

@@ -497,10 +497,14 @@ private Q_SLOTS:
       if (alive(running[0])) ::kill(pid_t(running[0]), SIGKILL);
     });
     QFile::remove(calls); // what the start itself cleared
+    // "connected" comes as the core's process begins; the core writes its first lines just
+    // after, and a write into the pipe of a client already gone would end it (SIGPIPE).
+    QTest::qWait(1000);
 
     ::kill(pid_t(host.processId()), SIGKILL);
     QVERIFY(host.waitForFinished(10000));
-    QVERIFY(alive(running[0])); // the core outlives its client
+    output += host.readAllStandardOutput();
+    QVERIFY2(alive(running[0]), (output + host.readAllStandardError()).constData()); // the core outlives its client
     const QString marker = hostHome.filePath(QStringLiteral("velka/core-running"));
     QVERIFY2(QFile::exists(marker), qPrintable(QDir(hostHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ')));
 

@@ -91,8 +91,13 @@ int main(int argc, char *argv[])
   const QCommandLineOption jsonStringOption(
       QStringLiteral("json-string-replies"),
       QStringLiteral("Send replies as a JSON string (\"application/json\") instead of bare Base64 text."));
+  const QCommandLineOption hostileOption(
+      QStringLiteral("hostile"),
+      QStringLiteral("A hostile service: every value of every envelope's data and msg spoilt (\"/app/config\" stays well): "
+                     "wrong-kinds, nulls, huge-strings or deep-nesting."),
+      QStringLiteral("how"));
   const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("One line per request on standard error."));
-  parser.addOptions({portOption, tlsOption, faultOption, domainsOption, maxClientOption, updateOption, jsonStringOption, verboseOption});
+  parser.addOptions({portOption, tlsOption, faultOption, domainsOption, maxClientOption, updateOption, jsonStringOption, hostileOption, verboseOption});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -130,6 +135,14 @@ int main(int argc, char *argv[])
     sim.setUpdate(true, update == QLatin1String("force"), QStringLiteral("1. Faster connections\n2. Fixes"));
   }
   sim.setJsonStringReplies(parser.isSet(jsonStringOption));
+  if (parser.isSet(hostileOption)) {
+    const auto hostility = ServiceSimulator::hostilityFromName(parser.value(hostileOption));
+    if (!hostility) {
+      QTextStream(stderr) << "service-sim: --hostile takes wrong-kinds, nulls, huge-strings or deep-nesting\n";
+      return 2;
+    }
+    sim.setHostility(*hostility);
+  }
 
   const QString tlsDir = parser.isSet(tlsOption) ? parser.value(tlsOption) : QDir::temp().filePath(QStringLiteral("velka-service-sim"));
   if (!sim.start(quint16(port), tlsDir)) return 1;

@@ -94,6 +94,45 @@ void writeTruncated(const QPointer<QTcpSocket> &socket, const SimReply &reply)
   });
 }
 
+// The hostile service's way with one value (see Hostility).
+Json spoil(const Json &value, ServiceSimulator::Hostility how)
+{
+  using H = ServiceSimulator::Hostility;
+  if (value.is_object()) {
+    Json out = Json::object();
+    for (const auto &[key, member] : value.items()) out[key] = spoil(member, how);
+    return out;
+  }
+  if (value.is_array()) {
+    Json out = Json::array();
+    for (const Json &element : value) out.push_back(spoil(element, how));
+    if (how == H::Nulls) out.push_back(nullptr);
+    return out;
+  }
+  switch (how) {
+  case H::WrongKinds:
+    if (value.is_string()) return Json(qint64(value.get<std::string>().size()));
+    if (value.is_number() || value.is_boolean()) return Json(value.dump());
+    return Json::object(); // null
+  case H::Nulls:
+    return Json();
+  case H::HugeStrings: {
+    if (!value.is_string()) return value;
+    std::string text;
+    text.reserve(16 * 1024 + 64);
+    while (text.size() < 16 * 1024) text += value.get<std::string>().substr(0, 20) + " a line of a huge text\n";
+    return Json(text);
+  }
+  case H::DeepNesting: {
+    Json nested = value;
+    for (int level = 0; level < 40; ++level) nested = Json::array({nested});
+    return nested;
+  }
+  default:
+    return value;
+  }
+}
+
 } // namespace
 
 ServiceSimulator::ServiceSimulator(QObject *parent)
@@ -249,6 +288,24 @@ void ServiceSimulator::addMessage(const QString &title, const QString &content)
   _state->addMessage(title, content);
 }
 
+void ServiceSimulator::setHostility(Hostility hostility)
+{
+  _hostility = hostility;
+}
+
+std::optional<ServiceSimulator::Hostility> ServiceSimulator::hostilityFromName(const QString &name)
+{
+  static const std::pair<Hostility, const char *> names[] = {{Hostility::None, "none"},
+                                                             {Hostility::WrongKinds, "wrong-kinds"},
+                                                             {Hostility::Nulls, "nulls"},
+                                                             {Hostility::HugeStrings, "huge-strings"},
+                                                             {Hostility::DeepNesting, "deep-nesting"}};
+  for (const auto &[value, n] : names) {
+    if (name == QLatin1String(n)) return value;
+  }
+  return std::nullopt;
+}
+
 void ServiceSimulator::setJsonStringReplies(bool on)
 {
   _jsonStringReplies = on;
@@ -347,6 +404,12 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
     answer = _state->answer(request);
   }
 
+  if (_hostility != Hostility::None && !plainPath && answer.form == ServiceAnswer::Envelope) {
+    // The envelope stays readable (a msg of the wrong kind fails it before its data is read):
+    // msg is spoilt only where it stays text or goes null.
+    answer.json["data"] = spoil(answer.json.value("data", Json()), _hostility);
+    if (_hostility == Hostility::Nulls || _hostility == Hostility::HugeStrings) answer.json["msg"] = spoil(answer.json.value("msg", Json()), _hostility);
+  }
   if (!encoded) {
     reply.status = answer.status;
     switch (answer.form) {

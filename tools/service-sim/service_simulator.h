@@ -114,6 +114,19 @@ public:
   // Replies as a JSON string (Content-Type "application/json", body "\"<Base64>\"") instead
   // of bare Base64 text; both forms are read by the client.
   void setJsonStringReplies(bool on);
+  // A hostile service: the envelopes still decrypt and carry their code, but every value in
+  // their data is spoilt, at every depth (and their msg, where it stays text or null). "/app/config" stays well, so that the
+  // client gets as far as the other endpoints.
+  enum class Hostility {
+    None,
+    WrongKinds,  // texts become numbers, numbers texts, booleans numbers; containers stay
+    Nulls,       // every value null, and a null element at the end of every list
+    HugeStrings, // every text 16 KB of short lines
+    DeepNesting, // every value inside 40 levels of lists
+  };
+  void setHostility(Hostility hostility);
+  static std::optional<Hostility> hostilityFromName(const QString &name); // "wrong-kinds", "nulls", "huge-strings", "deep-nesting", "none"
+
   // The AES key pairs of reply envelopes and of line configurations; by default those of this
   // build's settings, which the client is built with too.
   void setKeyPairs(const SimCipher::KeyPair &reply, const SimCipher::KeyPair &config);
@@ -138,6 +151,7 @@ private:
   QMap<QString, Fault> _faults;
   QList<Request> _requests;
   bool _jsonStringReplies = false;
+  Hostility _hostility = Hostility::None;
   SimCipher::KeyPair _replyPair = SimCipher::replyPair();
   quint16 _port = 0;
   QString _tlsDir;
