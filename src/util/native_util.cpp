@@ -73,7 +73,18 @@ void abandon(ProcessManager *manager)
   manager->releaseWhenEnded();
 }
 
+std::chrono::milliseconds &startPause()
+{
+  static std::chrono::milliseconds pause{1000};
+  return pause;
+}
+
 } // namespace
+
+void NativeUtil::setStartPause(std::chrono::milliseconds pause)
+{
+  startPause() = pause;
+}
 
 QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
 {
@@ -82,7 +93,7 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
   releaseCurrentCore();
   // Blocks the event loop on purpose: no copy of the core may be left when the new one starts.
   ProcessKiller::killByImageName(VelkaCoreName::name());
-  co_await preciseSleep(std::chrono::milliseconds(1000));
+  co_await preciseSleep(startPause());
   ProcessManager *manager = nullptr;
   std::optional<std::string> failure;
   try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,6 +25,9 @@ public:
   // configuration cannot be written, the core cannot be started or ends at once; disconnected is
   // set then, unless a newer start has taken over.
   static QCoro::Task<> startVPN(QByteArray configuration);
+  // The pause between ending stray cores and starting the new one (1 s; tests that start many
+  // cores shorten it).
+  static void setStartPause(std::chrono::milliseconds pause);
   // The current core is about to be replaced: it is ended (SIGKILL) as wanted, so its end is not
   // reported, and no state is set. Nothing happens without a current core.
   static void releaseCurrentCore();
