@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/my_app.h"
+#include "app/start_marks.h"
 #include "app/window_setup.h"
 #include "common/detached_task.h"
 #include "common/exit_app.h"
@@ -25,6 +26,7 @@ namespace {
 
 std::unique_ptr<MyApp> g_window;
 QString g_apiBaseUrl;
+bool g_startMarks = false;
 std::unique_ptr<InterruptWatcher> g_interrupts;
 
 QCoro::Task<> onInterrupt()
@@ -58,6 +60,7 @@ QCoro::Task<> start()
 
     // The root creates the controllers, the tray and the launch page.
     g_window = std::make_unique<MyApp>();
+    if (g_startMarks) new StartMarks(g_window.get(), g_window->navigator());
     g_window->showAndFocus();
   } catch (const std::exception &e) {
     std::fprintf(stderr, "velka: start failed: %s\n", e.what());
@@ -75,6 +78,9 @@ void parseCommandLine(QCommandLineParser &parser, const QCoreApplication &app)
                     QStringLiteral("Also trust the CA certificate (PEM) in <path> for the service, besides the system's. "
                                    "For the local service simulator and tests; verification is never turned off."),
                     QStringLiteral("path")});
+  parser.addOption({QStringLiteral("start-marks"),
+                    QStringLiteral("Print \"mark first-frame\" and \"mark home\" on standard output once the window and then the "
+                                   "home page have painted (for timing the start from outside).")});
   parser.addOption({QStringLiteral("api-base-url"),
                     QStringLiteral("Use <url> as the API base URL for this run instead of the built-in ones "
                                    "(for the local service simulator)."),
@@ -89,6 +95,7 @@ void parseCommandLine(QCommandLineParser &parser, const QCoreApplication &app)
     HttpTransport::setExtraCaCertificates(certificates);
   }
   g_apiBaseUrl = parser.value(QStringLiteral("api-base-url"));
+  g_startMarks = parser.isSet(QStringLiteral("start-marks"));
 }
 
 } // namespace
