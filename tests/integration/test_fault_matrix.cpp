@@ -33,18 +33,6 @@ using namespace std::chrono_literals;
 // crashes nor hangs, and each request ends in the outcome its failure calls for.
 namespace {
 
-// What the tests run the client with: limits of 400 ms, repeats after 20 and 40 ms.
-HttpApi::Timing fastTiming()
-{
-  HttpApi::Timing t;
-  t.timeouts = {400ms, 400ms, 400ms};
-  t.firstRepeat = 20ms;
-  t.secondRepeat = 40ms;
-  t.reportSend = 400ms;
-  t.reportReceive = 400ms;
-  return t;
-}
-
 // The account the matrix signs in to, written as the service's login takes it.
 const char *const kAccount = "matrix";
 const char *const kPassword = "matrix-pw1";
@@ -152,7 +140,7 @@ class TestFaultMatrix : public QObject
 
   void newHome(bool slowReply = false)
   {
-    HttpApi::Timing timing = fastTiming();
+    HttpApi::Timing timing = SimulatorHome::fastTiming();
     if (slowReply) timing.timeouts.receive = timing.reportReceive = 5000ms;
     _home.reset(); // one home at a time: its end resets the client's state
     _home = std::make_unique<SimulatorHome>(*_sim, timing);
@@ -307,7 +295,7 @@ private Q_SLOTS:
     QFETCH(int, column);
     const Column col = columns().at(column);
     _home.reset();
-    _home = std::make_unique<SimulatorHome>(*_sim, fastTiming());
+    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::fastTiming());
     if (col.fault) _sim->setFault(QStringLiteral("/app/config"), *col.fault);
     else Global::data().baseApiUrl = _silent->baseUrl();
     Global::data().baseApiUrlList = {Global::data().baseApiUrl};

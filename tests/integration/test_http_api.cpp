@@ -17,22 +17,13 @@
 #include "model/login_resp.h"
 #include "model/msg_resp.h"
 #include "service_simulator.h"
+#include "simulator_home.h"
 #include "test_support.h"
 
 using Fault = ServiceSimulator::Fault;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The client's rules on a short clock: limits of 400 ms, repeats after 20 and 40 ms.
-HttpApi::Timing fastTiming()
-{
-  HttpApi::Timing t;
-  t.timeouts = {400ms, 400ms, 400ms};
-  t.firstRepeat = 20ms;
-  t.secondRepeat = 40ms;
-  return t;
-}
 
 CommonLogic::Timing fastDomainTiming()
 {
@@ -142,7 +133,7 @@ private Q_SLOTS:
   {
     _home = std::make_unique<TempConfigHome>();
     await(Global::init());
-    _api = std::make_unique<HttpApi>(fastTiming());
+    _api = std::make_unique<HttpApi>(SimulatorHome::fastTiming());
     for (auto *s : _sims) {
       s->clearFaults();
       s->clearRequests();

@@ -29,6 +29,20 @@ public:
   const TempConfigHome &home() const { return *_home; }
   HttpApi &api() { return *_api; }
 
+  // The client's rules on a short clock: limits of 400 ms (the log upload's too), repeats after
+  // 20 and 40 ms. For tests that wait for limits to pass.
+  static HttpApi::Timing fastTiming()
+  {
+    using namespace std::chrono_literals;
+    HttpApi::Timing t;
+    t.timeouts = {400ms, 400ms, 400ms};
+    t.firstRepeat = 20ms;
+    t.secondRepeat = 40ms;
+    t.reportSend = 400ms;
+    t.reportReceive = 400ms;
+    return t;
+  }
+
   // HttpApi's timing with 1-second phase limits, the tests' usual.
   static HttpApi::Timing quickTiming()
   {
