@@ -152,6 +152,10 @@ int main(int argc, char *argv[])
   std::printf("median of %d starts each, alternating\n", rounds);
   line("start to the first painted frame", median(frame), median(bareFrame), "ms");
   line("start to the home page painted", median(home), median(bareFrame), "ms");
+  // The launch page stands for one second by design before the home page takes its place.
+  QList<double> homeLessLaunch;
+  for (double h : home) homeLessLaunch << h - 1000.0;
+  line("  the same, less the launch page's 1 s", median(homeLessLaunch), median(bareFrame), "ms");
   line("resident memory, home, 200 locations", median(memory), median(bareMemory), "MB");
   std::fflush(stdout);
   return 0;
