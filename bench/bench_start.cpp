@@ -3,7 +3,7 @@
 // given (scripts/bench runs Xvfb), timed from the launch to its first painted frame and to its
 // home page painted ("mark ..." lines of --start-marks), and its resident memory read 3 s after
 // the home page, once the 200 locations the simulator lists have loaded. Median of ROUNDS (5)
-// starts each, alternating; the client gets a fresh profile every time.
+// starts each, alternating; the client gets a fresh profile every time, on an English system.
 //   bench_start [ROUNDS]
 
 #include <QCoreApplication>
@@ -130,6 +130,10 @@ int main(int argc, char *argv[])
   QList<double> bareFrame, bareHome, bareMemory, frame, home, memory;
   for (int round = 0; round < rounds; ++round) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // An English system: the client speaks Chinese on any other (and so loads a CJK font).
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
     const auto bare = measure(dir + QStringLiteral("/bench/bench_bare_window"), {}, env);
     QTemporaryDir profile;
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.filePath(QStringLiteral("config")));
