@@ -202,9 +202,8 @@ private Q_SLOTS:
   void initTestCase()
   {
     S::load(QStringLiteral("en"));
-    _sim = new ServiceSimulator(this);
-    QVERIFY(_sim->start(0, _tls.path()));
-    HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(_sim->caPath()));
+    _sim = SimulatorHome::startTrusted(this, _tls.path());
+    QVERIFY(_sim);
     _silent = new SilentListener(this);
   }
 

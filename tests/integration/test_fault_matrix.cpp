@@ -211,9 +211,8 @@ class TestFaultMatrix : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    _sim = new ServiceSimulator(this);
-    QVERIFY(_sim->start(0, _tls.path()));
-    HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(_sim->caPath()));
+    _sim = SimulatorHome::startTrusted(this, _tls.path());
+    QVERIFY(_sim);
     _silent = new SilentListener(this);
     _sim->setMaxClient(1000); // the kick column leaves devices behind where its request failed
     _sim->addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), 2, QDateTime::currentMSecsSinceEpoch() + 30LL * 86400000);

@@ -104,9 +104,8 @@ class TestSoak : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    _sim = new ServiceSimulator(this);
-    QVERIFY(_sim->start(0, _tls.path()));
-    HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(_sim->caPath()));
+    _sim = SimulatorHome::startTrusted(this, _tls.path());
+    QVERIFY(_sim);
     _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
     _context = std::make_unique<Context>();
     NavKey::setContext(_context.get());

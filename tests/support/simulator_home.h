@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QFile>
+#include <QSslCertificate>
 
 #include <chrono>
 #include <memory>
 
 #include "common/global.h"
 #include "data/http_api.h"
+#include "data/http_transport.h"
 #include "service_simulator.h"
 #include "test_support.h"
 
@@ -24,6 +26,19 @@ public:
     Global::data().baseApiUrl = sim.baseUrl();
     Global::data().baseApiUrlList = {sim.baseUrl()};
     _api = std::make_unique<HttpApi>(timing);
+  }
+
+  // A simulator on loopback whose CA the client's transport trusts; null (with a warning) when
+  // it cannot listen.
+  static ServiceSimulator *startTrusted(QObject *parent, const QString &tlsDir)
+  {
+    auto *sim = new ServiceSimulator(parent);
+    if (!sim->start(0, tlsDir)) {
+      delete sim;
+      return nullptr;
+    }
+    HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(sim->caPath()));
+    return sim;
   }
 
   const TempConfigHome &home() const { return *_home; }

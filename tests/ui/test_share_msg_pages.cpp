@@ -122,9 +122,8 @@ private Q_SLOTS:
   void initTestCase()
   {
     QVERIFY(_files.isValid());
-    _sim = new ServiceSimulator(this);
-    QVERIFY(_sim->start(0, _tls.path()));
-    HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(_sim->caPath()));
+    _sim = SimulatorHome::startTrusted(this, _tls.path());
+    QVERIFY(_sim);
   }
 
   void init()

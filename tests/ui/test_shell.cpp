@@ -76,9 +76,8 @@ class TestShell : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    _sim = new ServiceSimulator(this);
-    QVERIFY(_sim->start(0, _tls.path()));
-    HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(_sim->caPath()));
+    _sim = SimulatorHome::startTrusted(this, _tls.path());
+    QVERIFY(_sim);
   }
 
   void init()
