@@ -1,6 +1,7 @@
 // The client's CPU use while nobody does anything, beside a bare Qt window measured in the
 // same run: the home page visible and idle, the window hidden while connected, and the log
-// viewer open with a full buffer of 2,000 entries. Each state is measured over the same span
+// viewer open with a full buffer of 2,000 entries; and the connect road from the press to the
+// core started, beside the waits it must make. Each state is measured over the same span
 // (30 s unless given: bench_idle_cpu [seconds]), as process CPU time over wall time, in % of
 // one core. The service is the local simulator in this process (idle, it costs nothing) and the
 // tunnel core the stand-in core beside the build's assets (a process of its own, not counted).
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -114,6 +116,34 @@ QCoro::Task<> run(ServiceSimulator &sim)
   } else {
     std::fprintf(stderr, "bench_idle_cpu: no connection (is the stand-in core built beside the assets?)\n");
     g_status = 1;
+  }
+
+  // The connect road: from the press to the core started (connected), 5 times, against the
+  // waits the road must make: a second before the line's request, a second before the core starts.
+  QList<double> roads;
+  for (int i = 0; i < 5 && g_status == 0; ++i) {
+    QElapsedTimer clock;
+    double took = -1;
+    const QMetaObject::Connection watch = QObject::connect(node, &NodeLogic::changed, node, [&] {
+      if (took < 0 && node->coreStatus() == CoreStatus::connected) took = double(clock.nsecsElapsed()) / 1e6;
+    });
+    clock.start();
+    node->start();
+    co_await waitFor([&] { return took >= 0; }, 30);
+    QObject::disconnect(watch);
+    node->stop();
+    co_await waitFor([] { return NativeUtil::currentState() == CoreStatus::disconnected; }, 10);
+    if (took < 0) {
+      std::fprintf(stderr, "bench_idle_cpu: a connect never came\n");
+      g_status = 1;
+    }
+    roads << took;
+  }
+  if (g_status == 0) {
+    std::sort(roads.begin(), roads.end());
+    std::printf("%-44s %8.1f ms   floor (the road's waits) %8.1f ms   ratio %.2fx (median of 5)\n", "connect road, press to core started",
+                roads.at(2), 2000.0, roads.at(2) / 2000.0);
+    std::fflush(stdout);
   }
 
   for (int i = 0; i < 2000; ++i)
