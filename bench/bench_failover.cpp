@@ -1,5 +1,4 @@
-// Not yet run by scripts/bench: its release build crashes in the first check (its debug build
-// does not). How long a full base-URL check takes when no address answers, beside the bound its batches,
+// How long a full base-URL check takes when no address answers, beside the bound its batches,
 // probe limits and pause set: eight addresses (the one in use and seven others), every one
 // refusing its connection, then every one taking it and never answering (so each probe runs to
 // its 2-second limit). The one in use is probed alone, then the other seven in batches of 3, 3
