@@ -10,10 +10,10 @@
 
 #include "common/base_resp_error.h"
 #include "common/log_text.h"
-#include "json/json_depth.h"
 #include "common/global.h"
 #include "common/transport_error.h"
 #include "common/unexpected_status_error.h"
+#include "json/json_depth.h"
 #include "data/http_log.h"
 #include "model/base_resp.h"
 #include "util/encrypt_utils.h"
@@ -96,6 +96,18 @@ bool HttpApi::_rejectsCurrentSession(const std::optional<QString> &sentToken)
   return token && sentToken && *sentToken == *token;
 }
 
+namespace {
+
+// JSON text parsed without throwing (a discarded value when it is not JSON); text nested deeper
+// than the client reads is refused first, as it would exhaust the stack.
+Json parseBounded(const QByteArray &text)
+{
+  if (JsonDepth::nestsDeeperThan(text.constData(), std::size_t(text.size()))) throw TypeError("the reply nests deeper than the client reads");
+  return Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+}
+
+} // namespace
+
 Json HttpApi::_handleResponse(const HttpReply &reply, const std::optional<QString> &sentToken)
 {
   if (reply.status != 200) throw UnexpectedStatusError(reply.status);
@@ -104,9 +116,7 @@ Json HttpApi::_handleResponse(const HttpReply &reply, const std::optional<QStrin
   // "application/json", "Application/JSON; charset=utf-8": the label is matched without regard to case.
   if (reply.contentType.toLower().contains("json")) {
     // A JSON reply is decoded first; only a JSON string is text.
-    if (JsonDepth::nestsDeeperThan(reply.body.constData(), std::size_t(reply.body.size())))
-      throw TypeError("the reply nests deeper than the client reads");
-    const Json decoded = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size(), nullptr, false);
+    const Json decoded = parseBounded(reply.body);
     if (decoded.is_discarded()) throw TypeError("FormatException: the reply declares JSON but is not JSON");
     if (!decoded.is_string()) throw TypeError(std::string("the reply body is a JSON ") + decoded.type_name() + ", not text");
     text = QByteArray::fromStdString(decoded.get<std::string>());
@@ -114,8 +124,7 @@ Json HttpApi::_handleResponse(const HttpReply &reply, const std::optional<QStrin
   const AesKeyPair pair = EncryptUtils::replyPair();
   // A body that does not decrypt comes back unchanged: an envelope sent in the clear is read as it is.
   const QByteArray plain = EncryptUtils::aesDecrypt(text, pair.key, pair.iv);
-  if (JsonDepth::nestsDeeperThan(plain.constData(), std::size_t(plain.size()))) throw TypeError("the reply nests deeper than the client reads");
-  Json envelope = Json::parse(plain.constData(), plain.constData() + plain.size(), nullptr, false);
+  Json envelope = parseBounded(plain);
   if (envelope.is_discarded()) throw TypeError("FormatException: the reply is not JSON");
   if (!envelope.is_object()) throw TypeError(std::string("the reply is a JSON ") + envelope.type_name() + ", not an envelope");
   if (lcHttp().isDebugEnabled()) {

@@ -40,8 +40,8 @@ enum class Phase { Connecting, Sending, Receiving };
 //    passes the reply is aborted, which Qt reports as OperationCanceledError, and the
 //    client's own note of the phase decides the kind.
 //  - Any reply with an HTTP status is a reply, unless its connection failed before the
-//    body was whole: 2xx is success, anything else BadStatus with the status and body (Qt's ContentNotFoundError, ServiceUnavailableError and the
-//    like carry the status).
+//    body was whole: 2xx is success, anything else BadStatus with the status and body
+//    (Qt's ContentNotFoundError, ServiceUnavailableError and the like carry the status).
 //  - SslHandshakeFailedError (untrusted certificate, wrong host name) is TlsCertificate.
 //  - Refused, closed, host not found, temporary network failure, proxy trouble are
 //    Connection; Qt's own TimeoutError (a socket that never connected) is ConnectTimeout.
