@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "ui/ink_band.h"
 #include "ui/press.h"
 #include "ui/scale.h"
 #include "ui/svg_icon.h"
@@ -16,6 +17,7 @@ namespace {
 // 20 frames a second: the rings move at most 3.6 degrees a frame (ring 4 while connecting),
 // smooth to the eye at a third of the cost of 60.
 constexpr int kFrameMs = 50;
+
 } // namespace
 
 ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent) : QWidget(parent), _style(style)
@@ -77,6 +79,9 @@ void ConnectRings::_renderPictures()
     for (int i = 1; i <= 3; ++i) painter.drawPixmap(0, 0, SvgIcon::pixmap(QStringLiteral("a%1").arg(i), QSize(side, side)));
   }
   _innerRing = SvgIcon::pixmap(QStringLiteral("a4"), QSize(side, side));
+  const QPointF middle(width() / 2.0, height() / 2.0);
+  _outerBand = InkBand::around(_outerRings, middle);
+  _innerBand = InkBand::around(_innerRing, middle);
   const int centre = centreRect().width();
   _centre = _picture.isEmpty() ? QPixmap() : SvgIcon::pixmap(_picture, QSize(centre, centre));
 }
@@ -119,11 +124,18 @@ void ConnectRings::paintEvent(QPaintEvent *)
   if (!_background.isNull()) painter.drawPixmap(0, 0, _background);
 
   const QPointF centre(width() / 2.0, height() / 2.0);
-  const std::pair<const QPixmap *, qreal> rings[] = {{&_outerRings, _phase}, {&_innerRing, 2 * _phase}};
-  for (const auto &[ring, turns] : rings) {
+  struct Turning {
+    const QPixmap *picture;
+    const QRegion *band;
+    qreal turns;
+  };
+  const Turning rings[] = {{&_outerRings, &_outerBand, _phase}, {&_innerRing, &_innerBand, 2 * _phase}};
+  for (const auto &[ring, band, turns] : rings) {
     if (ring->isNull()) continue;
     const QSizeF logical = ring->deviceIndependentSize();
     painter.save();
+    // Turning a picture costs for every pixel it covers; its ink lies in a thin annulus.
+    painter.setClipRegion(*band);
     painter.translate(centre);
     painter.rotate(turns * 360.0);
     painter.drawPixmap(QPointF(-logical.width() / 2, -logical.height() / 2), *ring);

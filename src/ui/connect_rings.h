@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -66,6 +67,12 @@ private:
   QPixmap _background;
   QPixmap _outerRings;
   QPixmap _innerRing;
+  // Where each of the two pictures has ink once turned: the annulus between its nearest and
+  // farthest drawn pixel from the centre, as rows in this widget's coordinates. A frame turns
+  // only the pixels inside it; the rest of the square (the centre, the gap between the rings,
+  // the corners) is copied as it is.
+  QRegion _outerBand;
+  QRegion _innerBand;
   QPixmap _centre;
   QPixmap _labelPill; // the label in its outlined pill, drawn when the label changes
 };

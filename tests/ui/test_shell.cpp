@@ -26,6 +26,7 @@
 #include "ui/app_dialog.h"
 #include "ui/connect_rings.h"
 #include "ui/flag_icon.h"
+#include "ui/ink_band.h"
 #include "ui/mode_switch.h"
 #include "ui/node_tile.h"
 #include "ui/tap_counter.h"
@@ -36,6 +37,7 @@
 #include "ui/overlay_host.h"
 #include "ui/pc_layout_view.h"
 #include "ui/section_card.h"
+#include "ui/svg_icon.h"
 #include "ui/snackify/snack_notice.h"
 #include "ui/toast_queue.h"
 #include "ui/top_bar_view.h"
@@ -706,6 +708,71 @@ private Q_SLOTS:
     QTRY_VERIFY(rings->isTurning());
     app.navigator().push(QStringLiteral("/location"));
     QTRY_VERIFY(!rings->isTurning());
+  }
+
+  // A frame turns only what lies in each ring picture's band: turned by any angle and drawn
+  // about any centre, a picture leaves no ink outside it, and the hole of a ring stays out.
+  void turnedInkStaysInItsBand_data()
+  {
+    QTest::addColumn<QPixmap>("picture");
+    QTest::addColumn<bool>("hasHole");
+    for (const QString &name : {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3"), QStringLiteral("a4")}) {
+      for (int side : {97, 320})
+        QTest::addRow("%s at %d", qPrintable(name), side) << SvgIcon::pixmap(name, QSize(side, side)) << true;
+    }
+    QPixmap corner(64, 64);
+    corner.fill(Qt::transparent);
+    {
+      QPainter painter(&corner);
+      painter.fillRect(QRect(0, 0, 2, 2), Qt::white); // the farthest a square picture reaches
+    }
+    QTest::newRow("ink in a corner") << corner << true;
+    QPixmap full(40, 40);
+    full.fill(Qt::white);
+    QTest::newRow("full square") << full << false;
+    QPixmap hiDpi(128, 128); // 64 logical pixels at a ratio of 2
+    hiDpi.setDevicePixelRatio(2);
+    hiDpi.fill(Qt::transparent);
+    {
+      QPainter painter(&hiDpi);
+      painter.setPen(QPen(Qt::white, 2));
+      painter.drawEllipse(QPointF(32, 32), 28, 28);
+    }
+    QTest::newRow("ring at a ratio of 2") << hiDpi << true;
+  }
+
+  void turnedInkStaysInItsBand()
+  {
+    QFETCH(QPixmap, picture);
+    QFETCH(bool, hasHole);
+    QVERIFY(!picture.isNull());
+    const QSizeF logical = picture.deviceIndependentSize();
+    const QSize canvasSize(int(logical.width() * 1.6) + 3, int(logical.height() * 1.6) + 3);
+    for (const QPointF centre : {QPointF(canvasSize.width() / 2.0, canvasSize.height() / 2.0), QPointF(canvasSize.width() / 2 + 0.5, canvasSize.height() / 2)}) {
+      const QRegion band = InkBand::around(picture, centre);
+      QVERIFY(!band.isEmpty());
+      QCOMPARE(band.contains(centre.toPoint()), !hasHole);
+      for (qreal degrees : {0.0, 7.5, 45.0, 90.0, 133.0, 181.0, 271.3}) {
+        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        {
+          QPainter painter(&canvas);
+          painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+          painter.translate(centre);
+          painter.rotate(degrees);
+          painter.drawPixmap(QPointF(-logical.width() / 2, -logical.height() / 2), picture);
+        }
+        for (int y = 0; y < canvas.height(); ++y) {
+          const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+          for (int x = 0; x < canvas.width(); ++x) {
+            if (qAlpha(line[x]) != 0 && !band.contains(QPoint(x, y)))
+              QFAIL(qPrintable(QStringLiteral("ink at (%1, %2) outside the band, turned %3 degrees about (%4, %5)")
+                                   .arg(x).arg(y).arg(degrees).arg(centre.x()).arg(centre.y())));
+          }
+        }
+      }
+    }
+    QVERIFY(InkBand::around(QPixmap(), QPointF(10, 10)).isEmpty());
   }
 
   // By group sort, then node sort (absent: 0), ties in list order; a node's group by its name.
