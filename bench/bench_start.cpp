@@ -1,9 +1,12 @@
 // The client's start and its memory, beside a bare frameless 600 x 500 Qt window started the
 // same way in the same run (bench_bare_window): each is started as a new process on the display
 // given (scripts/bench runs Xvfb), timed from the launch to its first painted frame and to its
-// home page painted ("mark ..." lines of --start-marks), and its resident memory read 3 s after
-// the home page, once the 200 locations the simulator lists have loaded. Median of ROUNDS (5)
-// starts each, alternating; the client gets a fresh profile every time, on an English system.
+// home page painted ("mark ..." lines of --start-marks). The bare window's resident memory is
+// read 3 s after its first frame; the client's 3 s after its home page, once the 200 locations
+// the simulator lists have loaded, it has been connected through its window (xdotool presses
+// the connect button) and the stand-in core has written 2,000 lines to its log. Median of
+// ROUNDS (5) starts each, alternating; the client gets a fresh profile every time, on an English
+// system.
 //   bench_start [ROUNDS]
 
 #include <QCoreApplication>
@@ -11,13 +14,17 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "service_simulator.h"
 #include "sim_catalog.h"
@@ -48,8 +55,51 @@ void wait(int ms)
   loop.exec();
 }
 
-// Starts program, times its marks, reads its memory, ends it.
-std::optional<Start> measure(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+// The client's core, once it runs: a child process named velka_core.
+bool coreRuns(qint64 clientPid)
+{
+  QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(clientPid));
+  if (!children.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray &child : children.readAll().split(' ')) {
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child.trimmed())));
+    if (!child.trimmed().isEmpty() && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "velka_core") return true;
+  }
+  return false;
+}
+
+// Presses the connect area as a user does (the pointer, through xdotool), between the rings and
+// the state picture (a press on the picture itself counts towards the log viewer's gesture),
+// where the window's design puts them. Returns once the
+// core runs and has had a second to write its lines, false if it never ran.
+bool connectThroughTheWindow(qint64 pid)
+{
+  QProcess search;
+  search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
+  search.waitForFinished();
+  const QByteArray window = search.readAllStandardOutput().split('\n').value(0).trimmed();
+  if (window.isEmpty()) return false;
+  QProcess geometry;
+  geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromLatin1(window)});
+  geometry.waitForFinished();
+  int width = 0, height = 0;
+  for (const QByteArray &line : geometry.readAllStandardOutput().split('\n')) {
+    if (line.startsWith("WIDTH=")) width = line.mid(6).toInt();
+    if (line.startsWith("HEIGHT=")) height = line.mid(7).toInt();
+  }
+  if (width <= 0 || height <= 0) return false;
+  // The connect area above the state picture at the window's design size of 600 x 500.
+  const int x = width * 382 / 600, y = height * 140 / 500;
+  QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window), QString::number(x),
+                                                QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+  for (int i = 0; i < 100 && !coreRuns(pid); ++i) wait(100);
+  if (!coreRuns(pid)) return false;
+  wait(1000);
+  return true;
+}
+
+// Starts program, times its marks, reads its memory, ends it. With `connect`, the memory is
+// read once it has connected.
+std::optional<Start> measure(const QString &program, const QStringList &arguments, const QProcessEnvironment &env, bool connect = false)
 {
   QProcess process;
   process.setProcessEnvironment(env);
@@ -79,9 +129,23 @@ std::optional<Start> measure(const QString &program, const QStringList &argument
     return std::nullopt;
   }
   wait(3000); // the locations and the rest of the start arrive
+  if (connect && !connectThroughTheWindow(process.processId())) {
+    std::fprintf(stderr, "bench_start: %s never started its core after the press:\n%s\n", qPrintable(program), process.readAllStandardError().constData());
+    process.kill();
+    process.waitForFinished();
+    return std::nullopt;
+  }
   start.residentMb = residentMb(process.processId());
-  process.terminate();
-  if (!process.waitForFinished(5000)) process.kill();
+  // VELKA_START_SMAPS=<folder>: keep each process's mappings at that moment, for finding
+  // where the memory goes.
+  if (qEnvironmentVariableIsSet("VELKA_START_SMAPS")) {
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(process.processId()));
+    QFile copy(QStringLiteral("%1/%2-%3.smaps").arg(qEnvironmentVariable("VELKA_START_SMAPS"), QFileInfo(program).fileName()).arg(process.processId()));
+    if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) copy.write(smaps.readAll());
+  }
+  // SIGINT, as Ctrl+C in a terminal: the client stops its core before it ends.
+  ::kill(pid_t(process.processId()), SIGINT);
+  if (!process.waitForFinished(10000)) process.kill();
   process.waitForFinished();
   return start;
 }
@@ -126,7 +190,13 @@ int main(int argc, char *argv[])
   ServiceSimulator sim;
   if (!sim.start(0, tls.path())) return 1;
   sim.setGroups(twoHundredNodes());
+  // The core writes 2,000 lines once it has started: a full log.
+  std::string lines;
+  for (int i = 0; i < 2000; ++i) lines += "INFO[" + std::to_string(i) + "] outbound/vless[node-17]: outbound connection to 203.0.113.17:443\n";
+  sim.setCoreSwitches(Json{{"stdout", lines}});
 
+  // VELKA_START_CLIENT times another build of the client against the same floor.
+  const QString clientProgram = qEnvironmentVariableIsSet("VELKA_START_CLIENT") ? qEnvironmentVariable("VELKA_START_CLIENT") : dir + QStringLiteral("/velka");
   QList<double> bareFrame, bareHome, bareMemory, frame, home, memory;
   for (int round = 0; round < rounds; ++round) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -139,9 +209,9 @@ int main(int argc, char *argv[])
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), profile.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), profile.filePath(QStringLiteral("cache")));
-    const auto client = measure(dir + QStringLiteral("/velka"),
+    const auto client = measure(clientProgram,
                                 {QStringLiteral("--start-marks"), QStringLiteral("--api-base-url"), sim.baseUrl(), QStringLiteral("--ca-file"), sim.caPath()},
-                                env);
+                                env, true);
     if (!bare || !client) return 1;
     bareFrame << bare->firstFrameMs;
     bareHome << bare->homeMs;
@@ -151,7 +221,7 @@ int main(int argc, char *argv[])
     memory << client->residentMb;
   }
   const auto line = [](const char *what, double value, double floor, const char *unit) {
-    std::printf("%-40s %8.1f %s   floor (bare Qt window) %8.1f %s   ratio %.2fx\n", what, value, unit, floor, unit, value / floor);
+    std::printf("%-62s %8.1f %s   floor (bare Qt window) %8.1f %s   ratio %.2fx\n", what, value, unit, floor, unit, value / floor);
   };
   std::printf("median of %d starts each, alternating\n", rounds);
   line("start to the first painted frame", median(frame), median(bareFrame), "ms");
@@ -160,7 +230,7 @@ int main(int argc, char *argv[])
   QList<double> homeLessLaunch;
   for (double h : home) homeLessLaunch << h - 1000.0;
   line("  the same, less the launch page's 1 s", median(homeLessLaunch), median(bareFrame), "ms");
-  line("resident memory, home, 200 locations", median(memory), median(bareMemory), "MB");
+  line("resident memory, connected, 200 locations, 2,000 log entries", median(memory), median(bareMemory), "MB");
   std::fflush(stdout);
   return 0;
 }

@@ -17,8 +17,9 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix)
 PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream)
 # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES=(clang)
-# The start figures of scripts/bench: a real X server without a screen.
-BENCH_PACKAGES=(xvfb)
+# The start figures of scripts/bench: a real X server without a screen, and xdotool to press
+# the connect button as a user does.
+BENCH_PACKAGES=(xvfb xdotool)
 
 step() { printf '\n==> %s\n' "$*"; }
 fail() { printf '\nFAILED: %s\n' "$*" >&2; exit 1; }

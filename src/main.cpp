@@ -14,6 +14,7 @@
 #include "common/exit_app.h"
 #include "common/global.h"
 #include "data/http_transport.h"
+#include "data/tls_warm_up.h"
 #include "platform/instance_guard.h"
 #include "platform/interrupt_watcher.h"
 #include "util/native_util.h"
@@ -112,6 +113,7 @@ int main(int argc, char *argv[])
   }
 
   QApplication app(argc, argv);
+  const TlsWarmUp tlsWarmUp; // before the first request, which the controllers' constructors make
   QApplication::setQuitOnLastWindowClosed(false);
   QCommandLineParser parser;
   parseCommandLine(parser, app);

@@ -12,6 +12,7 @@
 
 #include "common/transport_error.h"
 #include "data/http_log.h"
+#include "data/tls_warm_up.h"
 #include "util/precise_sleep.h"
 
 namespace {
@@ -163,6 +164,7 @@ QCoro::Task<HttpReply> HttpTransport::send(HttpRequest request)
 
 QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
 {
+  co_await TlsWarmUp::ready();
   QNetworkRequest req(request.url);
   for (const auto &[name, value] : request.headers) req.setRawHeader(name, value);
   if (request.body) req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));

@@ -9,6 +9,7 @@
 #include "common/transport_error.h"
 #include "common/unexpected_status_error.h"
 #include "data/http_api.h"
+#include "data/tls_warm_up.h"
 #include "fake_ui_host.h"
 #include "log_capture.h"
 #include "logic/common_logic.h"
@@ -279,6 +280,20 @@ private Q_SLOTS:
     sim()->setFault(QStringLiteral("/v1/user/login"), fault(Fault::PlainJson));
     const auto login = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
     QVERIFY(login.token && !login.token->isEmpty());
+  }
+
+  // Requests made while the TLS library is still being loaded on its thread (as the first ones
+  // of a start are) wait for it and go through; so does one made after it has finished.
+  void requestsWaitForTheTlsWarmUp()
+  {
+    auto warmUp = std::make_unique<TlsWarmUp>();
+    auto first = api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m1")));
+    auto second = api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m2")));
+    QVERIFY(await(std::move(first)).token.has_value());
+    QVERIFY(await(std::move(second)).token.has_value());
+    QVERIFY(await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m3")))).token.has_value());
+    warmUp.reset();
+    QVERIFY(await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m4")))).token.has_value());
   }
 
   // Every reply of the simulator sets a cookie, as a CDN in front of the service does: the

@@ -344,7 +344,9 @@ private Q_SLOTS:
     UserLogic *user = app.appState().userLogic();
     QTRY_VERIFY(user->thisDeviceEid().has_value());
     const qint64 self = *user->thisDeviceEid();
-    _sim->setFault(QStringLiteral("/v1/user/user_session"), {ServiceSimulator::Fault::Hang}); // keeps the list below
+    ServiceSimulator::Fault hang;
+    hang.kind = ServiceSimulator::Fault::Hang;
+    _sim->setFault(QStringLiteral("/v1/user/user_session"), hang); // keeps the list below
     UserSessionResp sessions;
     sessions.list = QList<UserSessionData>{session(std::nullopt, QStringLiteral("Linux")), session(self + 30, QStringLiteral("iPhone")),
                                            session(self, QStringLiteral("windows")), session(self + 10, QStringLiteral("Android"))};

@@ -278,6 +278,11 @@ void ServiceSimulator::setGroups(std::optional<QList<SimGroup>> groups)
   _state->setGroups(std::move(groups));
 }
 
+void ServiceSimulator::setCoreSwitches(std::optional<Json> switches)
+{
+  _state->setCoreSwitches(std::move(switches));
+}
+
 void ServiceSimulator::resetGroups()
 {
   _state->resetGroups();

@@ -108,6 +108,9 @@ public:
   // resetGroups() goes back to the catalogue's groups.
   void setGroups(std::optional<QList<SimGroup>> groups);
   void resetGroups();
+  // Switches for the stand-in core, sent from now on as the "stand_in" object of every line
+  // configuration ("stdout", "exit_after_ms", ...; see tools/stand-in-core); nothing: none.
+  void setCoreSwitches(std::optional<Json> switches);
   // A message created now: it becomes the first (newest) of "/app/message/list".
   void addMessage(const QString &title, const QString &content);
   void resetMessages(); // back to the catalogue's three

@@ -822,11 +822,21 @@ std::optional<Json> ServiceState::lineConfig(const Call &call)
 
   const qint64 level = effectiveLevel(accountOf(call));
   if (level <= 0) throw refused(QStringLiteral("your membership has expired"));
-  const std::optional<SimNode> node = *asked == SimCatalog::autoNodeId ? SimCatalog::autoChoice(level) : SimCatalog::node(*asked);
+  std::optional<SimNode> node = *asked == SimCatalog::autoNodeId ? SimCatalog::autoChoice(level) : SimCatalog::node(*asked);
+  // Locations of groups given with setGroups() are served as well, when they have lines.
+  if (_customGroups && _groups && *asked != SimCatalog::autoNodeId) {
+    for (const SimGroup &group : *_groups) {
+      for (const SimNode &listed : group.nodes.value_or(QList<SimNode>())) {
+        if (listed.id == *asked && listed.lines && !listed.lines->isEmpty()) node = listed;
+      }
+    }
+  }
   if (!node) throw refused(QStringLiteral("no such location"));
   if (node->level.value_or(0) > level) throw refused(QStringLiteral("this location needs a higher membership"));
 
-  const QByteArray config = QByteArray::fromStdString(SimCatalog::lineConfig(*node, 1).dump());
+  Json lineConfig = SimCatalog::lineConfig(*node, 1);
+  if (_coreSwitches) lineConfig["stand_in"] = *_coreSwitches;
+  const QByteArray config = QByteArray::fromStdString(lineConfig.dump());
   return Json{{"config", SimCipher::encrypt(config, _configPair).toStdString()}, {"name", SimJson::text(SimCatalog::lineName(*node, 1))}};
 }
 

@@ -66,6 +66,7 @@ public:
     _customGroups = false;
     _groups.reset();
   }
+  void setCoreSwitches(std::optional<Json> switches) { _coreSwitches = std::move(switches); }
   void addMessage(const QString &title, const QString &content);
   QList<Json> reports() const { return _reports; }
 
@@ -167,6 +168,7 @@ private:
   QString _updateContent;
   bool _customGroups = false;             // setGroups() was called
   std::optional<QList<SimGroup>> _groups; // then: what the group list answers (nothing: a null list)
+  std::optional<Json> _coreSwitches;      // the line configurations' "stand_in" object
   qint64 _nextAccountId = 1001;
   qint64 _nextEid = 5001;
   qint64 _nextOrderId = 880001;
