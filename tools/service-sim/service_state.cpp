@@ -802,9 +802,14 @@ std::optional<Json> ServiceState::version(const Call &call)
   return u;
 }
 
+std::optional<QList<SimGroup>> ServiceState::servedGroups() const
+{
+  return _customGroups ? _groups : std::optional<QList<SimGroup>>(SimCatalog::groups());
+}
+
 std::optional<Json> ServiceState::groupList(const Call &)
 {
-  const std::optional<QList<SimGroup>> groups = _customGroups ? _groups : std::optional<QList<SimGroup>>(SimCatalog::groups());
+  const std::optional<QList<SimGroup>> groups = servedGroups();
   return Json{{"list", groups ? SimJson::list(*groups) : Json()}}; // null when there is no list
 }
 
@@ -822,14 +827,15 @@ std::optional<Json> ServiceState::lineConfig(const Call &call)
 
   const qint64 level = effectiveLevel(accountOf(call));
   if (level <= 0) throw refused(QStringLiteral("your membership has expired"));
-  std::optional<SimNode> node = *asked == SimCatalog::autoNodeId ? SimCatalog::autoChoice(level) : SimCatalog::node(*asked);
-  // Locations of groups given with setGroups() are served as well, when they have lines.
-  if (_customGroups && _groups && *asked != SimCatalog::autoNodeId) {
-    for (const SimGroup &group : *_groups) {
-      for (const SimNode &listed : group.nodes.value_or(QList<SimNode>())) {
-        if (listed.id == *asked && listed.lines && !listed.lines->isEmpty()) node = listed;
-      }
-    }
+  std::optional<SimNode> node;
+  if (*asked == SimCatalog::autoNodeId) {
+    node = SimCatalog::autoChoice(level);
+  } else {
+    // A location the group list serves, else one of the catalogue's (a test may list groups
+    // without the location it connects to).
+    const std::optional<QList<SimGroup>> served = servedGroups();
+    if (served) node = SimCatalog::node(*asked, *served);
+    if (!node || !node->lines || node->lines->isEmpty()) node = SimCatalog::node(*asked);
   }
   if (!node) throw refused(QStringLiteral("no such location"));
   if (node->level.value_or(0) > level) throw refused(QStringLiteral("this location needs a higher membership"));

@@ -131,6 +131,8 @@ private:
   std::optional<Json> reportLog(const Call &call);
   std::optional<Json> version(const Call &call);
   std::optional<Json> groupList(const Call &call);
+  // What the group list answers: the groups given with setGroups(), else the catalogue's.
+  std::optional<QList<SimGroup>> servedGroups() const;
   std::optional<Json> lineConfig(const Call &call);
   std::optional<Json> planPrice(const Call &call);
   std::optional<Json> createOrder(const Call &call);

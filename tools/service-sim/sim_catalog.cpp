@@ -199,7 +199,13 @@ const QList<SimGroup> &SimCatalog::groups()
 
 std::optional<SimNode> SimCatalog::node(qint64 id)
 {
-  for (const SimGroup &g : groups()) {
+  return node(id, groups());
+}
+
+std::optional<SimNode> SimCatalog::node(qint64 id, const QList<SimGroup> &among)
+{
+  for (const SimGroup &g : among) {
+    if (!g.nodes) continue;
     for (const SimNode &n : *g.nodes) {
       if (n.id == id) return n;
     }

@@ -50,6 +50,8 @@ public:
 
   static const QList<SimGroup> &groups();
   static std::optional<SimNode> node(qint64 id);
+  // The same among the given groups (a group without a node list holds none).
+  static std::optional<SimNode> node(qint64 id, const QList<SimGroup> &among);
   // What the automatic choice connects to at a membership level: the fastest node it may use.
   static std::optional<SimNode> autoChoice(qint64 level);
 
