@@ -39,7 +39,7 @@ void ConnectRings::setLook(const QString &picture, const QString &label)
   _picture = picture;
   _label = label;
   setAccessibleName(label);
-  if (newPicture) _renderPictures();
+  if (newPicture) _renderCentre();
   _renderLabel();
   update();
 }
@@ -60,6 +60,7 @@ QRect ConnectRings::centreRect() const
   return QRect(width() / 2 - side / 2, height() / 2 - side / 2, side, side);
 }
 
+// The background and the rings depend only on the size; the state picture also on the state.
 void ConnectRings::_renderPictures()
 {
   const int side = _ringSide();
@@ -82,6 +83,11 @@ void ConnectRings::_renderPictures()
   const QPointF middle(width() / 2.0, height() / 2.0);
   _outerBand = InkBand::around(_outerRings, middle);
   _innerBand = InkBand::around(_innerRing, middle);
+  _renderCentre();
+}
+
+void ConnectRings::_renderCentre()
+{
   const int centre = centreRect().width();
   _centre = _picture.isEmpty() ? QPixmap() : SvgIcon::pixmap(_picture, QSize(centre, centre));
 }

@@ -51,6 +51,7 @@ private:
   void _advance();
   void _updateTurning();
   void _renderPictures();
+  void _renderCentre();
   void _renderLabel();
   int _ringSide() const;
 
