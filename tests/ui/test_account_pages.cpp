@@ -362,7 +362,8 @@ private Q_SLOTS:
         if (tile->isVisibleTo(account)) tiles << tile;
       return tiles;
     };
-    QTRY_COMPARE(shownTiles().size(), 4);
+    // A loaded machine has taken more than five seconds to lay the tiles out.
+    QTRY_COMPARE_WITH_TIMEOUT(shownTiles().size(), 4, 15000);
     QStringList ids;
     QStringList icons;
     for (QWidget *tile : shownTiles()) {
