@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
@@ -29,7 +30,12 @@ QPixmap FlagIcon::pixmap(const QString &key, int side)
   const QString from = source(key);
   if (!from.endsWith(QLatin1String(".svg"))) return SvgIcon::pixmap(from, QSize(side, side));
   const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-  QPixmap round(QSize(side, side) * ratio);
+  // A list of locations shows the same few flags many times: each is drawn once per size.
+  const bool cached = SvgIcon::cacheable(QSize(side, side) * ratio);
+  const QString cacheKey = QStringLiteral("flag:%1:%2:%3").arg(from).arg(side).arg(ratio);
+  QPixmap round;
+  if (cached && QPixmapCache::find(cacheKey, &round)) return round;
+  round = QPixmap(QSize(side, side) * ratio);
   round.setDevicePixelRatio(ratio);
   round.fill(Qt::transparent);
   QSvgRenderer renderer(from);
@@ -40,5 +46,7 @@ QPixmap FlagIcon::pixmap(const QString &key, int side)
   circle.addEllipse(QRectF(0, 0, side, side));
   painter.setClipPath(circle);
   renderer.render(&painter, QRectF(0, 0, side, side));
+  painter.end();
+  if (cached) QPixmapCache::insert(cacheKey, round);
   return round;
 }

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSet>
 #include <QSvgRenderer>
 
@@ -13,10 +14,29 @@ QString SvgIcon::path(const QString &name)
   return Paths::assets() + QStringLiteral("/images/") + name + QStringLiteral(".svg");
 }
 
+bool SvgIcon::cacheable(const QSize &deviceSize)
+{
+  return qApp && deviceSize.width() * deviceSize.height() <= kMostCachedPixels;
+}
+
 QPixmap SvgIcon::pixmap(const QString &name, const QSize &size, const QColor &tint, qreal devicePixelRatio)
 {
   if (size.isEmpty()) return {};
   if (devicePixelRatio <= 0) devicePixelRatio = qApp ? qApp->devicePixelRatio() : 1.0;
+  // Icons are asked for again and again at the same few sizes (a check mark per location), so
+  // each is drawn once; large artwork is kept by the widget that shows it.
+  const bool cached = cacheable(size * devicePixelRatio);
+  const QString key = cached ? QStringLiteral("svg:%1:%2x%3:%4:%5")
+                                   .arg(name)
+                                   .arg(size.width())
+                                   .arg(size.height())
+                                   .arg(tint.isValid() ? tint.name(QColor::HexArgb) : QStringLiteral("-"))
+                                   .arg(devicePixelRatio)
+                             : QString();
+  if (cached) {
+    QPixmap found;
+    if (QPixmapCache::find(key, &found)) return found;
+  }
   QSvgRenderer renderer(path(name));
   if (!renderer.isValid()) {
     static QSet<QString> reported;
@@ -40,5 +60,7 @@ QPixmap SvgIcon::pixmap(const QString &name, const QSize &size, const QColor &ti
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(), QSizeF(size)), tint);
   }
+  painter.end();
+  if (cached) QPixmapCache::insert(key, pixmap);
   return pixmap;
 }

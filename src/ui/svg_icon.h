@@ -15,6 +15,12 @@ QString path(const QString &name);
 // The image at size (logical pixels) for a screen of devicePixelRatio, tinted when tint is
 // valid (every painted pixel takes the tint, keeping its opacity). A missing or unreadable
 // file gives an empty pixmap and one warning.
+// Pictures of up to kMostCachedPixels device pixels are drawn once and then shared.
 QPixmap pixmap(const QString &name, const QSize &size, const QColor &tint = QColor(), qreal devicePixelRatio = 0);
+
+// Whether a picture of that many device pixels is kept once drawn (icons and flags, not the
+// large artwork that its widget keeps).
+constexpr int kMostCachedPixels = 128 * 128;
+bool cacheable(const QSize &deviceSize);
 
 } // namespace SvgIcon

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <functional>
 #include <QtWidgets>
 
 #include "app/my_app.h"
@@ -824,6 +825,49 @@ private Q_SLOTS:
     } else {
       QCOMPARE(found, source);
     }
+  }
+
+  // Icons and flags are drawn once and then shared; every argument still reaches the picture,
+  // so a request that differs in one of them is drawn anew, and a picture too large to keep is
+  // drawn each time.
+  void artworkIsDrawnOncePerRequest_data()
+  {
+    using Draw = std::function<QPixmap()>;
+    QTest::addColumn<Draw>("first");
+    QTest::addColumn<Draw>("other");
+    const QColor blue(0x2f, 0x6b, 0xff);
+    const auto icon = [](QString name, QSize size, QColor tint, qreal ratio) {
+      return Draw([=] { return SvgIcon::pixmap(name, size, tint, ratio); });
+    };
+    const auto flag = [](QString key, int side) { return Draw([=] { return FlagIcon::pixmap(key, side); }); };
+    const QSize check(22, 22);
+    QTest::newRow("icon name") << icon("icon_check_yes", check, blue, 1) << icon("icon_check_no", check, blue, 1);
+    QTest::newRow("icon size") << icon("icon_check_yes", check, blue, 1) << icon("icon_check_yes", QSize(24, 24), blue, 1);
+    QTest::newRow("icon tint") << icon("icon_check_yes", check, blue, 1) << icon("icon_check_yes", check, QColor(Qt::red), 1);
+    QTest::newRow("tint against none") << icon("icon_check_yes", check, blue, 1) << icon("icon_check_yes", check, QColor(), 1);
+    QTest::newRow("tint opacity") << icon("icon_check_yes", check, blue, 1)
+                                  << icon("icon_check_yes", check, QColor(0x2f, 0x6b, 0xff, 0x80), 1);
+    QTest::newRow("pixel ratio") << icon("icon_check_yes", check, blue, 1) << icon("icon_check_yes", check, blue, 2);
+    QTest::newRow("flag country") << flag("jp", 36) << flag("de", 36);
+    QTest::newRow("flag size") << flag("jp", 36) << flag("jp", 40);
+    QTest::newRow("flag without a file") << flag("jp", 36) << flag("qq", 36);
+  }
+
+  void artworkIsDrawnOncePerRequest()
+  {
+    QFETCH(std::function<QPixmap()>, first);
+    QFETCH(std::function<QPixmap()>, other);
+    QPixmapCache::clear();
+    const QPixmap a = first();
+    const QPixmap b = other();
+    QVERIFY(!a.isNull() && !b.isNull());
+    QCOMPARE(first().cacheKey(), a.cacheKey()); // drawn once
+    QVERIFY(a.cacheKey() != b.cacheKey());
+    QVERIFY(a.toImage() != b.toImage());
+    QPixmapCache::clear();
+    QCOMPARE(first().toImage(), a.toImage()); // the kept picture is the one drawn
+    const QSize large(SvgIcon::kMostCachedPixels, 2);
+    QVERIFY(SvgIcon::pixmap(QStringLiteral("a1"), large).cacheKey() != SvgIcon::pixmap(QStringLiteral("a1"), large).cacheKey());
   }
 
   // Global mode is for Black Gold (level 3); leaving it is always allowed. Picking a country is
