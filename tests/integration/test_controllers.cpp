@@ -718,6 +718,23 @@ private Q_SLOTS:
     QCOMPARE(Global::data().groupList, listStored ? stored(groups) : previous);
     QCOMPARE(_context->node->groupList(), Global::data().groupList);
     QCOMPARE(changes > 0, notified);
+
+    // What reaches the disk is the final state: the list and the choice in one profile.
+    if (listStored) {
+      SpUtil::flush().waitForFinished();
+      QFile file(_home->home().preferencesPath());
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const Json profile = Json::parse(Json::parse(file.readAll().toStdString())["profile"].get<std::string>());
+      const Json &choice = profile["selectNode"];
+      QCOMPARE(choice.is_null() ? qint64(0) : choice["id"].get<qint64>(), expectedId);
+      qsizetype nodes = 0;
+      for (const Json &group : profile["groupList"])
+        nodes += group.contains("nodeList") && group["nodeList"].is_array() ? qsizetype(group["nodeList"].size()) : 0;
+      qsizetype expectedNodes = 0;
+      for (const GroupData &group : Global::data().groupList) expectedNodes += group.nodeList ? group.nodeList->size() : 0;
+      QCOMPARE(qsizetype(profile["groupList"].size()), Global::data().groupList.size());
+      QCOMPARE(nodes, expectedNodes);
+    }
   }
 
   // Every operation that shows the loading indicator or the connecting state, under each kind
