@@ -3,7 +3,6 @@
 // run:
 //   200 flags and 200 check marks, nothing drawn before       vs each of the twelve distinct
 //                                                                pictures drawn once
-#include <QApplication>
 #include <QColor>
 #include <QPixmapCache>
 #include <QStringList>
@@ -54,13 +53,3 @@ void BM_LocationArtwork_Floor_Distinct(benchmark::State &state)
 
 BENCHMARK(BM_LocationArtwork)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocationArtwork_Floor_Distinct)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

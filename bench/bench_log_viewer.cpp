@@ -1,6 +1,7 @@
 // The log viewer's refresh on a full log, beside its floor, measured in the same run:
 //   20 new entries on a full log of 2,000, then the viewer's refresh (new rows in, dropped rows
 //   out, the list laid out again)             vs the same 20 entries, then a deep copy of the log
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -89,13 +90,3 @@ void BM_LogViewerRefresh_Floor_CopyLog(benchmark::State &state)
 
 BENCHMARK(BM_LogViewerRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LogViewerRefresh_Floor_CopyLog)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv)
-{
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
