@@ -52,27 +52,17 @@ NodeLogic::NodeLogic(HttpApi &api, UserLogic &user, QObject *parent)
 
 void NodeLogic::setGroupList(const QList<GroupData> &list)
 {
-  _storeGroupList(list);
+  _groupList = list;
+  Global::data().groupList = list;
   Global::saveProfile();
 }
 
 void NodeLogic::setSelectNode(const std::optional<NodeData> &node)
 {
-  _storeSelectNode(node);
-  Global::saveProfile();
-  Q_EMIT changed();
-}
-
-void NodeLogic::_storeGroupList(const QList<GroupData> &list)
-{
-  _groupList = list;
-  Global::data().groupList = list;
-}
-
-void NodeLogic::_storeSelectNode(const std::optional<NodeData> &node)
-{
   _selectNode = node;
   Global::data().selectNode = node;
+  Global::saveProfile();
+  Q_EMIT changed();
 }
 
 void NodeLogic::setIsGlobal(bool value)
@@ -138,26 +128,20 @@ QCoro::Task<> NodeLogic::_getGroupList()
         node.groupName = group.name;
         if (_selectNode && node.id == selectedId) {
           matched = true;
-          _storeSelectNode(node); // the fresh record replaces the stored one; the last match wins
+          setSelectNode(node); // the fresh record replaces the stored one; the last match wins
         }
       }
     }
-    // The list and the choice are stored together and the profile (the whole list with it) is
-    // written once, not once per step.
-    _storeGroupList(groups);
-    bool chosen = matched;
-    if (!matched && !groups.isEmpty()) {
+    setGroupList(groups);
+    if (!matched) {
+      if (groups.isEmpty()) co_return;
       const GroupData &first = groups.first();
-      if (first.nodeList && !first.nodeList->isEmpty()) {
-        _storeSelectNode(first.nodeList->first());
-        chosen = true;
-      } else if (!first.nodeList) {
-        _storeSelectNode(std::nullopt);
-        chosen = true;
-      }
+      if (first.nodeList && !first.nodeList->isEmpty()) setSelectNode(first.nodeList->first());
+      else if (!first.nodeList) setSelectNode(std::nullopt);
+      else co_return;
     }
+    Q_EMIT changed();
     Global::saveProfile();
-    if (chosen) Q_EMIT changed();
   } catch (const std::exception &e) {
     qCInfo(lcNode) << "group list not loaded:" << e.what();
   }

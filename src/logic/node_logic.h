@@ -67,9 +67,6 @@ public:
 
 private:
   QCoro::Task<> _getGroupList();
-  // Set the field and the stored profile's copy without writing the profile.
-  void _storeGroupList(const QList<GroupData> &list);
-  void _storeSelectNode(const std::optional<NodeData> &node);
   QCoro::Task<> _start();
   QCoro::Task<> whileDelay();
 
