@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
@@ -31,22 +30,19 @@ QPixmap FlagIcon::pixmap(const QString &key, int side)
   if (!from.endsWith(QLatin1String(".svg"))) return SvgIcon::pixmap(from, QSize(side, side));
   const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
   // A list of locations shows the same few flags many times: each is drawn once per size.
-  const bool cached = SvgIcon::cacheable(QSize(side, side) * ratio);
   const QString cacheKey = QStringLiteral("flag:%1:%2:%3").arg(from).arg(side).arg(ratio);
-  QPixmap round;
-  if (cached && QPixmapCache::find(cacheKey, &round)) return round;
-  round = QPixmap(QSize(side, side) * ratio);
-  round.setDevicePixelRatio(ratio);
-  round.fill(Qt::transparent);
-  QSvgRenderer renderer(from);
-  if (!renderer.isValid()) return SvgIcon::pixmap(QStringLiteral("icon_globe"), QSize(side, side));
-  QPainter painter(&round);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath circle;
-  circle.addEllipse(QRectF(0, 0, side, side));
-  painter.setClipPath(circle);
-  renderer.render(&painter, QRectF(0, 0, side, side));
-  painter.end();
-  if (cached) QPixmapCache::insert(cacheKey, round);
-  return round;
+  return SvgIcon::drawnOnce(cacheKey, QSize(side, side) * ratio, [&] {
+    QSvgRenderer renderer(from);
+    if (!renderer.isValid()) return SvgIcon::pixmap(QStringLiteral("icon_globe"), QSize(side, side));
+    QPixmap round(QSize(side, side) * ratio);
+    round.setDevicePixelRatio(ratio);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, side, side));
+    painter.setClipPath(circle);
+    renderer.render(&painter, QRectF(0, 0, side, side));
+    return round;
+  });
 }

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 // The client's artwork: SVG files under the installed assets' images/ folder, drawn sharp at
 // any scale and device pixel ratio.
 namespace SvgIcon {
@@ -18,9 +20,10 @@ QString path(const QString &name);
 // Pictures of up to kMostCachedPixels device pixels are drawn once and then shared.
 QPixmap pixmap(const QString &name, const QSize &size, const QColor &tint = QColor(), qreal devicePixelRatio = 0);
 
-// Whether a picture of that many device pixels is kept once drawn (icons and flags, not the
-// large artwork that its widget keeps).
+// The picture kept under key, else draw()'s, kept under key when it has at most
+// kMostCachedPixels device pixels (icons and flags, not the large artwork that its widget keeps)
+// and is not empty.
 constexpr int kMostCachedPixels = 128 * 128;
-bool cacheable(const QSize &deviceSize);
+QPixmap drawnOnce(const QString &key, const QSize &deviceSize, const std::function<QPixmap()> &draw);
 
 } // namespace SvgIcon
