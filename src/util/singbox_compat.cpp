@@ -322,12 +322,24 @@ void SingboxCompat::_migrateDnsServers(Json &config)
   // A detour through an empty direct outbound is refused by the core, and no detour at all
   // means the same thing to it: the server dials directly.
   // (A configuration without an outbound list has no empty direct outbound to detour through.)
-  if (const Json *outbounds = listAt(config, "outbounds"); fallback && outbounds && isEmptyDirect(*outbounds, *fallback)) fallback.reset();
+  if (const Json *list = listAt(config, "outbounds"); fallback && list && isEmptyDirect(*list, *fallback)) fallback.reset();
 
+  const Json *outbounds = listAt(config, "outbounds");
   for (Json &server : *listAt(*dns, "servers")) {
     if (!server.is_object()) continue;
     const Json *detour = present(server, "detour");
-    if (!detour || tags.count(textOf(*detour))) continue;
+    if (!detour) continue;
+    if (tags.count(textOf(*detour))) {
+      // The usual shape of the service's lines: a server that detours through the plain
+      // {"type": "direct", "tag": "direct"}, which the core refuses at start. Without the detour
+      // the server dials directly, which is what the detour meant.
+      if (outbounds && isEmptyDirect(*outbounds, textOf(*detour))) {
+        qCDebug(lcCore) << "compat: a DNS server's detour" << textOf(*detour).c_str()
+                        << "is an outbound without dial options; the server dials directly";
+        server.erase("detour");
+      }
+      continue;
+    }
     if (fallback) {
       server["detour"] = *fallback;
     } else {

@@ -283,6 +283,11 @@ void ServiceSimulator::setCoreSwitches(std::optional<Json> switches)
   _state->setCoreSwitches(std::move(switches));
 }
 
+void ServiceSimulator::setLineConfig(std::optional<Json> config)
+{
+  _state->setLineConfig(std::move(config));
+}
+
 void ServiceSimulator::resetGroups()
 {
   _state->resetGroups();

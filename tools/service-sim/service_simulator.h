@@ -111,6 +111,9 @@ public:
   // Switches for the stand-in core, sent from now on as the "stand_in" object of every line
   // configuration ("stdout", "exit_after_ms", ...; see tools/stand-in-core); nothing: none.
   void setCoreSwitches(std::optional<Json> switches);
+  // The configuration every line sends from now on, in place of the catalogue's (the switches
+  // above are still added); nothing: the catalogue's again.
+  void setLineConfig(std::optional<Json> config);
   // A message created now: it becomes the first (newest) of "/app/message/list".
   void addMessage(const QString &title, const QString &content);
   void resetMessages(); // back to the catalogue's three

@@ -840,7 +840,7 @@ std::optional<Json> ServiceState::lineConfig(const Call &call)
   if (!node) throw refused(QStringLiteral("no such location"));
   if (node->level.value_or(0) > level) throw refused(QStringLiteral("this location needs a higher membership"));
 
-  Json lineConfig = SimCatalog::lineConfig(*node, 1);
+  Json lineConfig = _lineConfig ? *_lineConfig : SimCatalog::lineConfig(*node, 1);
   if (_coreSwitches) lineConfig["stand_in"] = *_coreSwitches;
   const QByteArray config = QByteArray::fromStdString(lineConfig.dump());
   return Json{{"config", SimCipher::encrypt(config, _configPair).toStdString()}, {"name", SimJson::text(SimCatalog::lineName(*node, 1))}};

@@ -67,6 +67,7 @@ public:
     _groups.reset();
   }
   void setCoreSwitches(std::optional<Json> switches) { _coreSwitches = std::move(switches); }
+  void setLineConfig(std::optional<Json> config) { _lineConfig = std::move(config); }
   void addMessage(const QString &title, const QString &content);
   QList<Json> reports() const { return _reports; }
 
@@ -171,6 +172,7 @@ private:
   bool _customGroups = false;             // setGroups() was called
   std::optional<QList<SimGroup>> _groups; // then: what the group list answers (nothing: a null list)
   std::optional<Json> _coreSwitches;      // the line configurations' "stand_in" object
+  std::optional<Json> _lineConfig;        // sent in place of the catalogue's line configuration
   qint64 _nextAccountId = 1001;
   qint64 _nextEid = 5001;
   qint64 _nextOrderId = 880001;
