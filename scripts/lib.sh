@@ -11,7 +11,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config openssl qt6-base-dev qt6-svg-dev qt6-
   qt6-websockets-dev qt6-tools-dev qt6-l10n-tools qcoro-qt6-dev nlohmann-json3-dev libssl-dev
   zlib1g-dev libqrencode-dev iso-flags-svg libbenchmark-dev
   zbar-tools # zbarimg: the tests read the invitation QR code back with it
-  fonts-wqy-microhei) # a Chinese font, for the Chinese interface under the offscreen platform
+  fonts-wqy-microhei # a Chinese font, for the Chinese interface under the offscreen platform
+  libcap2-bin) # setcap: the tests give a copy of the stand-in core the capability the tunnel needs
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix)
 # Making and checking the Debian package: dpkg-shlibdeps, the desktop entry and AppStream checks.
 PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream)

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLoggingCategory>
+#include <QSessionManager>
 #include <QSslCertificate>
 #include <QTimer>
 
@@ -30,11 +31,20 @@ QString g_apiBaseUrl;
 bool g_startMarks = false;
 std::unique_ptr<InterruptWatcher> g_interrupts;
 
-QCoro::Task<> onInterrupt()
+QCoro::Task<> onInterrupt(QString name)
 {
-  // Prints "exit: sigint", stops a running core, then quits through exitApp.
-  co_await NativeUtil::exitOnInterrupt();
+  // Prints "exit: sigint" (or the signal's name), stops the core, then quits through exitApp.
+  co_await NativeUtil::exitOnInterrupt(std::move(name));
   if (g_interrupts) g_interrupts->stopCompleted();
+}
+
+// The session ends (a log-off, a shutdown) or the event loop is about to: no coroutine will run
+// to its end any more. The core is killed now; the user's proxy setting goes back where that
+// completes at once (Windows), else at the next start.
+void endCoreNow()
+{
+  NativeUtil::killNow();
+  runDetached(lcMain, "putting the user's proxy back", NativeUtil::putBackProxy());
 }
 
 QCoro::Task<> start()
@@ -52,12 +62,18 @@ QCoro::Task<> start()
       co_return;
     }
 
-    // A run that was killed while connected may have left the system proxy pointing at its core.
-    NativeUtil::recoverFromUncleanExit();
+    // A run that was killed while connected may have left its core running and the system proxy
+    // pointing at it.
+    co_await NativeUtil::recoverFromUncleanExit();
 
     g_interrupts = std::make_unique<InterruptWatcher>();
-    QObject::connect(g_interrupts.get(), &InterruptWatcher::interrupted, [] { runDetached(lcMain, "the interrupt", onInterrupt()); });
+    QObject::connect(g_interrupts.get(), &InterruptWatcher::interrupted,
+                     [](const QString &name) { runDetached(lcMain, "the interrupt", onInterrupt(name)); });
     g_interrupts->start();
+    // A GUI program gets no console close event when the session ends: the session manager's
+    // request to save is the last word it hears before the system ends it.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager &) { endCoreNow(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { endCoreNow(); });
 
     // The root creates the controllers, the tray and the launch page.
     g_window = std::make_unique<MyApp>();

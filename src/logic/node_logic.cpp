@@ -30,7 +30,6 @@
 #include "model/group_resp.h"
 #include "model/line_config_resp.h"
 #include "platform/process_killer.h"
-#include "platform/system_proxy.h"
 #include "platform/velka_core_name.h"
 #include "util/core_config.h"
 #include "util/core_status_stream.h"
@@ -159,9 +158,10 @@ QCoro::Task<> NodeLogic::_start()
   // The core we run ourselves is about to be replaced: its end is wanted, so its exit must not
   // read as a crash (a switch of location while connected shows no disconnected between).
   if (allowed) NativeUtil::releaseCurrentCore();
-  // Stale cores and a stale system proxy go first, on every press.
+  // Stale cores go first, on every press, and a proxy setting that a core of ours left behind
+  // goes back to the user's own (nothing changes when no core of ours set one).
   ProcessKiller::killByImageName(VelkaCoreName::name());
-  SystemProxy::clear();
+  runDetached(lcNode, "putting the user's proxy back", NativeUtil::putBackProxy());
   if (!allowed) {
     _user.checkVip();
     co_return;
@@ -198,7 +198,16 @@ QCoro::Task<> NodeLogic::_start()
     if (self && attempt == _attempts && _coreStatus == CoreStatus::connecting) {
       setCoreStatus(CoreStatus::connectError);
       setDesc(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"));
+      // A switch of location ended the core that ran; the proxy it set has no core behind it.
+      runDetached(lcNode, "putting the user's proxy back", NativeUtil::putBackProxy());
     }
+    co_return;
+  }
+  // Stopped, or overtaken by a newer attempt, while the line was on its way: no core for it.
+  // (The attempt's number says so, not the state: a broadcast of an earlier stop may still
+  // arrive during an attempt.)
+  if (!self || attempt != _attempts) {
+    qCInfo(lcNode) << "a connect attempt that was stopped or overtaken ends before it starts a core";
     co_return;
   }
   try {
@@ -234,13 +243,17 @@ void NodeLogic::startNode(const NodeData &node)
 
 void NodeLogic::stop()
 {
+  ++_attempts; // an attempt under way is over
   setCoreStatus(CoreStatus::disconnected);
   runDetached(lcNode, "disconnecting", NativeUtil::stopVPN());
 }
 
 QCoro::Task<> NodeLogic::stopForQuit()
 {
-  if (_coreStatus == CoreStatus::connected) co_await NativeUtil::stopVPN();
+  // Connected or still starting: whatever core the core control holds must not outlive the
+  // client, and an attempt under way must not start one.
+  ++_attempts;
+  co_await NativeUtil::stopForExit();
 }
 
 NodeLogic::~NodeLogic() = default;

@@ -50,8 +50,7 @@ public:
   void start();
   void startNode(const NodeData &node);
   void stop();
-  // For the quit sequence: only a connected core is stopped; connecting or disconnecting ends
-  // with the process.
+  // For the ways out: an attempt under way starts no core, and any core held is stopped.
   QCoro::Task<> stopForQuit();
   // Tests run the road's one-second pauses on a shorter clock.
   void setSecondMs(int ms) { _secondMs = ms; }
@@ -78,7 +77,7 @@ private:
   int _delay = 3;
   CoreStatus _coreStatus = CoreStatus::none;
   int _secondMs = 1000;
-  quint64 _attempts = 0; // connect attempts begun; a failure speaks only for the latest
+  quint64 _attempts = 0; // connect attempts begun and stops; only the latest attempt may fail aloud or start a core
   HttpApi &_api;
   UserLogic &_user;
   QString _srsDirectory;

@@ -2,8 +2,9 @@
 
 #include <QObject>
 
-// Turns the process's interrupt (SIGINT on Linux, Ctrl+C or console close on Windows)
-// into a signal on the event loop.
+// Turns the requests to end the process into a signal on the event loop: SIGINT, SIGTERM and
+// SIGHUP on Linux (Ctrl+C, kill, a session manager, a log-out), Ctrl+C, Ctrl+Break and a console
+// close on Windows.
 class InterruptWatcher : public QObject
 {
   Q_OBJECT
@@ -19,7 +20,8 @@ public:
   void stopCompleted();
 
 Q_SIGNALS:
-  void interrupted();
+  // name: "sigint", "sigterm" or "sighup" (Windows: always "sigint").
+  void interrupted(const QString &name);
 
 private:
   void *_impl = nullptr;

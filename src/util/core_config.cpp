@@ -158,3 +158,20 @@ int CoreConfig::getAvailablePortInRange()
   }
   throw std::runtime_error("No available port found in the range 9090-9190");
 }
+
+int CoreConfig::systemProxyPort(const QByteArray &configuration)
+{
+  if (JsonDepth::nestsDeeperThan(configuration.constData(), std::size_t(configuration.size()))) return 0;
+  const Json config = Json::parse(configuration.constBegin(), configuration.constEnd(), nullptr, false);
+  const auto inbounds = config.is_object() ? config.find("inbounds") : config.end();
+  if (!config.is_object() || inbounds == config.end() || !inbounds->is_array()) return 0;
+  for (const Json &inbound : *inbounds) {
+    if (!inbound.is_object()) continue;
+    const auto set = inbound.find("set_system_proxy");
+    const auto port = inbound.find("listen_port");
+    if (set != inbound.end() && set->is_boolean() && set->get<bool>() && port != inbound.end() && port->is_number_integer())
+      return port->get<int>();
+  }
+  return 0;
+}
+

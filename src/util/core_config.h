@@ -40,6 +40,10 @@ public:
   // holds the line's credentials.
   static QByteArray handleConfig(const QByteArray &text, const Options &options);
 
+  // The loopback port of the first inbound that points the system proxy at the core
+  // ("set_system_proxy": true); 0 when none does or the text is not a configuration.
+  static int systemProxyPort(const QByteArray &configuration);
+
   // The first port from 9090 to 9190 that can be bound on every IPv4 address; throws
   // std::runtime_error when none can.
   static int getAvailablePortInRange();

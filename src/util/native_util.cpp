@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -16,15 +20,19 @@
 #include <stdexcept>
 #include <utility>
 
+#include <qcoro/qcorofuture.h>
+
 #include "common/detached_task.h"
 #include "common/exit_app.h"
 #include "common/nav_key.h"
 #include "common/paths.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
+#include "platform/core_privilege.h"
 #include "platform/process_killer.h"
 #include "platform/system_proxy.h"
 #include "platform/velka_core_name.h"
+#include "util/core_config.h"
 #include "util/core_log.h"
 #include "util/core_status_stream.h"
 #include "util/process_manager.h"
@@ -36,6 +44,9 @@ namespace {
 CoreStatus g_lastStatus = CoreStatus::disconnected;
 // The manager of the core that was started last and has not been stopped.
 ProcessManager *g_current = nullptr;
+// Counts starts and stops: a start that finds it moved on after a wait was overtaken and starts
+// nothing.
+quint64 g_generation = 0;
 
 QString cacheDir()
 {
@@ -79,6 +90,56 @@ std::chrono::milliseconds &startPause()
   return pause;
 }
 
+// The proxy steps run one after another, in the order they were asked for: a snapshot must not
+// be taken while an earlier core's setting is being put back.
+class ProxyTurn
+{
+public:
+  ProxyTurn()
+  {
+    _mine.start();
+    _before = std::exchange(tail(), _mine.future());
+  }
+  ~ProxyTurn() { _mine.finish(); }
+  QFuture<void> before() const { return _before; }
+
+private:
+  static QFuture<void> &tail()
+  {
+    static QFuture<void> last = [] {
+      QPromise<void> done;
+      done.start();
+      done.finish();
+      return done.future();
+    }();
+    return last;
+  }
+  QPromise<void> _mine;
+  QFuture<void> _before;
+};
+
+// Before a core that sets the system proxy (its inbound on loopback at port) starts: the user's
+// setting is kept, unless one is kept already (a core of ours replaced without being able to
+// take its proxy down: the setting now may be that core's).
+QCoro::Task<> rememberProxy(int port)
+{
+  if (port <= 0) co_return;
+  ProxyTurn turn;
+  co_await turn.before();
+  const QString path = NativeUtil::proxySnapshotPath();
+  if (QFile::exists(path)) co_return;
+  const QByteArray setting = co_await SystemProxy::snapshot();
+  if (setting.isEmpty()) co_return;
+  const QByteArray record =
+      QJsonDocument(QJsonObject{{QStringLiteral("port"), port}, {QStringLiteral("setting"), QString::fromUtf8(setting)}}).toJson();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  // Owner only: a proxy address may carry a user name.
+  const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || file.write(record) != record.size() || !file.flush())
+    qCWarning(lcCore) << "cannot keep the user's proxy setting in" << path << ":" << file.errorString();
+}
+
 } // namespace
 
 void NativeUtil::setStartPause(std::chrono::milliseconds pause)
@@ -88,12 +149,17 @@ void NativeUtil::setStartPause(std::chrono::milliseconds pause)
 
 QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
 {
+  const quint64 generation = ++g_generation;
   // However the start ends, the marker says whether a core of ours runs.
   const auto marker = qScopeGuard([] { _syncCoreMarker(); });
   releaseCurrentCore();
   // Blocks the event loop on purpose: no copy of the core may be left when the new one starts.
   ProcessKiller::killByImageName(VelkaCoreName::name());
   co_await preciseSleep(startPause());
+  // A stop or a newer start during the pause: this start is over before it began.
+  if (generation != g_generation) co_return;
+  co_await rememberProxy(CoreConfig::systemProxyPort(configuration));
+  if (generation != g_generation) co_return;
   ProcessManager *manager = nullptr;
   std::optional<std::string> failure;
   try {
@@ -103,7 +169,10 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
   }
   if (failure) {
     // No core of ours runs unless a newer start has one: the state says so.
-    if (!g_current) _setStatus(CoreStatus::disconnected);
+    if (!g_current) {
+      _setStatus(CoreStatus::disconnected);
+      runDetached(lcCore, "putting the user's proxy back", putBackProxy());
+    }
     throw std::runtime_error(*failure);
   }
   // A stop or a newer start during the start: that one sets the state.
@@ -112,6 +181,7 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
     g_current = nullptr;
     manager->releaseWhenEnded();
     _setStatus(CoreStatus::disconnected);
+    runDetached(lcCore, "putting the user's proxy back", putBackProxy());
     throw std::runtime_error("the core ended as soon as it started");
   }
   _setStatus(CoreStatus::connected);
@@ -119,7 +189,11 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
 
 void NativeUtil::releaseCurrentCore()
 {
-  if (ProcessManager *previous = std::exchange(g_current, nullptr)) abandon(previous);
+  ProcessManager *previous = std::exchange(g_current, nullptr);
+  if (!previous) return;
+  abandon(previous);
+  g_lastStatus = CoreStatus::disconnected;
+  _syncCoreMarker();
 }
 
 QCoro::Task<ProcessManager *> NativeUtil::start(QByteArray configuration)
@@ -151,16 +225,48 @@ QCoro::Task<ProcessManager *> NativeUtil::start(QByteArray configuration)
 QCoro::Task<QString> NativeUtil::stopVPN()
 {
   _setStatus(CoreStatus::disconnecting);
-  ProcessManager *manager = std::exchange(g_current, nullptr);
-  if (manager) manager->terminate();
-  SystemProxy::clear();
-  if (manager) {
+  ++g_generation;
+  if (ProcessManager *manager = std::exchange(g_current, nullptr)) {
+    // The core takes its routes, its tunnel device and its proxy down; it is killed if it has
+    // not ended within its grace.
     co_await manager->stop();
     manager->releaseWhenEnded();
   }
-  _setStatus(CoreStatus::disconnected);
+  co_await putBackProxy();
   _syncCoreMarker();
+  _setStatus(CoreStatus::disconnected);
   co_return QString();
+}
+
+QCoro::Task<> NativeUtil::stopForExit()
+{
+  ++g_generation;
+  if (g_current) co_await stopVPN();
+}
+
+void NativeUtil::killNow()
+{
+  ++g_generation;
+  if (ProcessManager *manager = std::exchange(g_current, nullptr)) {
+    qCWarning(lcCore) << "the client is ending with its core running: the core is killed";
+    manager->kill();
+  }
+}
+
+QCoro::Task<> NativeUtil::putBackProxy()
+{
+  ProxyTurn turn;
+  co_await turn.before();
+  const QString path = proxySnapshotPath();
+  // A core of ours runs (it was started while this waited its turn): the setting is its own.
+  if (g_current || !QFile::exists(path)) co_return;
+  QFile file(path);
+  const QJsonObject record = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+  file.close();
+  const QByteArray setting = record.value(QStringLiteral("setting")).toString().toUtf8();
+  if (!setting.isEmpty() && co_await SystemProxy::restore(setting, record.value(QStringLiteral("port")).toInt()))
+    qCInfo(lcCore) << "the user's proxy setting is back as it was before the core";
+  if (!QFile::remove(path)) qCWarning(lcCore) << "cannot remove" << path;
 }
 
 CoreStatus NativeUtil::currentState()
@@ -177,7 +283,7 @@ CoreStatusStream *NativeUtil::onStateChanged()
 
 QCoro::Task<bool> NativeUtil::checkVPNAuth()
 {
-  co_return true;
+  co_return CorePrivilege::canCreateTunnel(QDir(Paths::assetsBin()).filePath(VelkaCoreName::name()));
 }
 
 bool NativeUtil::hasCurrentCore()
@@ -205,12 +311,12 @@ QCoro::Task<> NativeUtil::_stopForOtherVpn(ProcessManager *manager)
   co_await stopVPN();
 }
 
-QCoro::Task<> NativeUtil::exitOnInterrupt()
+QCoro::Task<> NativeUtil::exitOnInterrupt(QString signalName)
 {
-  std::fputs("exit: sigint\n", stdout);
+  std::fputs(qPrintable(QStringLiteral("exit: ") + signalName + QLatin1Char('\n')), stdout);
   std::fflush(stdout);
   try {
-    if (hasCurrentCore()) co_await stopVPN();
+    co_await stopForExit();
   } catch (const std::exception &e) {
     std::fprintf(stderr, "exit: stopping the core failed: %s\n", e.what());
   }
@@ -223,9 +329,9 @@ void NativeUtil::_coreEnded(ProcessManager *manager)
   // The tunnel is gone: a proxy setting that points at it would leave the system without a network.
   g_current = nullptr;
   manager->releaseWhenEnded();
-  SystemProxy::clear();
-  _setStatus(CoreStatus::disconnected);
   _syncCoreMarker();
+  _setStatus(CoreStatus::disconnected);
+  runDetached(lcCore, "putting the user's proxy back", putBackProxy());
 }
 
 QString NativeUtil::coreMarkerPath()
@@ -250,17 +356,27 @@ void NativeUtil::_syncCoreMarker()
     qCWarning(lcCore) << "cannot write the core marker" << path << ":" << marker.errorString();
 }
 
-bool NativeUtil::recoverFromUncleanExit()
+QString NativeUtil::proxySnapshotPath()
+{
+  return QDir(SpUtil::storeDir()).filePath(QStringLiteral("proxy-before-core.json"));
+}
+
+QCoro::Task<bool> NativeUtil::recoverFromUncleanExit()
 {
   const QString path = coreMarkerPath();
   QFile marker(path);
-  if (!marker.exists()) return false;
-  const QString what = marker.open(QIODevice::ReadOnly) ? QString::fromUtf8(marker.readAll()).trimmed() : QString();
-  marker.close();
-  qCWarning(lcCore).noquote() << "the last run ended while its core was running (" + what +
-                                     "): clearing the system proxy and ending stray cores";
-  SystemProxy::clear();
-  ProcessKiller::killByImageName(VelkaCoreName::name());
-  if (!QFile::remove(path)) qCWarning(lcCore) << "cannot remove the core marker" << path;
-  return true;
+  const bool markerLeft = marker.exists();
+  const bool proxyLeft = QFile::exists(proxySnapshotPath());
+  if (markerLeft) {
+    const QString what = marker.open(QIODevice::ReadOnly) ? QString::fromUtf8(marker.readAll()).trimmed() : QString();
+    marker.close();
+    qCWarning(lcCore).noquote() << "the last run ended while its core was running (" + what + "): ending stray cores";
+    ProcessKiller::killByImageName(VelkaCoreName::name());
+    if (!QFile::remove(path)) qCWarning(lcCore) << "cannot remove the core marker" << path;
+  }
+  if (proxyLeft) {
+    qCWarning(lcCore) << "the last run left the user's proxy setting aside: putting it back if the core's is still set";
+    co_await putBackProxy();
+  }
+  co_return markerLeft || proxyLeft;
 }

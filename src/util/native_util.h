@@ -29,13 +29,26 @@ public:
   // cores shorten it).
   static void setStartPause(std::chrono::milliseconds pause);
   // The current core is about to be replaced: it is ended (SIGKILL) as wanted, so its end is not
-  // reported, and no state is set. Nothing happens without a current core.
+  // reported and nothing is broadcast (the screens show the new attempt); the state held here
+  // and the marker say that no core runs until the new one does. Nothing happens without a
+  // current core.
   static void releaseCurrentCore();
   // Writes configPath() and starts the core on it; yields the manager of the core it started.
   static QCoro::Task<ProcessManager *> start(QByteArray configuration);
-  // Sets disconnecting, ends the core if one runs, clears the system proxy, sets disconnected;
-  // yields an empty text.
+  // Sets disconnecting; a start under way starts nothing; asks the core to end and waits for it
+  // (2 s, then kills it); puts the user's proxy setting back; removes the marker; sets
+  // disconnected. Yields an empty text.
   static QCoro::Task<QString> stopVPN();
+  // For the ways out (Quit, a signal, a log-off): a start under way starts nothing, and whatever
+  // core is held, connected or still starting, is stopped as by stopVPN.
+  static QCoro::Task<> stopForExit();
+  // The last resort when the event loop is about to end: the core is killed at once, without
+  // waiting. Its marker and the user's proxy setting stay for the next start to put right.
+  static void killNow();
+  // When no core of ours runs: puts back the user's proxy setting that a core of ours replaced,
+  // if it still is the core's (a core that was killed could not take its proxy down). Nothing
+  // happens when no core changed it.
+  static QCoro::Task<> putBackProxy();
 
   // The last state set; disconnected until something happens.
   static CoreStatus currentState();
@@ -47,9 +60,10 @@ public:
   // Whether a core has been started and has neither been stopped nor ended since.
   static bool hasCurrentCore();
 
-  // The client's answer to an interrupt (SIGINT, Ctrl+C, a console close): prints
-  // "exit: sigint", stops a running core, then runs the quit sequence.
-  static QCoro::Task<> exitOnInterrupt();
+  // The client's answer to a request to end (SIGINT, SIGTERM, SIGHUP, Ctrl+C, a console close):
+  // prints "exit: " and the signal's name ("exit: sigint"), stops the core, then runs the quit
+  // sequence.
+  static QCoro::Task<> exitOnInterrupt(QString signalName = QStringLiteral("sigint"));
   // <cache>/<major>.<minor>/config.json, after the client's version. Throws if the version is
   // not a semantic version.
   static QString configPath();
@@ -57,9 +71,12 @@ public:
   // A file that says a core of this client runs; only a run that ended without its exit
   // routine (killed, crashed, power lost) leaves it behind.
   static QString coreMarkerPath();
-  // At start, before anything else: when the last run left its marker, the system proxy its core
-  // may have set is cleared and stray cores are ended, with a warning line. True if it did.
-  static bool recoverFromUncleanExit();
+  // The user's proxy setting from before a core of ours changed it, beside the marker.
+  static QString proxySnapshotPath();
+  // At start, before anything else: when the last run left its marker, stray cores are ended,
+  // with a warning line; when it left a proxy snapshot, the setting is put back if it still is
+  // the core's. True if there was anything to put right.
+  static QCoro::Task<bool> recoverFromUncleanExit();
 
 private:
   static void _setStatus(CoreStatus status);

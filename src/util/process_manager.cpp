@@ -2,10 +2,13 @@
 
 #include <QDateTime>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <coroutine>
 #include <stdexcept>
 #include <utility>
+
+#include <qcoro/qcoroprocess.h>
 
 #include "platform/process_end.h"
 #include "util/core_log.h"
@@ -13,6 +16,13 @@
 namespace {
 
 constexpr qsizetype kMaxLogs = 2000;
+// The core reports its start within a second or two; one that never does is taken as started
+// after this long.
+constexpr qint64 kStartWindowMs = 10000;
+// How long the core may take to take its routes and device down when asked to end.
+constexpr std::chrono::milliseconds kStopGrace{2000};
+// A line longer than this is no start line of the core's: it is read as it stands.
+constexpr qsizetype kMaxPendingLine = 64 * 1024;
 
 struct LogBuffer
 {
@@ -57,10 +67,33 @@ private:
   QMetaObject::Connection _failedConnection;
 };
 
-// The core writes these when another VPN holds the tunnel device or its routes.
-bool mentionsOtherVpn(const QString &chunk)
+// "FATAL[0000] ...", "ERROR[0003] ...", or with the core's timestamps
+// "+0800 2024-05-01 09:03:07 ERROR [1234 0ms] ...": the core's most severe levels.
+bool isFailureLine(const QString &line)
 {
-  return chunk.contains(QLatin1String("busy")) || chunk.contains(QLatin1String("file exists"));
+  static const QRegularExpression level(QStringLiteral("^(?:[+-]\\d{4} \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}(?:\\.\\d+)? )?(?:FATAL|ERROR)[\\[ ]"));
+  return level.match(line).hasMatch();
+}
+
+// The core's own "sing-box started (0.12s)", "velka_core started": a name and "started", unlike
+// an inbound's "inbound/tun[tun-in]: started".
+bool isStartedLine(const QString &line)
+{
+  static const QRegularExpression started(QStringLiteral("(?:INFO|WARN)\\S*\\s+(?:\\[[^\\]]*\\]\\s+)?[A-Za-z0-9_.-]+ started(?:\\s|$)"));
+  return started.match(line).hasMatch();
+}
+
+// Another VPN holds the tunnel device or its routes.
+bool mentionsOtherVpn(const QString &line)
+{
+  return line.contains(QLatin1String("busy")) || line.contains(QLatin1String("file exists"));
+}
+
+// The core colours its levels when it thinks it writes to a terminal.
+QString withoutColour(QString line)
+{
+  static const QRegularExpression colour(QStringLiteral("\x1b\\[[0-9;]*m"));
+  return line.remove(colour);
 }
 
 } // namespace
@@ -81,7 +114,9 @@ QCoro::Task<> ProcessManager::run()
   // Subscribed before the start, so that no early output is missed.
   _stderrSubscription = connect(_process, &QProcess::readyReadStandardError, this, &ProcessManager::readStandardError);
   _stdoutSubscription = connect(_process, &QProcess::readyReadStandardOutput, this, &ProcessManager::readStandardOutput);
+  _launch.prepare(*_process);
   _process->start(_executable, _arguments);
+  _sinceStart.start();
   if (!co_await Started(_process)) {
     const QString error = _process->errorString();
     _addLog(QStringLiteral("Process failed to start: ") + error);
@@ -89,6 +124,11 @@ QCoro::Task<> ProcessManager::run()
     throw std::runtime_error("the core cannot be started: " + error.toStdString());
   }
   _started = true;
+  _launch.adopt(*_process);
+  // The last line of a core that ends at once may come without its line break.
+  connect(_process, &QProcess::finished, this, [this] {
+    if (!_stderrPending.isEmpty()) readLine(std::exchange(_stderrPending, QString()), true);
+  });
 }
 
 void ProcessManager::watchExit()
@@ -103,7 +143,12 @@ QCoro::Task<> ProcessManager::stop()
   disconnect(_stderrSubscription);
   disconnect(_stdoutSubscription);
   exit();
-  co_return;
+  if (!_process || _process->state() == QProcess::NotRunning) co_return;
+  if (co_await qCoro(_process).waitForFinished(kStopGrace)) co_return;
+  _addLog(QStringLiteral("Process did not end within %1 ms; killing it").arg(kStopGrace.count()));
+  qCWarning(lcCore) << "the core did not end within" << kStopGrace.count() << "ms of being asked: killing it";
+  _process->kill();
+  co_await qCoro(_process).waitForFinished(kStopGrace);
 }
 
 void ProcessManager::exit()
@@ -143,13 +188,49 @@ void ProcessManager::readStandardError()
   const QString chunk = _stderrDecoder.decode(_process->readAllStandardError());
   if (chunk.isEmpty()) return;
   _addLog(QStringLiteral("[STDERR] ") + chunk);
-  if (mentionsOtherVpn(chunk)) Q_EMIT otherVpnInTheWay();
+  readLines(_stderrPending, chunk, true);
 }
 
 void ProcessManager::readStandardOutput()
 {
   const QString chunk = _stdoutDecoder.decode(_process->readAllStandardOutput());
-  if (!chunk.isEmpty()) _addLog(QStringLiteral("[STDOUT] ") + chunk);
+  if (chunk.isEmpty()) return;
+  _addLog(QStringLiteral("[STDOUT] ") + chunk);
+  readLines(_stdoutPending, chunk, false);
+}
+
+bool ProcessManager::starting() const
+{
+  return !_startReported && !_otherVpnReported && !_sinceStart.hasExpired(kStartWindowMs);
+}
+
+void ProcessManager::readLines(QString &pending, const QString &chunk, bool errorStream)
+{
+  // After the start nothing is read any more: the lines are log entries alone.
+  if (!starting()) {
+    pending.clear();
+    return;
+  }
+  pending += chunk;
+  qsizetype begin = 0;
+  for (qsizetype end; (end = pending.indexOf(QLatin1Char('\n'), begin)) >= 0; begin = end + 1)
+    readLine(pending.mid(begin, end - begin), errorStream);
+  pending.remove(0, begin);
+  if (pending.size() > kMaxPendingLine) readLine(std::exchange(pending, QString()), errorStream);
+}
+
+void ProcessManager::readLine(const QString &rawLine, bool errorStream)
+{
+  if (!starting()) return;
+  const QString line = withoutColour(rawLine);
+  if (isStartedLine(line)) {
+    _startReported = true;
+    return;
+  }
+  if (errorStream && isFailureLine(line) && mentionsOtherVpn(line)) {
+    _otherVpnReported = true; // one toast and one stop, however many lines say so
+    Q_EMIT otherVpnInTheWay();
+  }
 }
 
 void ProcessManager::onFinished(int exitCode, QProcess::ExitStatus exitStatus)

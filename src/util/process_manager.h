@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -7,6 +8,8 @@
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
+
+#include "platform/core_launch.h"
 
 // One run of the core executable: starts it with the core's environment, turns its output into
 // entries of the process-wide log as it arrives, and ends it. It also holds that log, which
@@ -22,7 +25,8 @@ public:
   QCoro::Task<> run();
   // From now on an end that nobody asked for is logged and reported by endedUnexpectedly().
   void watchExit();
-  // Stops reading the output, then exit().
+  // Stops reading the output, then exit(); waits for the end (2 s), then kills the process and
+  // waits for that end too.
   QCoro::Task<> stop();
   // Ends the process (SIGTERM) if it has been started.
   void exit();
@@ -47,16 +51,24 @@ public:
 
 Q_SIGNALS:
   void endedUnexpectedly();
-  // The core wrote "busy" or "file exists" on its error output: another VPN holds the tunnel
-  // device or its routes. The owner tells the user and stops the core.
+  // While starting, the core wrote a FATAL or ERROR line that says "busy" or "file exists" on its
+  // error output: another VPN holds the tunnel device or its routes. The owner tells the user
+  // and stops the core. Once the core has said it started (or after its first seconds) its
+  // lines are only log entries: it logs every connection, and a site may be named "busy...".
   void otherVpnInTheWay();
 
 private:
   void readStandardError();
   void readStandardOutput();
   void onFinished(int exitCode, QProcess::ExitStatus exitStatus);
+  // Splits a stream's text into whole lines (pending keeps a line cut across chunks) and reads
+  // each for the start: the core's started line, or its failure for another VPN.
+  void readLines(QString &pending, const QString &chunk, bool errorStream);
+  void readLine(const QString &line, bool errorStream);
+  bool starting() const;
 
   QProcess *_process = nullptr;
+  CoreLaunch _launch; // ties the core to the client while this manager lives (until the core has ended)
   QString _executable;
   QStringList _arguments;
   QMetaObject::Connection _stderrSubscription;
@@ -67,4 +79,9 @@ private:
   QStringDecoder _stdoutDecoder{QStringDecoder::Utf8};
   bool _started = false;
   bool _endRequested = false;
+  bool _startReported = false;  // the core said it started
+  bool _otherVpnReported = false;
+  QElapsedTimer _sinceStart;
+  QString _stderrPending;
+  QString _stdoutPending;
 };

@@ -1,8 +1,12 @@
 // Runs the core control in a process of its own, the way the client does, for the tests of the
-// ways out: answers SIGINT as the client does, starts the core with the configuration file given,
-// and prints every state it broadcasts as "state <name>". A line "quit" on standard input runs
-// the quit sequence, as the tray's Quit does. "core_host --recover" does what the client does
-// first at start after an unclean end, prints "recovered" or "nothing to recover", and exits.
+// ways out: answers SIGINT, SIGTERM and SIGHUP as the client does, starts the core with the
+// configuration file given, and prints every state it broadcasts as "state <name>". A line
+// "quit" on standard input runs the quit sequence, as the tray's Quit does.
+//   core_host --recover  does what the client does first at start after an unclean end, prints
+//                        "recovered" or "nothing to recover", and exits
+//   core_host --press    presses connect as a member would, and prints where the attempt ends
+//                        ("state disconnected desc <text>") once it has left connecting: for the
+//                        tests of the privilege the tunnel needs, run as another user
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,6 +23,7 @@
 #include "common/nav_key.h"
 #include "data/http_api.h"
 #include "fake_ui_host.h"
+#include "l10n/s.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "platform/interrupt_watcher.h"
@@ -51,23 +56,42 @@ int main(int argc, char *argv[])
 {
   QCoreApplication app(argc, argv);
   if (argc != 2) {
-    std::fputs("usage: core_host <configuration file> | --recover\n", stderr);
+    std::fputs("usage: core_host <configuration file> | --recover | --press\n", stderr);
     return 2;
   }
   if (QByteArray(argv[1]) == "--recover") {
-    std::puts(NativeUtil::recoverFromUncleanExit() ? "recovered" : "nothing to recover");
+    std::puts(QCoro::waitFor(NativeUtil::recoverFromUncleanExit()) ? "recovered" : "nothing to recover");
     return 0;
   }
   // The quit routine stops what the connection controller says is connected; the device login
   // and the group list asked for at once go to a loopback port where nothing listens.
   Global::data().baseApiUrl = QStringLiteral("https://127.0.0.1:9");
+  const bool press = QByteArray(argv[1]) == "--press";
+  if (press) {
+    S::load(QStringLiteral("en"));
+    Global::data().userInfo.level = 1;
+  }
   FakeAppContext context;
   NavKey::setContext(&context);
   HttpApi api;
   UserLogic user(api);
   NodeLogic node(api, user);
+  if (press) {
+    node.setSecondMs(10);
+    bool began = false;
+    QObject::connect(&node, &NodeLogic::changed, &app, [&node, &began] {
+      if (node.coreStatus() == CoreStatus::connecting) began = true;
+      if (!began || node.coreStatus() == CoreStatus::connecting) return;
+      std::printf("state %s desc %s\n", qPrintable(coreStatusName(node.coreStatus())), qPrintable(node.desc().value_or(QString())));
+      std::fflush(stdout);
+      QCoreApplication::exit(0);
+    });
+    QTimer::singleShot(0, &app, [&node] { node.start(); });
+    return app.exec();
+  }
   InterruptWatcher interrupts;
-  QObject::connect(&interrupts, &InterruptWatcher::interrupted, [] { runDetached(lcHost, "the interrupt", NativeUtil::exitOnInterrupt()); });
+  QObject::connect(&interrupts, &InterruptWatcher::interrupted,
+                   [](const QString &name) { runDetached(lcHost, "the interrupt", NativeUtil::exitOnInterrupt(name)); });
   if (!interrupts.start()) return 2;
   NativeUtil::onStateChanged()->listen(&app, [](CoreStatus status) {
     std::printf("state %s\n", qPrintable(coreStatusName(status)));

@@ -703,7 +703,8 @@ private Q_SLOTS:
 
     newNode(); // loads the groups at once; the list needs no session
     int changes = 0;
-    connect(_context->node, &NodeLogic::changed, this, [&] { ++changes; });
+    QObject listening; // the connection ends with the test's locals it reads
+    connect(_context->node, &NodeLogic::changed, &listening, [&] { ++changes; });
     QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v2/vpn/group/list")), 1);
     QTRY_COMPARE(api().pendingRequests(), 0); // the reply has been handled
 
@@ -890,6 +891,71 @@ private Q_SLOTS:
     QCOMPARE(_context->node->desc().value_or(QString()), QString());
   }
 
+  void aStoppedAttemptStartsNoCore_data()
+  {
+    QTest::addColumn<bool>("overtaken"); // by a newer attempt rather than stopped
+    QTest::newRow("stopped while the line is on its way") << false;
+    QTest::newRow("overtaken by a newer attempt") << true;
+  }
+
+  // The line's reply lands after the user stopped (or pressed again): that attempt ends before
+  // it starts a core; only the newest attempt, if any, connects.
+  void aStoppedAttemptStartsNoCore()
+  {
+    QFETCH(bool, overtaken);
+    start();
+    NodeLogic *node = newNode();
+    node->setSecondMs(30);
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    node->setSelectNode(usableNodes().first());
+    ServiceSimulator::Fault slow;
+    slow.kind = ServiceSimulator::Fault::Delay;
+    slow.delayMs = 600;
+    slow.count = 1;
+    _sim->setFault(QStringLiteral("/v3/vpn/line/config/encry"), slow);
+    LogCapture log("velka.node");
+    node->start();
+    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 1);
+    if (overtaken) {
+      node->start();
+      QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    } else {
+      node->stop();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("stopped or overtaken")), 10000);
+    QTest::qWait(1500); // past the second a start waits before its core begins
+    QCOMPARE(cores(QCoreApplication::applicationPid()).size(), overtaken ? 1 : 0);
+    QCOMPARE(node->coreStatus(), overtaken ? CoreStatus::connected : CoreStatus::disconnected);
+    QCOMPARE(NativeUtil::currentState(), overtaken ? CoreStatus::connected : CoreStatus::disconnected);
+  }
+
+  // A switch of location whose line cannot be had ends the running core: the state held by the
+  // core control (which a report sends) and its marker say so, not "connected".
+  void aFailedSwitchLeavesNothingConnected()
+  {
+    start();
+    NodeLogic *node = newNode();
+    node->setSecondMs(30);
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    const QList<NodeData> usable = usableNodes();
+    QVERIFY(usable.size() >= 2);
+    node->setSelectNode(usable[0]);
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QVERIFY(QFile::exists(NativeUtil::coreMarkerPath()));
+
+    ServiceSimulator::Fault broken;
+    broken.kind = ServiceSimulator::Fault::Status;
+    broken.status = 503;
+    _sim->setFault(QStringLiteral("/v3/vpn/line/config/encry"), broken);
+    node->startNode(usable[1]);
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connectError, 15000);
+    QCOMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
+    QVERIFY(!NativeUtil::hasCurrentCore());
+    QVERIFY(!QFile::exists(NativeUtil::coreMarkerPath()));
+    QTRY_VERIFY(cores(QCoreApplication::applicationPid()).isEmpty());
+  }
+
   void connectRoad_data()
   {
     QTest::addColumn<bool>("automatic");
@@ -918,7 +984,8 @@ private Q_SLOTS:
     QVERIFY(chosen);
     _context->node->setSelectNode(chosen);
     QList<int> delays;
-    connect(_context->node, &NodeLogic::changed, this, [&] {
+    QObject listening; // the connection ends with the test's locals it reads
+    connect(_context->node, &NodeLogic::changed, &listening, [&] {
       if (delays.isEmpty() || delays.last() != _context->node->delay()) delays << _context->node->delay();
     });
     ProcessManager::clearLogs();
@@ -971,7 +1038,8 @@ private Q_SLOTS:
     QTRY_COMPARE(cores(QCoreApplication::applicationPid()).size(), 1);
 
     QList<CoreStatus> states;
-    connect(node, &NodeLogic::changed, this, [&] {
+    QObject listening; // the connection ends with the test's locals it reads
+    connect(node, &NodeLogic::changed, &listening, [&] {
       if (states.isEmpty() || states.last() != node->coreStatus()) states << node->coreStatus();
     });
     ui().routeBelow = false;
@@ -1006,7 +1074,8 @@ private Q_SLOTS:
 
     LogCapture log("velka.node");
     QList<CoreStatus> states;
-    connect(node, &NodeLogic::changed, this, [&] {
+    QObject listening; // the connection ends with the test's locals it reads
+    connect(node, &NodeLogic::changed, &listening, [&] {
       if (states.isEmpty() || states.last() != node->coreStatus()) states << node->coreStatus();
     });
     node->start();

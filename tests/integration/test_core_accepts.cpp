@@ -50,13 +50,15 @@ class TestCoreAccepts : public QObject
     CoreRun result;
     if (!core.waitForStarted()) return result;
     QByteArray output;
+    // The core logs on standard error, its refusals among the rest.
     while (!output.contains("velka_core started") && core.state() == QProcess::Running && core.waitForReadyRead(10000))
-      output += core.readAllStandardOutput();
+      output += core.readAllStandardError();
     result.started = output.contains("velka_core started");
     if (result.started) core.terminate();
     core.waitForFinished(10000);
     result.exitCode = core.exitCode();
-    result.errors = QString::fromUtf8(core.readAllStandardError());
+    output += core.readAllStandardError();
+    result.errors = QString::fromUtf8(output).split(QLatin1Char('\n')).filter(QStringLiteral("FATAL")).join(QLatin1Char('\n'));
     return result;
   }
 

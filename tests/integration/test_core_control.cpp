@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QStandardPaths>
+
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
@@ -96,6 +98,145 @@ public:
 };
 
 using States = QList<CoreStatus>;
+
+// The user's own proxy setting, as GNOME keeps it: a PAC address, and a corporate proxy beside it.
+const QStringList kUsersProxy{
+    QStringLiteral("org.gnome.system.proxy autoconfig-url 'http://wpad.corp.example/proxy.pac'"),
+    QStringLiteral("org.gnome.system.proxy ignore-hosts ['localhost', '127.0.0.0/8']"),
+    QStringLiteral("org.gnome.system.proxy mode 'auto'"),
+    QStringLiteral("org.gnome.system.proxy.http host 'proxy.corp.example'"),
+    QStringLiteral("org.gnome.system.proxy.http port 3128"),
+    QStringLiteral("org.gnome.system.proxy.https host ''"),
+    QStringLiteral("org.gnome.system.proxy.https port 0"),
+    QStringLiteral("org.gnome.system.proxy.socks host ''"),
+    QStringLiteral("org.gnome.system.proxy.socks port 0"),
+};
+
+// A stand-in for gsettings in folder that keeps its values in folder/gsettings.store, one
+// "schema key value" line each (the value in GVariant text, as gsettings prints it), and
+// answers get, set and list-recursively from them.
+void statefulGsettings(const QString &folder, const QStringList &values)
+{
+  QDir().mkpath(folder);
+  const QString store = QDir(folder).filePath(QStringLiteral("gsettings.store"));
+  QFile storeFile(store);
+  QVERIFY(storeFile.open(QIODevice::WriteOnly));
+  storeFile.write((values.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+  storeFile.close();
+  QFile script(QDir(folder).filePath(QStringLiteral("gsettings")));
+  QVERIFY(script.open(QIODevice::WriteOnly));
+  script.write(QStringLiteral("#!/bin/sh\n"
+                              "store='%1'\n"
+                              "case \"$1\" in\n"
+                              "get) awk -v s=\"$2\" -v k=\"$3\" '$1 == s && $2 == k { sub(/^[^ ]+ [^ ]+ /, \"\"); print; exit }' \"$store\" ;;\n"
+                              "set) awk -v s=\"$2\" -v k=\"$3\" '!($1 == s && $2 == k)' \"$store\" > \"$store.new\"\n"
+                              "     printf '%s %s %s\\n' \"$2\" \"$3\" \"$4\" >> \"$store.new\"; mv \"$store.new\" \"$store\" ;;\n"
+                              "list-recursively) awk -v s=\"$2\" 'index($1, s) == 1' \"$store\" | sort ;;\n"
+                              "*) exit 1 ;;\n"
+                              "esac\n")
+                   .arg(store)
+                   .toUtf8());
+  script.close();
+  QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// What the stateful gsettings in folder holds now, sorted.
+QStringList gsettingsValues(const QString &folder)
+{
+  QFile store(QDir(folder).filePath(QStringLiteral("gsettings.store")));
+  if (!store.open(QIODevice::ReadOnly)) return {};
+  QStringList lines = QString::fromUtf8(store.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  lines.sort();
+  return lines;
+}
+
+QString gsettingsValue(const QString &folder, const QString &schemaAndKey)
+{
+  for (const QString &line : gsettingsValues(folder)) {
+    if (line.startsWith(schemaAndKey + QLatin1Char(' '))) return line.mid(schemaAndKey.size() + 1);
+  }
+  return {};
+}
+
+// Writes content to path, readable by every user (the tests that run as another user read it).
+bool writeFile(const QString &path, const QByteArray &content)
+{
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.setPermissions(file.permissions() | QFile::ReadOther);
+}
+
+// core_host's environment: its folders under home, the desktop named (none when empty), tools
+// first on PATH when given.
+QProcessEnvironment hostEnvironment(const QString &home, const QString &desktop = {}, const QString &tools = {}, const QByteArray &path = {})
+{
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char *name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"})
+    environment.insert(QString::fromLatin1(name), home);
+  if (desktop.isEmpty())
+    environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+  else
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+  if (!tools.isEmpty()) environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + QString::fromLocal8Bit(path));
+  return environment;
+}
+
+// Reads the host's standard output into output until it reports "state connected".
+bool waitForConnected(QProcess &host, QByteArray &output)
+{
+  while (!output.contains("state connected") && host.waitForReadyRead(10000))
+    output += host.readAllStandardOutput();
+  if (!output.contains("state connected")) qWarning().noquote() << output + host.readAllStandardError();
+  return output.contains("state connected");
+}
+
+// A tun inbound beside the mixed one, and the stand-in told to need CAP_NET_ADMIN for it.
+QByteArray tunCoreConfig()
+{
+  Json config = Json::parse(coreConfig(Json::object({{"need_capability", true}})).toStdString());
+  config["inbounds"].push_back(Json::object({{"type", "tun"}, {"tag", "tun-in"}, {"address", Json::array({"172.19.0.1/30"})}}));
+  return QByteArray::fromStdString(config.dump(2));
+}
+
+// Whether the process holds CAP_NET_ADMIN in its effective set.
+bool hasNetAdmin(qint64 pid)
+{
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray &line : status.readAll().split('\n')) {
+    if (line.startsWith("CapEff:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 12) & 1U;
+  }
+  return false;
+}
+
+// An installed client of its own, readable by every user: core_host and a copy of the stand-in
+// core where the client looks for it, the core given the tunnel's capabilities when asked.
+struct Installed
+{
+  explicit Installed(bool capabilities)
+  {
+    const QString bin = dir.filePath(QStringLiteral("data/resources/assets/bin"));
+    host = dir.filePath(QStringLiteral("core_host"));
+    core = QDir(bin).filePath(QStringLiteral("velka_core"));
+    const QString setcap = QStandardPaths::findExecutable(QStringLiteral("setcap"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (capabilities && setcap.isEmpty()) qWarning("setcap (libcap2-bin) is needed");
+    ready = QDir().mkpath(bin) && QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("core_host")), host) &&
+            QFile::copy(QDir(Paths::assetsBin()).filePath(QStringLiteral("velka_core")), core) &&
+            QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), dir.path()}) == 0 &&
+            (!capabilities || (!setcap.isEmpty() && QProcess::execute(setcap, {QStringLiteral("cap_net_admin,cap_net_bind_service+ep"), core}) == 0));
+  }
+  QTemporaryDir dir;
+  QString host;
+  QString core;
+  bool ready = false;
+};
+
+// The core's configuration with a mixed inbound that points the system proxy at it.
+QByteArray proxyCoreConfig(const Json &switches = Json::object())
+{
+  Json config = Json::parse(coreConfig(switches).toStdString());
+  config["inbounds"][0]["set_system_proxy"] = true;
+  return QByteArray::fromStdString(config.dump(2));
+}
 
 } // namespace
 
@@ -215,29 +356,26 @@ private Q_SLOTS:
     QCOMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
   }
 
-  void stopWithoutACoreClearsTheProxy_data()
+  // No core of ours set a proxy: a stop (and a press, which puts back only what a core of ours
+  // set) leaves the user's setting alone, whichever desktop keeps it.
+  void stopWithoutACoreChangesNoProxy_data()
   {
     QTest::addColumn<QStringList>("tools");
-    QTest::addColumn<QStringList>("calls");
-    QTest::newRow("GNOME") << QStringList{QStringLiteral("gsettings")}
-                           << QStringList{QStringLiteral("gsettings set org.gnome.system.proxy mode none")};
-    QTest::newRow("KDE 6")
-        << QStringList{QStringLiteral("kwriteconfig6"), QStringLiteral("dbus-send")}
-        << QStringList{QStringLiteral("kwriteconfig6 --file kioslaverc --group Proxy Settings --key ProxyType 0"),
-                       QStringLiteral("dbus-send --type=signal /KIO/Scheduler org.kde.KIO.Scheduler.reparseSlaveConfiguration string:")};
-    QTest::newRow("KDE 5") << QStringList{QStringLiteral("kwriteconfig5")}
-                           << QStringList{QStringLiteral("kwriteconfig5 --file kioslaverc --group Proxy Settings --key ProxyType 0")};
+    QTest::newRow("GNOME") << QStringList{QStringLiteral("gsettings")};
+    QTest::newRow("KDE 6") << QStringList{QStringLiteral("kwriteconfig6"), QStringLiteral("kreadconfig6"), QStringLiteral("dbus-send")};
+    QTest::newRow("KDE 5") << QStringList{QStringLiteral("kwriteconfig5"), QStringLiteral("kreadconfig5")};
   }
 
-  void stopWithoutACoreClearsTheProxy()
+  void stopWithoutACoreChangesNoProxy()
   {
     QFETCH(QStringList, tools);
-    QFETCH(QStringList, calls);
     fakeTools(tools);
     StateRecorder recorder;
     QCOMPARE(QCoro::waitFor(NativeUtil::stopVPN()), QString());
+    QCoro::waitFor(NativeUtil::putBackProxy());
     QTRY_COMPARE(recorder.states, (States{CoreStatus::disconnecting, CoreStatus::disconnected}));
-    QTRY_COMPARE(proxyCalls(), calls);
+    QTest::qWait(200); // a tool started in the background would have written by now
+    QCOMPARE(proxyCalls(), QStringList());
   }
 
   void startsAndStopsTheCore()
@@ -271,14 +409,14 @@ private Q_SLOTS:
     QCOMPARE(messages().value(0), QStringLiteral("Starting process: %1 run -c %2 -D %3").arg(executable, path, cache));
     // The stand-in refuses to start without the core's two environment switches.
     QTRY_VERIFY(messages().filter(QStringLiteral("velka_core started")).size() == 1);
-    QVERIFY(messages().filter(QStringLiteral("[STDERR]")).isEmpty());
+    QVERIFY(messages().filter(QStringLiteral("FATAL")).isEmpty());
     const QList<qint64> running = myCores();
     QCOMPARE(running.size(), 1);
 
     QCoro::waitFor(NativeUtil::stopVPN());
     QTRY_COMPARE(recorder.states, (States{CoreStatus::connected, CoreStatus::disconnecting, CoreStatus::disconnected}));
     QTRY_VERIFY(!alive(running[0]));
-    QTRY_COMPARE(proxyCalls().size(), 1);
+    QCOMPARE(proxyCalls(), QStringList()); // the configuration sets no system proxy
     const QStringList logs = messages();
     QVERIFY(logs.contains(QStringLiteral("Process stopping")));
     QVERIFY(logs.indexOf(QStringLiteral("Process exit called")) > logs.indexOf(QStringLiteral("Process stopping")));
@@ -292,7 +430,7 @@ private Q_SLOTS:
     startCore(coreConfig(Json::object({{"stdout", "线路 ok\n"}, {"stdout_split_at", 4}})));
     QTRY_VERIFY(messages().filter(QStringLiteral(" ok")).size() == 1);
     const QString output = stdoutText();
-    QVERIFY2(output.contains(QStringLiteral("velka_core started\n线路 ok\n")), qPrintable(output));
+    QCOMPARE(output, QStringLiteral("线路 ok\n"));
     QVERIFY(!output.contains(QChar::ReplacementCharacter));
   }
 
@@ -336,30 +474,69 @@ private Q_SLOTS:
     QTRY_COMPARE(myCores().size(), 1);
   }
 
-  void otherVpnOnStandardErrorStops_data()
+  // The core cannot start because another VPN holds the tunnel device or its routes: it writes
+  // its FATAL line and ends. The user is told once, and the core control stops.
+  void otherVpnAtTheStartStops_data()
   {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("switches");
     QTest::addColumn<bool>("screen");
-    QTest::newRow("busy") << QStringLiteral("FATAL[0000] start service: configure tun interface: device or resource busy\n") << true;
-    QTest::newRow("file exists") << QStringLiteral("FATAL[0000] start service: add route: file exists\n") << true;
-    QTest::newRow("both in one chunk") << QStringLiteral("FATAL[0000] device or resource busy; add route: file exists\n") << true;
-    QTest::newRow("without a screen") << QStringLiteral("FATAL[0000] device or resource busy\n") << false;
+    QTest::newRow("busy") << QByteArray("{'start_failure': 'configure tun interface: device or resource busy'}") << true;
+    QTest::newRow("file exists") << QByteArray("{'start_failure': 'add route: file exists'}") << true;
+    QTest::newRow("both in one line") << QByteArray("{'start_failure': 'device or resource busy; add route: file exists'}") << true;
+    QTest::newRow("the line cut across two chunks")
+        << QByteArray("{'start_failure': 'configure tun interface: device or resource busy', 'start_failure_split_at': 40}") << true;
+    QTest::newRow("a core that never says it started")
+        << QByteArray("{'quiet_start': true, 'stderr': 'ERROR[0000] open interface: device or resource busy\\n'}") << true;
+    QTest::newRow("without a screen") << QByteArray("{'start_failure': 'device or resource busy'}") << false;
   }
 
-  void otherVpnOnStandardErrorStops()
+  void otherVpnAtTheStartStops()
   {
-    QFETCH(QString, text);
+    QFETCH(QByteArray, switches);
     QFETCH(bool, screen);
     if (screen) NavKey::setContext(&_context);
     StateRecorder recorder;
-    startCore(coreConfig(Json::object({{"stderr", text.toStdString()}})));
+    startCore(coreConfig(j(switches)));
     const QList<qint64> running = myCores();
     QTRY_COMPARE(recorder.states, (States{CoreStatus::connected, CoreStatus::disconnecting, CoreStatus::disconnected}));
-    QVERIFY(messages().contains(QStringLiteral("[STDERR] ") + text));
+    QVERIFY2(!messages().filter(QStringLiteral("[STDERR] ")).filter(QStringLiteral("busy")).isEmpty() ||
+                 !messages().filter(QStringLiteral("[STDERR] ")).filter(QStringLiteral("file exists")).isEmpty(),
+             qPrintable(messages().join(QLatin1Char('\n'))));
     QTRY_VERIFY(running.isEmpty() || !alive(running[0]));
-    QCoreApplication::processEvents();
+    QTest::qWait(100);
     QCOMPARE(recorder.states.size(), 3);
     QCOMPARE(_context.host.toasts, screen ? QStringList{S::current().startFailedOtherVpn()} : QStringList{});
+  }
+
+  // The core logs every connection on standard error, and a site may be named "busy...": once it
+  // has started, its lines are log entries and nothing more, ERROR lines included.
+  void busyAfterTheStartIsOnlyLogged_data()
+  {
+    QTest::addColumn<QByteArray>("switches");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("connections to busy sites")
+        << QByteArray("{'connections': ['busybox.net:443', 'files-exists.example:80', 'busy.example:443']}")
+        << QStringLiteral("inbound connection to busybox.net:443");
+    QTest::newRow("an ERROR line after the start")
+        << QByteArray("{'stderr': 'ERROR[0001] [1001 3ms] connection: open connection to busybox.net:443: device or resource busy\\n'}")
+        << QStringLiteral("open connection to busybox.net:443");
+    QTest::newRow("a FATAL line with file exists after the start")
+        << QByteArray("{'stderr': 'FATAL[0002] inbound/mixed[mixed-in]: file exists\\n'}") << QStringLiteral("file exists");
+  }
+
+  void busyAfterTheStartIsOnlyLogged()
+  {
+    QFETCH(QByteArray, switches);
+    QFETCH(QString, logged);
+    NavKey::setContext(&_context);
+    StateRecorder recorder;
+    startCore(coreConfig(j(switches)));
+    QTRY_VERIFY2(!messages().filter(logged).isEmpty(), qPrintable(messages().join(QLatin1Char('\n'))));
+    QTest::qWait(200);
+    QCOMPARE(recorder.states, States{CoreStatus::connected});
+    QVERIFY(_context.host.toasts.isEmpty());
+    QCOMPARE(myCores().size(), 1);
+    QCOMPARE(NativeUtil::currentState(), CoreStatus::connected);
   }
 
   void otherVpnOnStandardOutputIsOnlyLogged()
@@ -367,7 +544,7 @@ private Q_SLOTS:
     NavKey::setContext(&_context);
     StateRecorder recorder;
     startCore(coreConfig(Json::object({{"stdout", "WARN[0000] tun device busy, file exists\n"}})));
-    QTRY_VERIFY(stdoutText().contains(QStringLiteral("velka_core started\nWARN[0000] tun device busy, file exists\n")));
+    QTRY_VERIFY(stdoutText().contains(QStringLiteral("WARN[0000] tun device busy, file exists\n")));
     QCoreApplication::processEvents();
     QCOMPARE(recorder.states, States{CoreStatus::connected});
     QVERIFY(_context.host.toasts.isEmpty());
@@ -397,7 +574,92 @@ private Q_SLOTS:
     QTRY_COMPARE(recorder.states, (States{CoreStatus::connected, CoreStatus::disconnected}));
     QVERIFY2(messages().contains(entry), qPrintable(messages().join(QLatin1Char('\n'))));
     QVERIFY(!NativeUtil::hasCurrentCore());
-    QTRY_COMPARE(proxyCalls().size(), 1);
+  }
+
+  // disconnected is said once the core has ended: asked with SIGTERM, given 2 s to take its
+  // routes down, killed after that.
+  void stopWaitsForTheCoreToEnd_data()
+  {
+    QTest::addColumn<QByteArray>("switches");
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("ends at once") << QByteArray("{}") << false;
+    QTest::newRow("takes 800 ms to end") << QByteArray("{'sigterm_delay_ms': 800}") << false;
+    QTest::newRow("ignores SIGTERM") << QByteArray("{'ignore_sigterm': true}") << true;
+  }
+
+  void stopWaitsForTheCoreToEnd()
+  {
+    QFETCH(QByteArray, switches);
+    QFETCH(bool, killed);
+    startCore(coreConfig(j(switches)));
+    QTRY_VERIFY(messages().filter(QStringLiteral("velka_core started")).size() == 1);
+    const QList<qint64> running = myCores();
+    QCOMPARE(running.size(), 1);
+    const QString marker = NativeUtil::coreMarkerPath();
+    QVERIFY(QFile::exists(marker));
+
+    bool aliveAtDisconnected = true;
+    bool markerAtDisconnected = true;
+    QObject listener;
+    NativeUtil::onStateChanged()->listen(&listener, [&](CoreStatus status) {
+      if (status != CoreStatus::disconnected) return;
+      aliveAtDisconnected = alive(running[0]);
+      markerAtDisconnected = QFile::exists(marker);
+    });
+    QCoro::waitFor(NativeUtil::stopVPN());
+    QCOMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
+    QVERIFY(!alive(running[0]));
+    QTRY_VERIFY(!markerAtDisconnected);
+    QVERIFY(!aliveAtDisconnected);
+    QCOMPARE(!messages().filter(QStringLiteral("did not end within")).isEmpty(), killed);
+  }
+
+  void proxyComesBackAfterTheCore_data()
+  {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("usersOwn"); // the user chose another proxy while the core ran
+    QTest::newRow("stopped") << QStringLiteral("stop") << false;
+    QTest::newRow("a core that ignores SIGTERM, stopped") << QStringLiteral("stop-ignored") << false;
+    QTest::newRow("ended by itself") << QStringLiteral("exit") << false;
+    QTest::newRow("killed by someone else") << QStringLiteral("kill") << false;
+    QTest::newRow("killed after the user chose another proxy") << QStringLiteral("kill") << true;
+  }
+
+  // The core points the desktop's proxy at itself while it runs; afterwards the user has their
+  // own back (a PAC address and a corporate proxy here), unless they chose another meanwhile.
+  void proxyComesBackAfterTheCore()
+  {
+    QFETCH(QString, how);
+    QFETCH(bool, usersOwn);
+    const QString tools = _home.filePath(QStringLiteral("stateful-tools"));
+    statefulGsettings(tools, kUsersProxy);
+    qputenv("PATH", (tools + QLatin1Char(':') + QString::fromLocal8Bit(_previousPath)).toLocal8Bit());
+    QFile::remove(NativeUtil::proxySnapshotPath());
+
+    Json switches = Json::object();
+    if (how == QLatin1String("exit")) switches["exit_after_ms"] = 1500;
+    if (how == QLatin1String("stop-ignored")) switches["ignore_sigterm"] = true;
+    StateRecorder recorder;
+    startCore(proxyCoreConfig(switches));
+    // The stand-in, as the core, sets the proxy as it starts.
+    QTRY_COMPARE(gsettingsValue(tools, QStringLiteral("org.gnome.system.proxy mode")), QStringLiteral("'manual'"));
+    QTRY_COMPARE(gsettingsValue(tools, QStringLiteral("org.gnome.system.proxy.http port")), QStringLiteral("2080"));
+    QVERIFY(QFile::exists(NativeUtil::proxySnapshotPath()));
+    QStringList expected = kUsersProxy;
+    if (usersOwn) {
+      QProcess::execute(tools + QStringLiteral("/gsettings"),
+                        {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("host"), QStringLiteral("'other.example'")});
+      expected = gsettingsValues(tools);
+    }
+
+    if (how.startsWith(QLatin1String("stop"))) {
+      QCoro::waitFor(NativeUtil::stopVPN());
+    } else if (how == QLatin1String("kill")) {
+      ::kill(pid_t(myCores().value(0)), SIGKILL);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.states.last(), CoreStatus::disconnected, 10000);
+    QTRY_COMPARE(gsettingsValues(tools), expected);
+    QTRY_VERIFY(!QFile::exists(NativeUtil::proxySnapshotPath()));
   }
 
   void runFailsWhenTheCoreIsMissing()
@@ -410,101 +672,90 @@ private Q_SLOTS:
 
   void waysOutStopTheCoreWithStatusZero_data()
   {
-    QTest::addColumn<bool>("interrupt");
-    QTest::newRow("SIGINT") << true;
-    QTest::newRow("Quit while connected") << false;
+    QTest::addColumn<QString>("way"); // a signal's name, or "quit"
+    QTest::addColumn<bool>("whileStarting");
+    QTest::newRow("SIGINT") << QStringLiteral("sigint") << false;
+    QTest::newRow("SIGTERM (kill, a session manager)") << QStringLiteral("sigterm") << false;
+    QTest::newRow("SIGHUP (a log-out)") << QStringLiteral("sighup") << false;
+    QTest::newRow("Quit while connected") << QStringLiteral("quit") << false;
+    QTest::newRow("Quit while the core is starting") << QStringLiteral("quit") << true;
+    QTest::newRow("SIGTERM while the core is starting") << QStringLiteral("sigterm") << true;
   }
 
   void waysOutStopTheCoreWithStatusZero()
   {
-    QFETCH(bool, interrupt);
+    QFETCH(QString, way);
+    QFETCH(bool, whileStarting);
     const QString configPath = _home.filePath(QStringLiteral("host.json"));
-    QFile config(configPath);
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(coreConfig());
-    config.close();
-
+    QVERIFY(writeFile(configPath, coreConfig()));
     QTemporaryDir hostHome;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-      environment.insert(QString::fromLatin1(name), hostHome.path());
-    environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
     QProcess host;
-    host.setProcessEnvironment(environment);
+    host.setProcessEnvironment(hostEnvironment(hostHome.path()));
     host.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("core_host")), {configPath});
     QVERIFY(host.waitForStarted());
     QByteArray output;
-    while (!output.contains("state connected") && host.waitForReadyRead(10000))
-      output += host.readAllStandardOutput();
-    QVERIFY2(output.contains("state connected"), (output + host.readAllStandardError()).constData());
-    const QList<qint64> running = cores(host.processId());
-    QCOMPARE(running.size(), 1);
-    // A core left behind by a failure here would outlive the test.
+    QList<qint64> running;
+    // Any core left behind by a failure here would outlive the test.
     const auto reap = qScopeGuard([&running] {
-      if (alive(running[0])) ::kill(pid_t(running[0]), SIGKILL);
+      for (qint64 pid : running) {
+        if (alive(pid)) ::kill(pid_t(pid), SIGKILL);
+      }
     });
+    if (!whileStarting) {
+      QVERIFY(waitForConnected(host, output));
+      running = cores(host.processId());
+      QCOMPARE(running.size(), 1);
+    } else {
+      QTest::qWait(300); // within the second the start waits before the core begins
+    }
 
-    if (interrupt)
-      ::kill(pid_t(host.processId()), SIGINT);
-    else
+    const int signal = way == QLatin1String("sigint") ? SIGINT : way == QLatin1String("sigterm") ? SIGTERM : SIGHUP;
+    if (way == QLatin1String("quit"))
       host.write("quit\n");
+    else
+      ::kill(pid_t(host.processId()), signal);
     QVERIFY(host.waitForFinished(10000));
     output += host.readAllStandardOutput();
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
     QCOMPARE(host.exitCode(), 0);
-    QCOMPARE(output.contains("exit: sigint\n"), interrupt);
-    QTRY_VERIFY(!alive(running[0]));
+    QCOMPARE(output.contains("exit: " + way.toLatin1() + "\n"), way != QLatin1String("quit"));
+    for (qint64 pid : running)
+      QTRY_VERIFY(!alive(pid));
+    QVERIFY2(!output.contains("state connected") || !whileStarting, output.constData());
+    QTest::qWait(whileStarting ? 1500 : 0); // past the start's pause: nothing starts late
+    QVERIFY(cores(host.processId()).isEmpty());
     QVERIFY(!QFile::exists(hostHome.filePath(QStringLiteral("velka/core-running")))); // nothing for the next start to recover
   }
 
-  // Killed while connected: the core runs on and the marker stays; the next start clears the
-  // system proxy (a stand-in gsettings records it) and ends the stray core, and says so.
+  // Killed outright while connected: the core ends with its client (it asked the kernel for
+  // SIGTERM when its parent goes) and takes its proxy down, as the core does when it ends; the
+  // marker and the user's proxy setting stay, and the next start puts the setting back and says so.
   void aStartAfterAKillWhileConnectedCleansUp()
   {
     const QString configPath = _home.filePath(QStringLiteral("killed.json"));
-    QFile config(configPath);
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(coreConfig());
-    config.close();
-
+    QVERIFY(writeFile(configPath, proxyCoreConfig()));
     QTemporaryDir hostHome;
     const QString tools = hostHome.filePath(QStringLiteral("tools"));
-    QVERIFY(QDir().mkpath(tools));
-    const QString calls = hostHome.filePath(QStringLiteral("gsettings-calls"));
-    QFile gsettings(tools + QStringLiteral("/gsettings"));
-    QVERIFY(gsettings.open(QIODevice::WriteOnly));
-    gsettings.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n").arg(calls).toUtf8());
-    gsettings.close();
-    QVERIFY(gsettings.setPermissions(gsettings.permissions() | QFileDevice::ExeOwner));
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-      environment.insert(QString::fromLatin1(name), hostHome.path());
-    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
-    environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    statefulGsettings(tools, kUsersProxy);
+    const QProcessEnvironment environment = hostEnvironment(hostHome.path(), QStringLiteral("GNOME"), tools, _previousPath);
     const QString hostPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("core_host"));
     QProcess host;
     host.setProcessEnvironment(environment);
     host.start(hostPath, {configPath});
     QVERIFY(host.waitForStarted());
     QByteArray output;
-    while (!output.contains("state connected") && host.waitForReadyRead(10000))
-      output += host.readAllStandardOutput();
-    QVERIFY2(output.contains("state connected"), (output + host.readAllStandardError()).constData());
+    QVERIFY(waitForConnected(host, output));
     const QList<qint64> running = cores(host.processId());
     QCOMPARE(running.size(), 1);
     const auto reap = qScopeGuard([&running] {
       if (alive(running[0])) ::kill(pid_t(running[0]), SIGKILL);
     });
-    QFile::remove(calls); // what the start itself cleared
-    // "connected" comes as the core's process begins; the core writes its first lines just
-    // after, and a write into the pipe of a client already gone would end it (SIGPIPE).
-    QTest::qWait(1000);
+    QTRY_COMPARE(gsettingsValue(tools, QStringLiteral("org.gnome.system.proxy mode")), QStringLiteral("'manual'"));
 
     ::kill(pid_t(host.processId()), SIGKILL);
     QVERIFY(host.waitForFinished(10000));
-    output += host.readAllStandardOutput();
-    QVERIFY2(alive(running[0]), (output + host.readAllStandardError()).constData()); // the core outlives its client
+    QTRY_VERIFY(!alive(running[0])); // the core ended with its client
+    QTRY_COMPARE(gsettingsValue(tools, QStringLiteral("org.gnome.system.proxy mode")), QStringLiteral("'none'"));
     const QString marker = hostHome.filePath(QStringLiteral("velka/core-running"));
     QVERIFY2(QFile::exists(marker), qPrintable(QDir(hostHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ')));
 
@@ -514,17 +765,126 @@ private Q_SLOTS:
     QVERIFY(next.waitForFinished(10000));
     QCOMPARE(next.readAllStandardOutput(), QByteArray("recovered\n"));
     QVERIFY(next.readAllStandardError().contains("the last run ended while its core was running"));
-    QTRY_VERIFY(!alive(running[0]));
     QVERIFY(!QFile::exists(marker));
-    QFile record(calls);
-    QTRY_VERIFY(record.exists());
-    QVERIFY(record.open(QIODevice::ReadOnly));
-    QVERIFY2(record.readAll().contains("org.gnome.system.proxy mode"), "the system proxy was not cleared");
+    QCOMPARE(gsettingsValues(tools), kUsersProxy);
 
     // A clean run leaves nothing to recover.
     next.start(hostPath, {QStringLiteral("--recover")});
     QVERIFY(next.waitForFinished(10000));
     QCOMPARE(next.readAllStandardOutput(), QByteArray("nothing to recover\n"));
+  }
+
+  // Whether the core can create its tunnel, asked the way a connect asks it, against what the
+  // kernel then does with the core: the stand-in, told to need CAP_NET_ADMIN for its tun inbound,
+  // starts exactly when the answer is yes. The users and capabilities are real: root is needed to
+  // change them.
+  void checkVPNAuthAgreesWithTheKernel_data()
+  {
+    QTest::addColumn<QStringList>("as"); // setpriv's options; none: this process's user
+    QTest::addColumn<bool>("fileCapabilities");
+    QTest::addColumn<bool>("allowed");
+    const QStringList user{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+    QTest::newRow("root") << QStringList() << false << true;
+    QTest::newRow("root without CAP_NET_ADMIN") << QStringList{QStringLiteral("--bounding-set=-net_admin")} << false << false;
+    QTest::newRow("a user") << user << false << false;
+    QTest::newRow("a user, the core with its file capabilities") << user << true << true;
+  }
+
+  void checkVPNAuthAgreesWithTheKernel()
+  {
+    QFETCH(QStringList, as);
+    QFETCH(bool, fileCapabilities);
+    QFETCH(bool, allowed);
+    if (::geteuid() != 0) QSKIP("changing users and giving file capabilities needs root");
+    qputenv("PATH", _previousPath); // the system's tools, not the stand-ins
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    QVERIFY2(!setpriv.isEmpty(), "setpriv (util-linux) is needed");
+
+    Installed installed(fileCapabilities);
+    QVERIFY(installed.ready);
+    const QString host = installed.host;
+    const QString core = installed.core;
+    QTemporaryDir home;
+    QVERIFY(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("0777"), home.path()}) == 0);
+    const QString tunConfig = home.filePath(QStringLiteral("tun.json"));
+    QVERIFY(writeFile(tunConfig, tunCoreConfig()));
+
+    QProcessEnvironment environment = hostEnvironment(home.path());
+    environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
+    environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
+    const auto run = [&](const QString &program, const QStringList &arguments) {
+      QProcess process;
+      process.setProcessEnvironment(environment);
+      if (as.isEmpty())
+        process.start(program, arguments);
+      else
+        process.start(setpriv, as + QStringList{QStringLiteral("--"), program} + arguments);
+      if (!process.waitForStarted() || !process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished();
+      }
+      return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    };
+
+    // The press: a member's connect asks first, and says so when the answer is no.
+    const QString pressed = run(host, {QStringLiteral("--press")});
+    if (allowed)
+      QVERIFY2(pressed.contains(QStringLiteral("state connectError")), qPrintable(pressed)); // asked the service (not there)
+    else
+      QVERIFY2(pressed.contains(QStringLiteral("state disconnected desc ") + S::current().vpnAuthFailed()), qPrintable(pressed));
+
+    // The kernel agrees: the core that needs the capability starts, or ends as the core does.
+    QProcess coreRun;
+    coreRun.setProcessEnvironment(environment);
+    const QStringList coreArguments{QStringLiteral("run"), QStringLiteral("-c"), tunConfig, QStringLiteral("-D"), home.path()};
+    if (as.isEmpty())
+      coreRun.start(core, coreArguments);
+    else
+      coreRun.start(setpriv, as + QStringList{QStringLiteral("--"), core} + coreArguments);
+    QVERIFY(coreRun.waitForStarted());
+    QByteArray output;
+    while (!output.contains("velka_core started") && coreRun.state() == QProcess::Running && coreRun.waitForReadyRead(10000))
+      output += coreRun.readAllStandardError();
+    coreRun.terminate();
+    coreRun.waitForFinished(10000);
+    output += coreRun.readAllStandardError();
+    QVERIFY2(output.contains("velka_core started") == allowed, output.constData());
+    if (!allowed) QVERIFY2(output.contains("configure tun interface: operation not permitted"), output.constData());
+  }
+
+  // The kernel forgets a core's request to hear of its client's end when the core's file has
+  // capabilities, as the packaged core does; its guard ends it instead. A user's client, killed
+  // outright while connected with such a core, leaves no core behind.
+  void aCapableCoreEndsWithItsClientKilledOutright()
+  {
+    if (::geteuid() != 0) QSKIP("changing users and giving file capabilities needs root");
+    qputenv("PATH", _previousPath); // the system's tools, not the stand-ins
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    QVERIFY2(!setpriv.isEmpty(), "setpriv (util-linux) is needed");
+    Installed installed(true);
+    QVERIFY(installed.ready);
+    QTemporaryDir home;
+    QVERIFY(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("0777"), home.path()}) == 0);
+    const QString config = home.filePath(QStringLiteral("tun.json"));
+    QVERIFY(writeFile(config, tunCoreConfig()));
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment(home.path()));
+    host.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                         QStringLiteral("--"), installed.host, config});
+    QVERIFY(host.waitForStarted());
+    QByteArray output;
+    QVERIFY(waitForConnected(host, output));
+    // setpriv ran core_host in its own place: the core is core_host's child.
+    const QList<qint64> running = cores(host.processId());
+    QCOMPARE(running.size(), 1);
+    const auto reap = qScopeGuard([&running] {
+      if (alive(running[0])) ::kill(pid_t(running[0]), SIGKILL);
+    });
+    QTRY_VERIFY(hasNetAdmin(running[0])); // the file's capability took effect
+
+    ::kill(pid_t(host.processId()), SIGKILL);
+    QVERIFY(host.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(running[0]), 5000);
   }
 };
 

@@ -42,6 +42,7 @@ void startStandInCore(QProcess &core, const QString &configuration, const QStrin
   environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
   environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
   core.setProcessEnvironment(environment);
+  core.setReadChannel(QProcess::StandardError); // the core logs on standard error
   core.start(QDir(Paths::assetsBin()).filePath(QStringLiteral("velka_core")),
              {QStringLiteral("run"), QStringLiteral("-c"), configuration, QStringLiteral("-D"), workingFolder});
 }

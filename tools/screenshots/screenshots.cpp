@@ -98,13 +98,13 @@ void fillLog()
 {
   ProcessManager::clearLogs();
   ProcessManager::_addLog(QStringLiteral("Starting process: velka_core run -c config.json -D cache"));
-  ProcessManager::_addLog(QStringLiteral("[STDOUT] \x1b[36mINFO\x1b[0m[0000] network: updated default interface eth0"));
-  ProcessManager::_addLog(QStringLiteral("[STDOUT] INFO[0000] inbound/tun[tun-in]: started at tun0\nINFO[0000] sing-box started (0.31s)"));
+  ProcessManager::_addLog(QStringLiteral("[STDERR] \x1b[36mINFO\x1b[0m[0000] network: updated default interface eth0"));
+  ProcessManager::_addLog(QStringLiteral("[STDERR] INFO[0000] inbound/tun[tun-in]: started at tun0\nINFO[0000] sing-box started (0.31s)"));
   ProcessManager::_addLog(QStringLiteral("[STDERR] \x1b[31mERROR\x1b[0m[0012] dns: exchange failed for www.example.org: context deadline exceeded"));
   ProcessManager::_addLog(QStringLiteral("warn: the system proxy could not be cleared"));
   ProcessManager::_addLog(QStringLiteral("Process exited with error code 1"));
   for (int i = 0; i < 30; ++i)
-    ProcessManager::_addLog(QStringLiteral("[STDOUT] INFO[%1] outbound/vless[node-17]: outbound connection to 203.0.113.17:443").arg(20 + i, 4, 10, QLatin1Char('0')));
+    ProcessManager::_addLog(QStringLiteral("[STDERR] INFO[%1] outbound/vless[node-17]: outbound connection to 203.0.113.17:443").arg(20 + i, 4, 10, QLatin1Char('0')));
   ProcessManager::_addLog(QStringLiteral("Process stopping"));
 }
 

@@ -1,13 +1,26 @@
 // A stand-in for the core executable, for development and tests. It accepts the core's command
 // line ("run", "-c", the configuration file, "-D", the working folder) and environment, checks
-// the configuration the way the client must prepare it, logs like the core, and runs until
-// SIGTERM. What it finds wrong goes to standard error, and it exits with status 1.
+// the configuration the way the client must prepare it, logs like the core (on standard error,
+// as the core does), and runs until SIGTERM. What it finds wrong goes to standard error as a
+// FATAL line, and it exits with status 1.
+//
+// Like the core, an inbound with "set_system_proxy": true points the desktop's proxy (GNOME's,
+// through gsettings on PATH) at itself while it starts, and turns it off ("none") when it stops.
 //
 // Test switches, in the configuration's "stand_in" object:
 //   "stdout", "stderr"   text written once to that stream after the start lines
 //   "stdout_split_at"    write "stdout" in two pieces, split at this byte, 100 ms apart
+//   "connections"        destinations ("busybox.net:443", ...): one INFO line each on standard
+//                        error after the start, as the core logs every connection
+//   "start_failure"      the start fails: "FATAL[0000] start service: <text>" before the started
+//                        line, then exit 1, as the core does when the tunnel device is taken
+//   "start_failure_split_at"  write that line in two pieces, split at this byte, 100 ms apart
+//   "quiet_start"        true: no "velka_core started" line
+//   "need_capability"    true: a tun inbound needs CAP_NET_ADMIN, as the core's does; without it
+//                        the start fails with "operation not permitted" and exit 1
 //   "exit_after_ms"      end by itself after that many milliseconds, with "exit_code" (default 0)
 //   "ignore_sigterm"     true: keep running on SIGTERM (only SIGKILL ends it)
+//   "sigterm_delay_ms"   on SIGTERM, take this long to take the tunnel down before ending
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +35,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -500,7 +517,7 @@ std::vector<std::string> problems(const Json &config, const fs::path &file, cons
   return found;
 }
 
-void logStart(const Json &config)
+void logStart(const Json &config, bool quiet)
 {
   std::string lines;
   for (const char *section : {"inbounds", "outbounds"}) {
@@ -517,8 +534,74 @@ void logStart(const Json &config)
     lines += stamp("INFO") + "router: " + std::to_string(rules && rules->is_array() ? rules->size() : 0) + " rules, " +
              std::to_string(ruleSets && ruleSets->is_array() ? ruleSets->size() : 0) + " rule sets\n";
   }
-  lines += stamp("INFO") + "velka_core started\n";
-  write(stdout, lines);
+  if (!quiet) lines += stamp("INFO") + "velka_core started\n";
+  write(stderr, lines);
+}
+
+// CAP_NET_ADMIN in the effective set, read as the kernel reports it.
+bool hasNetAdmin()
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("CapEff:", 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> 12) & 1ULL; // CAP_NET_ADMIN
+  }
+  return false;
+}
+
+const Json *tunInbound(const Json &config)
+{
+  const Json *inbounds = find(config, "inbounds");
+  if (!inbounds || !inbounds->is_array()) return nullptr;
+  for (const Json &inbound : *inbounds) {
+    if (text(find(inbound, "type")) == "tun") return &inbound;
+  }
+  return nullptr;
+}
+
+// The loopback port of an inbound that sets the system proxy; 0 when none does.
+int systemProxyPort(const Json &config)
+{
+  const Json *inbounds = find(config, "inbounds");
+  if (!inbounds || !inbounds->is_array()) return 0;
+  for (const Json &inbound : *inbounds) {
+    const Json *set = find(inbound, "set_system_proxy");
+    const Json *port = find(inbound, "listen_port");
+    if (set && set->is_boolean() && set->get<bool>() && port && port->is_number_integer()) return port->get<int>();
+  }
+  return 0;
+}
+
+void gsettings(const std::vector<std::string> &args)
+{
+  if (!std::getenv("XDG_CURRENT_DESKTOP")) return;
+  std::vector<std::string> all{"gsettings", "set"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &arg : all)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "gsettings", nullptr, nullptr, argv.data(), environ) != 0) return;
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+void setSystemProxy(int port)
+{
+  const std::string p = std::to_string(port);
+  for (const char *schema : {"org.gnome.system.proxy.http", "org.gnome.system.proxy.https", "org.gnome.system.proxy.socks"}) {
+    gsettings({schema, "host", "'127.0.0.1'"});
+    gsettings({schema, "port", p});
+  }
+  gsettings({"org.gnome.system.proxy", "mode", "'manual'"});
+}
+
+void clearSystemProxy()
+{
+  gsettings({"org.gnome.system.proxy", "mode", "'none'"});
 }
 
 } // namespace
@@ -555,9 +638,28 @@ int main(int argc, char **argv)
 
   const Json *given = find(config, "stand_in");
   const Json switches = given && given->is_object() ? *given : Json::object();
-  std::signal(SIGTERM, switches.value("ignore_sigterm", false) ? SIG_IGN : onTerminate);
+  const bool ignoreSigterm = switches.value("ignore_sigterm", false);
+  std::signal(SIGTERM, ignoreSigterm ? SIG_IGN : onTerminate);
 
-  logStart(config);
+  if (switches.value("need_capability", false) && tunInbound(config) && !hasNetAdmin()) {
+    write(stderr, stamp("FATAL") + "start service: start inbound/tun[" + text(find(*tunInbound(config), "tag"), "") +
+                      "]: configure tun interface: operation not permitted\n");
+    return 1;
+  }
+  if (const std::string failure = text(find(switches, "start_failure")); !failure.empty()) {
+    const std::string line = stamp("FATAL") + "start service: " + failure + "\n";
+    const auto split = std::min<std::size_t>(switches.value("start_failure_split_at", line.size()), line.size());
+    write(stderr, line.substr(0, split));
+    if (split < line.size()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      write(stderr, line.substr(split));
+    }
+    return 1;
+  }
+  const int proxyPort = systemProxyPort(config);
+  if (proxyPort) setSystemProxy(proxyPort);
+
+  logStart(config, switches.value("quiet_start", false));
   if (const std::string out = text(find(switches, "stdout")); !out.empty()) {
     const auto split = std::min<std::size_t>(switches.value("stdout_split_at", out.size()), out.size());
     write(stdout, out.substr(0, split));
@@ -566,17 +668,28 @@ int main(int argc, char **argv)
       write(stdout, out.substr(split));
     }
   }
+  if (const Json *connections = find(switches, "connections"); connections && connections->is_array()) {
+    int id = 1000;
+    for (const Json &destination : *connections) {
+      write(stderr, stamp("INFO") + "[" + std::to_string(++id) + " 0ms] inbound/mixed[mixed-in]: inbound connection to " +
+                        text(&destination, "?") + "\n");
+    }
+  }
   if (const std::string err = text(find(switches, "stderr")); !err.empty()) write(stderr, err);
 
   const long long exitAfter = switches.value("exit_after_ms", -1LL);
   const auto deadline = g_start + std::chrono::milliseconds(exitAfter);
   while (!g_terminate) {
     if (exitAfter >= 0 && std::chrono::steady_clock::now() >= deadline) {
-      write(stdout, stamp("INFO") + "velka_core ended by itself\n");
+      if (proxyPort) clearSystemProxy();
+      write(stderr, stamp("INFO") + "velka_core ended by itself\n");
       return switches.value("exit_code", 0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  write(stdout, stamp("INFO") + "velka_core stopped\n");
+  // Taking the routes and the tunnel device down takes the core a while.
+  std::this_thread::sleep_for(std::chrono::milliseconds(switches.value("sigterm_delay_ms", 0LL)));
+  if (proxyPort) clearSystemProxy();
+  write(stderr, stamp("INFO") + "velka_core stopped\n");
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/interrupt_watcher.h"
 
 #include <QSocketNotifier>
+#include <QString>
 
 #include <csignal>
 #include <fcntl.h>
@@ -9,10 +10,24 @@
 namespace {
 int g_pipe[2] = {-1, -1};
 
-void onSigint(int)
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void onSignal(int signal)
 {
-  const char c = 1;
+  const char c = char(signal);
   [[maybe_unused]] const auto n = ::write(g_pipe[1], &c, 1);
+}
+
+QString nameOf(int signal)
+{
+  switch (signal) {
+  case SIGTERM:
+    return QStringLiteral("sigterm");
+  case SIGHUP:
+    return QStringLiteral("sighup");
+  default:
+    return QStringLiteral("sigint");
+  }
 }
 } // namespace
 
@@ -20,7 +35,9 @@ InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent) {}
 
 InterruptWatcher::~InterruptWatcher()
 {
-  if (_impl) ::signal(SIGINT, SIG_DFL);
+  if (!_impl) return;
+  for (int signal : kSignals)
+    ::signal(signal, SIG_DFL);
 }
 
 bool InterruptWatcher::start()
@@ -30,15 +47,20 @@ bool InterruptWatcher::start()
   auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
   connect(notifier, &QSocketNotifier::activated, this, [this] {
     char buf[16];
-    while (::read(g_pipe[0], buf, sizeof buf) > 0) {
+    int first = 0;
+    for (ssize_t n; (n = ::read(g_pipe[0], buf, sizeof buf)) > 0;) {
+      if (!first) first = buf[0];
     }
-    Q_EMIT interrupted();
+    // Several requests in a row are one: the first names it.
+    if (first) Q_EMIT interrupted(nameOf(first));
   });
   struct sigaction sa = {};
-  sa.sa_handler = onSigint;
+  sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  if (::sigaction(SIGINT, &sa, nullptr) != 0) return false;
+  for (int signal : kSignals) {
+    if (::sigaction(signal, &sa, nullptr) != 0) return false;
+  }
   _impl = notifier;
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QString>
 
 #include <windows.h>
 
@@ -16,7 +17,7 @@ BOOL WINAPI onConsoleEvent(DWORD type)
 {
   if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && type != CTRL_CLOSE_EVENT) return FALSE;
   // Runs on a thread of its own: hand the event to the UI thread.
-  if (InterruptWatcher *w = g_watcher.data()) QMetaObject::invokeMethod(w, "interrupted", Qt::QueuedConnection);
+  if (InterruptWatcher *w = g_watcher.data()) QMetaObject::invokeMethod(w, "interrupted", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("sigint")));
   // After a close event the process ends as soon as this handler returns: the queued stop
   // would never run and the core would keep the tunnel up. Wait for it, bounded.
   if (type == CTRL_CLOSE_EVENT && g_stopped) WaitForSingleObject(g_stopped, kStopWaitMs);
