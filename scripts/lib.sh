@@ -14,8 +14,9 @@ PACKAGES=(g++ cmake ninja-build pkg-config openssl qt6-base-dev qt6-svg-dev qt6-
   fonts-wqy-microhei # a Chinese font, for the Chinese interface under the offscreen platform
   libcap2-bin) # setcap: the tests give a copy of the stand-in core the capability the tunnel needs
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix)
-# Making and checking the Debian package: dpkg-shlibdeps, the desktop entry and AppStream checks.
-PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream)
+# Making and checking the Debian package: dpkg-shlibdeps, the desktop entry and AppStream checks,
+# lintian, and setcap/getcap to try the postinst.
+PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream lintian libcap2-bin)
 # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES=(clang)
 # The start figures of scripts/bench: a real X server without a screen, and xdotool to press
