@@ -36,10 +36,6 @@
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -574,19 +570,15 @@ int systemProxyPort(const Json &config)
   return 0;
 }
 
+// Only desktops that name themselves keep a proxy setting there (Linux; the values are GVariant
+// text, single-quoted, so double quotes keep them whole for the shell).
 void gsettings(const std::vector<std::string> &args)
 {
   if (!std::getenv("XDG_CURRENT_DESKTOP")) return;
-  std::vector<std::string> all{"gsettings", "set"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char *> argv;
-  for (std::string &arg : all)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "gsettings", nullptr, nullptr, argv.data(), environ) != 0) return;
-  int status = 0;
-  waitpid(pid, &status, 0);
+  std::string command = "gsettings set";
+  for (const std::string &arg : args)
+    command += " \"" + arg + "\"";
+  [[maybe_unused]] const int status = std::system(command.c_str());
 }
 
 void setSystemProxy(int port)
