@@ -39,6 +39,18 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null || fail "apt-get install ${missing[*]}"
 }
 
+# The tunnel needs CAP_NET_ADMIN, and the client checks for it before it connects. Root's client
+# passes as it is; otherwise the build's core (the stand-in) gets the capabilities as the package
+# gives them to an installed core. A build writes the file anew, so this follows every build.
+give_core_capabilities() {
+  local core="$BUILD_DIR/data/resources/assets/bin/velka_core"
+  [ "$(id -u)" -eq 0 ] && return 0
+  [ -x "$core" ] || return 0
+  /usr/sbin/getcap "$core" 2>/dev/null | grep -q cap_net_admin && return 0
+  step "Giving $core the tunnel's capabilities (sudo setcap)"
+  sudo setcap cap_net_admin,cap_net_bind_service+ep "$core"
+}
+
 configure_and_build() {
   step "Configuring ($BUILD_DIR)"
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null || fail "cmake configure"

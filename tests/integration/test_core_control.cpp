@@ -886,6 +886,51 @@ private Q_SLOTS:
     QVERIFY(host.waitForFinished(10000));
     QTRY_VERIFY_WITH_TIMEOUT(!alive(running[0]), 5000);
   }
+
+  // A process started from a file with capabilities cannot be looked into by its own user (its
+  // "exe" link is closed to them): a stray packaged core is still found by its name and ended.
+  void aStrayCapableCoreIsEndedByName()
+  {
+    if (::geteuid() != 0) QSKIP("changing users and giving file capabilities needs root");
+    qputenv("PATH", _previousPath);
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    QVERIFY2(!setpriv.isEmpty(), "setpriv (util-linux) is needed");
+    Installed installed(true);
+    QVERIFY(installed.ready);
+    QTemporaryDir home;
+    QVERIFY(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("0777"), home.path()}) == 0);
+    const QString config = home.filePath(QStringLiteral("tun.json"));
+    QVERIFY(writeFile(config, tunCoreConfig()));
+    const QStringList user{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                           QStringLiteral("--")};
+
+    QProcess stray;
+    QProcessEnvironment environment = hostEnvironment(home.path());
+    environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
+    environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
+    stray.setProcessEnvironment(environment);
+    stray.setReadChannel(QProcess::StandardError);
+    stray.start(setpriv, user + QStringList{installed.core, QStringLiteral("run"), QStringLiteral("-c"), config, QStringLiteral("-D"), home.path()});
+    QVERIFY(stray.waitForStarted());
+    QByteArray output;
+    while (!output.contains("velka_core started") && stray.waitForReadyRead(10000))
+      output += stray.readAllStandardError();
+    QVERIFY2(output.contains("velka_core started"), output.constData());
+    const auto reap = qScopeGuard([&stray] { stray.kill(); });
+
+    // The last run left its marker: the next start ends stray cores, as that user.
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("velka"))));
+    QVERIFY(writeFile(home.filePath(QStringLiteral("velka/core-running")), "core started by an earlier run\n"));
+    QVERIFY(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rwX"), home.path()}) == 0);
+    QProcess next;
+    next.setProcessEnvironment(hostEnvironment(home.path()));
+    next.start(setpriv, user + QStringList{installed.host, QStringLiteral("--recover")});
+    QVERIFY(next.waitForFinished(10000));
+    QCOMPARE(next.readAllStandardOutput(), QByteArray("recovered\n"));
+    QVERIFY(stray.waitForFinished(5000));
+    QCOMPARE(stray.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(stray.exitCode(), SIGKILL);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestCoreControl)

@@ -27,6 +27,20 @@ QByteArray executableName(const QByteArray &procDir)
   return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// What the kernel keeps of the executable's name (its first 15 bytes), readable for every
+// process of the user's, and argv[0]'s file name. A process started from a file with
+// capabilities (the packaged core) cannot be looked into by its own user: its "exe" link is
+// closed to them, and these are what is left to know it by.
+bool namedAtStart(const QByteArray &procDir, const QByteArray &name)
+{
+  QFile comm(QString::fromLatin1(procDir + "/comm"));
+  QFile cmdline(QString::fromLatin1(procDir + "/cmdline"));
+  if (!comm.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly)) return false;
+  if (comm.readAll().trimmed() != name.left(15)) return false;
+  const QByteArray first = cmdline.readAll().split('\0').value(0);
+  return first.mid(first.lastIndexOf('/') + 1) == name;
+}
+
 } // namespace
 
 void ProcessKiller::killByImageName(const QString &imageName)
@@ -47,7 +61,8 @@ void ProcessKiller::killByImageName(const QString &imageName)
     const QByteArray dir = QByteArrayLiteral("/proc/") + entry->d_name;
     struct stat info = {};
     if (::stat(dir.constData(), &info) != 0 || info.st_uid != user) continue;
-    if (executableName(dir) != name) continue;
+    const QByteArray executable = executableName(dir);
+    if (executable.isEmpty() ? !namedAtStart(dir, name) : executable != name) continue;
     if (::kill(pid_t(pid), SIGKILL) == 0) ++ended;
   }
   ::closedir(proc);
