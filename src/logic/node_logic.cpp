@@ -174,7 +174,8 @@ QCoro::Task<> NodeLogic::_start()
   if (!co_await NativeUtil::checkVPNAuth()) {
     if (!self) co_return;
     setCoreStatus(CoreStatus::disconnected);
-    setDesc(S::current().vpnAuthFailed());
+    // Shown right after the location's name, set apart as the line's name and a failure are.
+    setDesc(QStringLiteral("（") + S::current().vpnAuthFailed() + QStringLiteral("）"));
     co_return;
   }
   co_await preciseSleep(std::chrono::milliseconds(_secondMs));

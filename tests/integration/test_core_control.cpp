@@ -831,7 +831,8 @@ private Q_SLOTS:
     if (allowed)
       QVERIFY2(pressed.contains(QStringLiteral("state connectError")), qPrintable(pressed)); // asked the service (not there)
     else
-      QVERIFY2(pressed.contains(QStringLiteral("state disconnected desc ") + S::current().vpnAuthFailed()), qPrintable(pressed));
+      QVERIFY2(pressed.contains(QStringLiteral("state disconnected desc （") + S::current().vpnAuthFailed() + QStringLiteral("）")),
+               qPrintable(pressed));
 
     // The kernel agrees: the core that needs the capability starts, or ends as the core does.
     QProcess coreRun;

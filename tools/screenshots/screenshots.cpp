@@ -126,11 +126,20 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
   // (set directly: these are pictures of the pages, not of a connection).
   NodeLogic *node = app.appState().nodeLogic();
   app.navigator().resetTo(QStringLiteral("/home"));
-  const std::pair<CoreStatus, const char *> states[] = {
-      {CoreStatus::connecting, "connecting"}, {CoreStatus::connected, "connected"}, {CoreStatus::disconnecting, "disconnecting"}};
-  for (const auto &[status, name] : states) {
+  struct Shot
+  {
+    CoreStatus status;
+    const char *name;
+    std::optional<QString> desc;
+  };
+  const Shot states[] = {{CoreStatus::connecting, "connecting", std::nullopt},
+                         {CoreStatus::connected, "connected", QStringLiteral("（HK-2）")},
+                         {CoreStatus::disconnecting, "disconnecting", std::nullopt},
+                         // The core may not create its tunnel (no capability, no elevation).
+                         {CoreStatus::disconnected, "not-authorized", QStringLiteral("（") + S::current().vpnAuthFailed() + QStringLiteral("）")}};
+  for (const auto &[status, name, desc] : states) {
     node->setCoreStatus(status);
-    node->setDesc(status == CoreStatus::connected ? std::optional<QString>(QStringLiteral("（HK-2）")) : std::nullopt);
+    node->setDesc(desc);
     co_await pause(400ms);
     save(app, QStringLiteral("route-home-") + QLatin1String(name) + suffix);
   }

@@ -70,7 +70,7 @@ bool CorePrivilege::canCreateTunnel(const QString &coreExecutable)
   if (has(ownSet("CapAmb"), kNetAdmin)) return true;
   if (fileRaises(coreExecutable, kNetAdmin) && has(bounding, kNetAdmin) && !(noNewPrivs && *noNewPrivs)) return true;
   qCWarning(lcCore).noquote() << "the core cannot create its tunnel: " + coreExecutable +
-                                     " has no cap_net_admin file capability and the client does not run as root"
+                                     " carries no cap_net_admin file capability, and the client has no CAP_NET_ADMIN to pass on to it"
                                      " (sudo setcap cap_net_admin,cap_net_bind_service+ep " + coreExecutable + ")";
   return false;
 }
