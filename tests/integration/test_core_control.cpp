@@ -197,6 +197,16 @@ QByteArray tunCoreConfig()
   return QByteArray::fromStdString(config.dump(2));
 }
 
+// home opened to every user, with tunCoreConfig() in it; its path, empty when that failed.
+QString sharedTunConfig(const QTemporaryDir &home)
+{
+  const QString path = home.filePath(QStringLiteral("tun.json"));
+  using P = QFileDevice;
+  const bool opened = QFile::setPermissions(home.path(), P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::WriteGroup |
+                                                             P::ExeGroup | P::ReadOther | P::WriteOther | P::ExeOther);
+  return opened && writeFile(path, tunCoreConfig()) ? path : QString();
+}
+
 // Whether the process holds CAP_NET_ADMIN in its effective set.
 bool hasNetAdmin(qint64 pid)
 {
@@ -805,9 +815,8 @@ private Q_SLOTS:
     const QString host = installed.host;
     const QString core = installed.core;
     QTemporaryDir home;
-    QVERIFY(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("0777"), home.path()}) == 0);
-    const QString tunConfig = home.filePath(QStringLiteral("tun.json"));
-    QVERIFY(writeFile(tunConfig, tunCoreConfig()));
+    const QString tunConfig = sharedTunConfig(home);
+    QVERIFY(!tunConfig.isEmpty());
 
     QProcessEnvironment environment = hostEnvironment(home.path());
     environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
@@ -865,9 +874,8 @@ private Q_SLOTS:
     Installed installed(true);
     QVERIFY(installed.ready);
     QTemporaryDir home;
-    QVERIFY(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("0777"), home.path()}) == 0);
-    const QString config = home.filePath(QStringLiteral("tun.json"));
-    QVERIFY(writeFile(config, tunCoreConfig()));
+    const QString config = sharedTunConfig(home);
+    QVERIFY(!config.isEmpty());
     QProcess host;
     host.setProcessEnvironment(hostEnvironment(home.path()));
     host.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
@@ -899,9 +907,8 @@ private Q_SLOTS:
     Installed installed(true);
     QVERIFY(installed.ready);
     QTemporaryDir home;
-    QVERIFY(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("0777"), home.path()}) == 0);
-    const QString config = home.filePath(QStringLiteral("tun.json"));
-    QVERIFY(writeFile(config, tunCoreConfig()));
+    const QString config = sharedTunConfig(home);
+    QVERIFY(!config.isEmpty());
     const QStringList user{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
                            QStringLiteral("--")};
 
