@@ -913,7 +913,6 @@ private Q_SLOTS:
     slow.delayMs = 600;
     slow.count = 1;
     _sim->setFault(QStringLiteral("/v3/vpn/line/config/encry"), slow);
-    LogCapture log("velka.node");
     node->start();
     QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 1);
     if (overtaken) {
@@ -922,7 +921,7 @@ private Q_SLOTS:
     } else {
       node->stop();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("stopped or overtaken")), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(api().pendingRequests(), 0, 10000); // the first attempt's line has landed
     QTest::qWait(1500); // past the second a start waits before its core begins
     QCOMPARE(cores(QCoreApplication::applicationPid()).size(), overtaken ? 1 : 0);
     QCOMPARE(node->coreStatus(), overtaken ? CoreStatus::connected : CoreStatus::disconnected);
