@@ -159,7 +159,9 @@ QCoro::Task<> NodeLogic::_start()
   // read as a crash (a switch of location while connected shows no disconnected between).
   if (allowed) NativeUtil::releaseCurrentCore();
   // Stale cores go first, on every press, and a proxy setting that a core of ours left behind
-  // goes back to the user's own (nothing changes when no core of ours set one).
+  // goes back to the user's own (nothing changes when no core of ours set one). A switch of
+  // location has just ended the core that ran: its proxy goes back here too, and the next core
+  // keeps the setting anew, or, if the switch fails, the user has their own.
   ProcessKiller::killByImageName(VelkaCoreName::name());
   runDetached(lcNode, "putting the user's proxy back", NativeUtil::putBackProxy());
   if (!allowed) {
@@ -199,8 +201,6 @@ QCoro::Task<> NodeLogic::_start()
     if (self && attempt == _attempts && _coreStatus == CoreStatus::connecting) {
       setCoreStatus(CoreStatus::connectError);
       setDesc(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"));
-      // A switch of location ended the core that ran; the proxy it set has no core behind it.
-      runDetached(lcNode, "putting the user's proxy back", NativeUtil::putBackProxy());
     }
     co_return;
   }

@@ -497,6 +497,8 @@ private Q_SLOTS:
         << QByteArray("{'start_failure': 'configure tun interface: device or resource busy', 'start_failure_split_at': 40}") << true;
     QTest::newRow("a core that never says it started")
         << QByteArray("{'quiet_start': true, 'stderr': 'ERROR[0000] open interface: device or resource busy\\n'}") << true;
+    QTest::newRow("the core's timestamped form")
+        << QByteArray("{'quiet_start': true, 'stderr': '+0800 2024-05-01 09:03:07 FATAL start service: device or resource busy\\n'}") << true;
     QTest::newRow("without a screen") << QByteArray("{'start_failure': 'device or resource busy'}") << false;
   }
 
@@ -529,6 +531,10 @@ private Q_SLOTS:
         << QStringLiteral("inbound connection to busybox.net:443");
     QTest::newRow("an ERROR line after the start")
         << QByteArray("{'stderr': 'ERROR[0001] [1001 3ms] connection: open connection to busybox.net:443: device or resource busy\\n'}")
+        << QStringLiteral("open connection to busybox.net:443");
+    QTest::newRow("after the real core's own started line")
+        << QByteArray("{'quiet_start': true, 'stderr': 'INFO[0000] sing-box started (0.31s)\\n"
+                      "ERROR[0001] [1001 3ms] connection: open connection to busybox.net:443: device or resource busy\\n'}")
         << QStringLiteral("open connection to busybox.net:443");
     QTest::newRow("a FATAL line with file exists after the start")
         << QByteArray("{'stderr': 'FATAL[0002] inbound/mixed[mixed-in]: file exists\\n'}") << QStringLiteral("file exists");
