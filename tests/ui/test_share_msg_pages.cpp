@@ -358,6 +358,8 @@ private Q_SLOTS:
     _sim->addMessage(QStringLiteral("Maintenance tonight"), QStringLiteral("Some locations restart between 02:00 and 03:00."));
     MyApp &app = start();
     QTRY_VERIFY(common()->hasNewMessage());
+    // The start asks for the list twice (with the user and after it): both answers are in first.
+    QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
     const int requestsBefore = _sim->requestCount(QStringLiteral("/app/message/list"));
     app.navigator().push(QStringLiteral("/msg"));
     MsgPage *messages = page<MsgPage>();
