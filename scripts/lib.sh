@@ -13,7 +13,15 @@ PACKAGES=(g++ cmake ninja-build pkg-config openssl qt6-base-dev qt6-svg-dev qt6-
   zbar-tools # zbarimg: the tests read the invitation QR code back with it
   fonts-wqy-microhei # a Chinese font, for the Chinese interface under the offscreen platform
   libcap2-bin) # setcap: the tests give a copy of the stand-in core the capability the tunnel needs
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix)
+# The Windows build: MinGW-w64 with POSIX threads, its zlib, the host Qt tools of the same
+# version as the Windows Qt (6.4.2), Wine to run the result, NSIS to make its installer.
+WINDOWS_PACKAGES=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools nlohmann-json3-dev
+  cmake ninja-build pkg-config xz-utils wine wine64 nsis)
+# Where scripts/windows-toolchain puts the Windows build of the stack, and the folder of builds.
+WIN_PREFIX=/opt/velka-win
+WIN_TOOLCHAIN_FILE="$WIN_PREFIX/share/velka-win/toolchain-mingw-w64-x86_64.cmake"
+WIN_BUILD_DIR="${VELKA_WIN_BUILD_DIR:-$ROOT/build-windows}"
 # Making and checking the Debian package: dpkg-shlibdeps, the desktop entry and AppStream checks,
 # lintian, and setcap/getcap to try the postinst.
 PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream lintian libcap2-bin)
@@ -24,6 +32,7 @@ FUZZ_PACKAGES=(clang)
 BENCH_PACKAGES=(xvfb xdotool)
 
 step() { printf '\n==> %s\n' "$*"; }
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 fail() { printf '\nFAILED: %s\n' "$*" >&2; exit 1; }
 
 ensure_packages() {
@@ -56,4 +65,92 @@ configure_and_build() {
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null || fail "cmake configure"
   step "Building"
   ninja -C "$BUILD_DIR" || fail "build"
+}
+
+# The DLLs that the given Windows programs and DLLs need, and those need in turn, found in the
+# toolchain and MinGW's runtime; one path a line. An import found in neither is a Windows
+# system DLL.
+WIN_DLL_SEARCH=("$WIN_PREFIX/bin" /usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib /usr/x86_64-w64-mingw32/bin)
+win_imports() { x86_64-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print $3 }'; }
+win_find_dll() {
+  local dir
+  for dir in "${WIN_DLL_SEARCH[@]}"; do
+    [ -f "$dir/$1" ] && { echo "$dir/$1"; return 0; }
+  done
+  return 1
+}
+win_dll_closure() {
+  local queue=("$@") file dll key src
+  declare -A seen=()
+  while [ ${#queue[@]} -gt 0 ]; do
+    file=${queue[0]}; queue=("${queue[@]:1}")
+    while read -r dll; do
+      key=${dll,,}
+      [ -n "${seen[$key]:-}" ] && continue
+      seen[$key]=1
+      if src=$(win_find_dll "$dll"); then
+        echo "$src"
+        queue+=("$src")
+      fi
+    done < <(win_imports "$file")
+  done
+}
+# Qt's plugins that the client loads, as they lie under the toolchain's plugins/ and beside the
+# client. Schannel is the TLS backend: OpenSSL's libssl is not shipped.
+WIN_PLUGINS=(platforms/qwindows.dll platforms/qoffscreen.dll tls/qschannelbackend.dll tls/qcertonlybackend.dll
+  imageformats/qsvg.dll imageformats/qico.dll iconengines/qsvgicon.dll styles/qwindowsvistastyle.dll)
+
+# The Wine prefix of the Windows build, made once (about a minute), as scripts/wine-run uses it.
+win_prefix_ready() {
+  export WINEPREFIX="${WINEPREFIX:-$WIN_BUILD_DIR/wineprefix}" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot --init >/dev/null 2>&1 || true
+  fi
+  wineserver -w
+}
+
+# The simulator of the Linux build, built if it is not there yet.
+native_simulator() {
+  local sim="$BUILD_DIR/tools/service-sim/service-sim"
+  if [ ! -x "$sim" ]; then
+    ensure_packages "${PACKAGES[@]}"
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja >/dev/null || fail "cmake configure"
+    ninja -C "$BUILD_DIR" service-sim >/dev/null || fail "building the simulator"
+  fi
+  echo "$sim"
+}
+
+# Starts the Windows client exe (a Windows path, or a Unix one that Wine maps) under Wine
+# against the simulator running natively, waits until its profile holds a signed-in device
+# (sealed), then ends it. Logs in folder.
+win_client_signs_in() {
+  local exe=$1 folder=$2 sim line url profile i
+  sim=$(native_simulator)
+  rm -rf "$folder" && mkdir -p "$folder/tls"
+  win_prefix_ready
+  profile="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/velka/preferences.json"
+  rm -f "$profile"
+  coproc WINSIM { "$sim" --port 0 --tls-dir "$folder/tls" 2>"$folder/service-sim.log"; }
+  read -r -t 30 line <&"${WINSIM[0]}" || fail "the simulator did not start (see $folder/service-sim.log)"
+  url="${line#listening on }"
+  local ca="Z:$folder/tls/ca.pem" # Qt on Windows takes / as well
+  QT_QPA_PLATFORM=offscreen "$ROOT/scripts/wine-run" "$exe" --api-base-url "$url" --ca-file "$ca" >"$folder/client.log" 2>&1 &
+  local client=$!
+  for i in $(seq 1 180); do
+    grep -qE '"token": "[^"]+"' "$profile" 2>/dev/null && grep -q '"userInfo"' "$profile" && break
+    kill -0 "$client" 2>/dev/null || break
+    sleep 1
+  done
+  local signed=0
+  grep -qE '"token": "[^"]+"' "$profile" 2>/dev/null && signed=1
+  wineserver -k 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
+  kill "$WINSIM_PID" 2>/dev/null || true
+  wait "$WINSIM_PID" 2>/dev/null || true
+  if [ $signed -ne 1 ]; then
+    tail -20 "$folder/client.log" >&2
+    fail "the client under Wine did not sign in (logs in $folder)"
+  fi
+  cp "$profile" "$folder/preferences.json"
 }

@@ -30,7 +30,6 @@
 #include "model/group_resp.h"
 #include "model/line_config_resp.h"
 #include "platform/process_killer.h"
-#include "platform/velka_core_name.h"
 #include "util/core_config.h"
 #include "util/core_status_stream.h"
 #include "util/encrypt_utils.h"
@@ -162,7 +161,7 @@ QCoro::Task<> NodeLogic::_start()
   // goes back to the user's own (nothing changes when no core of ours set one). A switch of
   // location has just ended the core that ran: its proxy goes back here too, and the next core
   // keeps the setting anew, or, if the switch fails, the user has their own.
-  ProcessKiller::killByImageName(VelkaCoreName::name());
+  ProcessKiller::killStrayCopies(NativeUtil::coreExecutable());
   runDetached(lcNode, "putting the user's proxy back", NativeUtil::putBackProxy());
   if (!allowed) {
     _user.checkVip();
@@ -262,7 +261,7 @@ NodeLogic::~NodeLogic() = default;
 QCoro::Task<> NodeLogic::initSrs()
 {
   try {
-    _srsDirectory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    _srsDirectory = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     co_await CoreConfig::copyRuleSets(Paths::assets() + QStringLiteral("/core/srs"), _srsDirectory);
   } catch (const std::exception &e) {
     qCWarning(lcNode) << "the rule sets were not put in place:" << e.what();

@@ -16,4 +16,8 @@ struct Description
 
 Description read();
 
+// Windows 11 kept the registry's product name of Windows 10 ("Windows 10 Pro"): its build number
+// (22000 and up) is what tells them apart. Any other name, or an unknown build (0), is kept.
+QString windowsProductName(const QString &registryName, int buildNumber);
+
 } // namespace DeviceInfo

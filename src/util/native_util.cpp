@@ -31,6 +31,7 @@
 #include "platform/core_privilege.h"
 #include "platform/process_killer.h"
 #include "platform/system_proxy.h"
+#include "platform/app_dirs.h"
 #include "platform/velka_core_name.h"
 #include "util/core_config.h"
 #include "util/core_log.h"
@@ -154,7 +155,7 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
   const auto marker = qScopeGuard([] { _syncCoreMarker(); });
   releaseCurrentCore();
   // Blocks the event loop on purpose: no copy of the core may be left when the new one starts.
-  ProcessKiller::killByImageName(VelkaCoreName::name());
+  ProcessKiller::killStrayCopies(coreExecutable());
   co_await preciseSleep(startPause());
   // A stop or a newer start during the pause: this start is over before it began.
   if (generation != g_generation) co_return;
@@ -200,11 +201,14 @@ QCoro::Task<ProcessManager *> NativeUtil::start(QByteArray configuration)
 {
   const QString path = configPath();
   writeConfiguration(path, configuration);
-  const QString executable = QDir::toNativeSeparators(QDir(Paths::assetsBin()).filePath(VelkaCoreName::name()));
+  const QString executable = QDir::toNativeSeparators(coreExecutable());
   const QStringList arguments{QStringLiteral("run"), QStringLiteral("-c"), QDir::toNativeSeparators(path), QStringLiteral("-D"),
                               QDir::toNativeSeparators(cacheDir())};
 
   auto *manager = new ProcessManager(executable, arguments);
+  // Not the current folder the client was started in: Windows looks there for the DLLs a
+  // program loads.
+  manager->setWorkingFolder(coreWorkingFolder());
   // A second start that overtook this one during its pause has a core running by now: it must
   // not be left running unseen.
   if (ProcessManager *overtaken = std::exchange(g_current, manager)) abandon(overtaken);
@@ -283,12 +287,22 @@ CoreStatusStream *NativeUtil::onStateChanged()
 
 QCoro::Task<bool> NativeUtil::checkVPNAuth()
 {
-  co_return CorePrivilege::canCreateTunnel(QDir(Paths::assetsBin()).filePath(VelkaCoreName::name()));
+  co_return CorePrivilege::canCreateTunnel(coreExecutable());
 }
 
 bool NativeUtil::hasCurrentCore()
 {
   return g_current != nullptr;
+}
+
+QString NativeUtil::coreExecutable()
+{
+  return QDir(Paths::assetsBin()).filePath(VelkaCoreName::name());
+}
+
+QString NativeUtil::coreWorkingFolder()
+{
+  return cacheDir();
 }
 
 QString NativeUtil::configPath()
@@ -336,7 +350,7 @@ void NativeUtil::_coreEnded(ProcessManager *manager)
 
 QString NativeUtil::coreMarkerPath()
 {
-  return QDir(SpUtil::storeDir()).filePath(QStringLiteral("core-running"));
+  return QDir(AppDirs::machineDir()).filePath(QStringLiteral("core-running"));
 }
 
 void NativeUtil::_syncCoreMarker()
@@ -358,7 +372,7 @@ void NativeUtil::_syncCoreMarker()
 
 QString NativeUtil::proxySnapshotPath()
 {
-  return QDir(SpUtil::storeDir()).filePath(QStringLiteral("proxy-before-core.json"));
+  return QDir(AppDirs::machineDir()).filePath(QStringLiteral("proxy-before-core.json"));
 }
 
 QCoro::Task<bool> NativeUtil::recoverFromUncleanExit()
@@ -371,7 +385,7 @@ QCoro::Task<bool> NativeUtil::recoverFromUncleanExit()
     const QString what = marker.open(QIODevice::ReadOnly) ? QString::fromUtf8(marker.readAll()).trimmed() : QString();
     marker.close();
     qCWarning(lcCore).noquote() << "the last run ended while its core was running (" + what + "): ending stray cores";
-    ProcessKiller::killByImageName(VelkaCoreName::name());
+    ProcessKiller::killStrayCopies(coreExecutable());
     if (!QFile::remove(path)) qCWarning(lcCore) << "cannot remove the core marker" << path;
   }
   if (proxyLeft) {

@@ -67,6 +67,10 @@ public:
   // <cache>/<major>.<minor>/config.json, after the client's version. Throws if the version is
   // not a semantic version.
   static QString configPath();
+  // The core this client runs (assets/bin/velka_core[.exe]), and the folder it runs in: the
+  // cache folder, which holds its configuration.
+  static QString coreExecutable();
+  static QString coreWorkingFolder();
 
   // A file that says a core of this client runs; only a run that ended without its exit
   // routine (killed, crashed, power lost) leaves it behind.

@@ -114,6 +114,7 @@ QCoro::Task<> ProcessManager::run()
   // Subscribed before the start, so that no early output is missed.
   _stderrSubscription = connect(_process, &QProcess::readyReadStandardError, this, &ProcessManager::readStandardError);
   _stdoutSubscription = connect(_process, &QProcess::readyReadStandardOutput, this, &ProcessManager::readStandardOutput);
+  if (!_workingFolder.isEmpty()) _process->setWorkingDirectory(_workingFolder);
   _launch.prepare(*_process);
   _process->start(_executable, _arguments);
   _sinceStart.start();

@@ -20,6 +20,8 @@ class ProcessManager : public QObject
 
 public:
   ProcessManager(QString executable, QStringList arguments, QObject *parent = nullptr);
+  // The folder the process starts in; the client's own current folder when not set.
+  void setWorkingFolder(const QString &folder) { _workingFolder = folder; }
 
   // Starts the process and reads its output. Throws std::runtime_error when it cannot be started.
   QCoro::Task<> run();
@@ -71,6 +73,7 @@ private:
   CoreLaunch _launch; // ties the core to the client while this manager lives (until the core has ended)
   QString _executable;
   QStringList _arguments;
+  QString _workingFolder;
   QMetaObject::Connection _stderrSubscription;
   QMetaObject::Connection _stdoutSubscription;
   QMetaObject::Connection _exitSubscription;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/paths.h"
+#include "platform/velka_core_name.h"
 #include "test_support.h"
 #include "util/core_config.h"
 #include "json/json_fwd.h"
@@ -80,7 +81,7 @@ class TestCoreAccepts : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    QVERIFY2(QFile::exists(QDir(Paths::assetsBin()).filePath(QStringLiteral("velka_core"))), "the stand-in core is missing");
+    QVERIFY2(QFile::exists(QDir(Paths::assetsBin()).filePath(VelkaCoreName::name())), "the stand-in core is missing");
     await(CoreConfig::copyRuleSets(Paths::assets() + QStringLiteral("/core/srs"), ruleSetFolder()));
   }
 

@@ -177,7 +177,8 @@ private Q_SLOTS:
     QFETCH(QByteArray, expected);
     const Outcome outcome = handle(input, global);
     QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
-    expected.replace("@SRS@", srsDirectory().toUtf8());
+    // The core is handed paths in the system's own form (backslashes on Windows, escaped in JSON).
+    expected.replace("@SRS@/", QDir::toNativeSeparators(srsDirectory() + QLatin1Char('/')).toUtf8().replace("\\", "\\\\"));
     QCOMPARE(outcome.text, QByteArray::fromStdString(j(expected).dump(2)));
     QVERIFY(outcome.text.startsWith("{\n  \""));
   }
@@ -191,7 +192,7 @@ private Q_SLOTS:
     QCOMPARE(second.text, first.text);
     const Json sets = Json::parse(second.text.toStdString())["route"]["rule_set"];
     QCOMPARE(QString::fromStdString(sets[0]["path"].get<std::string>()),
-             QDir(srsDirectory()).filePath(QStringLiteral("geoip-private.srs")));
+             QDir::toNativeSeparators(QDir(srsDirectory()).filePath(QStringLiteral("geoip-private.srs"))));
   }
 
   void setsTheCacheFileAndAGuardedController_data()

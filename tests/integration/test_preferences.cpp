@@ -288,7 +288,7 @@ private Q_SLOTS:
       QVERIFY(writer.waitForStarted());
       QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.preferencesPath()), 10000);
       QTest::qWait(20 + round * 13);
-      ::kill(pid_t(writer.processId()), SIGKILL);
+      writer.kill(); // SIGKILL; TerminateProcess on Windows
       QVERIFY(writer.waitForFinished());
 
       const QByteArray text = readAll(home.preferencesPath());
@@ -309,8 +309,8 @@ private Q_SLOTS:
     for (int round = 0; round < 12; ++round) {
       QTemporaryDir home;
       QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      for (const char *name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-        environment.insert(QString::fromLatin1(name), home.path());
+      for (const char *name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "APPDATA", "LOCALAPPDATA"})
+        environment.insert(QString::fromLatin1(name), QDir::toNativeSeparators(home.path()));
       QProcess process;
       process.setProcessEnvironment(environment);
       process.start(writer);
@@ -320,7 +320,7 @@ private Q_SLOTS:
         output += process.readAllStandardOutput();
       QVERIFY(output.contains("ready"));
       QThread::usleep(random.bounded(0, 400) * 1000);
-      ::kill(pid_t(process.processId()), SIGKILL);
+      process.kill(); // SIGKILL; TerminateProcess on Windows
       QVERIFY(process.waitForFinished(10000));
 
       const QString path = home.filePath(QStringLiteral("velka/preferences.json"));

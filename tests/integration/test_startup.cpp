@@ -1,9 +1,11 @@
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include "common/paths.h"
 #include "test_support.h"
@@ -12,9 +14,10 @@ namespace {
 
 QString velka()
 {
-  return QDir(buildDir()).filePath(QStringLiteral("velka"));
+  return QDir(buildDir()).filePath(QStringLiteral("velka") + executableSuffix());
 }
 
+#ifndef Q_OS_WIN
 // True while some process holds the single-instance lock in dir.
 bool lockHeld(const QString &dir)
 {
@@ -24,6 +27,7 @@ bool lockHeld(const QString &dir)
   ::close(fd);
   return held;
 }
+#endif
 
 } // namespace
 
@@ -46,7 +50,8 @@ private Q_SLOTS:
   {
     QVERIFY2(QFile::exists(velka()), "build/velka is missing");
     _env = QProcessEnvironment::systemEnvironment();
-    _env.insert(QStringLiteral("XDG_CONFIG_HOME"), _home.path());
+    for (const char *name : {"XDG_CONFIG_HOME", "APPDATA", "LOCALAPPDATA"})
+      _env.insert(QString::fromLatin1(name), QDir::toNativeSeparators(_home.path()));
     _env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   }
 
@@ -69,6 +74,10 @@ private Q_SLOTS:
 
   void oneInstancePerUser()
   {
+#ifdef Q_OS_WIN
+    QSKIP("reads the Linux guard's lock file and sends signals; the Windows guard (a mutex of the global namespace) "
+          "is tested by test_windows_platform");
+#else
     const QString dir = QDir(_home.path()).filePath(QStringLiteral("velka"));
     QProcess first;
     startClient(first);
@@ -99,6 +108,7 @@ private Q_SLOTS:
     QCOMPARE(third.exitStatus(), QProcess::NormalExit);
     QCOMPARE(third.exitCode(), 0);
     QVERIFY(third.readAllStandardOutput().contains("exit: sigint"));
+#endif
   }
 
   void assetFoldersDependOnlyOnTheExecutable()

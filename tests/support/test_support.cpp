@@ -4,21 +4,32 @@
 
 #include "common/global.h"
 #include "common/paths.h"
+#include "platform/velka_core_name.h"
 #include "util/sp_util.h"
 
-TempConfigHome::TempConfigHome() : _previous(qgetenv("XDG_CONFIG_HOME"))
+namespace {
+// The variables that name the per-user folders: Linux's, then Windows' roaming and local ones.
+constexpr const char *kFolderVariables[] = {"XDG_CONFIG_HOME", "APPDATA", "LOCALAPPDATA"};
+} // namespace
+
+TempConfigHome::TempConfigHome()
 {
   SpUtil::close();
   Global::data() = GlobalData();
-  qputenv("XDG_CONFIG_HOME", _dir.path().toLocal8Bit());
+  for (const char *name : kFolderVariables) {
+    _previous << qgetenv(name);
+    qputenv(name, QDir::toNativeSeparators(_dir.path()).toLocal8Bit());
+  }
 }
 
 TempConfigHome::~TempConfigHome()
 {
   SpUtil::close();
   Global::data() = GlobalData();
-  if (_previous.isNull()) qunsetenv("XDG_CONFIG_HOME");
-  else qputenv("XDG_CONFIG_HOME", _previous);
+  for (qsizetype i = 0; i < _previous.size(); ++i) {
+    if (_previous[i].isNull()) qunsetenv(kFolderVariables[i]);
+    else qputenv(kFolderVariables[i], _previous[i]);
+  }
 }
 
 QString TempConfigHome::appDir() const
@@ -36,13 +47,13 @@ QString buildDir()
   return qEnvironmentVariable("VELKA_BUILD_DIR", QStringLiteral(VELKA_BUILD_DIR_DEFAULT));
 }
 
-void startStandInCore(QProcess &core, const QString &configuration, const QString &workingFolder)
+void startStandInCore(QProcess &core, const QString &configuration, const QString &workingFolder, const QString &executable)
 {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
   environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
   core.setProcessEnvironment(environment);
   core.setReadChannel(QProcess::StandardError); // the core logs on standard error
-  core.start(QDir(Paths::assetsBin()).filePath(QStringLiteral("velka_core")),
+  core.start(executable.isEmpty() ? QDir(Paths::assetsBin()).filePath(VelkaCoreName::name()) : executable,
              {QStringLiteral("run"), QStringLiteral("-c"), configuration, QStringLiteral("-D"), workingFolder});
 }

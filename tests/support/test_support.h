@@ -12,8 +12,8 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
-// A fresh per-user configuration folder for one test: XDG_CONFIG_HOME points into a
-// temporary folder, and the store and the state are closed and reset around it.
+// A fresh per-user configuration folder for one test: XDG_CONFIG_HOME (on Windows APPDATA and
+// LOCALAPPDATA) points into a temporary folder, and the store and the state are closed and reset around it.
 class TempConfigHome
 {
 public:
@@ -26,7 +26,7 @@ public:
 
 private:
   QTemporaryDir _dir;
-  QByteArray _previous;
+  QList<QByteArray> _previous;
 };
 
 // Runs a task to completion on the event loop and returns its result or rethrows its
@@ -66,7 +66,17 @@ inline void await(QFuture<void> future)
 
 // The build tree (where build/velka lies), from the test's environment.
 QString buildDir();
+// ".exe" on Windows, nothing elsewhere: what a program's file name ends with.
+inline QString executableSuffix()
+{
+#ifdef Q_OS_WIN
+  return QStringLiteral(".exe");
+#else
+  return {};
+#endif
+}
 
 // Starts the stand-in core as the client starts the core: its command line, and the client's
 // environment with the core's two deprecation switches.
-void startStandInCore(QProcess &core, const QString &configuration, const QString &workingFolder);
+// executable: another copy of it; the build's by default.
+void startStandInCore(QProcess &core, const QString &configuration, const QString &workingFolder, const QString &executable = {});

@@ -185,8 +185,8 @@ private Q_SLOTS:
     QCOMPARE(json["userDevice"].size(), size_t(19));
     for (const auto &v : json["userDevice"]) QVERIFY(v.is_null());
     QCOMPARE(QString::fromStdString(json["baseApiUrl"].get<std::string>()), BuildConfig::apiBaseUrls().at(6));
-    QCOMPARE(json["userInfo"]["level"], Json(0));
-    QCOMPARE(json["isShowCheckNotify"], Json(true));
+    QVERIFY(json["userInfo"]["level"] == Json(0));
+    QVERIFY(json["isShowCheckNotify"] == Json(true));
     QVERIFY(std::abs(json["lastShowTips"].get<qint64>() - QDateTime::currentMSecsSinceEpoch()) < 60000);
   }
 

@@ -21,6 +21,7 @@
 //   "exit_after_ms"      end by itself after that many milliseconds, with "exit_code" (default 0)
 //   "ignore_sigterm"     true: keep running on SIGTERM (only SIGKILL ends it)
 //   "sigterm_delay_ms"   on SIGTERM, take this long to take the tunnel down before ending
+//   "report_cwd"         true: an INFO line naming the folder it was started in
 
 #include <algorithm>
 #include <chrono>
@@ -570,6 +571,27 @@ int systemProxyPort(const Json &config)
   return 0;
 }
 
+#ifdef _WIN32
+// Windows keeps the LAN proxy setting in the user's Internet Settings, which the real core sets
+// through WinINet; reg.exe writes the same values.
+void internetSetting(const std::string &value, const std::string &type, const std::string &data)
+{
+  const std::string command = "reg add \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\" /v " + value +
+                              " /t " + type + " /d \"" + data + "\" /f >nul";
+  [[maybe_unused]] const int status = std::system(command.c_str());
+}
+
+void setSystemProxy(int port)
+{
+  internetSetting("ProxyServer", "REG_SZ", "127.0.0.1:" + std::to_string(port));
+  internetSetting("ProxyEnable", "REG_DWORD", "1");
+}
+
+void clearSystemProxy()
+{
+  internetSetting("ProxyEnable", "REG_DWORD", "0");
+}
+#else
 // Only desktops that name themselves keep a proxy setting there (Linux; the values are GVariant
 // text, single-quoted, so double quotes keep them whole for the shell).
 void gsettings(const std::vector<std::string> &args)
@@ -595,6 +617,7 @@ void clearSystemProxy()
 {
   gsettings({"org.gnome.system.proxy", "mode", "'none'"});
 }
+#endif
 
 } // namespace
 
@@ -652,6 +675,8 @@ int main(int argc, char **argv)
   if (proxyPort) setSystemProxy(proxyPort);
 
   logStart(config, switches.value("quiet_start", false));
+  // The folder it was started in: a program's DLLs are looked for there on Windows.
+  if (switches.value("report_cwd", false)) write(stderr, stamp("INFO") + "working folder: " + fs::current_path().string() + "\n");
   if (const std::string out = text(find(switches, "stdout")); !out.empty()) {
     const auto split = std::min<std::size_t>(switches.value("stdout_split_at", out.size()), out.size());
     write(stdout, out.substr(0, split));

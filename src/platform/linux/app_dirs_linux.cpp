@@ -7,3 +7,8 @@ QString AppDirs::configDir()
 {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("velka"));
 }
+
+QString AppDirs::machineDir()
+{
+  return configDir();
+}

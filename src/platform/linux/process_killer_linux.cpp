@@ -1,6 +1,7 @@
 #include "platform/process_killer.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <csignal>
@@ -43,8 +44,9 @@ bool namedAtStart(const QByteArray &procDir, const QByteArray &name)
 
 } // namespace
 
-void ProcessKiller::killByImageName(const QString &imageName)
+void ProcessKiller::killStrayCopies(const QString &executablePath)
 {
+  const QString imageName = QFileInfo(executablePath).fileName();
   const QByteArray name = QFile::encodeName(imageName);
   DIR *proc = ::opendir("/proc");
   if (!proc) {

@@ -4,10 +4,25 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+namespace {
+
+QString knownFolder(const QString &variable, QStandardPaths::StandardLocation fallback)
+{
+  QString folder = QProcessEnvironment::systemEnvironment().value(variable);
+  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(fallback);
+  return QDir(folder).filePath(QStringLiteral("velka"));
+}
+
+} // namespace
+
 QString AppDirs::configDir()
 {
   // %APPDATA% is the roaming profile folder; Qt's AppConfigLocation would be the local one.
-  QString appData = QProcessEnvironment::systemEnvironment().value(QStringLiteral("APPDATA"));
-  if (appData.isEmpty()) appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  return QDir(appData).filePath(QStringLiteral("velka"));
+  return knownFolder(QStringLiteral("APPDATA"), QStandardPaths::GenericDataLocation);
+}
+
+QString AppDirs::machineDir()
+{
+  // Qt's GenericCacheLocation is %LOCALAPPDATA%\cache; the folder itself is wanted.
+  return knownFolder(QStringLiteral("LOCALAPPDATA"), QStandardPaths::GenericCacheLocation);
 }

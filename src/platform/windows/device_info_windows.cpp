@@ -12,7 +12,12 @@ DeviceInfo::Description DeviceInfo::read()
   DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
   d.computerName = GetComputerNameW(name, &size) ? QString::fromWCharArray(name, int(size)) : QSysInfo::machineHostName();
   const QSettings version(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"), QSettings::NativeFormat);
-  d.productName = version.value(QStringLiteral("ProductName")).toString();
+  // CurrentBuildNumber, not GetVersionEx: the registry is not subject to the version lie that
+  // Windows tells programs without a compatibility manifest.
+  bool known = false;
+  int build = version.value(QStringLiteral("CurrentBuildNumber")).toString().toInt(&known);
+  if (!known) build = QSysInfo::kernelVersion().section(QLatin1Char('.'), 2, 2).toInt();
+  d.productName = windowsProductName(version.value(QStringLiteral("ProductName")).toString(), build);
   d.displayVersion = version.value(QStringLiteral("DisplayVersion")).toString();
   d.machineId = QString::fromLatin1(QSysInfo::machineUniqueId()); // MachineGuid
   return d;

@@ -1,0 +1,335 @@
+// The Windows platform layer run for real (under Wine here): the folders, the single-instance
+// guard, the core started as a child .exe, stopped, killed and found again by its path, and the
+// system proxy in WinINet's registry values, read back with reg.exe.
+#include <QtTest>
+
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "common/paths.h"
+#include "fake_ui_host.h"
+#include "platform/app_dirs.h"
+#include "platform/device_info.h"
+#include "platform/instance_guard.h"
+#include "platform/process_killer.h"
+#include "platform/system_proxy.h"
+#include "test_support.h"
+#include "util/core_status_stream.h"
+#include "util/native_util.h"
+#include "util/process_manager.h"
+#include "json/json_fwd.h"
+
+namespace {
+
+const QString kInternetSettings = QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
+
+// The processes whose image path is path, found with a snapshot of the test's own.
+QList<DWORD> processesRunning(const QString &path)
+{
+  QList<DWORD> found;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+    if (!process) continue;
+    wchar_t image[MAX_PATH * 4];
+    DWORD size = DWORD(std::size(image));
+    DWORD exitCode = 0;
+    if (QueryFullProcessImageNameW(process, 0, image, &size) && GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE &&
+        QDir::fromNativeSeparators(QString::fromWCharArray(image, int(size))).compare(QDir::fromNativeSeparators(path), Qt::CaseInsensitive) == 0)
+      found << entry.th32ProcessID;
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// The image paths of the processes named name, for a failure's message.
+QStringList imagesNamed(const QString &name)
+{
+  QStringList found;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (QString::fromWCharArray(entry.szExeFile).compare(name, Qt::CaseInsensitive) != 0) continue;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+    wchar_t image[MAX_PATH * 4];
+    DWORD size = DWORD(std::size(image));
+    found << (process && QueryFullProcessImageNameW(process, 0, image, &size) ? QString::fromWCharArray(image, int(size)) : QStringLiteral("?"));
+    if (process) CloseHandle(process);
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// A configuration the stand-in core accepts: one mixed inbound, direct out.
+QByteArray coreConfig(const Json &switches = Json::object())
+{
+  Json config = Json::parse(R"({"log": {"level": "info"},
+    "inbounds": [{"type": "mixed", "tag": "mixed-in", "listen": "127.0.0.1", "listen_port": 2080}],
+    "outbounds": [{"type": "direct", "tag": "direct"}], "route": {"final": "direct"}})");
+  config["stand_in"] = switches;
+  return QByteArray::fromStdString(config.dump(2));
+}
+
+// reg.exe's answer for one value of the LAN settings: its data, empty when the value is absent.
+QString regQuery(const QString &value)
+{
+  QProcess reg;
+  reg.start(QStringLiteral("reg"), {QStringLiteral("query"), kInternetSettings, QStringLiteral("/v"), value});
+  if (!reg.waitForFinished(30000) || reg.exitCode() != 0) return {};
+  // "    ProxyServer    REG_SZ    127.0.0.1:2080"
+  for (const QString &line : QString::fromLocal8Bit(reg.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const QStringList fields = line.trimmed().split(QRegularExpression(QStringLiteral("\\s{2,}|\\t")));
+    if (fields.size() >= 3 && fields[0].compare(value, Qt::CaseInsensitive) == 0) return fields.mid(2).join(QLatin1Char(' ')).trimmed();
+  }
+  return {};
+}
+
+bool regAdd(const QString &value, const QString &type, const QString &data)
+{
+  return QProcess::execute(QStringLiteral("reg"), {QStringLiteral("add"), kInternetSettings, QStringLiteral("/v"), value, QStringLiteral("/t"), type,
+                                                   QStringLiteral("/d"), data, QStringLiteral("/f")}) == 0;
+}
+
+// What a core with a system-proxy inbound leaves in the registry while it runs.
+bool setCoresProxy()
+{
+  return regAdd(QStringLiteral("ProxyEnable"), QStringLiteral("REG_DWORD"), QStringLiteral("1")) &&
+         regAdd(QStringLiteral("ProxyServer"), QStringLiteral("REG_SZ"), QStringLiteral("127.0.0.1:2080"));
+}
+
+// The child side of the instance-guard test: holds the guard of a folder until its input closes.
+int holdGuard(const QString &folder)
+{
+  const bool held = InstanceGuard::acquire(folder);
+  std::cout << (held ? "held" : "refused") << std::endl;
+  if (held) {
+    std::string line;
+    std::getline(std::cin, line);
+  }
+  return 0;
+}
+
+} // namespace
+
+class TestWindowsPlatform : public QObject
+{
+  Q_OBJECT
+
+  QTemporaryDir _home;
+  FakeAppContext _context;
+
+  QString guardChild(QProcess &child, const QString &folder)
+  {
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-guard"), folder});
+    if (!child.waitForReadyRead(30000)) return QStringLiteral("no answer");
+    return QString::fromLatin1(child.readLine()).trimmed();
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    QVERIFY(QFile::exists(NativeUtil::coreExecutable()));
+    qputenv("APPDATA", QDir::toNativeSeparators(_home.filePath(QStringLiteral("Roaming"))).toLocal8Bit());
+    qputenv("LOCALAPPDATA", QDir::toNativeSeparators(_home.filePath(QStringLiteral("Local"))).toLocal8Bit());
+  }
+
+  void cleanup()
+  {
+    QCoro::waitFor(NativeUtil::stopVPN());
+  }
+
+  void productNameFollowsTheBuild_data()
+  {
+    QTest::addColumn<QString>("registry");
+    QTest::addColumn<int>("build");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("10, 22H2") << QStringLiteral("Windows 10 Pro") << 19045 << QStringLiteral("Windows 10 Pro");
+    QTest::newRow("11, first build") << QStringLiteral("Windows 10 Home") << 22000 << QStringLiteral("Windows 11 Home");
+    QTest::newRow("11, 23H2") << QStringLiteral("Windows 10 Pro for Workstations") << 22631 << QStringLiteral("Windows 11 Pro for Workstations");
+    QTest::newRow("no edition") << QStringLiteral("Windows 10") << 26100 << QStringLiteral("Windows 11");
+    QTest::newRow("already right") << QStringLiteral("Windows 11 Pro") << 26100 << QStringLiteral("Windows 11 Pro");
+    QTest::newRow("server") << QStringLiteral("Windows Server 2022 Datacenter") << 20348 << QStringLiteral("Windows Server 2022 Datacenter");
+    QTest::newRow("build unknown") << QStringLiteral("Windows 10 Pro") << 0 << QStringLiteral("Windows 10 Pro");
+    QTest::newRow("not ten") << QStringLiteral("Windows 100") << 22631 << QStringLiteral("Windows 100");
+  }
+
+  void productNameFollowsTheBuild()
+  {
+    QFETCH(QString, registry);
+    QFETCH(int, build);
+    QFETCH(QString, shown);
+    QCOMPARE(DeviceInfo::windowsProductName(registry, build), shown);
+  }
+
+  void deviceIsDescribedFromTheSystem()
+  {
+    const DeviceInfo::Description d = DeviceInfo::read();
+    QVERIFY(!d.productName.isEmpty()); // Wine's own says "Microsoft Windows 7", or what its version is set to
+    QVERIFY(!d.computerName.isEmpty());
+    QVERIFY(!d.machineId.isEmpty());
+  }
+
+  // The profile roams with the user; what belongs to this computer does not.
+  void machineFilesStayOnThisComputer()
+  {
+    const QString roaming = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+    const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+    QCOMPARE(QDir::fromNativeSeparators(AppDirs::configDir()), roaming + QStringLiteral("/velka"));
+    QCOMPARE(QDir::fromNativeSeparators(AppDirs::machineDir()), local + QStringLiteral("/velka"));
+    for (const QString &path : {NativeUtil::coreMarkerPath(), NativeUtil::proxySnapshotPath()})
+      QCOMPARE(QDir::fromNativeSeparators(path), local + QStringLiteral("/velka/") + QFileInfo(path).fileName());
+    // The core's configuration and the rule sets it reads sit in Qt's local folders.
+    const QString localFolders = QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    QVERIFY2(!localFolders.contains(QLatin1String("/Roaming/")), qPrintable(localFolders));
+    QVERIFY2(!QDir::fromNativeSeparators(NativeUtil::configPath()).contains(QLatin1String("/Roaming/")), qPrintable(NativeUtil::configPath()));
+  }
+
+  // One client per user, whichever session it runs in: the guard is a mutex of the global
+  // namespace, and it goes with the process however that ends.
+  void oneClientPerUserAcrossSessions()
+  {
+    const QString folder = _home.filePath(QStringLiteral("guard"));
+    QProcess first;
+    QCOMPARE(guardChild(first, folder), QStringLiteral("held"));
+    const QByteArray id = QCryptographicHash::hash(folder.toLower().toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+    const std::wstring name = L"Global\\velka-instance-" + QString::fromLatin1(id).toStdWString();
+    HANDLE global = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+    QVERIFY2(global, "the guard is not in the global namespace");
+    CloseHandle(global);
+
+    QProcess second;
+    QCOMPARE(guardChild(second, folder), QStringLiteral("refused"));
+    QVERIFY(second.waitForFinished(30000));
+
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+    QProcess third;
+    QCOMPARE(guardChild(third, folder), QStringLiteral("held"));
+    third.closeWriteChannel();
+    QVERIFY(third.waitForFinished(30000));
+  }
+
+  // The core runs as a child .exe in the cache folder, and a stop ends it: a console program
+  // has no window to close, so the stop's kill is what ends it here.
+  void coreStartsAndStops()
+  {
+    QCoro::waitFor(NativeUtil::startVPN(coreConfig(Json::object({{"report_cwd", true}}))));
+    QCOMPARE(NativeUtil::currentState(), CoreStatus::connected);
+    QTRY_COMPARE(processesRunning(NativeUtil::coreExecutable()).size(), 1);
+    const QString folder = QStringLiteral("working folder: ") + QDir::toNativeSeparators(NativeUtil::coreWorkingFolder());
+    QTRY_VERIFY2(ProcessManager::getLogs().join(QLatin1Char('\n')).contains(folder, Qt::CaseInsensitive), qPrintable(folder));
+    QCoro::waitFor(NativeUtil::stopVPN());
+    QCOMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
+    QTRY_VERIFY(processesRunning(NativeUtil::coreExecutable()).isEmpty());
+    QVERIFY(!QFile::exists(NativeUtil::coreMarkerPath()));
+  }
+
+  // A core that ends by itself is noticed: the state goes to disconnected.
+  void aCoreThatEndsDisconnects()
+  {
+    QCoro::waitFor(NativeUtil::startVPN(coreConfig(Json::object({{"exit_after_ms", 1500}}))));
+    QCOMPARE(NativeUtil::currentState(), CoreStatus::connected);
+    QTRY_COMPARE_WITH_TIMEOUT(NativeUtil::currentState(), CoreStatus::disconnected, 15000);
+    QVERIFY(processesRunning(NativeUtil::coreExecutable()).isEmpty());
+  }
+
+  // Only our own core file is ended: a program of the same name elsewhere is left alone.
+  void strayCoresAreEndedByTheirPath()
+  {
+    const QString config = _home.filePath(QStringLiteral("stray.json"));
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(coreConfig());
+    file.close();
+    const QString elsewhere = _home.filePath(QStringLiteral("elsewhere/velka_core.exe"));
+    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
+    QFile::remove(elsewhere);
+    QVERIFY(QFile::copy(NativeUtil::coreExecutable(), elsewhere));
+
+    QProcess ours;
+    startStandInCore(ours, config, _home.path());
+    QVERIFY(ours.waitForStarted());
+    QProcess other;
+    startStandInCore(other, config, _home.path(), elsewhere);
+    QVERIFY(other.waitForStarted());
+    QTRY_VERIFY2(processesRunning(elsewhere).size() == 1, qPrintable(imagesNamed(QStringLiteral("velka_core.exe")).join(QLatin1Char(' '))));
+
+    ProcessKiller::killStrayCopies(NativeUtil::coreExecutable());
+    QVERIFY(ours.waitForFinished(10000));
+    QCOMPARE(other.state(), QProcess::Running);
+    other.kill();
+    QVERIFY(other.waitForFinished(10000));
+  }
+
+  // The user's proxy comes back after the core's, in WinINet's registry values; a setting the
+  // user changed while the core ran stays.
+  void proxyComesBackInTheRegistry()
+  {
+    QVERIFY(regAdd(QStringLiteral("ProxyEnable"), QStringLiteral("REG_DWORD"), QStringLiteral("1")));
+    QVERIFY(regAdd(QStringLiteral("ProxyServer"), QStringLiteral("REG_SZ"), QStringLiteral("proxy.corp.example:3128")));
+    QVERIFY(regAdd(QStringLiteral("ProxyOverride"), QStringLiteral("REG_SZ"), QStringLiteral("*.corp.example;<local>")));
+    const QByteArray before = QCoro::waitFor(SystemProxy::snapshot());
+    QVERIFY(!before.isEmpty());
+
+    QVERIFY(setCoresProxy());
+    QVERIFY(QCoro::waitFor(SystemProxy::restore(before, 2080)));
+    QCOMPARE(regQuery(QStringLiteral("ProxyServer")), QStringLiteral("proxy.corp.example:3128"));
+    QCOMPARE(regQuery(QStringLiteral("ProxyEnable")), QStringLiteral("0x1"));
+    QCOMPARE(regQuery(QStringLiteral("ProxyOverride")), QStringLiteral("*.corp.example;<local>"));
+
+    // Another port is not the core's: the user's choice stays.
+    QVERIFY(regAdd(QStringLiteral("ProxyServer"), QStringLiteral("REG_SZ"), QStringLiteral("127.0.0.1:8888")));
+    QVERIFY(!QCoro::waitFor(SystemProxy::restore(before, 2080)));
+    QCOMPARE(regQuery(QStringLiteral("ProxyServer")), QStringLiteral("127.0.0.1:8888"));
+
+    // No proxy before the core: none after it.
+    QVERIFY(regAdd(QStringLiteral("ProxyEnable"), QStringLiteral("REG_DWORD"), QStringLiteral("0")));
+    const QByteArray direct = QCoro::waitFor(SystemProxy::snapshot());
+    QVERIFY(setCoresProxy());
+    QVERIFY(QCoro::waitFor(SystemProxy::restore(direct, 2080)));
+    QCOMPARE(regQuery(QStringLiteral("ProxyEnable")), QStringLiteral("0x0"));
+  }
+
+  // A core that points the proxy at itself, ended by a stop (killed: it has no window to
+  // close): the user's own setting is back.
+  void theUsersProxyIsBackAfterTheCore()
+  {
+    QVERIFY(regAdd(QStringLiteral("ProxyEnable"), QStringLiteral("REG_DWORD"), QStringLiteral("1")));
+    QVERIFY(regAdd(QStringLiteral("ProxyServer"), QStringLiteral("REG_SZ"), QStringLiteral("proxy.corp.example:3128")));
+    Json config = Json::parse(coreConfig().toStdString());
+    config["inbounds"][0]["set_system_proxy"] = true;
+    QCoro::waitFor(NativeUtil::startVPN(QByteArray::fromStdString(config.dump())));
+    QCOMPARE(NativeUtil::currentState(), CoreStatus::connected);
+    QTRY_COMPARE_WITH_TIMEOUT(regQuery(QStringLiteral("ProxyServer")), QStringLiteral("127.0.0.1:2080"), 15000);
+    QVERIFY(QFile::exists(NativeUtil::proxySnapshotPath()));
+
+    QCoro::waitFor(NativeUtil::stopVPN());
+    QTRY_COMPARE_WITH_TIMEOUT(regQuery(QStringLiteral("ProxyServer")), QStringLiteral("proxy.corp.example:3128"), 15000);
+    QCOMPARE(regQuery(QStringLiteral("ProxyEnable")), QStringLiteral("0x1"));
+    QTRY_VERIFY(!QFile::exists(NativeUtil::proxySnapshotPath()));
+  }
+};
+
+int main(int argc, char *argv[])
+{
+  if (argc == 3 && qstrcmp(argv[1], "--hold-guard") == 0) return holdGuard(QString::fromLocal8Bit(argv[2]));
+  QCoreApplication app(argc, argv);
+  TestWindowsPlatform test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_windows_platform.moc"
