@@ -35,11 +35,13 @@ QByteArray storeWith(const Json &profile)
   return QByteArray::fromStdString(store.dump());
 }
 
+#ifndef Q_OS_WIN
 int fileMode(const QString &path)
 {
   struct stat st = {};
   return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
+#endif
 
 QStringList asideFiles(const QString &dir)
 {
@@ -100,8 +102,14 @@ private Q_SLOTS:
     QVERIFY(!text.contains("SECRET"));
     QCOMPARE(text.count("sealed:v1:"), 3);
     QVERIFY(text.contains("alice"));
+#ifdef Q_OS_WIN
+    // DPAPI keeps the key with the user's logon: no key file lies beside the profile, whose
+    // folder the user's own access rights guard.
+    QVERIFY(!QFile::exists(QDir(home.appDir()).filePath(QStringLiteral("seal.key"))));
+#else
     QCOMPARE(fileMode(home.preferencesPath()), 0600);
     QCOMPARE(fileMode(QDir(home.appDir()).filePath(QStringLiteral("seal.key"))), 0600);
+#endif
 
     // The next run reads the same record back.
     SpUtil::close();
