@@ -96,18 +96,24 @@ win_dll_closure() {
   done
 }
 # Qt's plugins that the client loads, as they lie under the toolchain's plugins/ and beside the
-# client. Schannel is the TLS backend: OpenSSL's libssl is not shipped.
-WIN_PLUGINS=(platforms/qwindows.dll platforms/qoffscreen.dll tls/qschannelbackend.dll tls/qcertonlybackend.dll
-  imageformats/qsvg.dll imageformats/qico.dll iconengines/qsvgicon.dll styles/qwindowsvistastyle.dll)
+# client, and the DLLs that they load at run time rather than import. TLS is OpenSSL's, as on
+# Linux (the client links its libcrypto anyway), which Qt prefers when libssl loads; on Windows
+# it takes the system's trusted roots from the certificate store as it meets them. Schannel
+# stays beside it as the fallback.
+WIN_PLUGINS=(platforms/qwindows.dll platforms/qoffscreen.dll tls/qopensslbackend.dll tls/qschannelbackend.dll
+  tls/qcertonlybackend.dll imageformats/qsvg.dll imageformats/qico.dll iconengines/qsvgicon.dll styles/qwindowsvistastyle.dll)
+WIN_LOADED_DLLS=(libssl-3-x64.dll)
 
 # The Wine prefix of the Windows build, made once (about a minute), as scripts/wine-run uses it.
 win_prefix_ready() {
   export WINEPREFIX="${WINEPREFIX:-$WIN_BUILD_DIR/wineprefix}" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Whatever an earlier run left in it ends first (Wine's console hosts can outlive their programs).
+  wineserver -k 2>/dev/null || true
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot --init >/dev/null 2>&1 || true
+    timeout 300 wineserver -w || true
   fi
-  wineserver -w
 }
 
 # The simulator of the Linux build, built if it is not there yet.
@@ -126,6 +132,8 @@ native_simulator() {
 # (sealed), then ends it. Logs in folder.
 win_client_signs_in() {
   local exe=$1 folder=$2 sim line url profile i
+  # The profile is JSON text inside the store's JSON: a sealed token once the device is signed in.
+  local signed_in='\\"token\\":\\"sealed:v1:'
   sim=$(native_simulator)
   rm -rf "$folder" && mkdir -p "$folder/tls"
   win_prefix_ready
@@ -138,12 +146,12 @@ win_client_signs_in() {
   QT_QPA_PLATFORM=offscreen "$ROOT/scripts/wine-run" "$exe" --api-base-url "$url" --ca-file "$ca" >"$folder/client.log" 2>&1 &
   local client=$!
   for i in $(seq 1 180); do
-    grep -qE '"token": "[^"]+"' "$profile" 2>/dev/null && grep -q '"userInfo"' "$profile" && break
+    grep -q "$signed_in" "$profile" 2>/dev/null && break
     kill -0 "$client" 2>/dev/null || break
     sleep 1
   done
   local signed=0
-  grep -qE '"token": "[^"]+"' "$profile" 2>/dev/null && signed=1
+  grep -q "$signed_in" "$profile" 2>/dev/null && signed=1
   wineserver -k 2>/dev/null || true
   wait "$client" 2>/dev/null || true
   kill "$WINSIM_PID" 2>/dev/null || true

@@ -14,17 +14,19 @@ TlsWarmUp *g_current = nullptr;
 TlsWarmUp::TlsWarmUp()
 {
   g_current = this;
-  _thread = std::thread([this] {
+  _thread.reset(QThread::create([this] {
     // Both are initialised once per process under Qt's own locks.
     if (QSslSocket::supportsSsl()) (void)QSslConfiguration::defaultConfiguration();
     _done = true;
     QMetaObject::invokeMethod(this, &TlsWarmUp::finished, Qt::QueuedConnection);
-  });
+  }));
+  _thread->setObjectName(QStringLiteral("tls warm-up"));
+  _thread->start();
 }
 
 TlsWarmUp::~TlsWarmUp()
 {
-  if (_thread.joinable()) _thread.join();
+  _thread->wait();
   if (g_current == this) g_current = nullptr;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QThread>
 
 #include <atomic>
-#include <thread>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -12,6 +13,8 @@
 // 13 ms here) inside the controllers' constructors, before the launch page has painted.
 // A request waits for it with `ready()` without holding up the event loop. One per process,
 // kept in main() after the application object; the destructor waits for the thread.
+// The thread is a QThread: Qt code run on a thread Qt did not start leaves Qt's data for it to
+// be cleaned up as the thread ends, which crashed the Windows build there now and then.
 class TlsWarmUp : public QObject
 {
   Q_OBJECT
@@ -29,5 +32,5 @@ Q_SIGNALS:
 
 private:
   std::atomic_bool _done = false;
-  std::thread _thread;
+  std::unique_ptr<QThread> _thread;
 };

@@ -55,9 +55,17 @@ class TestCoreAccepts : public QObject
     while (!output.contains("velka_core started") && core.state() == QProcess::Running && core.waitForReadyRead(10000))
       output += core.readAllStandardError();
     result.started = output.contains("velka_core started");
+#ifdef Q_OS_WIN
+    // A console program has no window to close: the client ends a started core by a kill, and
+    // so does this; only a refusal's exit code says anything.
+    if (result.started) core.kill();
+    core.waitForFinished(10000);
+    result.exitCode = result.started ? 0 : core.exitCode();
+#else
     if (result.started) core.terminate();
     core.waitForFinished(10000);
     result.exitCode = core.exitCode();
+#endif
     output += core.readAllStandardError();
     result.errors = QString::fromUtf8(output).split(QLatin1Char('\n')).filter(QStringLiteral("FATAL")).join(QLatin1Char('\n'));
     return result;
