@@ -6,7 +6,8 @@
 ; Start-menu shortcut and an entry in Add/Remove Programs, and ends a running client and core
 ; before it overwrites them. Uninstalling removes the program's own files and leaves the
 ; user's profile (%APPDATA%\velka) and machine-local files (%LOCALAPPDATA%\velka).
-Unicode true
+; A 64-bit installer for a 64-bit program: it also runs under a 64-bit-only Wine.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestSupportedOS all
@@ -46,7 +47,7 @@ VIAddVersionKey "LegalCopyright" "${APP}"
 ; not let a running program's files be overwritten. taskkill is taken from System32 by its
 ; full path, never from the folder the installer was started in.
 !macro EndRunningCopies
-  nsExec::Exec '"$SYSDIR\taskkill.exe" /f /t /im velka.exe'
+  nsExec::Exec '"$SYSDIR\taskkill.exe" /f /im velka.exe'
   Pop $0
   nsExec::Exec '"$SYSDIR\taskkill.exe" /f /im velka_core.exe'
   Pop $0
