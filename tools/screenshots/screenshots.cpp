@@ -26,7 +26,9 @@
 #include "logic/locale_logic.h"
 #include "logic/node_logic.h"
 #include "page/report_dialog.h"
+#ifdef VELKA_HAS_SIMULATOR
 #include "service_simulator.h"
+#endif
 #include "ui/modal_layer.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -233,14 +235,14 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
   co_await pause(1200ms);
 }
 
-QCoro::Task<> run(ServiceSimulator &sim)
+QCoro::Task<> run(const QString &baseUrl)
 {
   for (const QString &lang : {QStringLiteral("en"), QStringLiteral("cn")}) {
     SpUtil::putString(QStringLiteral("app_locale"), lang);
     MyAppState::Options options;
     options.tray = Tray::Mode::never;
     MyApp app(options);
-    Global::data().baseApiUrl = sim.baseUrl();
+    Global::data().baseApiUrl = baseUrl;
     app.showAndFocus();
     co_await shoot(app, lang);
     saveOverview(lang);
@@ -253,27 +255,51 @@ QCoro::Task<> run(ServiceSimulator &sim)
 int main(int argc, char *argv[])
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A profile of its own, never the user's: Linux's folders and Windows' roaming and local ones.
   QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-  qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
-  qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+  for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "APPDATA", "LOCALAPPDATA"})
+    qputenv(name, QFile::encodeName(QDir::toNativeSeparators(home.filePath(QString::fromLatin1(name)))));
   QApplication app(argc, argv);
-  g_outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/screenshots");
+  // velka-screenshots [<folder>] [--api-base-url <url> --ca-file <ca.pem>]: a simulator running
+  // elsewhere (the Windows build has none of its own), or one started here.
+  QStringList args = QCoreApplication::arguments().mid(1);
+  QString baseUrl;
+  QString caPath;
+  for (qsizetype i = 0; i < args.size();) {
+    QString *option = args[i] == QLatin1String("--api-base-url") ? &baseUrl : args[i] == QLatin1String("--ca-file") ? &caPath : nullptr;
+    if (!option || i + 1 == args.size()) {
+      ++i;
+      continue;
+    }
+    *option = args[i + 1];
+    args.remove(i, 2);
+  }
+  g_outDir = !args.isEmpty() ? args.first() : QDir::currentPath() + QStringLiteral("/screenshots");
   QDir().mkpath(g_outDir);
 
+#ifdef VELKA_HAS_SIMULATOR
   ServiceSimulator sim;
-  if (!sim.start(0, home.filePath(QStringLiteral("tls")))) {
-    std::fprintf(stderr, "the service simulator did not start\n");
-    return 1;
+  if (baseUrl.isEmpty()) {
+    if (!sim.start(0, home.filePath(QStringLiteral("tls")))) {
+      std::fprintf(stderr, "the service simulator did not start\n");
+      return 1;
+    }
+    baseUrl = sim.baseUrl();
+    caPath = sim.caPath();
   }
-  HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(sim.caPath()));
-  QTimer::singleShot(0, &app, [&sim] {
-    [](ServiceSimulator &s) -> QCoro::Task<> {
+#endif
+  if (baseUrl.isEmpty() || caPath.isEmpty()) {
+    std::fprintf(stderr, "usage: velka-screenshots [<folder>] --api-base-url <simulator's URL> --ca-file <its ca.pem>\n");
+    return 2;
+  }
+  HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(caPath));
+  QTimer::singleShot(0, &app, [baseUrl] {
+    [](QString url) -> QCoro::Task<> {
       co_await Global::init();
-      Global::data().baseApiUrl = s.baseUrl();
-      Global::data().baseApiUrlList = {s.baseUrl()};
-      co_await run(s);
-    }(sim);
+      Global::data().baseApiUrl = url;
+      Global::data().baseApiUrlList = {url};
+      co_await run(url);
+    }(baseUrl);
   });
   return app.exec();
 }
