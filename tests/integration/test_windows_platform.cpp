@@ -100,8 +100,10 @@ QString regQuery(const QString &value)
 
 bool regAdd(const QString &value, const QString &type, const QString &data)
 {
-  return QProcess::execute(QStringLiteral("reg"), {QStringLiteral("add"), kInternetSettings, QStringLiteral("/v"), value, QStringLiteral("/t"), type,
-                                                   QStringLiteral("/d"), data, QStringLiteral("/f")}) == 0;
+  QProcess reg; // its "completed successfully" stays out of the test's log
+  reg.start(QStringLiteral("reg"), {QStringLiteral("add"), kInternetSettings, QStringLiteral("/v"), value, QStringLiteral("/t"), type,
+                                    QStringLiteral("/d"), data, QStringLiteral("/f")});
+  return reg.waitForFinished(30000) && reg.exitStatus() == QProcess::NormalExit && reg.exitCode() == 0;
 }
 
 // What a core with a system-proxy inbound leaves in the registry while it runs.
