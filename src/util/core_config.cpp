@@ -60,12 +60,6 @@ std::string randomSecret()
   return bytes.toHex().toStdString();
 }
 
-bool hasSecret(const Json &clashApi)
-{
-  const auto it = clashApi.find("secret");
-  return it != clashApi.end() && !it->is_null() && !(it->is_string() && it->get_ref<const std::string &>().empty());
-}
-
 Json prepare(Json config, const CoreConfig::Options &options)
 {
   if (!config.is_object()) throw TypeError("the configuration is not a JSON object");
@@ -78,9 +72,11 @@ Json prepare(Json config, const CoreConfig::Options &options)
     if (const auto clashApi = experimental->find("clash_api"); clashApi != experimental->end() && !clashApi->is_null()) {
       if (!clashApi->is_object()) throw TypeError("the configuration's experimental.clash_api is not an object");
       if (const auto controller = clashApi->find("external_controller"); controller != clashApi->end() && !controller->is_null()) {
-        // The controller steers the tunnel: it listens on this computer only, behind a secret.
+        // The controller steers the tunnel: it listens on this computer only, behind a secret of
+        // this run's own. A secret that came with the line would be the same for every user, on
+        // a port any local program can guess.
         *controller = "127.0.0.1:" + std::to_string(port);
-        if (!hasSecret(*clashApi)) (*clashApi)["secret"] = randomSecret();
+        (*clashApi)["secret"] = randomSecret();
       }
     }
   }

@@ -210,9 +210,9 @@ private Q_SLOTS:
         << QByteArray("{'experimental': {'clash_api': {'external_controller': '127.0.0.1:9090', 'default_mode': 'rule'}}}")
         << QByteArray("{'clash_api': {'external_controller': '127.0.0.1:@PORT@', 'default_mode': 'rule', 'secret': '@SECRET@'}, "
                       "'cache_file': {'enabled': true}}");
-    QTest::newRow("controller with its own secret keeps it")
+    QTest::newRow("controller with the line's own secret: a fresh one replaces it")
         << QByteArray("{'experimental': {'clash_api': {'external_controller': '0.0.0.0:9090', 'secret': 'own'}}}")
-        << QByteArray("{'clash_api': {'external_controller': '127.0.0.1:@PORT@', 'secret': 'own'}, 'cache_file': {'enabled': true}}");
+        << QByteArray("{'clash_api': {'external_controller': '127.0.0.1:@PORT@', 'secret': '@SECRET@'}, 'cache_file': {'enabled': true}}");
     QTest::newRow("controller with an empty secret gets one")
         << QByteArray("{'experimental': {'clash_api': {'external_controller': '0.0.0.0:9090', 'secret': ''}}}")
         << QByteArray("{'clash_api': {'external_controller': '127.0.0.1:@PORT@', 'secret': '@SECRET@'}, 'cache_file': {'enabled': true}}");
