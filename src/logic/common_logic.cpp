@@ -167,8 +167,8 @@ QCoro::Task<> CommonLogic::_runDomainCheck(bool force)
 
   const QStringList tried{current, backup};
   QStringList candidates;
-  for (const QString &url : Global::data().baseApiUrlList) {
-    if (!url.isEmpty() && !tried.contains(url)) candidates << url;
+  for (const QString &url : Global::data().baseApiUrlList + _timing.builtInBaseUrls) {
+    if (!url.isEmpty() && !tried.contains(url) && !candidates.contains(url)) candidates << url;
   }
   if (auto found = co_await _scanDomains(candidates)) {
     if (self) co_await _commitDomain(found->first, std::move(found->second));

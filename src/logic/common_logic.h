@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "velka_build_config.h"
 #include "data/http_transport.h"
 
 class HttpApi;
@@ -32,6 +33,10 @@ public:
     double scale = 1.0;       // tests run the pauses and the back-off on a shorter clock
     HttpTimeouts probeTimeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)};
     std::function<qint64()> nowMs; // wall clock in ms; the system clock when empty
+    // The addresses built into the client: candidates of every check after the stored list,
+    // whatever list the service stored, so that one lapsed or taken domain cannot keep the
+    // client for good.
+    QStringList builtInBaseUrls = BuildConfig::apiBaseUrls();
   };
 
   // Runs after every successful check: loads what depends on the service (the user first,

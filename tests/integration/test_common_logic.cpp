@@ -19,6 +19,7 @@ CommonLogic::Timing fastTiming(std::function<qint64()> now = {})
   t.scale = 0.001; // 500 ms pause -> 0.5 ms, 15 s back-off -> 15 ms
   t.probeTimeouts = {500ms, 500ms, 500ms};
   t.nowMs = std::move(now);
+  t.builtInBaseUrls = {}; // the build's own addresses are not on this machine's network
   return t;
 }
 
@@ -156,6 +157,22 @@ private Q_SLOTS:
     QCOMPARE(Global::data().baseApiUrl, _sim->baseUrl());
     QTest::qWait(400); // the slower first entry answers later and is ignored
     QCOMPARE(Global::data().baseApiUrl, _sim->baseUrl());
+  }
+
+  // A stored list whose every entry fails (one domain that answered once stored only itself)
+  // still leaves the built-in addresses, after it.
+  void builtInAddressesOutliveTheStoredList()
+  {
+    Global::data().baseApiUrl = dead(0);
+    Global::data().baseApiUrlList = {dead(1), dead(2)};
+    CommonLogic::Timing timing = fastTiming();
+    timing.builtInBaseUrls = {dead(1), _sim->baseUrl()};
+    CommonLogic logic(_api, {}, timing);
+    await(logic.checkDomain());
+    QCOMPARE(Global::data().baseApiUrl, _sim->baseUrl());
+    const QStringList paths = probedPaths();
+    QCOMPARE(paths.first(), QStringLiteral("/d0"));
+    QCOMPARE(paths.count(QStringLiteral("/d1")), 1); // a built-in address already stored is probed once
   }
 
   void emptyDomainListIsAFailedProbe()
