@@ -127,23 +127,31 @@ native_simulator() {
   echo "$sim"
 }
 
+# Starts the simulator of the Linux build on a free loopback port, its TLS files (ca.pem among
+# them) in the folder $1 and its log in the file $2; sets SIM_URL and SIM_PID.
+start_simulator() {
+  local sim line
+  sim=$(native_simulator)
+  coproc SIMPROC { "$sim" --port 0 --tls-dir "$1" 2>"$2"; }
+  SIM_PID=$SIMPROC_PID
+  read -r -t 30 line <&"${SIMPROC[0]}" || fail "the simulator did not start (see $2)"
+  SIM_URL="${line#listening on }"
+}
+
 # Starts the Windows client exe (a Windows path, or a Unix one that Wine maps) under Wine
 # against the simulator running natively, waits until its profile holds a signed-in device
 # (sealed), then ends it. Logs in folder.
 win_client_signs_in() {
-  local exe=$1 folder=$2 sim line url profile i
+  local exe=$1 folder=$2 profile i
   # The profile is JSON text inside the store's JSON: a sealed token once the device is signed in.
   local signed_in='\\"token\\":\\"sealed:v1:'
-  sim=$(native_simulator)
   rm -rf "$folder" && mkdir -p "$folder/tls"
   win_prefix_ready
   profile="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/velka/preferences.json"
   rm -f "$profile"
-  coproc WINSIM { "$sim" --port 0 --tls-dir "$folder/tls" 2>"$folder/service-sim.log"; }
-  read -r -t 30 line <&"${WINSIM[0]}" || fail "the simulator did not start (see $folder/service-sim.log)"
-  url="${line#listening on }"
+  start_simulator "$folder/tls" "$folder/service-sim.log"
   local ca="Z:$folder/tls/ca.pem" # Qt on Windows takes / as well
-  QT_QPA_PLATFORM=offscreen "$ROOT/scripts/wine-run" "$exe" --api-base-url "$url" --ca-file "$ca" >"$folder/client.log" 2>&1 &
+  QT_QPA_PLATFORM=offscreen "$ROOT/scripts/wine-run" "$exe" --api-base-url "$SIM_URL" --ca-file "$ca" >"$folder/client.log" 2>&1 &
   local client=$!
   for i in $(seq 1 180); do
     grep -q "$signed_in" "$profile" 2>/dev/null && break
@@ -154,8 +162,8 @@ win_client_signs_in() {
   grep -q "$signed_in" "$profile" 2>/dev/null && signed=1
   wineserver -k 2>/dev/null || true
   wait "$client" 2>/dev/null || true
-  kill "$WINSIM_PID" 2>/dev/null || true
-  wait "$WINSIM_PID" 2>/dev/null || true
+  kill "$SIM_PID" 2>/dev/null || true
+  wait "$SIM_PID" 2>/dev/null || true
   if [ $signed -ne 1 ]; then
     tail -20 "$folder/client.log" >&2
     fail "the client under Wine did not sign in (logs in $folder)"

@@ -240,6 +240,19 @@ struct Installed
   bool ready = false;
 };
 
+// What the tests of a packaged core run by a user share: setpriv, an installed client whose
+// core has the tunnel's capabilities, a tun configuration in a home every user may read, and
+// setpriv's arguments that run a program as nobody.
+struct CapableCoreRun
+{
+  QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+  Installed installed{true};
+  QTemporaryDir home;
+  QString config = sharedTunConfig(home);
+  const QStringList asNobody{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                             QStringLiteral("--")};
+};
+
 // The core's configuration with a mixed inbound that points the system proxy at it.
 QByteArray proxyCoreConfig(const Json &switches = Json::object())
 {
@@ -875,17 +888,13 @@ private Q_SLOTS:
   {
     if (::geteuid() != 0) QSKIP("changing users and giving file capabilities needs root");
     qputenv("PATH", _previousPath); // the system's tools, not the stand-ins
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    QVERIFY2(!setpriv.isEmpty(), "setpriv (util-linux) is needed");
-    Installed installed(true);
-    QVERIFY(installed.ready);
-    QTemporaryDir home;
-    const QString config = sharedTunConfig(home);
-    QVERIFY(!config.isEmpty());
+    CapableCoreRun run;
+    QVERIFY2(!run.setpriv.isEmpty(), "setpriv (util-linux) is needed");
+    QVERIFY(run.installed.ready);
+    QVERIFY(!run.config.isEmpty());
     QProcess host;
-    host.setProcessEnvironment(hostEnvironment(home.path()));
-    host.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                         QStringLiteral("--"), installed.host, config});
+    host.setProcessEnvironment(hostEnvironment(run.home.path()));
+    host.start(run.setpriv, run.asNobody + QStringList{run.installed.host, run.config});
     QVERIFY(host.waitForStarted());
     QByteArray output;
     QVERIFY(waitForConnected(host, output));
@@ -908,15 +917,11 @@ private Q_SLOTS:
   {
     if (::geteuid() != 0) QSKIP("changing users and giving file capabilities needs root");
     qputenv("PATH", _previousPath);
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    QVERIFY2(!setpriv.isEmpty(), "setpriv (util-linux) is needed");
-    Installed installed(true);
-    QVERIFY(installed.ready);
-    QTemporaryDir home;
-    const QString config = sharedTunConfig(home);
-    QVERIFY(!config.isEmpty());
-    const QStringList user{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                           QStringLiteral("--")};
+    CapableCoreRun run;
+    QVERIFY2(!run.setpriv.isEmpty(), "setpriv (util-linux) is needed");
+    QVERIFY(run.installed.ready);
+    QVERIFY(!run.config.isEmpty());
+    const QTemporaryDir &home = run.home;
 
     QProcess stray;
     QProcessEnvironment environment = hostEnvironment(home.path());
@@ -924,7 +929,7 @@ private Q_SLOTS:
     environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
     stray.setProcessEnvironment(environment);
     stray.setReadChannel(QProcess::StandardError);
-    stray.start(setpriv, user + QStringList{installed.core, QStringLiteral("run"), QStringLiteral("-c"), config, QStringLiteral("-D"), home.path()});
+    stray.start(run.setpriv, run.asNobody + QStringList{run.installed.core, QStringLiteral("run"), QStringLiteral("-c"), run.config, QStringLiteral("-D"), home.path()});
     QVERIFY(stray.waitForStarted());
     QByteArray output;
     while (!output.contains("velka_core started") && stray.waitForReadyRead(10000))
@@ -938,7 +943,7 @@ private Q_SLOTS:
     QVERIFY(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rwX"), home.path()}) == 0);
     QProcess next;
     next.setProcessEnvironment(hostEnvironment(home.path()));
-    next.start(setpriv, user + QStringList{installed.host, QStringLiteral("--recover")});
+    next.start(run.setpriv, run.asNobody + QStringList{run.installed.host, QStringLiteral("--recover")});
     QVERIFY(next.waitForFinished(10000));
     QCOMPARE(next.readAllStandardOutput(), QByteArray("recovered\n"));
     QVERIFY(stray.waitForFinished(5000));

@@ -32,26 +32,42 @@ namespace {
 
 const QString kInternetSettings = QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
 
-// The processes whose image path is path, found with a snapshot of the test's own.
-QList<DWORD> processesRunning(const QString &path)
+struct Running
 {
-  QList<DWORD> found;
+  DWORD pid;
+  QString image; // the full path of its executable
+};
+
+// The live processes whose executable file is named name, found with a snapshot of the test's own.
+QList<Running> runningNamed(const QString &name)
+{
+  QList<Running> found;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return found;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (QString::fromWCharArray(entry.szExeFile).compare(name, Qt::CaseInsensitive) != 0) continue;
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
     if (!process) continue;
     wchar_t image[MAX_PATH * 4];
     DWORD size = DWORD(std::size(image));
     DWORD exitCode = 0;
-    if (QueryFullProcessImageNameW(process, 0, image, &size) && GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE &&
-        QDir::fromNativeSeparators(QString::fromWCharArray(image, int(size))).compare(QDir::fromNativeSeparators(path), Qt::CaseInsensitive) == 0)
-      found << entry.th32ProcessID;
+    if (QueryFullProcessImageNameW(process, 0, image, &size) && GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE)
+      found << Running{entry.th32ProcessID, QString::fromWCharArray(image, int(size))};
     CloseHandle(process);
   }
   CloseHandle(snapshot);
+  return found;
+}
+
+// The processes whose image path is path.
+QList<DWORD> processesRunning(const QString &path)
+{
+  QList<DWORD> found;
+  for (const Running &process : runningNamed(QFileInfo(path).fileName())) {
+    if (QDir::fromNativeSeparators(process.image).compare(QDir::fromNativeSeparators(path), Qt::CaseInsensitive) == 0) found << process.pid;
+  }
   return found;
 }
 
@@ -59,18 +75,8 @@ QList<DWORD> processesRunning(const QString &path)
 QStringList imagesNamed(const QString &name)
 {
   QStringList found;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32W entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-    if (QString::fromWCharArray(entry.szExeFile).compare(name, Qt::CaseInsensitive) != 0) continue;
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
-    wchar_t image[MAX_PATH * 4];
-    DWORD size = DWORD(std::size(image));
-    found << (process && QueryFullProcessImageNameW(process, 0, image, &size) ? QString::fromWCharArray(image, int(size)) : QStringLiteral("?"));
-    if (process) CloseHandle(process);
-  }
-  CloseHandle(snapshot);
+  for (const Running &process : runningNamed(name))
+    found << process.image;
   return found;
 }
 
