@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/paths.h"
+#include "platform/process_end.h"
 #include "platform/velka_core_name.h"
 #include "test_support.h"
 #include "util/core_config.h"
@@ -55,15 +56,12 @@ class TestCoreAccepts : public QObject
     while (!output.contains("velka_core started") && core.state() == QProcess::Running && core.waitForReadyRead(10000))
       output += core.readAllStandardError();
     result.started = output.contains("velka_core started");
-#ifdef Q_OS_WIN
-    // A console program has no window to close: the client ends a started core by a kill, and
-    // so does this; only a refusal's exit code says anything.
-    if (result.started) core.kill();
+    if (result.started) ProcessEnd::askToEnd(core); // as the client ends it
     core.waitForFinished(10000);
+#ifdef Q_OS_WIN
+    // There that is a kill, whose exit code says nothing: only a refusal's does.
     result.exitCode = result.started ? 0 : core.exitCode();
 #else
-    if (result.started) core.terminate();
-    core.waitForFinished(10000);
     result.exitCode = core.exitCode();
 #endif
     output += core.readAllStandardError();
