@@ -11,6 +11,7 @@
 #include "app/my_app.h"
 #include "app/start_marks.h"
 #include "app/window_setup.h"
+#include "common/base_url_policy.h"
 #include "common/detached_task.h"
 #include "common/exit_app.h"
 #include "common/global.h"
@@ -111,7 +112,13 @@ void parseCommandLine(QCommandLineParser &parser, const QCoreApplication &app)
     }
     HttpTransport::setExtraCaCertificates(certificates);
   }
-  g_apiBaseUrl = parser.value(QStringLiteral("api-base-url"));
+  g_apiBaseUrl = parser.value(QStringLiteral("api-base-url")).trimmed();
+  if (parser.isSet(QStringLiteral("api-base-url")) && !BaseUrlPolicy::allows(g_apiBaseUrl)) {
+    // Over plain http the session token and passwords would cross the network in the clear.
+    std::fprintf(stderr, "velka: --api-base-url must be an https:// address (plain http:// only to a loopback address such as 127.0.0.1): %s\n",
+                 qPrintable(g_apiBaseUrl));
+    std::exit(1);
+  }
   g_startMarks = parser.isSet(QStringLiteral("start-marks"));
 }
 

@@ -19,6 +19,8 @@ public:
     BadStatus,      // an HTTP reply with a status outside 200-299; status and body are set
     Cancelled,
     Format,         // a reply that could not be decoded
+    TooLarge,       // a reply over the request's size cap (announced or as it arrived)
+    Refused,        // the client would not go there: plain http off this machine, a redirect to another origin
     Other,
   };
 
@@ -36,6 +38,8 @@ public:
     case Kind::SendTimeout:
     case Kind::ReceiveTimeout:
     case Kind::Connection:
+    case Kind::TooLarge:
+    case Kind::Refused:
     case Kind::Other:
       return true;
     case Kind::BadStatus:

@@ -186,6 +186,7 @@ QCoro::Task<> HttpApi::reportLog(const QString &log, std::optional<qint64> lineI
   HttpTimeouts timeouts = _timing.timeouts;
   timeouts.send = _timing.reportSend;
   timeouts.receive = _timing.reportReceive;
+  timeouts.total = _timing.reportTotal;
   Send send = _sender("POST", QStringLiteral("/v1/user/report_log"), body, timeouts);
   co_await _request(std::move(send), 0);
 }

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include "common/base_url_policy.h"
 #include "common/transport_error.h"
 #include "data/http_log.h"
 #include "data/tls_warm_up.h"
@@ -47,6 +48,8 @@ enum class Phase { Connecting, Sending, Receiving };
 //  - Refused, closed, host not found, temporary network failure, proxy trouble are
 //    Connection; Qt's own TimeoutError (a socket that never connected) is ConnectTimeout.
 //  - OperationCanceledError without a limit having passed is Cancelled.
+//  - InsecureRedirectError is a redirect out of the request's origin, which the policy
+//    refused: Refused.
 //  - Everything else (protocol failures, too many redirects) is Other.
 Kind kindOf(QNetworkReply::NetworkError error)
 {
@@ -71,6 +74,8 @@ Kind kindOf(QNetworkReply::NetworkError error)
     return Kind::Connection;
   case QNetworkReply::OperationCanceledError:
     return Kind::Cancelled;
+  case QNetworkReply::InsecureRedirectError:
+    return Kind::Refused;
   default:
     return Kind::Other;
   }
@@ -96,6 +101,8 @@ const char *kindName(Kind kind)
   case Kind::BadStatus: return "bad status";
   case Kind::Cancelled: return "cancelled";
   case Kind::Format: return "format error";
+  case Kind::TooLarge: return "reply too large";
+  case Kind::Refused: return "refused";
   default: return "transport error";
   }
 }
@@ -112,7 +119,7 @@ QSslConfiguration sslConfiguration()
 HttpTransport::HttpTransport(Options options, QObject *parent)
     : QObject(parent), _options(std::move(options)), _manager(new QNetworkAccessManager(this))
 {
-  _manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+  _manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
   managers().append(_manager);
 }
 
@@ -136,6 +143,8 @@ bool HttpTransport::isRepeatable(const TransportError &error)
   switch (error.kind) {
   case Kind::Cancelled:
   case Kind::Format:
+  case Kind::TooLarge: // the same request gets the same reply
+  case Kind::Refused:
     return false;
   case Kind::BadStatus: {
     static const QList<int> repeatable = {408, 429, 440, 460, 499, 500, 502, 503, 504, 520, 521, 522, 523, 524, 525, 527, 598, 599};
@@ -164,6 +173,12 @@ QCoro::Task<HttpReply> HttpTransport::send(HttpRequest request)
 
 QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
 {
+  if (!BaseUrlPolicy::allows(request.url)) {
+    // Not sent at all: the request's headers and body would cross the network in the clear.
+    if (_options.logRequests) qCDebug(lcHttp).noquote() << "<-- refused: not https" << request.url.toString(QUrl::RemoveUserInfo);
+    throw TransportError(Kind::Refused, "refused: " + request.url.toString(QUrl::RemoveUserInfo).toStdString()
+                                            + " is not an https:// address (plain http only to a loopback address)");
+  }
   co_await TlsWarmUp::ready();
   QNetworkRequest req(request.url);
   for (const auto &[name, value] : request.headers) req.setRawHeader(name, value);
@@ -184,16 +199,22 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
                                       : _manager->sendCustomRequest(req, request.method);
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) { r->deleteLater(); });
 
-  // The phase clock; the connections die with the timer, so nothing runs after this returns.
+  // The phase clock and the deadline; the connections die with the timers, so nothing runs
+  // after this returns.
   QTimer clock;
   clock.setSingleShot(true);
+  QTimer deadline;
+  deadline.setSingleShot(true);
   Phase phase = Phase::Connecting;
   std::optional<Phase> timedOut;
+  bool pastDeadline = false;
+  std::optional<qint64> tooLarge; // the size that broke the cap
   auto enter = [&](Phase next) {
     phase = next;
     clock.start(next == Phase::Connecting ? request.timeouts.connect : next == Phase::Sending ? request.timeouts.send : request.timeouts.receive);
   };
   enter(Phase::Connecting);
+  deadline.start(request.timeouts.total);
   QObject::connect(reply, &QNetworkReply::encrypted, &clock, [&] {
     if (phase == Phase::Connecting) enter(Phase::Sending);
   });
@@ -201,22 +222,49 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
     if (phase != Phase::Receiving && sent > 0) enter(Phase::Sending);
   });
   QObject::connect(reply, &QNetworkReply::requestSent, &clock, [&] { enter(Phase::Receiving); });
-  auto received = [&] { enter(Phase::Receiving); };
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, &clock, received);
-  QObject::connect(reply, &QNetworkReply::downloadProgress, &clock, received);
+  auto overCap = [&](qint64 size) {
+    if (tooLarge || size <= request.maxReplyBytes) return false;
+    tooLarge = size;
+    reply->abort();
+    return true;
+  };
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &clock, [&] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && overCap(length.toLongLong())) return;
+    enter(Phase::Receiving);
+  });
+  // Qt keeps the whole body until it is read: what it holds, decompressed, is what counts.
+  QObject::connect(reply, &QNetworkReply::downloadProgress, &clock, [&](qint64 received, qint64) {
+    if (overCap(std::max(received, reply->bytesAvailable()))) return;
+    enter(Phase::Receiving);
+  });
   QObject::connect(&clock, &QTimer::timeout, reply, [&] {
     timedOut = phase;
+    reply->abort();
+  });
+  QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
+    timedOut = phase;
+    pastDeadline = true;
     reply->abort();
   });
 
   co_await reply;
   clock.stop();
+  deadline.stop();
 
   const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (tooLarge) {
+    const std::string what = "reply too large (" + std::to_string(*tooLarge) + " bytes, the cap is " + std::to_string(request.maxReplyBytes)
+                             + ") for " + request.url.toString().toStdString();
+    qCWarning(lcHttp).noquote() << QString::fromStdString(what);
+    throw TransportError(Kind::TooLarge, what, statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt);
+  }
   if (timedOut) {
     const Kind kind = timeoutKind(*timedOut);
-    if (_options.logRequests) qCDebug(lcHttp).noquote() << "<-- " << kindName(kind) << request.url.toString();
-    throw TransportError(kind, std::string(kindName(kind)) + " for " + request.url.toString().toStdString());
+    std::string what = std::string(kindName(kind)) + " for " + request.url.toString().toStdString();
+    if (pastDeadline) what += " (the whole request took longer than " + std::to_string(request.timeouts.total.count()) + " ms)";
+    if (_options.logRequests) qCDebug(lcHttp).noquote() << "<-- " << QString::fromStdString(what);
+    throw TransportError(kind, what);
   }
   // A reply cut short (the connection closed before the body its head announced) carries a
   // status too: failures of the connection and of a proxy (Qt's codes below 201) come first.
@@ -233,6 +281,14 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
                          result.status, result.body);
   }
   const Kind kind = kindOf(error);
+  if (kind == Kind::Refused) {
+    // The redirect's target, for the log: the reply's Location (Qt does not keep it otherwise).
+    const QUrl target = request.url.resolved(reply->header(QNetworkRequest::LocationHeader).toUrl());
+    const std::string what = "refused: a redirect from " + request.url.toString().toStdString() + " to another origin ("
+                             + target.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery).toStdString() + ")";
+    qCWarning(lcHttp).noquote() << QString::fromStdString(what);
+    throw TransportError(kind, what);
+  }
   if (_options.logRequests) qCDebug(lcHttp).noquote() << "<--" << kindName(kind) << request.url.toString() << reply->errorString();
   throw TransportError(kind, std::string(kindName(kind)) + ": " + reply->errorString().toStdString());
 }

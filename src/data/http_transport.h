@@ -14,11 +14,15 @@
 
 class QNetworkAccessManager;
 
+// The phase limits are idle limits (each piece of the reply restarts the receive limit), so a
+// server that sends a byte every few seconds would pass them for ever: total bounds the whole
+// attempt, however the server paces it.
 struct HttpTimeouts
 {
   std::chrono::milliseconds connect{5000};
   std::chrono::milliseconds send{5000};
   std::chrono::milliseconds receive{5000};
+  std::chrono::milliseconds total{20000};
 };
 
 struct HttpRequest
@@ -28,6 +32,13 @@ struct HttpRequest
   QList<std::pair<QByteArray, QByteArray>> headers;
   std::optional<QByteArray> body; // JSON, sent as "application/json"
   HttpTimeouts timeouts;
+  // A reply longer than this is aborted (from its Content-Length when it gives one, else as
+  // the bytes arrive) and fails as TransportError::TooLarge. The service's largest reply, the
+  // location list, is about 22 KB for the simulator's catalogue; 4 MB leaves room for a
+  // catalogue many times that size and still bounds what a rogue server can make the client hold.
+  qint64 maxReplyBytes = defaultMaxReplyBytes;
+
+  static constexpr qint64 defaultMaxReplyBytes = 4 * 1024 * 1024;
 };
 
 struct HttpReply
@@ -37,9 +48,15 @@ struct HttpReply
   QByteArray contentType;
 };
 
-// One HTTP client: a QNetworkAccessManager with connect/send/receive time limits, TLS
-// verification always on (with optional extra trusted CAs), redirects followed, and a
-// status outside 200-299 reported as a failure. Every failure is a TransportError.
+// One HTTP client: a QNetworkAccessManager with connect/send/receive idle limits and a deadline
+// for the whole attempt, a cap on the reply's size, TLS verification always on (with optional
+// extra trusted CAs), and a status outside 200-299 reported as a failure. Every failure is a
+// TransportError.
+//
+// Where a request may go: only https://, or plain http:// to a loopback address
+// (BaseUrlPolicy); redirects are followed within the request's origin only (same scheme, host
+// and port), since Qt sends the original headers (the session's "Authorization" and "device")
+// and, on 307/308, the body along. Anything else fails as TransportError::Refused unsent.
 class HttpTransport : public QObject
 {
   Q_OBJECT
@@ -60,7 +77,8 @@ public:
 
   // Which failures the repetition covers: timeouts, TLS certificate failures, connection
   // and other transport errors, and the statuses the service uses for overload and
-  // gateway trouble. Cancellations, format errors and any other status are final.
+  // gateway trouble. Cancellations, format errors, oversized replies, refused addresses and
+  // any other status are final.
   static bool isRepeatable(const class TransportError &error);
 
   // CA certificates trusted besides the system's (the --ca-file option). Applies to every

@@ -144,6 +144,7 @@ QString S::backup() const { return text(QT_TRID_NOOP("backup")); }
 
 //% "Backup address"
 QString S::backUpAddress() const { return text(QT_TRID_NOOP("backUpAddress")); }
+QString S::backupNeedsHttps() const { return text(QT_TRID_NOOP("backupNeedsHttps")); }
 
 //% "Black Gold, "
 QString S::blackMemberPrefix() const { return text(QT_TRID_NOOP("blackMemberPrefix")); }

@@ -33,6 +33,7 @@ public:
   QString autoScrollOn() const;
   QString backup() const;
   QString backUpAddress() const;
+  QString backupNeedsHttps() const;
   QString blackMemberPrefix() const;
   QString buyTips() const;
   QString cancel() const;

@@ -35,6 +35,10 @@
         <source>Backup address</source>
         <translation>备用地址</translation>
     </message>
+    <message id="backupNeedsHttps">
+        <source>The backup address must start with https:// (plain http:// only for this computer's own address, such as 127.0.0.1).</source>
+        <translation>备用地址必须以 https:// 开头（只有本机地址，如 127.0.0.1，可以用 http://）。</translation>
+    </message>
     <message id="blackMemberPrefix">
         <source>Black Gold, </source>
         <translation>黑金会员，</translation>

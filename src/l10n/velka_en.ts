@@ -35,6 +35,10 @@
         <source>Backup address</source>
         <translation>Backup address</translation>
     </message>
+    <message id="backupNeedsHttps">
+        <source>The backup address must start with https:// (plain http:// only for this computer's own address, such as 127.0.0.1).</source>
+        <translation>The backup address must start with https:// (plain http:// only for this computer's own address, such as 127.0.0.1).</translation>
+    </message>
     <message id="blackMemberPrefix">
         <source>Black Gold, </source>
         <translation>Black Gold, </translation>

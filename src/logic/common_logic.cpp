@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorofuture.h>
 
+#include "common/base_url_policy.h"
 #include "common/detached_task.h"
 #include "common/global.h"
+#include "common/log_text.h"
 #include "common/nav_key.h"
 #include "common/transport_error.h"
 #include "common/ui_host.h"
@@ -51,6 +53,13 @@ QCoro::Task<std::optional<ConfigData>> fetchConfig(std::shared_ptr<HttpTransport
     const auto data = json.find("data");
     if (data == json.end() || !data->is_object()) co_return std::nullopt;
     ConfigData config = ConfigData::fromJson(*data);
+    // An address the client would not send a request to is no candidate, whoever lists it.
+    const QStringList listed = config.domains;
+    config.domains.clear();
+    for (const QString &domain : listed) {
+      if (BaseUrlPolicy::allows(domain)) config.domains << domain;
+      else qCWarning(lcDomain).noquote() << "the service lists a base URL that is not https, left out:" << LogText::bounded(domain);
+    }
     if (config.domains.isEmpty()) co_return std::nullopt;
     co_return config;
   } catch (const std::exception &e) {
@@ -148,8 +157,16 @@ QCoro::Task<> CommonLogic::_runDomainCheck(bool force)
     co_return;
   }
 
-  const QString current = Global::data().baseApiUrl;
-  const QString backup = Global::data().backupDomain;
+  // Addresses kept from before the client took only https (or typed into a profile) are
+  // passed over: a request to them would not be sent.
+  const auto usable = [](const QString &url) {
+    if (url.isEmpty()) return QString();
+    if (BaseUrlPolicy::allows(url)) return url;
+    qCWarning(lcDomain).noquote() << "passing over a base URL that is not https:" << LogText::bounded(url);
+    return QString();
+  };
+  const QString current = usable(Global::data().baseApiUrl);
+  const QString backup = usable(Global::data().backupDomain);
   if (!current.isEmpty()) {
     if (auto config = co_await _probeDomain(current)) {
       if (self) co_await _commitDomain(current, std::move(*config));
@@ -168,7 +185,7 @@ QCoro::Task<> CommonLogic::_runDomainCheck(bool force)
   const QStringList tried{current, backup};
   QStringList candidates;
   for (const QString &url : Global::data().baseApiUrlList + _timing.builtInBaseUrls) {
-    if (!url.isEmpty() && !tried.contains(url) && !candidates.contains(url)) candidates << url;
+    if (!url.isEmpty() && !tried.contains(url) && !candidates.contains(url) && !usable(url).isEmpty()) candidates << url;
   }
   if (auto found = co_await _scanDomains(candidates)) {
     if (self) co_await _commitDomain(found->first, std::move(found->second));
@@ -285,19 +302,24 @@ QString CommonLogic::_normalizeBackupDomain(const QString &value) const
   return trimmed;
 }
 
-void CommonLogic::setBackUpDomain(const QString &value)
+bool CommonLogic::setBackUpDomain(const QString &value)
 {
   const QString normalized = _normalizeBackupDomain(value);
+  if (!normalized.isEmpty() && !BaseUrlPolicy::allows(normalized)) {
+    qCInfo(lcDomain).noquote() << "backup address refused, not https:" << LogText::bounded(normalized);
+    return false;
+  }
   const bool manual = !normalized.isEmpty();
   const QString shown = manual ? normalized : QString();
   GlobalData &data = Global::data();
-  if (_backUpDomain == shown && _isManualBackupDomain == manual && data.backupDomain == normalized && data.isManualBackupDomain == manual) return;
+  if (_backUpDomain == shown && _isManualBackupDomain == manual && data.backupDomain == normalized && data.isManualBackupDomain == manual) return true;
   _backUpDomain = shown;
   _isManualBackupDomain = manual;
   Q_EMIT changed();
   data.backupDomain = normalized;
   data.isManualBackupDomain = manual;
   Global::saveProfile();
+  return true;
 }
 
 void CommonLogic::_syncBackupDomainWithActiveDomain()

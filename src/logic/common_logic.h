@@ -31,7 +31,10 @@ public:
   struct Timing
   {
     double scale = 1.0;       // tests run the pauses and the back-off on a shorter clock
-    HttpTimeouts probeTimeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)};
+    // A probe fails fast: 2 s a phase, 5 s in all, so one candidate that trickles its reply
+    // cannot hold its batch (and every request waiting on the check) for longer.
+    HttpTimeouts probeTimeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
+                               std::chrono::milliseconds(5000)};
     std::function<qint64()> nowMs; // wall clock in ms; the system clock when empty
     // The addresses built into the client: candidates of every check after the stored list,
     // whatever list the service stored, so that one lapsed or taken domain cannot keep the
@@ -54,8 +57,10 @@ public:
   void clearDomainCache();
 
   QString backUpDomain() const { return _backUpDomain; }
-  // The trimmed text the user confirmed in the settings; tried at the next check.
-  void setBackUpDomain(const QString &value);
+  // The trimmed text the user confirmed in the settings; tried at the next check. An address
+  // that is not https:// (plain http only to a loopback address) is refused: false, nothing
+  // changes.
+  bool setBackUpDomain(const QString &value);
   bool isManualBackupDomain() const { return _isManualBackupDomain; }
   bool allDomainsFailed() const { return _allDomainsFailed; }
   // The service's configuration from the last successful check (the stored one before that).

@@ -98,17 +98,26 @@ QCoro::Task<> SettingPage::_chooseLanguage()
 
 QCoro::Task<> SettingPage::_editBackup()
 {
-  const S &s = S::current();
-  AppDialog::Options options;
-  options.title = s.backup();
-  options.textInput = true;
-  options.hint = s.ip();
-  options.text = _app.commonLogic()->backUpDomain();
-  options.okText = s.confirm();
-  options.cancelText = s.cancel();
-  PageContext &app = _app;
-  QString text;
-  const int result = co_await app.overlay().dialog(std::move(options), &text);
-  // An empty text clears the backup address; checking and normalising it is the domain check's.
-  if (result == AppDialog::accepted) app.commonLogic()->setBackUpDomain(text.trimmed());
+  PageContext &app = _app; // outlives the page, which a language change may rebuild
+  QString text = app.commonLogic()->backUpDomain();
+  for (;;) {
+    const S &s = S::current();
+    AppDialog::Options options;
+    options.title = s.backup();
+    options.textInput = true;
+    options.hint = s.ip();
+    options.text = text;
+    options.okText = s.confirm();
+    options.cancelText = s.cancel();
+    const int result = co_await app.overlay().dialog(std::move(options), &text);
+    if (result != AppDialog::accepted) co_return;
+    // An empty text clears the backup address; normalising it is the controller's. An address
+    // that is not https is refused: say why, then give the typed text back to mend.
+    if (app.commonLogic()->setBackUpDomain(text.trimmed())) co_return;
+    AppDialog::Options refusal;
+    refusal.title = S::current().backup();
+    refusal.content = S::current().backupNeedsHttps();
+    refusal.okText = S::current().confirm();
+    co_await app.overlay().dialog(std::move(refusal));
+  }
 }

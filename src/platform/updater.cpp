@@ -51,6 +51,10 @@ QCoro::Task<> checkFeed()
   HttpRequest request;
   request.url = feed;
   request.headers = {{"Accept", "application/rss+xml, application/xml;q=0.9, text/xml;q=0.8"}};
+  // A feed lists every release with its notes: a larger cap and a longer deadline than a
+  // service reply, still bounded.
+  request.maxReplyBytes = 16 * 1024 * 1024;
+  request.timeouts.total = std::chrono::seconds(60);
   HttpReply reply;
   try {
     reply = co_await transport().send(std::move(request));

@@ -175,6 +175,38 @@ private Q_SLOTS:
     QCOMPARE(paths.count(QStringLiteral("/d1")), 1); // a built-in address already stored is probed once
   }
 
+  // The service's list may name plain http addresses (a lapsed domain's new owner, an old
+  // entry): they are left out, and a list of nothing else is a failed probe. Plain http to a
+  // loopback address stays.
+  void plainHttpAddressesAreNoCandidates()
+  {
+    Global::data().baseApiUrl = _sim->baseUrl();
+    _sim->setDomains({QStringLiteral("http://plain.example"), _sim->baseUrl(), QStringLiteral("http://127.0.0.1:9")});
+    CommonLogic logic(_api, {}, fastTiming());
+    await(logic.checkDomain());
+    QCOMPARE(Global::data().baseApiUrlList, QStringList({_sim->baseUrl(), QStringLiteral("http://127.0.0.1:9")}));
+
+    _sim->setDomains({QStringLiteral("http://plain.example")});
+    await(logic.checkDomain(true));
+    QVERIFY(logic.allDomainsFailed());
+    QCOMPARE(Global::data().baseApiUrlList, QStringList({_sim->baseUrl(), QStringLiteral("http://127.0.0.1:9")}));
+  }
+
+  // A candidate that trickles its reply (a byte every 200 ms, every idle limit passed) ends at
+  // the probe's deadline: its batch still decides, and the next batch's address is committed.
+  void aTricklingCandidateDoesNotHoldItsBatch()
+  {
+    _slow->setFault(QStringLiteral("/app/config"), fault(Fault::Trickle, 0, 200));
+    Global::data().baseApiUrl = dead(0);
+    Global::data().baseApiUrlList = {_slow->baseUrl(), dead(1), dead(2), _sim->baseUrl()};
+    CommonLogic::Timing timing = fastTiming();
+    timing.probeTimeouts.total = 1500ms;
+    CommonLogic logic(_api, {}, timing);
+    // The trickled reply would take about a minute to arrive whole.
+    QTRY_COMPARE_WITH_TIMEOUT(Global::data().baseApiUrl, _sim->baseUrl(), 15000);
+    QCOMPARE(_slow->requestCount(QStringLiteral("/app/config")), 1);
+  }
+
   void emptyDomainListIsAFailedProbe()
   {
     _sim->setDomains({});
@@ -247,7 +279,11 @@ private Q_SLOTS:
     QTest::newRow("trimmed") << "  https://b.example  " << "https://b.example";
     QTest::newRow("blank") << "   " << "";
     QTest::newRow("equal to the address in use") << "https://in-use.example" << "";
-    QTest::newRow("bare host kept as typed") << "b.example" << "b.example";
+    QTest::newRow("plain http to loopback") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080";
+    // Refused: the stored address stays as it was (none).
+    QTest::newRow("bare host refused") << "b.example" << "";
+    QTest::newRow("plain http refused") << "http://b.example" << "";
+    QTest::newRow("plain http to a host name refused") << "http://localhost:8080" << "";
   }
 
   void backupAddressNormalisation()
@@ -258,7 +294,9 @@ private Q_SLOTS:
     Global::data().baseApiUrlList = {QStringLiteral("https://in-use.example")};
     CommonLogic logic(_api, {}, fastTiming());
     QSignalSpy changed(&logic, &CommonLogic::changed);
-    logic.setBackUpDomain(typed);
+    const bool refused = stored.isEmpty() && !typed.trimmed().isEmpty() && typed != QLatin1String("https://in-use.example");
+    QCOMPARE(logic.setBackUpDomain(typed), !refused);
+    if (refused) QCOMPARE(changed.size(), 0);
     QCOMPARE(Global::data().backupDomain, stored);
     QCOMPARE(Global::data().isManualBackupDomain, !stored.isEmpty());
     QCOMPARE(logic.backUpDomain(), stored);

@@ -62,6 +62,8 @@ QString outcomeOf(const std::exception_ptr &failure)
     case TransportError::Kind::ReceiveTimeout: return QStringLiteral("receive timeout");
     case TransportError::Kind::Connection: return QStringLiteral("connection error");
     case TransportError::Kind::BadStatus: return QStringLiteral("status %1").arg(e.status.value_or(-1));
+    case TransportError::Kind::TooLarge: return QStringLiteral("reply too large");
+    case TransportError::Kind::Refused: return QStringLiteral("refused");
     default: return QStringLiteral("transport error: ") + QString::fromUtf8(e.what());
     }
   } catch (const BaseRespError &e) {
@@ -84,9 +86,6 @@ struct Column
   int networkFailures;        // the client's count of network failures afterwards
   bool rejectsSession;        // the stored session is dropped and a new one asked for
   bool probeSucceeds;         // for "/app/config": the base-URL probe still takes the reply
-  // The service takes a while to make a reply of 20 MB: the client's own receive limit (5 s)
-  // rather than the tests' 400 ms.
-  bool slowReply = false;
 };
 
 Fault make(Fault::Kind kind, int status = 0, QByteArray contentType = {})
@@ -95,6 +94,29 @@ Fault make(Fault::Kind kind, int status = 0, QByteArray contentType = {})
   f.kind = kind;
   f.status = status;
   f.contentType = std::move(contentType);
+  return f;
+}
+
+Fault trickle()
+{
+  Fault f = make(Fault::Trickle);
+  f.delayMs = 100; // under every idle limit: only the deadline of the whole attempt ends it
+  return f;
+}
+
+Fault huge(Fault::Kind kind, qsizetype bytes)
+{
+  Fault f = make(kind);
+  f.hugeBytes = bytes;
+  return f;
+}
+
+// A redirect to another origin: the same host, another port (nothing listens there, so a client
+// that followed it would get a connection error instead).
+Fault redirectElsewhere()
+{
+  Fault f = make(Fault::Redirect, 307);
+  f.msg = QStringLiteral("https://127.0.0.1:1/elsewhere");
   return f;
 }
 
@@ -115,7 +137,10 @@ QList<Column> columns()
       {"JSON in the clear", make(Fault::PlainJson), "ok", 0, false, true},
       {"JSON object", make(Fault::PlainJson, 0, "application/json"), "type error", 0, false, true},
       {"truncated", make(Fault::Truncated), "connection error", 1, false, false},
-      {"20 MB", make(Fault::Huge), "ok", 0, false, true, true},
+      {"trickle", trickle(), "receive timeout", 1, false, false},
+      {"6 MB announced", huge(Fault::Huge, 6 * 1024 * 1024), "reply too large", 1, false, false},
+      {"64 MB unannounced", huge(Fault::HugeStream, 64 * 1024 * 1024), "reply too large", 1, false, false},
+      {"redirect elsewhere", redirectElsewhere(), "refused", 1, false, false},
   };
 }
 
@@ -138,10 +163,9 @@ class TestFaultMatrix : public QObject
 
   HttpApi &api() { return _home->api(); }
 
-  void newHome(bool slowReply = false)
+  void newHome()
   {
     HttpApi::Timing timing = SimulatorHome::fastTiming();
-    if (slowReply) timing.timeouts.receive = timing.reportReceive = 5000ms;
     _home.reset(); // one home at a time: its end resets the client's state
     _home = std::make_unique<SimulatorHome>(*_sim, timing);
     _sessionsRejected = 0;
@@ -255,7 +279,7 @@ private Q_SLOTS:
     QFETCH(int, column);
     const auto [path, call] = endpoints().at(endpoint);
     const Column col = columns().at(column);
-    newHome(col.slowReply);
+    newHome();
     if (col.fault) _sim->setFault(QString::fromLatin1(path), *col.fault);
     else Global::data().baseApiUrl = _silent->baseUrl();
     const std::optional<QString> token = Global::data().token;
@@ -300,7 +324,9 @@ private Q_SLOTS:
     Global::data().baseApiUrlList = {Global::data().baseApiUrl};
     const QString before = Global::data().baseApiUrl;
 
-    CommonLogic::Timing timing{0.001, {2000ms, 2000ms, 2000ms}, {}}; // the probe's own limits
+    CommonLogic::Timing timing;
+    timing.scale = 0.001;
+    timing.builtInBaseUrls = {}; // the probe's own limits; only the faulty address
     CommonLogic common(api(), {}, timing);
     await(common.checkDomain(true));
     QCOMPARE(common.allDomainsFailed(), !col.probeSucceeds);

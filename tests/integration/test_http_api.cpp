@@ -17,7 +17,9 @@
 #include "logic/user_logic.h"
 #include "model/login_resp.h"
 #include "model/msg_resp.h"
+#include "model/user_resp.h"
 #include "service_simulator.h"
+#include "silent_listener.h"
 #include "simulator_home.h"
 #include "test_support.h"
 
@@ -74,6 +76,25 @@ template<class E> const E *as(const std::exception_ptr &p, std::optional<E> &slo
   } catch (...) {
   }
   return slot ? &*slot : nullptr;
+}
+
+// Runs a request and notes how it ended (null: success), so that a test can bound how long it
+// may take: a request that never ends would otherwise hold the test for good.
+template<class T> QCoro::Task<> noteOutcome(QCoro::Task<T> request, std::optional<std::exception_ptr> *failure)
+{
+  try {
+    co_await std::move(request);
+    *failure = nullptr;
+  } catch (...) {
+    *failure = std::current_exception();
+  }
+}
+
+std::optional<TransportError::Kind> transportKind(const std::exception_ptr &p)
+{
+  std::optional<TransportError> e;
+  if (as(p, e)) return e->kind;
+  return std::nullopt;
 }
 
 } // namespace
@@ -273,6 +294,118 @@ private Q_SLOTS:
       QVERIFY(as(failure, refusal));
       QCOMPARE(refusal->code, std::optional<qint64>(-1));
     }
+  }
+
+  // A server that sends a byte every 100 ms passes every idle limit: the deadline of the whole
+  // attempt (1.5 s here) ends each attempt, and the request fails as a receive timeout.
+  void tricklingReplyEndsAtItsDeadline()
+  {
+    signInAnonymously();
+    sim()->setFault(QStringLiteral("/v1/user"), fault(Fault::Trickle, 0, 100));
+    std::optional<std::exception_ptr> failure;
+    QCoro::Task<> running = noteOutcome(api().get<UserResp>(QStringLiteral("/v1/user")), &failure);
+    // Three attempts of 1.5 s; the whole reply would take about a minute.
+    QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), 15000);
+    std::optional<TransportError> e;
+    QVERIFY(as(*failure, e));
+    QCOMPARE(e->kind, TransportError::Kind::ReceiveTimeout);
+    QVERIFY2(QByteArray(e->what()).contains("the whole request took longer than 1500 ms"), e->what());
+    QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user")), 3);
+  }
+
+  void oversizedReplyFailsWithTheCap_data()
+  {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qsizetype>("bytes");
+    QTest::newRow("length announced") << int(Fault::Huge) << qsizetype(6 * 1024 * 1024);
+    QTest::newRow("no length, ended by the connection") << int(Fault::HugeStream) << qsizetype(64 * 1024 * 1024);
+  }
+
+  // A reply over the cap (4 MB) is aborted and fails as too large, once: the same request
+  // would get the same reply. The client answers other requests meanwhile and afterwards.
+  void oversizedReplyFailsWithTheCap()
+  {
+    QFETCH(int, kind);
+    QFETCH(qsizetype, bytes);
+    signInAnonymously();
+    Fault f = fault(Fault::Kind(kind));
+    f.hugeBytes = bytes;
+    sim()->setFault(QStringLiteral("/v1/user"), f);
+    LogCapture log("velka.http");
+    std::optional<std::exception_ptr> huge;
+    std::optional<std::exception_ptr> other;
+    QCoro::Task<> first = noteOutcome(api().get<UserResp>(QStringLiteral("/v1/user")), &huge);
+    QCoro::Task<> second = noteOutcome(api().get<MsgResp>(QStringLiteral("/app/message/list")), &other);
+    QTRY_VERIFY_WITH_TIMEOUT(huge.has_value() && other.has_value(), 15000);
+    QVERIFY(!*other);
+    std::optional<TransportError> e;
+    QVERIFY(as(*huge, e));
+    QCOMPARE(e->kind, TransportError::Kind::TooLarge);
+    QVERIFY(e->isNetworkType()); // a domain that sends such replies does not serve the client
+    QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user")), 1);
+    QCOMPARE(log.count(QStringLiteral("reply too large")), 1);
+    sim()->clearFaults();
+    QVERIFY(await(api().get<UserResp>(QStringLiteral("/v1/user"))).id.has_value());
+  }
+
+  void redirectsStayWithinTheOrigin_data()
+  {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::newRow("307 of a password change") << "/v1/user/set_password" << 307;
+    QTest::newRow("308 of a sign-in") << "/v1/user/login" << 308;
+    QTest::newRow("302 of a read") << "/v1/user" << 302;
+  }
+
+  // Qt sends the original headers along a redirect, and on 307/308 the body: a redirect to
+  // another origin (here the same host on another port) is not followed, and nothing of the
+  // request reaches the other server. One within the origin is followed.
+  void redirectsStayWithinTheOrigin()
+  {
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    signInAnonymously();
+    const int before = sim()->requestCount(path);
+    ServiceSimulator *elsewhere = _sims.size() > 1 ? _sims.at(1) : newSim();
+    elsewhere->clearRequests();
+    Fault f = fault(Fault::Redirect, status);
+    f.msg = elsewhere->baseUrl() + path;
+    sim()->setFault(path, f);
+    const Json body = path.endsWith(QLatin1String("login")) ? anonymousLogin(QStringLiteral("machine-1"))
+                                                             : Json{{"oldPassword", "a"}, {"password", "b"}};
+    const std::exception_ptr failure = path == QLatin1String("/v1/user")
+                                           ? failureOf(api().get<UserResp>(path))
+                                           : failureOf(api().post<std::optional<QString>>(path, body));
+    QCOMPARE(transportKind(failure), TransportError::Kind::Refused);
+    QTest::qWait(200); // anything on its way to the other server lands
+    QCOMPARE(elsewhere->requests().size(), 0);
+    QCOMPARE(sim()->requestCount(path), before + 1); // not repeated: the same request is sent the same way
+
+    // Within the origin: followed, with the session.
+    sim()->clearRequests();
+    f.msg = sim()->baseUrl() + QStringLiteral("/v1/user?moved=1");
+    f.count = 1;
+    sim()->setFault(QStringLiteral("/v1/user"), f);
+    QVERIFY(await(api().get<UserResp>(QStringLiteral("/v1/user"))).id.has_value());
+    const auto requests = sim()->requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.last().query, QStringLiteral("moved=1"));
+    QVERIFY(requests.last().headers.value(QStringLiteral("authorization")).startsWith(QStringLiteral("Bearer ")));
+  }
+
+  // Plain http would carry the session and passwords in the clear: such a base URL is not sent
+  // to at all, unless it is a loopback address.
+  void plainHttpIsSentOnlyToLoopback()
+  {
+    SilentListener loopback;
+    useBaseUrl(QStringLiteral("http://service.example.invalid"));
+    const std::exception_ptr refused = failureOf(api().get<MsgResp>(QStringLiteral("/app/message/list")));
+    QCOMPARE(transportKind(refused), TransportError::Kind::Refused);
+
+    useBaseUrl(loopback.plainBaseUrl());
+    const std::exception_ptr sent = failureOf(api().get<MsgResp>(QStringLiteral("/app/message/list")));
+    QVERIFY(transportKind(sent) != TransportError::Kind::Refused);
+    QVERIFY(loopback.connections() > 0);
   }
 
   void plainJsonEnvelopeIsAccepted()

@@ -72,6 +72,40 @@ private Q_SLOTS:
     QVERIFY(p.readAllStandardOutput().contains("--version"));
   }
 
+  void takesOnlyASafeBaseUrl_data()
+  {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("plain http") << "http://service.example.org" << false;
+    QTest::newRow("no scheme") << "service.example.org" << false;
+    QTest::newRow("another scheme") << "ftp://service.example.org" << false;
+    QTest::newRow("plain http to a name of this machine") << "http://localhost:8443" << false;
+    QTest::newRow("plain http to loopback") << "http://127.0.0.1:9" << true;
+  }
+
+  // --api-base-url: an address the client would send its session to in the clear ends the start
+  // with a message; plain http to a loopback address starts the window.
+  void takesOnlyASafeBaseUrl()
+  {
+    QFETCH(QString, url);
+    QFETCH(bool, taken);
+    QProcess p;
+    p.setProcessEnvironment(_env);
+    p.start(velka(), {QStringLiteral("--api-base-url"), url, QStringLiteral("--start-marks")});
+    QVERIFY(p.waitForStarted());
+    if (!taken) {
+      QVERIFY(p.waitForFinished(30000));
+      QCOMPARE(p.exitCode(), 1);
+      QVERIFY2(p.readAllStandardError().contains("--api-base-url must be an https:// address"), "no reason given");
+      return;
+    }
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("mark first-frame") || p.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(p.state(), QProcess::Running);
+    p.kill();
+    QVERIFY(p.waitForFinished());
+  }
+
   void oneInstancePerUser()
   {
 #ifdef Q_OS_WIN

@@ -12,8 +12,16 @@ public:
   {
     if (!listen(QHostAddress::LocalHost)) qFatal("no port for the silent listener");
     connect(this, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket *socket = nextPendingConnection()) socket->setParent(this);
+      while (QTcpSocket *socket = nextPendingConnection()) {
+        socket->setParent(this);
+        ++_connections;
+      }
     });
   }
   QString baseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(serverPort()); }
+  QString plainBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+  int connections() const { return _connections; }
+
+private:
+  int _connections = 0;
 };

@@ -44,17 +44,18 @@ public:
   const TempConfigHome &home() const { return *_home; }
   HttpApi &api() { return *_api; }
 
-  // The client's rules on a short clock: limits of 400 ms (the log upload's too), repeats after
-  // 20 and 40 ms. For tests that wait for limits to pass.
+  // The client's rules on a short clock: phase limits of 400 ms (the log upload's too), 1.5 s
+  // for a whole attempt, repeats after 20 and 40 ms. For tests that wait for limits to pass.
   static HttpApi::Timing fastTiming()
   {
     using namespace std::chrono_literals;
     HttpApi::Timing t;
-    t.timeouts = {400ms, 400ms, 400ms};
+    t.timeouts = {400ms, 400ms, 400ms, 1500ms};
     t.firstRepeat = 20ms;
     t.secondRepeat = 40ms;
     t.reportSend = 400ms;
     t.reportReceive = 400ms;
+    t.reportTotal = 1500ms;
     return t;
   }
 

@@ -114,12 +114,13 @@ private Q_SLOTS:
     QCOMPARE(LogText::bounded(text, chars), logged);
   }
 
-  // A message whose title is 5 MB of short lines and whose content is one line of 1 MB: the
-  // notice and the message page show only what they can, and the window keeps answering. (The
-  // reply is large: under the sanitizers it takes seconds to arrive and be read.)
+  // A message whose title is 1.5 MB of short lines and whose content is one line of 0.5 MB (the
+  // reply, about 2.7 MB once encrypted, stays under the client's 4 MB cap): the notice and the
+  // message page show only what they can, and the window keeps answering. (The reply is large:
+  // under the sanitizers it takes seconds to arrive and be read.)
   void hugeMessageIsShownWithinBounds()
   {
-    _sim->addMessage(manyShortLines(5 * 1024 * 1024), QString(1024 * 1024, QLatin1Char('x')));
+    _sim->addMessage(manyShortLines(1536 * 1024), QString(512 * 1024, QLatin1Char('x')));
     _app = TestWindow::start(QStringLiteral("machine-hostile"));
     TestWindow::waitForHome(*_app);
     QTRY_VERIFY_WITH_TIMEOUT(_app->findChild<SnackNotice *>(QStringLiteral("notice")), 30000);

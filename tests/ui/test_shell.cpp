@@ -514,33 +514,52 @@ private Q_SLOTS:
   {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("refused"); // the dialog says why and gives the text back
     QTest::addColumn<QString>("stored");
-    QTest::newRow("trimmed") << "  backup.example.org  " << true << "backup.example.org";
-    QTest::newRow("spaces only clear it") << "   " << true << "";
-    QTest::newRow("cancel keeps it") << "other.example.org" << false << "kept.example.org";
+    QTest::newRow("trimmed") << "  https://backup.example.org  " << true << false << "https://backup.example.org";
+    QTest::newRow("spaces only clear it") << "   " << true << false << "";
+    QTest::newRow("cancel keeps it") << "https://other.example.org" << false << false << "https://kept.example.org";
+    QTest::newRow("plain http refused") << "http://backup.example.org" << true << true << "https://kept.example.org";
+    QTest::newRow("no scheme refused") << "backup.example.org" << true << true << "https://kept.example.org";
+    QTest::newRow("plain http to loopback taken") << "http://127.0.0.1:8443" << true << false << "http://127.0.0.1:8443";
   }
 
   void settingsBackupDialog()
   {
     QFETCH(QString, typed);
     QFETCH(bool, ok);
+    QFETCH(bool, refused);
     QFETCH(QString, stored);
     MyApp &app = openAtHome();
     CommonLogic *common = app.appState().commonLogic();
     app.navigator().replace(QStringLiteral("/setting"));
     QCOMPARE(page<SettingPage>()->backupValue(), S::current().enterIp()); // the hint while empty
-    common->setBackUpDomain(QStringLiteral("kept.example.org"));
-    QTRY_COMPARE(common->backUpDomain(), QStringLiteral("kept.example.org"));
-    QCOMPARE(page<SettingPage>()->backupValue(), QStringLiteral("kept.example.org"));
+    QVERIFY(common->setBackUpDomain(QStringLiteral("https://kept.example.org")));
+    QTRY_COMPARE(common->backUpDomain(), QStringLiteral("https://kept.example.org"));
+    QCOMPARE(page<SettingPage>()->backupValue(), QStringLiteral("https://kept.example.org"));
 
     QTest::mouseClick(page<SettingPage>()->backupRow(), Qt::LeftButton);
     auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
     QVERIFY(dialog);
-    QCOMPARE(dialog->field()->text(), QStringLiteral("kept.example.org")); // pre-filled
+    QCOMPARE(dialog->field()->text(), QStringLiteral("https://kept.example.org")); // pre-filled
     QCOMPARE(dialog->field()->placeholderText(), S::current().ip());
     QCOMPARE(dialog->field()->echoMode(), QLineEdit::Normal);
     dialog->field()->setText(typed);
     QTest::mouseClick(ok ? dialog->okButton() : dialog->cancelButton(), Qt::LeftButton);
+    if (refused) {
+      QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()) && !qobject_cast<AppDialog *>(app.overlay().topLayer())->field());
+      auto *why = qobject_cast<AppDialog *>(app.overlay().topLayer());
+      QStringList texts;
+      for (auto *label : why->findChildren<QLabel *>()) texts << label->text();
+      QVERIFY2(texts.contains(S::current().backupNeedsHttps()), qPrintable(texts.join(QStringLiteral(" | "))));
+      QTest::mouseClick(why->okButton(), Qt::LeftButton);
+      // The typed text comes back to be mended; cancelling keeps the stored address.
+      QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()) && qobject_cast<AppDialog *>(app.overlay().topLayer())->field());
+      auto *again = qobject_cast<AppDialog *>(app.overlay().topLayer());
+      QCOMPARE(again->field()->text(), typed);
+      QTest::mouseClick(again->cancelButton(), Qt::LeftButton);
+      QTRY_VERIFY(!app.overlay().topLayer());
+    }
     QTRY_COMPARE(common->backUpDomain(), stored);
     QTRY_COMPARE(page<SettingPage>()->backupValue(), stored.isEmpty() ? S::current().enterIp() : stored);
   }

@@ -25,6 +25,7 @@ struct Accessor
 const Accessor kAccessors[] = {
   {"aboutUs", &S::aboutUs}, {"accountNotEmpty", &S::accountNotEmpty}, {"alipay", &S::alipay}, {"appName", &S::appName},
   {"autoScrollOff", &S::autoScrollOff}, {"autoScrollOn", &S::autoScrollOn}, {"backup", &S::backup}, {"backUpAddress", &S::backUpAddress},
+  {"backupNeedsHttps", &S::backupNeedsHttps},
   {"blackMemberPrefix", &S::blackMemberPrefix}, {"buyTips", &S::buyTips}, {"cancel", &S::cancel}, {"checkUpdate", &S::checkUpdate},
   {"clearLogs", &S::clearLogs}, {"confirm", &S::confirm}, {"confirmClearLogs", &S::confirmClearLogs}, {"connectOff", &S::connectOff}, {"connectFailed", &S::connectFailed},
   {"connectOn", &S::connectOn}, {"contactShort", &S::contactShort}, {"copy", &S::copy}, {"copyAllLogs", &S::copyAllLogs},
@@ -103,7 +104,7 @@ private slots:
     for (const Accessor &a : kAccessors)
       keys.append(QLatin1String(a.key));
     keys.sort();
-    QCOMPARE(keys.size(), 131);
+    QCOMPARE(keys.size(), 132);
     QCOMPARE(keys.removeDuplicates(), 0);
     // Only the units after a count are empty, in English: "Devices 3", but "设备数量 3台".
     const QStringList emptyInEnglish{QStringLiteral("deviceUnit"), QStringLiteral("peopleUnit")};

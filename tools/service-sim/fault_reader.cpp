@@ -1,6 +1,7 @@
 #include "fault_reader.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +12,8 @@ using Fault = ServiceSimulator::Fault;
 const std::pair<Fault::Kind, const char *> kKinds[] = {
     {Fault::Delay, "delay"},          {Fault::Hang, "hang"},       {Fault::Close, "close"},     {Fault::Status, "status"},
     {Fault::PlainJson, "plain-json"}, {Fault::Garbage, "garbage"}, {Fault::Code401, "code401"}, {Fault::CodeMinus1, "code-1"}, {Fault::Refusal, "refusal"}, {Fault::Body, "body"},
-    {Fault::Truncated, "truncated"}, {Fault::Huge, "huge"},
+    {Fault::Truncated, "truncated"}, {Fault::Huge, "huge"}, {Fault::HugeStream, "huge-stream"}, {Fault::Trickle, "trickle"},
+    {Fault::Redirect, "redirect"},
 };
 
 // The argument rules shared by both forms.
@@ -27,6 +29,14 @@ bool checkFault(const QString &path, const Fault &fault, QString *error)
   }
   if (fault.kind == Fault::Delay && fault.delayMs < 0) {
     *error = QStringLiteral("delay needs a number of milliseconds");
+    return false;
+  }
+  if (fault.kind == Fault::Redirect && !QUrl(fault.msg).isValid()) {
+    *error = QStringLiteral("redirect needs its Location, an absolute address, as \"msg\"");
+    return false;
+  }
+  if (fault.kind == Fault::Redirect && fault.status != 0 && (fault.status < 300 || fault.status > 399)) {
+    *error = QStringLiteral("a redirect's status is from 300 to 399, not %1").arg(fault.status);
     return false;
   }
   if (fault.count == 0 || fault.count < -1) {
@@ -62,7 +72,7 @@ std::optional<FaultReader::Parsed> FaultReader::fromOption(const QString &text, 
     return std::nullopt;
   }
   static const QRegularExpression pattern(
-      QStringLiteral("^(delay|hang|close|status|plain-json|garbage|code401|code-1)(?::(\\d+))?(?:x(\\d+))?$"));
+      QStringLiteral("^(delay|hang|close|status|plain-json|garbage|code401|code-1|trickle|huge|huge-stream|redirect)(?::(\\S+?))?(?:x(\\d+))?$"));
   const QString right = text.mid(eq + 1);
   const QRegularExpressionMatch m = pattern.match(right);
   if (!m.hasMatch()) {
@@ -73,13 +83,22 @@ std::optional<FaultReader::Parsed> FaultReader::fromOption(const QString &text, 
   parsed.path = text.left(eq);
   parsed.fault.kind = *kindFromName(m.captured(1));
   const bool hasArg = m.hasCaptured(2) && !m.captured(2).isEmpty();
-  const bool wantsArg = parsed.fault.kind == Fault::Delay || parsed.fault.kind == Fault::Status;
-  if (hasArg != wantsArg) {
+  const bool wantsArg = parsed.fault.kind == Fault::Delay || parsed.fault.kind == Fault::Status || parsed.fault.kind == Fault::Redirect;
+  const bool mayHaveArg = wantsArg || parsed.fault.kind == Fault::Trickle;
+  if (hasArg ? !mayHaveArg : wantsArg) {
     *error = wantsArg ? QStringLiteral("%1 needs an argument (%1:N)").arg(m.captured(1))
                       : QStringLiteral("%1 takes no argument").arg(m.captured(1));
     return std::nullopt;
   }
-  if (parsed.fault.kind == Fault::Delay) parsed.fault.delayMs = m.captured(2).toInt();
+  const bool numeric = parsed.fault.kind != Fault::Redirect;
+  bool isNumber = true;
+  if (hasArg && numeric) m.captured(2).toInt(&isNumber);
+  if (!isNumber) {
+    *error = QStringLiteral("%1 takes a number (%1:N)").arg(m.captured(1));
+    return std::nullopt;
+  }
+  if (parsed.fault.kind == Fault::Delay || parsed.fault.kind == Fault::Trickle) parsed.fault.delayMs = m.captured(2).toInt();
+  if (parsed.fault.kind == Fault::Redirect) parsed.fault.msg = m.captured(2);
   if (parsed.fault.kind == Fault::Status) parsed.fault.status = m.captured(2).toInt();
   if (m.hasCaptured(3) && !m.captured(3).isEmpty()) parsed.fault.count = m.captured(3).toInt();
   if (!checkFault(parsed.path, parsed.fault, error)) return std::nullopt;

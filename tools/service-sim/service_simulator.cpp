@@ -94,6 +94,54 @@ void writeTruncated(const QPointer<QTcpSocket> &socket, const SimReply &reply)
   });
 }
 
+// The whole reply one byte at a time, its length announced at once: every byte restarts a
+// client's idle limit, so only a limit on the whole exchange ends it.
+void writeTrickle(const QPointer<QTcpSocket> &socket, const SimReply &reply, int pauseMs)
+{
+  if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\n";
+  head += "Content-Type: " + reply.contentType + "\r\n";
+  head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+  socket->write(head);
+  auto *timer = new QTimer(socket);
+  timer->setTimerType(Qt::PreciseTimer);
+  auto sent = std::make_shared<qsizetype>(0);
+  QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = reply.body] {
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState || *sent >= body.size()) {
+      timer->deleteLater();
+      return;
+    }
+    socket->write(body.mid((*sent)++, 1));
+  });
+  timer->start(pauseMs > 0 ? pauseMs : 200);
+}
+
+// A head with no length and the connection to be closed, then bytes of filler in pieces, as a
+// server streams a body it does not measure; the connection closes after the last piece.
+void writeStream(const QPointer<QTcpSocket> &socket, qsizetype bytes)
+{
+  if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
+  socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n\r\n");
+  auto left = std::make_shared<qsizetype>(bytes);
+  auto *timer = new QTimer(socket);
+  QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, left] {
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+      timer->deleteLater();
+      return;
+    }
+    if (*left <= 0) {
+      timer->deleteLater();
+      socket->disconnectFromHost();
+      return;
+    }
+    if (socket->bytesToWrite() > 1024 * 1024) return; // the client reads slower than this writes
+    const qsizetype piece = std::min<qsizetype>(*left, 64 * 1024);
+    socket->write(QByteArray(piece, 'x'));
+    *left -= piece;
+  });
+  timer->start(0);
+}
+
 // The hostile service's way with one value (see Hostility).
 Json spoil(const Json &value, ServiceSimulator::Hostility how)
 {
@@ -395,6 +443,16 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
     case Fault::Refusal:
       answer = faultEnvelope(refusedCode, fault->msg);
       break;
+    case Fault::HugeStream:
+      writeStream(responder.socket(), fault->hugeBytes);
+      return;
+    case Fault::Redirect: {
+      const QPointer<QTcpSocket> socket = responder.socket();
+      if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
+      const QByteArray status = QByteArray::number(fault->status ? fault->status : 307);
+      socket->write("HTTP/1.1 " + status + " Moved\r\nLocation: " + fault->msg.toUtf8() + "\r\nContent-Length: 0\r\n\r\n");
+      return;
+    }
     case Fault::Body:
       reply.body = fault->msg.toUtf8();
       reply.contentType = "text/plain; charset=utf-8";
@@ -403,6 +461,7 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
     case Fault::Delay:
     case Fault::PlainJson:
     case Fault::Truncated:
+    case Fault::Trickle:
       answer = _state->answer(request);
       break;
     case Fault::Huge:
@@ -454,6 +513,10 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
   }
   if (fault && fault->kind == Fault::Truncated) {
     writeTruncated(responder.socket(), reply);
+    return;
+  }
+  if (fault && fault->kind == Fault::Trickle) {
+    writeTrickle(responder.socket(), reply, fault->delayMs);
     return;
   }
   send(std::move(responder), reply, fault && fault->kind == Fault::Delay ? fault->delayMs : 0);

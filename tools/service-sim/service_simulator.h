@@ -33,9 +33,11 @@ struct SimReply;
 // reply key pair; an unknown path gets HTTP 404.
 //
 // Faults: one per path (setFault replaces it; a count of 0 removes it). Every request is
-// recorded, faulty or not; Delay, PlainJson, Truncated and Huge do the request's work (the
-// last two then spoil its reply: half of the body and a closed connection, or a msg of 20 MB),
-// the other kinds replace its work, so the state does not change. Note for Close: QNetworkAccessManager
+// recorded, faulty or not; Delay, PlainJson, Truncated, Huge and Trickle do the request's work
+// (the last three then spoil its reply: half of the body and a closed connection, a msg of
+// 20 MB, or the whole reply one byte at a time, its length announced), the other kinds replace
+// its work, so the state does not change (HugeStream: 20 MB of filler with no length; Redirect:
+// a 307 elsewhere). Note for Close: QNetworkAccessManager
 // silently repeats an idempotent request (GET) up to twice when its connection closes before
 // a reply, so a GET fails only when the fault covers three attempts in a row (a POST fails at
 // once).
@@ -46,18 +48,21 @@ class ServiceSimulator : public QObject
 public:
   struct Fault
   {
-    enum Kind { Delay, Hang, Close, Status, PlainJson, Garbage, Code401, CodeMinus1, Refusal, Body, Truncated, Huge };
+    enum Kind { Delay, Hang, Close, Status, PlainJson, Garbage, Code401, CodeMinus1, Refusal, Body, Truncated, Huge, HugeStream, Trickle, Redirect };
     Kind kind = Delay;
     int status = 0;  // Status: the HTTP status to answer with (body: a plain error envelope)
-    int delayMs = 0; // Delay: answer normally after this many ms
+    int delayMs = 0; // Delay: answer normally after this many ms; Trickle: the pause between two bytes (200 ms when 0)
     int count = -1;  // how many requests it applies to; -1 = until cleared
     // The Content-Type of the faulty reply when not empty ("application/json" makes a
     // PlainJson envelope arrive as a JSON object rather than as text).
     QByteArray contentType;
     // Refusal: the envelope's msg (code 1), as the service words a refusal. Body: the whole
-    // reply body, sent as it is (text/plain), such as an envelope in the clear.
+    // reply body, sent as it is (text/plain), such as an envelope in the clear. Redirect: the
+    // Location, an absolute address (status 307 unless status says otherwise).
     QString msg;
-    // Huge: the envelope's msg padded to this many bytes (the reply's data as usual).
+    // Huge: the envelope's msg padded to this many bytes (the reply's data as usual), the
+    // length announced. HugeStream: this many bytes of filler after a head with no length,
+    // the end of the body being the end of the connection.
     qsizetype hugeBytes = 20 * 1024 * 1024;
   };
   struct Request
