@@ -86,6 +86,10 @@ struct Column
   int networkFailures;        // the client's count of network failures afterwards
   bool rejectsSession;        // the stored session is dropped and a new one asked for
   bool probeSucceeds;         // for "/app/config": the base-URL probe still takes the reply
+  // The service takes a while to make a reply of several MB (longer under the sanitizers): the
+  // client's own receive limit rather than the tests' 400 ms, so that every attempt gets as far
+  // as the size cap.
+  bool slowReply = false;
 };
 
 Fault make(Fault::Kind kind, int status = 0, QByteArray contentType = {})
@@ -138,8 +142,8 @@ QList<Column> columns()
       {"JSON object", make(Fault::PlainJson, 0, "application/json"), "type error", 0, false, true},
       {"truncated", make(Fault::Truncated), "connection error", 1, false, false},
       {"trickle", trickle(), "receive timeout", 1, false, false},
-      {"6 MB announced", huge(Fault::Huge, 6 * 1024 * 1024), "reply too large", 1, false, false},
-      {"64 MB unannounced", huge(Fault::HugeStream, 64 * 1024 * 1024), "reply too large", 1, false, false},
+      {"4.5 MB announced", huge(Fault::Huge, 4608 * 1024), "reply too large", 1, false, false, true},
+      {"64 MB unannounced", huge(Fault::HugeStream, 64 * 1024 * 1024), "reply too large", 1, false, false, true},
       {"redirect elsewhere", redirectElsewhere(), "refused", 1, false, false},
   };
 }
@@ -163,9 +167,13 @@ class TestFaultMatrix : public QObject
 
   HttpApi &api() { return _home->api(); }
 
-  void newHome()
+  void newHome(bool slowReply = false)
   {
     HttpApi::Timing timing = SimulatorHome::fastTiming();
+    if (slowReply) {
+      timing.timeouts.receive = timing.reportReceive = 10s;
+      timing.timeouts.total = timing.reportTotal = 30s;
+    }
     _home.reset(); // one home at a time: its end resets the client's state
     _home = std::make_unique<SimulatorHome>(*_sim, timing);
     _sessionsRejected = 0;
@@ -279,7 +287,7 @@ private Q_SLOTS:
     QFETCH(int, column);
     const auto [path, call] = endpoints().at(endpoint);
     const Column col = columns().at(column);
-    newHome();
+    newHome(col.slowReply);
     if (col.fault) _sim->setFault(QString::fromLatin1(path), *col.fault);
     else Global::data().baseApiUrl = _silent->baseUrl();
     const std::optional<QString> token = Global::data().token;

@@ -17,6 +17,7 @@
 #include "logic/user_logic.h"
 #include "model/login_resp.h"
 #include "model/msg_resp.h"
+#include "model/update_resp.h"
 #include "model/user_resp.h"
 #include "service_simulator.h"
 #include "silent_listener.h"
@@ -317,7 +318,7 @@ private Q_SLOTS:
   {
     QTest::addColumn<int>("kind");
     QTest::addColumn<qsizetype>("bytes");
-    QTest::newRow("length announced") << int(Fault::Huge) << qsizetype(6 * 1024 * 1024);
+    QTest::newRow("length announced") << int(Fault::Huge) << qsizetype(4608 * 1024);
     QTest::newRow("no length, ended by the connection") << int(Fault::HugeStream) << qsizetype(64 * 1024 * 1024);
   }
 
@@ -327,14 +328,25 @@ private Q_SLOTS:
   {
     QFETCH(int, kind);
     QFETCH(qsizetype, bytes);
+    // The simulator takes a while to make such a reply (longer under the sanitizers): a receive
+    // limit it cannot miss, so that every attempt gets as far as the cap.
+    HttpApi::Timing timing = SimulatorHome::fastTiming();
+    timing.timeouts.receive = 10s;
+    timing.timeouts.total = 30s;
+    _api = std::make_unique<HttpApi>(timing);
     signInAnonymously();
     Fault f = fault(Fault::Kind(kind));
     f.hugeBytes = bytes;
-    sim()->setFault(QStringLiteral("/v1/user"), f);
+    // A POST: Qt itself sends a GET again when its connection closes early, which would blur
+    // the count of attempts below.
+    const QString path = QStringLiteral("/v1/android/version");
+    sim()->setFault(path, f);
+    const int before = sim()->requestCount(path);
     LogCapture log("velka.http");
     std::optional<std::exception_ptr> huge;
     std::optional<std::exception_ptr> other;
-    QCoro::Task<> first = noteOutcome(api().get<UserResp>(QStringLiteral("/v1/user")), &huge);
+    const Json check{{"appVersion", "1.0.0"}, {"appBuild", 100}, {"flavor", "windows"}, {"osType", "windows"}};
+    QCoro::Task<> first = noteOutcome(api().post<UpdateResp>(path, check), &huge);
     QCoro::Task<> second = noteOutcome(api().get<MsgResp>(QStringLiteral("/app/message/list")), &other);
     QTRY_VERIFY_WITH_TIMEOUT(huge.has_value() && other.has_value(), 15000);
     QVERIFY(!*other);
@@ -342,7 +354,7 @@ private Q_SLOTS:
     QVERIFY(as(*huge, e));
     QCOMPARE(e->kind, TransportError::Kind::TooLarge);
     QVERIFY(e->isNetworkType()); // a domain that sends such replies does not serve the client
-    QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user")), 1);
+    QCOMPARE(sim()->requestCount(path), before + 1);
     QCOMPARE(log.count(QStringLiteral("reply too large")), 1);
     sim()->clearFaults();
     QVERIFY(await(api().get<UserResp>(QStringLiteral("/v1/user"))).id.has_value());

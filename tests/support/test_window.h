@@ -28,7 +28,7 @@ inline std::unique_ptr<MyApp> start(const QString &machine, const QString &langu
     return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"), machine};
   };
   options.user.localeName = [] { return QStringLiteral("en_US"); };
-  options.common = CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}};
+  options.common = CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}};
   // 3-second phase limits: a whole window under test, with other suites beside it, must not lose
   // a reply to the limit (the client drops some failures silently, as it should).
   options.http = SimulatorHome::quickTiming();

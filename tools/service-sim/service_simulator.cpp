@@ -101,14 +101,19 @@ void writeTrickle(const QPointer<QTcpSocket> &socket, const SimReply &reply, int
   if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
   QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\n";
   head += "Content-Type: " + reply.contentType + "\r\n";
-  head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+  head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
   socket->write(head);
   auto *timer = new QTimer(socket);
   timer->setTimerType(Qt::PreciseTimer);
   auto sent = std::make_shared<qsizetype>(0);
   QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = reply.body] {
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState || *sent >= body.size()) {
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
       timer->deleteLater();
+      return;
+    }
+    if (*sent >= body.size()) {
+      timer->deleteLater();
+      socket->disconnectFromHost();
       return;
     }
     socket->write(body.mid((*sent)++, 1));
@@ -450,7 +455,12 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
       const QPointer<QTcpSocket> socket = responder.socket();
       if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
       const QByteArray status = QByteArray::number(fault->status ? fault->status : 307);
-      socket->write("HTTP/1.1 " + status + " Moved\r\nLocation: " + fault->msg.toUtf8() + "\r\nContent-Length: 0\r\n\r\n");
+      // Written past the server (it has no redirect of its own): the connection closes after it,
+      // so that nothing else is read from a connection the server's parser did not answer.
+      socket->write("HTTP/1.1 " + status + " Moved\r\nLocation: " + fault->msg.toUtf8()
+                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      socket->flush();
+      socket->disconnectFromHost();
       return;
     }
     case Fault::Body:
