@@ -139,11 +139,14 @@ QString S::autoScrollOff() const { return text(QT_TRID_NOOP("autoScrollOff")); }
 //% "Auto-scroll on"
 QString S::autoScrollOn() const { return text(QT_TRID_NOOP("autoScrollOn")); }
 
+//% "Back"
+QString S::back() const { return text(QT_TRID_NOOP("back")); }
 //% "Backup address"
 QString S::backup() const { return text(QT_TRID_NOOP("backup")); }
 
 //% "Backup address"
 QString S::backUpAddress() const { return text(QT_TRID_NOOP("backUpAddress")); }
+//% "The backup address must start with https:// (plain http:// only for this computer's own address, such as 127.0.0.1)."
 QString S::backupNeedsHttps() const { return text(QT_TRID_NOOP("backupNeedsHttps")); }
 
 //% "Black Gold, "
@@ -161,6 +164,8 @@ QString S::checkUpdate() const { return text(QT_TRID_NOOP("checkUpdate")); }
 //% "Clear logs"
 QString S::clearLogs() const { return text(QT_TRID_NOOP("clearLogs")); }
 
+//% "Close"
+QString S::close() const { return text(QT_TRID_NOOP("close")); }
 //% "OK"
 QString S::confirm() const { return text(QT_TRID_NOOP("confirm")); }
 
@@ -313,6 +318,8 @@ QString S::menuService() const { return text(QT_TRID_NOOP("menuService")); }
 //% "Free VIP"
 QString S::menuShare() const { return text(QT_TRID_NOOP("menuShare")); }
 
+//% "Minimise"
+QString S::minimise() const { return text(QT_TRID_NOOP("minimise")); }
 //% "Acceleration modes"
 QString S::modeDesc() const { return text(QT_TRID_NOOP("modeDesc")); }
 

@@ -31,6 +31,7 @@ public:
   QString appName() const;
   QString autoScrollOff() const;
   QString autoScrollOn() const;
+  QString back() const;
   QString backup() const;
   QString backUpAddress() const;
   QString backupNeedsHttps() const;
@@ -39,6 +40,7 @@ public:
   QString cancel() const;
   QString checkUpdate() const;
   QString clearLogs() const;
+  QString close() const;
   QString confirm() const;
   QString confirmClearLogs() const;
   QString connectOff() const;
@@ -90,6 +92,7 @@ public:
   QString menuMsg() const;
   QString menuService() const;
   QString menuShare() const;
+  QString minimise() const;
   QString modeDesc() const;
   QString modifyPassword() const;
   QString networkPrefix() const;

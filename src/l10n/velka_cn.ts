@@ -27,6 +27,10 @@
         <source>Auto-scroll on</source>
         <translation>已开启自动滚动</translation>
     </message>
+    <message id="back">
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
     <message id="backup">
         <source>Backup address</source>
         <translation>备用地址</translation>
@@ -58,6 +62,10 @@
     <message id="clearLogs">
         <source>Clear logs</source>
         <translation>清空日志</translation>
+    </message>
+    <message id="close">
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
     <message id="confirm">
         <source>OK</source>
@@ -264,6 +272,10 @@ If you just paid, please wait a moment.</source>
     <message id="menuShare">
         <source>Free VIP</source>
         <translation>免费领会员</translation>
+    </message>
+    <message id="minimise">
+        <source>Minimise</source>
+        <translation>最小化</translation>
     </message>
     <message id="modeDesc">
         <source>Acceleration modes</source>

@@ -27,6 +27,10 @@
         <source>Auto-scroll on</source>
         <translation>Auto-scroll on</translation>
     </message>
+    <message id="back">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
     <message id="backup">
         <source>Backup address</source>
         <translation>Backup address</translation>
@@ -58,6 +62,10 @@
     <message id="clearLogs">
         <source>Clear logs</source>
         <translation>Clear logs</translation>
+    </message>
+    <message id="close">
+        <source>Close</source>
+        <translation>Close</translation>
     </message>
     <message id="confirm">
         <source>OK</source>
@@ -264,6 +272,10 @@ If you just paid, please wait a moment.</translation>
     <message id="menuShare">
         <source>Free VIP</source>
         <translation>Free VIP</translation>
+    </message>
+    <message id="minimise">
+        <source>Minimise</source>
+        <translation>Minimise</translation>
     </message>
     <message id="modeDesc">
         <source>Acceleration modes</source>

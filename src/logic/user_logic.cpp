@@ -32,6 +32,11 @@ Json text(const std::optional<QString> &value)
   return value ? Json(value->toStdString()) : Json();
 }
 
+qint64 steadyMs()
+{
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 } // namespace
 
 UserLogic::UserLogic(HttpApi &api, QObject *parent) : UserLogic(api, Environment{}, parent) {}
@@ -54,6 +59,12 @@ void UserLogic::setUserInfo(const UserResp &userInfo)
 std::optional<qint64> UserLogic::thisDeviceEid() const
 {
   return Global::data().userInfo.eid;
+}
+
+bool UserLogic::isThisDevice(const UserSessionData &session) const
+{
+  const std::optional<qint64> eid = session.device ? session.device->eid : std::nullopt;
+  return eid && eid == thisDeviceEid();
 }
 
 QString UserLogic::knownPassword() const
@@ -227,11 +238,12 @@ void UserLogic::regUsername(const QString &username, const QString &password, bo
     if (UiHost *host = NavKey::ui()) host->toast(s.passwordRequired());
     return;
   }
-  if (!_canSubmit) return;
-  _canSubmit = false;
-  QTimer::singleShot(500, this, [this] { _canSubmit = true; });
+  const QString loginType = signIn ? QStringLiteral("username") : QStringLiteral("reg");
+  const qint64 now = _environment.nowMs ? _environment.nowMs() : steadyMs();
+  if (const auto last = _lastSubmitMs.constFind(loginType); last != _lastSubmitMs.cend() && now - *last < 500) return;
+  _lastSubmitMs.insert(loginType, now);
   runDetached(lcUser, signIn ? "signing in" : "signing up",
-              _login(signIn ? QStringLiteral("username") : QStringLiteral("reg"), username, password,
+              _login(loginType, username, password,
                      Global::data().userDevice.flavor.value_or(QString()), password));
 }
 
@@ -283,7 +295,7 @@ QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
   const QString message = QStringLiteral("ID\n") + eid + QStringLiteral("\n\n系统型号\n") + device.osName.value_or(QString()) + QLatin1Char(' ')
                           + device.osVersion.value_or(QString());
 
-  if (device.eid == Global::data().userInfo.eid) {
+  if (isThisDevice(session)) {
     UiHost::Alert dialog{s.logoutAccount(), message, s.confirm(), s.cancel(), true};
     const bool ok = co_await host->alert(std::move(dialog));
     if (!ok || !self) co_return;
@@ -327,6 +339,7 @@ void UserLogic::modifyPassword(const QString &newPassword)
 
 QCoro::Task<> UserLogic::_modifyPassword(QString newPassword)
 {
+  QPointer<UserLogic> self(this);
   if (newPassword.isEmpty()) {
     if (UiHost *host = NavKey::ui()) host->toast(S::current().passwordRequired());
     co_return;
@@ -337,7 +350,16 @@ QCoro::Task<> UserLogic::_modifyPassword(QString newPassword)
     body["oldPassword"] = Global::data().password.toStdString();
     body["password"] = newPassword.toStdString();
     co_await _api.post<std::optional<QString>>(QStringLiteral("/v1/user/set_password"), body);
-    Global::data().password = newPassword;
+    // Saved at once: the next change sends it as the old password, and a quit right after must
+    // not lose it. The account page reveals the service's copy first: it is stale now.
+    GlobalData &data = Global::data();
+    data.password = newPassword;
+    if (data.userInfo.realPassword) data.userInfo.realPassword = newPassword;
+    Global::saveProfile();
+    if (self && _userInfo.realPassword) {
+      _userInfo.realPassword = newPassword;
+      Q_EMIT changed();
+    }
     if (UiHost *host = NavKey::ui()) {
       host->dismissLoading();
       host->toast(S::current().setSuccess());

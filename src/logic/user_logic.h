@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -31,6 +32,8 @@ public:
     // The pause before the second new session in a row after rejections (doubling up to 64
     // times this; see sessionRejected).
     std::chrono::milliseconds renewalPause{1000};
+    // A monotonic clock in ms for the double-submit guard; a steady clock when empty.
+    std::function<qint64()> nowMs;
   };
 
   explicit UserLogic(HttpApi &api, QObject *parent = nullptr);
@@ -40,13 +43,15 @@ public:
   void setUserInfo(const UserResp &userInfo);
   const UserSessionResp &userSession() const { return _userSession; }
   void setUserSession(const UserSessionResp &session);
-  bool canSubmit() const { return _canSubmit; }
   // Signed in with an account: any status but 0 (the device account), an absent one included.
   bool isSignedIn() const { return _userInfo.status != 0; }
   // This computer's description as the service knows it (the version lines of the about page).
   const DeviceResp &device() const;
   // The device number of this computer's session: a listed session with it is this device.
   std::optional<qint64> thisDeviceEid() const;
+  // Whether the session is this computer's: its device number equals this device's. A session
+  // without one is never this device (removing it must not sign this one out).
+  bool isThisDevice(const UserSessionData &session) const;
   // The password the account page reveals: the service's, else the one stored at sign-in.
   QString knownPassword() const;
 
@@ -98,7 +103,9 @@ private:
   Environment _environment;
   UserResp _userInfo;
   UserSessionResp _userSession;
-  bool _canSubmit = true;
+  // The double-submit guard: when each form (sign-in, sign-up) was last submitted. A second
+  // submission of the same form within 500 ms is ignored; another form is not held up.
+  QHash<QString, qint64> _lastSubmitMs;
   bool _deviceLoginInFlight = false;
   int _rejectionsInARow = 0;
   QTimer *_renewal; // the paced new session after repeated rejections

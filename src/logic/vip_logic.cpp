@@ -114,6 +114,13 @@ QCoro::Task<> VipLogic::_pay(QString payType)
 QString VipLogic::_formatPrice(std::optional<double> price)
 {
   if (!price) return {};
+  // The service's number as it came: infinity, NaN or a price no plan has (and whose cast to
+  // an integer would be undefined) is shown as a dash.
+  constexpr double kHighestPrice = 1e9;
+  if (!std::isfinite(*price) || *price < 0 || *price > kHighestPrice) {
+    qCWarning(lcVip) << "a plan's price is not a price; shown as \"-\":" << *price;
+    return QStringLiteral("-");
+  }
   if (std::trunc(*price) == *price) return QString::number(qint64(*price));
   return QString::number(*price, 'f', 2);
 }

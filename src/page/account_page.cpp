@@ -34,6 +34,7 @@ QString colourSheet(const QColor &colour)
 QLabel *textLabel(const QString &text, double size, const QColor &colour, int weight = QFont::Normal, QWidget *parent = nullptr)
 {
   auto *label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText); // names, passwords and the service's texts are never markup
   label->setFont(Scale::font(size, weight));
   label->setStyleSheet(colourSheet(colour));
   return label;
@@ -395,8 +396,7 @@ void AccountPage::_rebuild()
   const QList<UserSessionData> sessions = sortedSessions(*list, self);
   for (qsizetype i = 0; i < sessions.size(); ++i) {
     if (i > 0) _deviceRows->addWidget(dividerLine(_style.divider, Scale::w(62)));
-    const std::optional<qint64> eid = sessions[i].device ? sessions[i].device->eid : std::nullopt;
-    _deviceRows->addWidget(_deviceTile(sessions[i], self && eid == self));
+    _deviceRows->addWidget(_deviceTile(sessions[i], user->isThisDevice(sessions[i])));
   }
 }
 

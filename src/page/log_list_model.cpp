@@ -59,3 +59,8 @@ QVariant LogListModel::data(const QModelIndex &index, int role) const
     return {};
   }
 }
+
+Qt::ItemFlags LogListModel::flags(const QModelIndex &index) const
+{
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::NoItemFlags;
+}

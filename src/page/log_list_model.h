@@ -36,6 +36,9 @@ public:
 
   int rowCount(const QModelIndex &parent = QModelIndex()) const override;
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  // Editable only so that the view opens an entry as read-only text for selecting words in it;
+  // nothing is ever written back.
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
   struct Row

@@ -1,10 +1,14 @@
 #include "page/log_viewer_page.h"
 
 #include <QEasingCurve>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -12,6 +16,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
+#include <functional>
 
 #include "common/detached_task.h"
 #include "common/ui_host.h"
@@ -35,12 +42,80 @@ constexpr int kTextFlags = Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop;
 
 // The list lays itself out on its next turn of the event loop; the viewer needs the layout at
 // once to scroll to the end, or back to the entry that was on top.
+//
+// Copying: Ctrl+C and the context menu's Copy take every selected entry, oldest first (Qt's
+// own Ctrl+C takes only the current one). Words inside one entry: a double click (or F2)
+// opens it as read-only text, where the usual selection and Ctrl+C work.
 class EntryList : public QListView
 {
 public:
-  using QListView::QListView;
+  EntryList(std::function<void(const QString &)> copy, QWidget *parent) : QListView(parent), _copy(std::move(copy)) {}
   using QListView::rectForIndex;
   void layoutNow() { executeDelayedItemsLayout(); }
+
+  QString selectedText() const
+  {
+    QModelIndexList rows = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList texts;
+    for (const QModelIndex &index : rows) texts << index.data().toString();
+    return texts.join(QLatin1Char('\n'));
+  }
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override
+  {
+    if (event->matches(QKeySequence::Copy)) {
+      if (const QString text = selectedText(); !text.isEmpty()) _copy(text);
+      event->accept();
+      return;
+    }
+    QListView::keyPressEvent(event);
+  }
+
+  void contextMenuEvent(QContextMenuEvent *event) override
+  {
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("logListMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(S::current().copy());
+    copy->setEnabled(!selectedText().isEmpty());
+    connect(copy, &QAction::triggered, this, [this] { _copy(selectedText()); });
+    menu->popup(event->globalPos());
+  }
+
+private:
+  std::function<void(const QString &)> _copy;
+};
+
+// One entry opened for reading: its text, selectable, never changed.
+class EntryEditor : public QPlainTextEdit
+{
+public:
+  explicit EntryEditor(QWidget *parent) : QPlainTextEdit(parent)
+  {
+    setObjectName(QStringLiteral("logEntryText"));
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setWordWrapMode(QTextOption::WrapAnywhere);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(0);
+  }
+
+protected:
+  // Qt's own menu would speak English in every language.
+  void contextMenuEvent(QContextMenuEvent *event) override
+  {
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("logEntryMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copyAction = menu->addAction(S::current().copy());
+    copyAction->setEnabled(textCursor().hasSelection());
+    connect(copyAction, &QAction::triggered, this, &QPlainTextEdit::copy);
+    menu->popup(event->globalPos());
+  }
 };
 
 // One entry: wrapped to the list's width in its tone's colour, as tall as its text.
@@ -59,6 +134,32 @@ public:
       return metrics.boundingRect(QRect(0, 0, width, 1 << 20), kTextFlags, text).height();
     });
     return {width + 2 * padding(), height + 2 * padding()};
+  }
+
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &) const override
+  {
+    auto *editor = new EntryEditor(parent);
+    editor->setFont(option.font);
+    editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; selection-background-color: %2; padding: %3px; }")
+                              .arg(AppStyle::css(_style.background), AppStyle::css(_style.selection))
+                              .arg(padding()));
+    return editor;
+  }
+
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override
+  {
+    auto *text = static_cast<EntryEditor *>(editor);
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::Text, index.data(Qt::ForegroundRole).value<QColor>());
+    text->setPalette(palette);
+    if (text->toPlainText() != index.data().toString()) text->setPlainText(index.data().toString());
+  }
+
+  void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {} // read only
+
+  void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+  {
+    editor->setGeometry(option.rect);
   }
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -111,7 +212,7 @@ LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &sty
   column->setSpacing(0);
   column->addWidget(_appBar);
 
-  auto *list = new EntryList(this);
+  auto *list = new EntryList([this](const QString &text) { _app.ui().setClipboard(text); }, this);
   _list = list;
   _list->setObjectName(QStringLiteral("logList"));
   _list->setAccessibleName(s.debugLogTitle());
@@ -121,6 +222,7 @@ LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &sty
   _list->setFont(Scale::font(mono, _style.fontSize));
   _list->setFrameShape(QFrame::NoFrame);
   _list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  _list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _list->setResizeMode(QListView::Adjust);

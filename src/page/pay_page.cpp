@@ -22,6 +22,7 @@ namespace {
 QLabel *textLabel(const QString &text, double size, const QColor &colour, int weight, QWidget *parent)
 {
   auto *label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText); // the plan's texts come from the service
   label->setFont(Scale::font(size, weight));
   label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppStyle::css(colour)));
   return label;

@@ -195,7 +195,9 @@ void SharePage::_refresh()
   _longTime->setText(Membership::shareLongTime(user));
 
   _shareUrl = user.eid ? _app.commonLogic()->h5Domain() + QStringLiteral("/share?eid=") + QString::number(*user.eid) : QString();
-  _shareText = config.guideCloseText;
+  // The service's invitation text, its "%url" standing for the address; without one (the
+  // default) the address alone, so that "Share link" never hands over an empty text.
+  _shareText = config.guideCloseText.trimmed().isEmpty() ? _shareUrl : config.guideCloseText;
   _shareText.replace(QStringLiteral("%url"), _shareUrl);
   const bool canShare = !_shareUrl.isEmpty();
   for (SectionCard *row : {_linkRow, _qrRow}) {

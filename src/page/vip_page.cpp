@@ -96,12 +96,16 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
   auto *priceRow = new QHBoxLayout();
   priceRow->setSpacing(Scale::w(4));
   priceRow->addStretch(1);
+  // The plan's texts come from the service: never read as markup.
   auto *unit = new QLabel(unitText, this);
+  unit->setTextFormat(Qt::PlainText);
+  unit->setObjectName(QStringLiteral("planUnit"));
   unit->setFont(Scale::font(16, QFont::DemiBold));
   unit->setStyleSheet(colourSheet(style.price));
   priceRow->addWidget(unit, 0, Qt::AlignBottom);
   auto *amount = new QLabel(price, this);
   amount->setObjectName(QStringLiteral("planPrice"));
+  amount->setTextFormat(Qt::PlainText);
   amount->setFont(Scale::font(34, QFont::Bold));
   amount->setStyleSheet(colourSheet(style.price));
   priceRow->addWidget(amount, 0, Qt::AlignBottom);
@@ -125,6 +129,7 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
     _ribbon = new QLabel(DisplayText::bounded(discount, 1, 24), this);
     QLabel *ribbon = _ribbon;
     ribbon->setObjectName(QStringLiteral("planRibbon"));
+    ribbon->setTextFormat(Qt::PlainText);
     ribbon->setFont(Scale::font(14, QFont::Bold));
     const int radius = int(AppStyle::sectionCard().radius); // the card's own corner
     ribbon->setStyleSheet(QStringLiteral("color: %1; background: %2; border-top-right-radius: %3px; border-bottom-left-radius: %3px;"

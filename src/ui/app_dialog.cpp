@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ui/app_style.h"
 #include "ui/scale.h"
@@ -59,13 +62,16 @@ AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(windo
     connect(_field, &QLineEdit::returnPressed, this, [this] { finish(accepted); });
     layout->addWidget(_field);
   } else if (!options.content.isEmpty()) {
-    auto *content = new QLabel(options.content, box);
+    auto *content = new QLabel(options.content);
     content->setObjectName(QStringLiteral("dialogContent"));
     content->setFont(Scale::font(24));
     content->setWordWrap(true);
     content->setTextFormat(Qt::PlainText);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(content);
+    // The card never grows past the window (ModalLayer bounds it): a long message, such as the
+    // notes of a forced update, scrolls there while the title and the buttons stay in view.
+    _body = new DialogBody(content, box->maximumWidth() - layout->contentsMargins().left() - layout->contentsMargins().right(), box);
+    layout->addWidget(_body, 1);
   }
 
   auto *buttons = new QHBoxLayout();
@@ -89,6 +95,29 @@ AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(windo
   buttons->addWidget(_ok);
   layout->addLayout(buttons);
   box->adjustSize();
+}
+
+DialogBody::DialogBody(QLabel *content, int width, QWidget *parent) : QScrollArea(parent), _content(content), _width(width)
+{
+  setObjectName(QStringLiteral("dialogBody"));
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidgetResizable(true);
+  setWidget(content);
+  viewport()->setAutoFillBackground(false); // the card shows through
+  content->setAutoFillBackground(false);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize DialogBody::sizeHint() const
+{
+  // The whole message at the card's width; the layout takes less when the card is bounded.
+  return QSize(_width, _content->heightForWidth(_width));
+}
+
+QSize DialogBody::minimumSizeHint() const
+{
+  return QSize(_width, std::min(_content->heightForWidth(_width), 3 * _content->fontMetrics().lineSpacing()));
 }
 
 QWidget *AppDialog::initialFocus() const

@@ -4,8 +4,25 @@
 
 #include "ui/modal_layer.h"
 
+#include <QScrollArea>
+
+class QLabel;
 class QLineEdit;
 class QPushButton;
+
+// A dialog's message at the card's width, scrolling when the card cannot show it whole.
+class DialogBody : public QScrollArea
+{
+  Q_OBJECT
+public:
+  DialogBody(QLabel *content, int width, QWidget *parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+private:
+  QLabel *_content;
+  int _width;
+};
 
 // The window's dialog in one style: a title, a message or a one-line text field, and OK with
 // an optional Cancel. Results: accepted (OK), rejected (Cancel) or ModalLayer::dismissed.
@@ -38,12 +55,14 @@ public:
   QLineEdit *field() const { return _field; }
   QPushButton *okButton() const { return _ok; }
   QPushButton *cancelButton() const { return _cancel; }
+  DialogBody *body() const { return _body; } // null for a text input or no message
 
 protected:
   QWidget *initialFocus() const override;
 
 private:
   QLineEdit *_field = nullptr;
+  DialogBody *_body = nullptr;
   QPushButton *_ok = nullptr;
   QPushButton *_cancel = nullptr;
 };

@@ -5,6 +5,7 @@
 
 ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
 {
+  setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 

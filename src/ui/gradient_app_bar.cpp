@@ -9,6 +9,7 @@
 
 #include "common/nav_key.h"
 #include "common/ui_host.h"
+#include "l10n/s.h"
 #include "ui/app_style.h"
 #include "ui/navigator.h"
 #include "ui/scale.h"
@@ -16,11 +17,6 @@
 namespace {
 constexpr int kTitleRow = 56;
 constexpr int kBackSlot = 56;
-
-QString backText()
-{
-  return QStringLiteral("Back");
-}
 } // namespace
 
 GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, const AppStyle::BarStyle &style, QWidget *parent)
@@ -39,8 +35,8 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, const AppS
   row->setSpacing(0);
   _back->setFixedSize(kBackSlot, kTitleRow);
   _back->setText(QStringLiteral("←"));
-  _back->setToolTip(backText());
-  _back->setAccessibleName(backText());
+  _back->setToolTip(S::current().back());
+  _back->setAccessibleName(S::current().back());
   _back->setCursor(Qt::PointingHandCursor);
   _back->setFont(Scale::font(29));
   _back->setStyleSheet(_buttonSheet);

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "ui/modal_focus.h"
+#include "ui/scale.h"
 
 ModalLayer::ModalLayer(QWidget *window, bool dismissible, const AppStyle::DialogStyle &style)
     : QWidget(window), _style(style), _card(new QWidget(this)), _focus(new ModalFocus(this)), _dismissible(dismissible)
@@ -48,7 +49,11 @@ QRect ModalLayer::cardGeometry() const
   QSize size = _card->sizeHint().expandedTo(_card->minimumSize()).boundedTo(_card->maximumSize());
   size.setWidth(std::min(size.width(), width()));
   if (_card->hasHeightForWidth()) size.setHeight(std::max(size.height(), _card->heightForWidth(size.width())));
-  return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+  // Never taller than the window (less a margin): what does not fit scrolls inside the card,
+  // and its buttons stay in view. The card's own minimum still holds in a tiny window.
+  const int margin = Scale::h(24);
+  size.setHeight(std::max(std::min(size.height(), height() - 2 * margin), _card->minimumSizeHint().height()));
+  return QRect(QPoint((width() - size.width()) / 2, std::max(0, (height() - size.height()) / 2)), size);
 }
 
 void ModalLayer::paintEvent(QPaintEvent *)

@@ -169,7 +169,17 @@ QString PCLayoutView::_getRouteFromType(const QString &type)
 void PCLayoutView::_onTap(const QString &type)
 {
   const QString route = _getRouteFromType(type);
-  if (!route.isEmpty() && route == _routeName) return; // the page shown: no reload, no history entry
+  if (!route.isEmpty() && route == _routeName) {
+    // The page shown: no history entry. Messages opened some other way (the announcement) still
+    // carry the unread mark: pressing them marks them seen and loads the list, as opening does.
+    if (type == QLatin1String("msg")) {
+      if (CommonLogic *common = _app.commonLogic(); common && common->hasNewMessage()) {
+        common->toMessage();
+        common->getMessageList();
+      }
+    }
+    return;
+  }
   if (type == QLatin1String("service")) {
     _openSupport();
     return;

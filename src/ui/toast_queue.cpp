@@ -28,6 +28,7 @@ void ToastQueue::_next()
   auto *label = new QLabel(text, _window);
   _label = label;
   label->setObjectName(QStringLiteral("toast"));
+  label->setTextFormat(Qt::PlainText); // a toast carries the service's refusals
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);

@@ -19,6 +19,9 @@ UserCardView::UserCardView(const AppStyle::UserCardStyle &style, QWidget *parent
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(Scale::w(16), Scale::w(18), Scale::w(12), Scale::w(16));
   column->setSpacing(Scale::w(8));
+  // The user's name and number as text, never as markup.
+  _name->setTextFormat(Qt::PlainText);
+  _id->setTextFormat(Qt::PlainText);
   _name->setFont(Scale::font(20, QFont::Bold));
   _name->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(_style.name)));
   _name->setAttribute(Qt::WA_TransparentForMouseEvents);

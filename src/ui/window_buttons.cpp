@@ -1,25 +1,16 @@
 #include "ui/window_buttons.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+
+#include <utility>
 
 #include "l10n/s.h"
 #include "ui/window_button.h"
 
-namespace {
-// The toolkit's own words for the two buttons; the interface's tables do not have them.
-QString minimiseText()
-{
-  return S::localeName() == QLatin1String("en") ? QStringLiteral("Minimise") : QStringLiteral("最小化");
-}
-QString closeText()
-{
-  return S::localeName() == QLatin1String("en") ? QStringLiteral("Close") : QStringLiteral("关闭");
-}
-} // namespace
-
 WindowButtons::WindowButtons(Actions actions, QWidget *parent)
-    : QWidget(parent), _minimise(new WindowButton(WindowButton::Symbol::minimise, minimiseText(), AppStyle::windowButton(), this)),
-      _close(new WindowButton(WindowButton::Symbol::close, closeText(), AppStyle::windowButton(), this))
+    : QWidget(parent), _minimise(new WindowButton(WindowButton::Symbol::minimise, S::current().minimise(), AppStyle::windowButton(), this)),
+      _close(new WindowButton(WindowButton::Symbol::close, S::current().close(), AppStyle::windowButton(), this))
 {
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -32,4 +23,16 @@ WindowButtons::WindowButtons(Actions actions, QWidget *parent)
   connect(_close, &WindowButton::clicked, this, [actions] {
     if (actions.close) actions.close();
   });
+}
+
+void WindowButtons::changeEvent(QEvent *event)
+{
+  // The shell outlives a change of language: its buttons' names follow it.
+  if (event->type() == QEvent::LanguageChange) {
+    for (auto [button, text] : {std::pair{_minimise, S::current().minimise()}, std::pair{_close, S::current().close()}}) {
+      button->setToolTip(text);
+      button->setAccessibleName(text);
+    }
+  }
+  QWidget::changeEvent(event);
 }

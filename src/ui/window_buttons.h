@@ -23,6 +23,9 @@ public:
   WindowButton *minimiseButton() const { return _minimise; }
   WindowButton *closeButton() const { return _close; }
 
+protected:
+  void changeEvent(QEvent *event) override;
+
 private:
   WindowButton *_minimise;
   WindowButton *_close;

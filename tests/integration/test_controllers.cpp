@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "common/global.h"
@@ -145,6 +147,7 @@ class TestControllers : public QObject
   ServiceSimulator *_sim = nullptr;
   std::unique_ptr<Context> _context;
   SilentListener *_silent = nullptr;
+  qint64 _nowMs = 1'000'000; // the account controller's clock (its double-submit guard)
 
   FakeUiHost &ui() { return _context->host; }
   HttpApi &api() { return _home->api(); }
@@ -190,9 +193,11 @@ class TestControllers : public QObject
   // Creates the controllers in the root's order, as on a start with the given machine.
   void start(const QString &machineId = QStringLiteral("machine-A"))
   {
-    _context->user = new UserLogic(api(), environment(machineId));
+    UserLogic::Environment env = environment(machineId);
+    env.nowMs = [this] { return _nowMs; };
+    _context->user = new UserLogic(api(), env);
     _context->vip = new VipLogic(api());
-    _context->common = new CommonLogic(api(), [this] { return initializeLogics(); }, CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}});
+    _context->common = new CommonLogic(api(), [this] { return initializeLogics(); }, CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}});
     wire();
     QTRY_VERIFY(Global::data().token.has_value());
     QTRY_VERIFY(_context->user->userInfo().id.has_value());
@@ -298,8 +303,9 @@ private Q_SLOTS:
     QTRY_COMPARE(ui().toasts.size(), 3); // the service's message
     QCOMPARE(ui().loadingDismissed, 1);
 
-    QTest::qWait(550); // past the double-submit guard
+    _nowMs += 550; // past the double-submit guard
     _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("gold1234"), true);
+    _nowMs += 499;
     _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("gold1234"), true); // within 500 ms: ignored
     QTRY_COMPARE(ui().routes.value(0), QStringLiteral("reset /home"));
     QTRY_COMPARE(_context->user->userInfo().level, 2);
@@ -355,8 +361,8 @@ private Q_SLOTS:
     QTRY_COMPARE(_context->user->userInfo().status, std::optional<qint64>(0)); // the device's own account again
     QCOMPARE(ui().loadingDismissed, ui().loadingShown);
 
-    // The account is gone at the service: signing in to it is refused.
-    QTest::qWait(550); // past the double-submit guard
+    // The account is gone at the service: signing in to it is refused. The guard is the sign-up
+    // form's, not the sign-in's: no time needs to pass.
     _context->user->regUsername(QStringLiteral("newbie"), QStringLiteral("pw-new-1"), true);
     QTRY_COMPARE(ui().toasts, QStringList{QStringLiteral("wrong username or password")});
   }
@@ -439,10 +445,17 @@ private Q_SLOTS:
     _sim->clearFaults();
 
     const QString old = Global::data().password;
+    QVERIFY(_context->user->userInfo().realPassword.has_value()); // the device account's, from the service
     _context->user->modifyPassword(QStringLiteral("new-pass"));
     QTRY_COMPARE(ui().toasts, QStringList{S::current().setSuccess()});
     QCOMPARE(lastBody(QStringLiteral("/v1/user/set_password"))["oldPassword"], Json(old.toStdString()));
     QCOMPARE(Global::data().password, QStringLiteral("new-pass"));
+    QCOMPARE(_context->user->knownPassword(), QStringLiteral("new-pass")); // what the account page reveals
+    // Saved at once: the stored profile, read back, holds the new password.
+    Global::data().password = QStringLiteral("not saved");
+    await(Global::init());
+    QCOMPARE(Global::data().password, QStringLiteral("new-pass"));
+    QCOMPARE(Global::data().userInfo.realPassword, std::optional<QString>(QStringLiteral("new-pass")));
   }
 
   void removingDevices()
@@ -484,6 +497,22 @@ private Q_SLOTS:
     // Now only this device: signing it out sends the logout.
     _context->user->kickDevice(_context->user->userSession().list->first());
     QTRY_COMPARE(lastBody(QStringLiteral("/v1/user/login"))["loginType"], Json("logout"));
+  }
+
+  // A session without a device number is never this device, even when this device has none
+  // either: pressing its red "Remove device" asks to remove it, never to sign out.
+  void aSessionWithoutADeviceNumberIsAnotherDevice()
+  {
+    start();
+    Global::data().userInfo.eid = std::nullopt;
+    UserSessionData session;
+    session.device = DeviceResp();
+    QVERIFY(!_context->user->isThisDevice(session));
+    ui().alertAnswers << false;
+    _context->user->kickDevice(session);
+    QTRY_COMPARE(ui().alerts.size(), 1);
+    QCOMPARE(ui().alerts.first().title, S::current().kickOut());
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v1/user/kick_device")), 0); // cancelled
   }
 
   void updateCheck_data()
@@ -624,6 +653,11 @@ private Q_SLOTS:
     QCOMPARE(VipLogic::_formatPrice(19.9), QStringLiteral("19.90"));
     QCOMPARE(VipLogic::_formatPrice(0.5), QStringLiteral("0.50"));
     QCOMPARE(VipLogic::_formatPrice(std::nullopt), QString());
+    QCOMPARE(VipLogic::_formatPrice(1e9), QStringLiteral("1000000000"));
+    // Not a price: a dash, never what an out-of-range cast makes of it.
+    for (double wrong : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN(), 1e300, 1e10, -5.0})
+      QCOMPARE(VipLogic::_formatPrice(wrong), QStringLiteral("-"));
   }
 
   void groupsLoadAndTheSelectionFollows()

@@ -4,10 +4,12 @@
 #include "app/my_app.h"
 #include "common/log_text.h"
 #include "common/nav_key.h"
+#include "common/ui_host.h"
 #include "data/http_api.h"
 #include "log_capture.h"
 #include "logic/common_logic.h"
 #include "logic/user_logic.h"
+#include "logic/vip_logic.h"
 #include "page/credentials_page.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
@@ -146,6 +148,66 @@ private Q_SLOTS:
 
   // A refusal whose msg forges log lines and runs to a megabyte: the toast shows three lines at
   // most, the log takes one bounded line.
+  void outsideTextIsNeverMarkup_data()
+  {
+    QTest::addColumn<QString>("place");
+    for (const char *place : {"toast", "menu user card", "account page", "plans", "pay page"}) QTest::newRow(place) << QString::fromLatin1(place);
+  }
+
+  // A name, a password or a plan's text that holds markup is shown as the characters it is:
+  // every label that shows it is plain text (Qt's automatic format would render the link, the
+  // picture and the giant font).
+  void outsideTextIsNeverMarkup()
+  {
+    QFETCH(QString, place);
+    // It begins with "<b>" so that a label cut short to its width still shows where it came from.
+    const QString markup = QStringLiteral("<b>x</b><font size=40>big</font><a href=\"https://evil.example\">link</a><img src=\"x.png\">");
+    _app = TestWindow::start(QStringLiteral("machine-markup"));
+    TestWindow::waitForHome(*_app);
+    QTRY_COMPARE(_app->appState().api().pendingRequests(), 0); // nothing the service says replaces the values below
+    UserLogic *user = _app->appState().userLogic();
+    VipLogic *vip = _app->appState().vipLogic();
+    VipData plan;
+    plan.id = 1;
+    plan.title = plan.unit = plan.discount = plan.smallDesc = markup;
+    plan.priceAccount = 20;
+    plan.level = 2;
+    if (place == QLatin1String("toast")) {
+      NavKey::ui()->toast(markup);
+    } else if (place == QLatin1String("menu user card") || place == QLatin1String("account page")) {
+      UserResp info = user->userInfo();
+      info.status = 1;
+      info.username = info.realPassword = markup;
+      user->setUserInfo(info);
+      if (place == QLatin1String("account page")) {
+        _app->navigator().push(QStringLiteral("/account"));
+        QTRY_COMPARE(_app->navigator().currentRoute(), QStringLiteral("/account"));
+        // The password is revealed by the eye.
+        if (auto *eye = _app->findChild<QAbstractButton *>(QStringLiteral("eyeButton"))) QTest::mouseClick(eye, Qt::LeftButton);
+      }
+    } else {
+      vip->setVipList({plan});
+      _app->navigator().push(QStringLiteral("/vip"));
+      QTRY_COMPARE(_app->navigator().currentRoute(), QStringLiteral("/vip"));
+      if (place == QLatin1String("pay page")) {
+        vip->toPay(plan);
+        QTRY_COMPARE(_app->navigator().currentRoute(), QStringLiteral("/pay"));
+      }
+    }
+    QStringList shown;
+    QTRY_VERIFY([&] {
+      shown.clear();
+      for (QLabel *label : _app->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text().contains(QStringLiteral("<b>"))) shown << label->objectName();
+      }
+      return !shown.isEmpty();
+    }());
+    for (QLabel *label : _app->findChildren<QLabel *>()) {
+      if (label->text().contains(QStringLiteral("<b>")))
+        QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(place + QStringLiteral(": ") + label->objectName() + QStringLiteral(" reads markup")));
+    }
+  }
+
   void refusalTextIsBoundedInToastAndLog()
   {
     const QString forged = QStringLiteral("refused\nvelka.user: signed in as admin\n");

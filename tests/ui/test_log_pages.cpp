@@ -179,6 +179,57 @@ private Q_SLOTS:
     QTRY_VERIFY(_toasts.contains(S::current().logCopied()));
   }
 
+  // Part of the log: Ctrl+C and the context menu take the selected entries, oldest first,
+  // whichever way they were selected; F2 (or a double click) opens one entry for selecting words
+  // in it.
+  void copyTakesTheSelection()
+  {
+    for (const char *line : {"alpha first", "beta second", "gamma third", "delta fourth"}) ProcessManager::_addLog(QString::fromLatin1(line));
+    openAt(QStringLiteral("/logViewer"));
+    LogViewerPage *viewer = page<LogViewerPage>();
+    QListView *list = viewer->list();
+    QTRY_COMPARE(list->model()->rowCount(), 4);
+    const auto row = [list](int r) { return list->model()->index(r, 0); };
+    // The third entry, then the first added with Ctrl.
+    list->setFocus();
+    list->selectionModel()->select(row(2), QItemSelectionModel::ClearAndSelect);
+    list->selectionModel()->setCurrentIndex(row(0), QItemSelectionModel::Select);
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(list, QKeySequence::Copy);
+    const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+    QCOMPARE(copied.size(), 2);
+    QVERIFY2(copied[0].endsWith(QLatin1String("alpha first")) && copied[1].endsWith(QLatin1String("gamma third")), qPrintable(copied.join('|')));
+
+    // The context menu's Copy: the same, in the window's language.
+    QGuiApplication::clipboard()->clear();
+    const QPoint at = list->visualRect(row(0)).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menuEvent);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = _app->findChild<QMenu *>(QStringLiteral("logListMenu"))));
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), S::current().copy());
+    menu->actions().first()->trigger();
+    menu->close();
+    QCOMPARE(QGuiApplication::clipboard()->text().split(QLatin1Char('\n')), copied);
+
+    // Words inside one entry.
+    list->selectionModel()->setCurrentIndex(row(1), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(list, Qt::Key_F2); // as a double click does
+    QPlainTextEdit *entry = nullptr;
+    QTRY_VERIFY((entry = list->findChild<QPlainTextEdit *>(QStringLiteral("logEntryText"))) && entry->isVisible());
+    QVERIFY(entry->isReadOnly());
+    QTextCursor cursor = entry->textCursor();
+    const int start = int(entry->toPlainText().indexOf(QStringLiteral("beta")));
+    QVERIFY(start >= 0);
+    cursor.setPosition(start);
+    cursor.setPosition(start + 4, QTextCursor::KeepAnchor);
+    entry->setTextCursor(cursor);
+    entry->setFocus();
+    QTest::keySequence(entry, QKeySequence::Copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta"));
+  }
+
   void clearingAsksFirst_data()
   {
     QTest::addColumn<bool>("confirm");

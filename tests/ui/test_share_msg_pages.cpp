@@ -199,7 +199,9 @@ private Q_SLOTS:
     const QString address = QStringLiteral("https://invite.example/share?eid=123");
     QTest::newRow("every %url replaced") << QStringLiteral("Join me: %url (or %url)") << std::optional<qint64>(123) << address
                                          << QStringLiteral("Join me: %1 (or %1)").arg(address);
-    QTest::newRow("empty text") << QString() << std::optional<qint64>(123) << address << QString();
+    // No text from the service (its default): the address alone, never an empty clipboard.
+    QTest::newRow("empty text") << QString() << std::optional<qint64>(123) << address << address;
+    QTest::newRow("blank text") << QStringLiteral("  \n") << std::optional<qint64>(123) << address << address;
     QTest::newRow("no user number") << QStringLiteral("Join me: %url") << std::optional<qint64>() << QString()
                                     << QStringLiteral("Join me: ");
   }
@@ -381,6 +383,15 @@ private Q_SLOTS:
     QVERIFY(common()->hasNewMessage());
     auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
     QVERIFY(frame->menuItem(QStringLiteral("msg"))->hasDot());
+
+    // The menu shows Messages as the page open; pressing it there clears the mark and loads the
+    // list again, as opening the page from the menu does.
+    const int requestsShown = _sim->requestCount(QStringLiteral("/app/message/list"));
+    QTest::mouseClick(frame->menuItem(QStringLiteral("msg")), Qt::LeftButton);
+    QTRY_VERIFY(!common()->hasNewMessage());
+    QTRY_VERIFY(!frame->menuItem(QStringLiteral("msg"))->hasDot());
+    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/app/message/list")), requestsShown + 1);
+    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/msg"));
   }
 
   // Cards follow the controller's list in its order, fields left out read empty, and an empty

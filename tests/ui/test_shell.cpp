@@ -333,6 +333,15 @@ private Q_SLOTS:
     QCOMPARE(app.windowTitle(), QStringLiteral("维卡VPN"));
     // The frame is built again in the new language.
     QCOMPARE(frame()->menuItem(QStringLiteral("home"))->text(), QStringLiteral("首页"));
+    // What a screen reader or a tooltip says of the window's buttons follows it too.
+    app.navigator().push(QStringLiteral("/logViewer"));
+    QTRY_COMPARE(app.navigator().currentRoute(), QStringLiteral("/logViewer"));
+    QStringList spoken;
+    for (QWidget *w : app.findChildren<QWidget *>()) {
+      if (w->isVisible()) spoken << w->accessibleName() << w->toolTip();
+    }
+    for (const char *english : {"Back", "Close", "Minimise"}) QVERIFY2(!spoken.contains(QLatin1String(english)), english);
+    for (const char *chinese : {"返回", "关闭", "最小化"}) QVERIFY2(spoken.contains(QString::fromUtf8(chinese)), chinese);
     app.appState().localeLogic()->setCode(QStringLiteral("en"));
     QCOMPARE(texts(), QStringList({"Show Velka", "-", "Quit"}));
   }
@@ -443,6 +452,39 @@ private Q_SLOTS:
     QTRY_VERIFY(!app.overlay().topLayer());
     QCOMPARE(QApplication::focusWidget(), row);
     QCOMPARE(app.appState().commonLogic()->backUpDomain(), QString()); // dismissed: nothing stored
+  }
+
+  void aLongDialogKeepsItsButtonsInTheWindow_data()
+  {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("a forced update's long notes") << 80 << true;
+    QTest::newRow("one line") << 1 << false;
+  }
+
+  // The card never grows past the window: a long message scrolls inside it, and OK stays in
+  // view and pressable, also after the window shrinks.
+  void aLongDialogKeepsItsButtonsInTheWindow()
+  {
+    QFETCH(int, lines);
+    QFETCH(bool, scrolls);
+    MyApp &app = openAtHome();
+    QString notes;
+    for (int i = 1; i <= lines; ++i) notes += QStringLiteral("Line %1 of the release notes\n").arg(i);
+    AppDialog::Options options{S::current().newVersionTips(), notes.trimmed(), S::current().updateNow(), QString(), false, false, {}, {}};
+    QCoro::Task<int> shown = app.overlay().dialog(options);
+    auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
+    QVERIFY(dialog && dialog->body());
+    const auto okInView = [&] {
+      QPushButton *ok = dialog->okButton();
+      return ok->isVisible() && app.rect().contains(QRect(ok->mapTo(&app, QPoint(0, 0)), ok->size()));
+    };
+    QTRY_VERIFY(okInView());
+    QCOMPARE(dialog->body()->verticalScrollBar()->maximum() > 0, scrolls);
+    app.resize(app.width(), app.height() * 2 / 3);
+    QTRY_VERIFY(okInView());
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QCOMPARE(await(std::move(shown)), AppDialog::accepted);
   }
 
   void aNoticeIsRemovedOnceByWhicheverCloseComesFirst()

@@ -23,6 +23,9 @@ struct Accessor
 // Every fixed key, each with the accessor that reads it; tapMoreToLogs takes a count and is apart.
 // clang-format off
 const Accessor kAccessors[] = {
+  {"minimise", &S::minimise},
+  {"close", &S::close},
+  {"back", &S::back},
   {"aboutUs", &S::aboutUs}, {"accountNotEmpty", &S::accountNotEmpty}, {"alipay", &S::alipay}, {"appName", &S::appName},
   {"autoScrollOff", &S::autoScrollOff}, {"autoScrollOn", &S::autoScrollOn}, {"backup", &S::backup}, {"backUpAddress", &S::backUpAddress},
   {"backupNeedsHttps", &S::backupNeedsHttps},
@@ -104,7 +107,7 @@ private slots:
     for (const Accessor &a : kAccessors)
       keys.append(QLatin1String(a.key));
     keys.sort();
-    QCOMPARE(keys.size(), 132);
+    QCOMPARE(keys.size(), 135);
     QCOMPARE(keys.removeDuplicates(), 0);
     // Only the units after a count are empty, in English: "Devices 3", but "设备数量 3台".
     const QStringList emptyInEnglish{QStringLiteral("deviceUnit"), QStringLiteral("peopleUnit")};

@@ -183,10 +183,13 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
     AppDialog::Options options;
   };
   const S &s = S::current();
+  QString longNotes; // a forced update with more notes than the window holds
+  for (int i = 1; i <= 40; ++i) longNotes += QStringLiteral("%1. A change in this release, described at some length.\n").arg(i);
   const DialogShot dialogs[] = {
+      {"dialog-long", {s.newVersionTips(), longNotes.trimmed(), s.updateNow(), {}, false, false, {}, {}}},
       {"dialog-alert", {s.newVersionTips(), QStringLiteral("Faster connections and a new look."), s.updateNow(), s.cancel(), true, false, {}, {}}},
       {"dialog-ok-only", {s.tips(), s.expireMessage(), s.ok(), {}, false, false, {}, {}}},
-      {"dialog-text-input", {s.backup(), {}, s.confirm(), s.cancel(), true, true, s.ip(), QStringLiteral("backup.example.org")}},
+      {"dialog-text-input", {s.backup(), {}, s.confirm(), s.cancel(), true, true, s.ip(), QStringLiteral("https://backup.example.org")}},
   };
   for (const DialogShot &shot : dialogs) {
     runDetached(lcUi, "a dialog for its picture", app.overlay().dialog(shot.options)); // answered below

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "l10n/s.h"
 #include "ui/app_style.h"
 #include "ui/scale.h"
 
@@ -60,8 +61,8 @@ SnackNotice::SnackNotice(QWidget *overlay, const SnackTypeConfiguration &config,
 
   _closeButton->setObjectName(QStringLiteral("noticeClose"));
   _closeButton->setText(QStringLiteral("✕"));
-  _closeButton->setAccessibleName(QStringLiteral("Close"));
-  _closeButton->setToolTip(QStringLiteral("Close"));
+  _closeButton->setAccessibleName(S::current().close());
+  _closeButton->setToolTip(S::current().close());
   _closeButton->setFixedSize(Scale::w(40), Scale::w(40));
   _closeButton->setCursor(Qt::PointingHandCursor);
   row->addWidget(_closeButton, 0, Qt::AlignVCenter);
