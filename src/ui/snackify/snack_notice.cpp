@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QVariantAnimation>
 
 #include "ui/app_style.h"
+#include "ui/press.h"
 #include "ui/scale.h"
 
 namespace {
@@ -28,6 +30,8 @@ SnackNotice::SnackNotice(QWidget *overlay, const SnackTypeConfiguration &config,
   setAccessibleName(title);
   setAccessibleDescription(subtitle);
   setCursor(Qt::PointingHandCursor);
+  // Reached by Tab; a tap closes it anyway, so a click need not focus it.
+  setFocusPolicy(Qt::TabFocus);
 
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(kMargin + Scale::w(20), kMargin + Scale::w(14), kMargin + Scale::w(16), kMargin + Scale::w(14));
@@ -164,7 +168,13 @@ void SnackNotice::paintEvent(QPaintEvent *)
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(_config.backgroundColor);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin), _config.radius, _config.radius);
+  const QRectF body = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  painter.drawRoundedRect(body, _config.radius, _config.radius);
+  if (hasFocus()) {
+    painter.setPen(QPen(_config.foreground, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(body.adjusted(2, 2, -2, -2), _config.radius - 2, _config.radius - 2);
+  }
 }
 
 void SnackNotice::mousePressEvent(QMouseEvent *event)
@@ -192,6 +202,15 @@ void SnackNotice::mouseReleaseEvent(QMouseEvent *event)
   _dragX = 0;
   _place();
   if (std::abs(moved) < 8 && rect().contains(event->position().toPoint())) tap();
+}
+
+void SnackNotice::keyPressEvent(QKeyEvent *event)
+{
+  if (Press::isActivation(event)) {
+    press();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool SnackNotice::eventFilter(QObject *watched, QEvent *event)
