@@ -10,10 +10,13 @@
 #include "page/launch_page.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
+#include "ui/pressable_accessible.h"
 #include "ui/scale.h"
 
 MyApp::MyApp(MyAppState::Options options, QWidget *parent) : QWidget(parent)
 {
+  // Before the first widget: assistive technology sees the custom controls as buttons.
+  PressableAccessible::install();
   WindowSetup::apply(this);
   Scale::setWindowSize(size());
   auto *layout = new QVBoxLayout(this);

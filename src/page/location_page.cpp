@@ -137,7 +137,8 @@ void LocationPage::_refresh()
   NodeLogic *node = _app.nodeLogic();
   if (!node) return;
   _switch->setOn(!node->isGlobal());
-  _switch->setAccessibleName(node->isGlobal() ? s.globalMode() : s.smartMode());
+  // A check box to assistive technology: "smart mode", checked or not.
+  _switch->setAccessibleName(s.smartMode());
 
   const QList<NodeData> nodes = orderedNodes(node->groupList());
   const std::optional<qint64> selected = node->selectNode() ? node->selectNode()->id : std::nullopt;

@@ -169,13 +169,13 @@ void ConnectRings::mouseReleaseEvent(QMouseEvent *event)
   if (centreRect().contains(event->position().toPoint()))
     Q_EMIT centreTapped();
   else
-    Q_EMIT areaTapped();
+    press();
 }
 
 void ConnectRings::keyPressEvent(QKeyEvent *event)
 {
   if (Press::isActivation(event)) {
-    Q_EMIT areaTapped();
+    press();
     return;
   }
   QWidget::keyPressEvent(event);

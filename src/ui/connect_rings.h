@@ -7,13 +7,15 @@
 #include <QWidget>
 
 #include "ui/app_style.h"
+#include "ui/pressable.h"
 
 // The connect area of the home page: four turning rings on the brand gradient around the state
 // picture, with the state's label in a white-outlined pill below it. Rings 1 to 3 make one turn
 // per period, ring 4 two. The rings turn only while someone can see them: they stop while the
 // widget is hidden (another page on top), its window hidden or minimised, and go on from where
-// they were. Paints only from its state.
-class ConnectRings : public QWidget
+// they were. Paints only from its state. Pressed as a whole (the keyboard, assistive
+// technology), it is a tap on the area: the centre's hidden gesture stays the pointer's.
+class ConnectRings : public QWidget, public Pressable
 {
   Q_OBJECT
 public:
@@ -31,6 +33,7 @@ public:
   bool isTurning() const { return _frames.isActive(); }
   // The state picture's square, in this widget's coordinates.
   QRect centreRect() const;
+  void press() override { Q_EMIT areaTapped(); }
 
 Q_SIGNALS:
   // A tap (or Space/Return) on the area outside the centre picture.

@@ -1,5 +1,6 @@
 #include "ui/mode_switch.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +33,10 @@ void ModeSwitch::setOn(bool on)
 {
   if (on == _on) return;
   _on = on;
+  QAccessible::State checked;
+  checked.checked = true;
+  QAccessibleStateChangeEvent change(this, checked);
+  QAccessible::updateAccessibility(&change);
   _move.stop();
   _move.setStartValue(_knob);
   _move.setEndValue(on ? 1.0 : 0.0);
@@ -68,13 +73,13 @@ void ModeSwitch::paintEvent(QPaintEvent *)
 
 void ModeSwitch::mouseReleaseEvent(QMouseEvent *event)
 {
-  if (Press::isClick(event, this)) Q_EMIT toggleRequested();
+  if (Press::isClick(event, this)) press();
 }
 
 void ModeSwitch::keyPressEvent(QKeyEvent *event)
 {
   if (Press::isActivation(event)) {
-    Q_EMIT toggleRequested();
+    press();
     return;
   }
   QWidget::keyPressEvent(event);

@@ -4,11 +4,13 @@
 #include <QWidget>
 
 #include "ui/app_style.h"
+#include "ui/pressable.h"
 
 // The two-position switch of the locations page: on is smart mode (the knob shows the smart
 // picture), off global mode (the gauge). A press asks for the other position (toggleRequested);
-// the switch moves only when its owner sets the new value.
-class ModeSwitch : public QWidget
+// the switch moves only when its owner sets the new value. Assistive technology sees a check
+// box, checked in smart mode.
+class ModeSwitch : public QWidget, public Pressable
 {
   Q_OBJECT
 public:
@@ -17,6 +19,8 @@ public:
   bool isOn() const { return _on; }
   void setOn(bool on);
   QSize sizeHint() const override;
+  void press() override { Q_EMIT toggleRequested(); }
+  std::optional<bool> position() const override { return _on; }
 
 Q_SIGNALS:
   void toggleRequested();

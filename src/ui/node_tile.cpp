@@ -54,13 +54,13 @@ void NodeTile::paintEvent(QPaintEvent *)
 
 void NodeTile::mouseReleaseEvent(QMouseEvent *event)
 {
-  if (Press::isClick(event, this)) Q_EMIT clicked();
+  if (Press::isClick(event, this)) press();
 }
 
 void NodeTile::keyPressEvent(QKeyEvent *event)
 {
   if (Press::isActivation(event)) {
-    Q_EMIT clicked();
+    press();
     return;
   }
   QWidget::keyPressEvent(event);

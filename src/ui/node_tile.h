@@ -4,10 +4,11 @@
 #include <QWidget>
 
 #include "ui/app_style.h"
+#include "ui/pressable.h"
 
 // One location in the locations page's list: its round flag, its name and a check mark that
 // tells whether it is the selected one. Pressable by pointer, Space and Return.
-class NodeTile : public QWidget
+class NodeTile : public QWidget, public Pressable
 {
   Q_OBJECT
 public:
@@ -17,6 +18,7 @@ public:
   QString name() const { return _name; }
   bool isSelected() const { return _selected; }
   QSize sizeHint() const override;
+  void press() override { Q_EMIT clicked(); }
 
 Q_SIGNALS:
   void clicked();

@@ -33,10 +33,15 @@ void SectionCard::paintEvent(QPaintEvent *)
   }
 }
 
+void SectionCard::press()
+{
+  if (_pressable) emit clicked();
+}
+
 void SectionCard::mouseReleaseEvent(QMouseEvent *event)
 {
   if (_pressable && Press::isClick(event, this)) {
-    emit clicked();
+    press();
     return;
   }
   QWidget::mouseReleaseEvent(event);
@@ -45,7 +50,7 @@ void SectionCard::mouseReleaseEvent(QMouseEvent *event)
 void SectionCard::keyPressEvent(QKeyEvent *event)
 {
   if (_pressable && Press::isActivation(event)) {
-    emit clicked();
+    press();
     return;
   }
   QWidget::keyPressEvent(event);

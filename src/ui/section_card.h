@@ -3,14 +3,18 @@
 #include <QWidget>
 
 #include "ui/app_style.h"
+#include "ui/pressable.h"
 
 // A white card with rounded corners and a soft shadow (AppStyle::sectionCard); optionally a
 // button, with the hover and focus look of one.
-class SectionCard : public QWidget
+class SectionCard : public QWidget, public Pressable
 {
   Q_OBJECT
 public:
   explicit SectionCard(const AppStyle::CardStyle &style = AppStyle::sectionCard(), bool pressable = false, QWidget *parent = nullptr);
+
+  bool isPressable() const override { return _pressable; }
+  void press() override;
 
 signals:
   void clicked();

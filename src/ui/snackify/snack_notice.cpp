@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +15,7 @@
 
 #include "l10n/s.h"
 #include "ui/app_style.h"
+#include "ui/press.h"
 #include "ui/scale.h"
 
 namespace {
@@ -29,6 +31,8 @@ SnackNotice::SnackNotice(QWidget *overlay, const SnackTypeConfiguration &config,
   setAccessibleName(title);
   setAccessibleDescription(subtitle);
   setCursor(Qt::PointingHandCursor);
+  // Reached by Tab; a tap closes it anyway, so a click need not focus it.
+  setFocusPolicy(Qt::TabFocus);
 
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(kMargin + Scale::w(20), kMargin + Scale::w(14), kMargin + Scale::w(16), kMargin + Scale::w(14));
@@ -165,7 +169,13 @@ void SnackNotice::paintEvent(QPaintEvent *)
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(_config.backgroundColor);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin), _config.radius, _config.radius);
+  const QRectF body = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  painter.drawRoundedRect(body, _config.radius, _config.radius);
+  if (hasFocus()) {
+    painter.setPen(QPen(_config.foreground, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(body.adjusted(2, 2, -2, -2), _config.radius - 2, _config.radius - 2);
+  }
 }
 
 void SnackNotice::mousePressEvent(QMouseEvent *event)
@@ -193,6 +203,15 @@ void SnackNotice::mouseReleaseEvent(QMouseEvent *event)
   _dragX = 0;
   _place();
   if (std::abs(moved) < 8 && rect().contains(event->position().toPoint())) tap();
+}
+
+void SnackNotice::keyPressEvent(QKeyEvent *event)
+{
+  if (Press::isActivation(event)) {
+    press();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool SnackNotice::eventFilter(QObject *watched, QEvent *event)

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "ui/pressable.h"
 #include "ui/snackify/snack_type_configuration.h"
 
 class QLabel;
@@ -16,8 +17,8 @@ class QVariantAnimation;
 // One overlay notice: slides in from its own height above its place with an overshooting
 // curve, rests, and leaves the same way when its timer fires, its close button is pressed or
 // it is tapped (a tap first runs onTap). It is removed once, by whichever close finishes first.
-// A sideways swipe only takes it out of view.
-class SnackNotice : public QWidget
+// A sideways swipe only takes it out of view. Tab reaches it; Space, Return and Enter tap it.
+class SnackNotice : public QWidget, public Pressable
 {
   Q_OBJECT
 public:
@@ -34,8 +35,9 @@ public:
   void close();
   bool isClosing() const { return _closing; }
   QPushButton *closeButton() const { return _closeButton; }
-  // Simulates the tap on the notice's body.
+  // The tap on the notice's body.
   void tap();
+  void press() override { tap(); }
 
 signals:
   void removed();
@@ -45,6 +47,7 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,0 +1,288 @@
+#include <QtTest>
+#include <QtWidgets>
+
+#include <functional>
+
+#include "app/my_app.h"
+#include "app/routes.h"
+#include "app/widget_ui_host.h"
+#include "common/nav_key.h"
+#include "data/http_api.h"
+#include "l10n/s.h"
+#include "logic/node_logic.h"
+#include "logic/user_logic.h"
+#include "page/location_page.h"
+#include "page/share_page.h"
+#include "service_simulator.h"
+#include "simulator_home.h"
+#include "test_window.h"
+#include "ui/action_sheet.h"
+#include "ui/app_dialog.h"
+#include "ui/mode_switch.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/pc_layout_view.h"
+#include "ui/section_card.h"
+#include "util/sp_util.h"
+
+namespace {
+
+using AppStep = std::function<void(MyApp &)>;
+using AppCheck = std::function<bool(MyApp &)>;
+
+// What the pointer tells a sighted user: a control that shows the pointing hand, or any button,
+// can be pressed. Children inherit their parent's pointer, so only a widget's own counts.
+bool looksPressable(const QWidget *widget)
+{
+  return qobject_cast<const QAbstractButton *>(widget) ||
+         (widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor);
+}
+
+QWidget *widgetOf(QAccessibleInterface *iface)
+{
+  return iface->object() && iface->object()->isWidgetType() ? static_cast<QWidget *>(iface->object()) : nullptr;
+}
+
+QStringList actionsOf(QAccessibleInterface *iface)
+{
+  return iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
+}
+
+// The accessible tree under root as a screen reader meets it: what is hidden is left out.
+void visibleTree(QAccessibleInterface *root, QList<QAccessibleInterface *> &out)
+{
+  out << root;
+  for (int i = 0; i < root->childCount(); ++i) {
+    QAccessibleInterface *child = root->child(i);
+    if (child && !child->state().invisible) visibleTree(child, out);
+  }
+}
+
+QList<QAccessibleInterface *> visibleTree(QWidget *window)
+{
+  QList<QAccessibleInterface *> tree;
+  visibleTree(QAccessible::queryAccessibleInterface(window), tree);
+  return tree;
+}
+
+// The control a screen reader user would pick: by what it is called, or by object name where
+// its name is the service's text.
+QAccessibleInterface *findControl(QWidget *window, const QString &control)
+{
+  for (QAccessibleInterface *iface : visibleTree(window)) {
+    QWidget *widget = widgetOf(iface);
+    if (widget && (iface->text(QAccessible::Name) == control || widget->objectName() == control)) return iface;
+  }
+  return nullptr;
+}
+
+// Why iface fails as a pressable control; empty when it is one: a button or a check box,
+// named, with the action that presses it, reached by Tab.
+QStringList faultsOf(QAccessibleInterface *iface)
+{
+  QStringList faults;
+  const QAccessible::Role role = iface->role();
+  if (role != QAccessible::Button && role != QAccessible::CheckBox)
+    faults << QStringLiteral("role %1").arg(QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(role)));
+  if (iface->text(QAccessible::Name).trimmed().isEmpty()) faults << QStringLiteral("no name");
+  const bool toggles = role == QAccessible::CheckBox || iface->state().checkable;
+  const QString press = toggles ? QAccessibleActionInterface::toggleAction() : QAccessibleActionInterface::pressAction();
+  if (widgetOf(iface)->isEnabled() && !actionsOf(iface).contains(press))
+    faults << QStringLiteral("actions %1").arg(actionsOf(iface).join(u','));
+  if (!iface->state().focusable || !(widgetOf(iface)->focusPolicy() & Qt::TabFocus)) faults << QStringLiteral("not reached by Tab");
+  return faults;
+}
+
+QString describe(QAccessibleInterface *iface)
+{
+  QWidget *widget = widgetOf(iface);
+  return QStringLiteral("%1 \"%2\" (%3)")
+      .arg(QString::fromLatin1(widget->metaObject()->className()), iface->text(QAccessible::Name), widget->objectName());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(AppStep)
+Q_DECLARE_METATYPE(AppCheck)
+
+// Every control a user can press, driven as a screen reader drives it: found in the window's
+// accessible tree, announced as a button (or a check box), named, reached by Tab, and pressed
+// through its action with the effect a click has.
+class TestAccessibility : public QObject
+{
+  Q_OBJECT
+
+  QTemporaryDir _tls;
+  ServiceSimulator *_sim = nullptr;
+  std::unique_ptr<SimulatorHome> _home;
+  std::unique_ptr<MyApp> _app;
+
+  MyApp &openAt(const QString &route)
+  {
+    _app = TestWindow::start(QStringLiteral("machine-a11y"));
+    MyApp &app = TestWindow::waitForHome(*_app);
+    app.navigator().resetTo(route);
+    return app;
+  }
+
+  template<class T> static T *page(MyApp &app)
+  {
+    auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    return frame ? qobject_cast<T *>(frame->page()) : nullptr;
+  }
+
+  static void setLevel(MyApp &app, qint64 level)
+  {
+    UserResp user = app.appState().userLogic()->userInfo();
+    user.level = level;
+    app.appState().userLogic()->setUserInfo(user);
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    _sim = SimulatorHome::startTrusted(this, _tls.path());
+    QVERIFY(_sim);
+  }
+
+  void init()
+  {
+    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
+    _sim->clearFaults();
+  }
+
+  void cleanup()
+  {
+    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
+    _app.reset();
+    QVERIFY(!NavKey::context());
+    SpUtil::flush().waitForFinished();
+    _home.reset();
+  }
+
+  void everyPressableControlIsAButton_data()
+  {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("filled"); // a control that shows once the page has the service's data
+    const QHash<QString, QString> filled{{QStringLiteral("/location"), QStringLiteral("nodeTile")},
+                                         {QStringLiteral("/vip"), QStringLiteral("planCard")},
+                                         {QStringLiteral("/account"), QStringLiteral("signOutButton")}};
+    for (const QString &route : Routes::names())
+      QTest::newRow(qPrintable(route)) << route << filled.value(route);
+  }
+
+  void everyPressableControlIsAButton()
+  {
+    QFETCH(QString, route);
+    QFETCH(QString, filled);
+    MyApp &app = openAt(route);
+    if (!filled.isEmpty()) QTRY_VERIFY(findControl(&app, filled));
+
+    QStringList faults;
+    QSet<QWidget *> met;
+    for (QAccessibleInterface *iface : visibleTree(&app)) {
+      QWidget *widget = widgetOf(iface);
+      if (!widget) continue;
+      met << widget;
+      if (!looksPressable(widget) && !actionsOf(iface).contains(QAccessibleActionInterface::pressAction())) continue;
+      if (const QStringList found = faultsOf(iface); !found.isEmpty()) faults << describe(iface) + QStringLiteral(": ") + found.join(u", ");
+    }
+    // A control the tree never reaches is one a screen reader never meets.
+    for (QWidget *widget : app.findChildren<QWidget *>()) {
+      if (widget->isVisible() && looksPressable(widget) && !met.contains(widget))
+        faults << QStringLiteral("%1 (%2): not in the accessible tree")
+                      .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+  }
+
+  void anActionDoesWhatAClickDoes_data()
+  {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<AppStep>("before");
+    QTest::addColumn<AppCheck>("done");
+    const QString press = QAccessibleActionInterface::pressAction();
+    const AppStep nothing = [](MyApp &) {};
+    const AppStep clearClipboard = [](MyApp &) { QGuiApplication::clipboard()->setText(QStringLiteral("before")); };
+    QTest::newRow("share link") << QStringLiteral("/share") << S::current().shareLink() << press << clearClipboard
+                                << AppCheck([](MyApp &app) {
+                                     const SharePage *share = page<SharePage>(app);
+                                     return share && !share->shareText().isEmpty() &&
+                                            QGuiApplication::clipboard()->text() == share->shareText();
+                                   });
+    QTest::newRow("share QR code") << QStringLiteral("/share") << S::current().shareQrCode() << press << clearClipboard
+                                   << AppCheck([](MyApp &) { return !QGuiApplication::clipboard()->image().isNull(); });
+    QTest::newRow("language row") << QStringLiteral("/setting") << S::current().language() << press << nothing
+                                  << AppCheck([](MyApp &app) { return qobject_cast<ActionSheet *>(app.overlay().topLayer()) != nullptr; });
+    QTest::newRow("membership card") << QStringLiteral("/account") << QStringLiteral("membershipCard") << press << nothing
+                                     << AppCheck([](MyApp &app) { return app.navigator().currentRoute() == QLatin1String("/vip"); });
+    QTest::newRow("notice") << QStringLiteral("/home") << QStringLiteral("News") << press
+                            << AppStep([](MyApp &app) { app.uiHost().notice(QStringLiteral("News"), QStringLiteral("Line one")); })
+                            << AppCheck([](MyApp &app) { return app.navigator().currentRoute() == QLatin1String("/msg"); });
+    // A country is Black Gold's to pick: Gold is asked to upgrade.
+    QTest::newRow("country tile") << QStringLiteral("/location") << QStringLiteral("London 02") << press
+                                  << AppStep([](MyApp &app) { setLevel(app, 2); })
+                                  << AppCheck([](MyApp &app) { return qobject_cast<AppDialog *>(app.overlay().topLayer()) != nullptr; });
+    // Leaving global mode is everyone's: the switch goes to smart mode, checked.
+    QTest::newRow("mode switch") << QStringLiteral("/location") << S::current().smartMode() << QAccessibleActionInterface::toggleAction()
+                                 << AppStep([](MyApp &app) { app.appState().nodeLogic()->setIsGlobal(true); }) << AppCheck([](MyApp &app) {
+                                      const LocationPage *locations = page<LocationPage>(app);
+                                      return !app.appState().nodeLogic()->isGlobal() && locations && locations->modeSwitch()->isOn();
+                                    });
+  }
+
+  void anActionDoesWhatAClickDoes()
+  {
+    QFETCH(QString, route);
+    QFETCH(QString, control);
+    QFETCH(QString, action);
+    QFETCH(AppStep, before);
+    QFETCH(AppCheck, done);
+    MyApp &app = openAt(route);
+    before(app);
+    QAccessibleInterface *iface = nullptr;
+    QTRY_VERIFY((iface = findControl(&app, control)));
+    QVERIFY2(actionsOf(iface).contains(action), qPrintable(actionsOf(iface).join(u',')));
+    QVERIFY(!done(app));
+    iface->actionInterface()->doAction(action);
+    QTRY_VERIFY(done(app));
+  }
+
+  void tabReachesTheShareRowsAndKeysPressThem_data()
+  {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+  }
+
+  void tabReachesTheShareRowsAndKeysPressThem()
+  {
+    QFETCH(int, key);
+    MyApp &app = openAt(QStringLiteral("/share"));
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    SharePage *share = page<SharePage>(app);
+    QVERIFY(share);
+    QTRY_VERIFY(share->shareLinkRow()->isEnabled());
+
+    // From the window's first control, Tab by Tab, as far as there are controls to reach.
+    const auto tab = [&app] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &app, Qt::Key_Tab); };
+    const int stops = int(app.findChildren<QWidget *>().size());
+    for (int i = 0; i < stops && QApplication::focusWidget() != share->shareLinkRow(); ++i)
+      tab();
+    QCOMPARE(QApplication::focusWidget(), share->shareLinkRow());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(QGuiApplication::clipboard()->text(), share->shareText());
+
+    tab();
+    QCOMPARE(QApplication::focusWidget(), share->shareQrRow());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(!QGuiApplication::clipboard()->image().isNull());
+  }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "test_accessibility.moc"
