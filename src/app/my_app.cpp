@@ -21,7 +21,7 @@ MyApp::MyApp(MyAppState::Options options, QWidget *parent) : QWidget(parent)
   Scale::setWindowSize(size());
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  _navigator = new Navigator([this](const QString &name) { return Routes::create(name, *this); }, this);
+  _navigator = new Navigator([this](const QString &name) { return Routes::create(name, appState(), windowActions()); }, this);
   layout->addWidget(_navigator);
   _overlay = new OverlayHost(this, options.uiTimeScale);
   _uiHost = std::make_unique<WidgetUiHost>(*_navigator, *_overlay);

@@ -1,62 +1,60 @@
 #include "app/routes.h"
 
-#include "app/my_app.h"
+#include <algorithm>
+#include <iterator>
+
+#include "common/route_names.h"
 #include "page/about_page.h"
 #include "page/account_page.h"
 #include "page/home_page.h"
 #include "page/location_page.h"
 #include "page/log_viewer_page.h"
 #include "page/modify_page.h"
+#include "page/msg_page.h"
 #include "page/pay_page.h"
 #include "page/setting_page.h"
+#include "page/share_page.h"
 #include "page/sign_in_page.h"
 #include "page/sign_up_page.h"
-#include "page/msg_page.h"
-#include "page/share_page.h"
 #include "page/vip_page.h"
 #include "page/vpn_log_page.h"
+#include "ui/page_context.h"
 #include "ui/pc_layout_view.h"
+
+namespace {
+
+struct Route
+{
+  const QString &name;
+  QWidget *(*make)(PageContext &app);
+};
+
+template<class Page> QWidget *make(PageContext &app)
+{
+  return new Page(app);
+}
+
+// The one list of routes, in the order names() gives them.
+const Route kRoutes[] = {
+    {RouteName::signIn, make<SignInPage>},   {RouteName::signUp, make<SignUpPage>},     {RouteName::home, make<HomePage>},
+    {RouteName::msg, make<MsgPage>},         {RouteName::location, make<LocationPage>}, {RouteName::share, make<SharePage>},
+    {RouteName::vip, make<VipPage>},         {RouteName::account, make<AccountPage>},   {RouteName::pay, make<PayPage>},
+    {RouteName::modify, make<ModifyPage>},   {RouteName::setting, make<SettingPage>},   {RouteName::about, make<AboutPage>},
+    {RouteName::logViewer, make<LogViewerPage>}, {RouteName::vpnLog, make<VpnLogPage>},
+};
+
+} // namespace
 
 QStringList Routes::names()
 {
-  return {QStringLiteral("/signIn"),    QStringLiteral("/signUp"), QStringLiteral("/home"),    QStringLiteral("/msg"),
-          QStringLiteral("/location"),  QStringLiteral("/share"),  QStringLiteral("/vip"),     QStringLiteral("/account"),
-          QStringLiteral("/pay"),       QStringLiteral("/modify"), QStringLiteral("/setting"), QStringLiteral("/about"),
-          QStringLiteral("/logViewer"), QStringLiteral("/vpnLog")};
+  QStringList list;
+  for (const Route &route : kRoutes) list << route.name;
+  return list;
 }
 
-QWidget *Routes::create(const QString &name, MyApp &app)
+QWidget *Routes::create(const QString &name, PageContext &app, const WindowButtons::Actions &windowActions)
 {
-  if (!names().contains(name)) return nullptr;
-  QWidget *page = nullptr;
-  if (name == QLatin1String("/home")) {
-    page = new HomePage(app.appState());
-  } else if (name == QLatin1String("/location")) {
-    page = new LocationPage(app.appState());
-  } else if (name == QLatin1String("/share")) {
-    page = new SharePage(app.appState());
-  } else if (name == QLatin1String("/msg")) {
-    page = new MsgPage(app.appState());
-  } else if (name == QLatin1String("/setting")) {
-    page = new SettingPage(app.appState());
-  } else if (name == QLatin1String("/about")) {
-    page = new AboutPage(app.appState());
-  } else if (name == QLatin1String("/logViewer")) {
-    page = new LogViewerPage(app.appState());
-  } else if (name == QLatin1String("/vpnLog")) {
-    page = new VpnLogPage(app.appState());
-  } else if (name == QLatin1String("/signIn")) {
-    page = new SignInPage(app.appState());
-  } else if (name == QLatin1String("/signUp")) {
-    page = new SignUpPage(app.appState());
-  } else if (name == QLatin1String("/modify")) {
-    page = new ModifyPage(app.appState());
-  } else if (name == QLatin1String("/account")) {
-    page = new AccountPage(app.appState());
-  } else if (name == QLatin1String("/vip")) {
-    page = new VipPage(app.appState());
-  } else if (name == QLatin1String("/pay")) {
-    page = new PayPage(app.appState());
-  }
-  return new PCLayoutView(page, name, app.appState(), app.windowActions());
+  const auto found = std::find_if(std::begin(kRoutes), std::end(kRoutes), [&name](const Route &route) { return route.name == name; });
+  if (found == std::end(kRoutes)) return nullptr;
+  return new PCLayoutView(found->make(app), name, app, windowActions);
 }

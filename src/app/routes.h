@@ -3,15 +3,18 @@
 #include <QString>
 #include <QStringList>
 
-class MyApp;
+#include "ui/window_buttons.h"
+
+class PageContext;
 class QWidget;
 
-// The route table: every named route shows its page inside the desktop frame.
+// The route table: every named route (common/route_names.h) shows its page inside the desktop
+// frame.
 namespace Routes {
 
 // Every route name of the table, in its order.
 QStringList names();
 // The page of name inside the frame; null for a name outside the table.
-QWidget *create(const QString &name, MyApp &app);
+QWidget *create(const QString &name, PageContext &app, const WindowButtons::Actions &windowActions);
 
 } // namespace Routes

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "common/route_names.h"
 #include "ui/navigator.h"
 
 StartMarks::StartMarks(QWidget *window, Navigator &navigator) : QObject(window), _window(window), _navigator(navigator)
@@ -23,7 +24,7 @@ bool StartMarks::eventFilter(QObject *watched, QEvent *event)
       _firstFrame = true;
       QTimer::singleShot(0, this, [] { print("first-frame"); });
     }
-    if (!_home && _navigator.currentRoute() == QLatin1String("/home")) {
+    if (!_home && _navigator.currentRoute() == RouteName::home) {
       _home = true;
       QTimer::singleShot(0, this, [this] {
         print("home");

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 
+#include "common/route_names.h"
 #include "ui/app_dialog.h"
 #include "ui/display_text.h"
 #include "ui/navigator.h"
@@ -70,7 +71,7 @@ void WidgetUiHost::notice(const QString &title, const QString &content)
 {
   Navigator *navigator = &_navigator;
   // A message's title and its content, one line each: the notice redraws while it slides.
-  _overlay.notice(DisplayText::line(title), DisplayText::line(content), [navigator] { navigator->push(QStringLiteral("/msg")); });
+  _overlay.notice(DisplayText::line(title), DisplayText::line(content), [navigator] { navigator->push(RouteName::msg); });
 }
 
 void WidgetUiHost::openUrl(const QUrl &url)

@@ -133,11 +133,6 @@ void HttpTransport::setExtraCaCertificates(const QList<QSslCertificate> &certifi
   }
 }
 
-QList<QSslCertificate> HttpTransport::extraCaCertificates()
-{
-  return extraCas();
-}
-
 bool HttpTransport::isRepeatable(const TransportError &error)
 {
   switch (error.kind) {

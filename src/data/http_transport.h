@@ -84,7 +84,6 @@ public:
   // CA certificates trusted besides the system's (the --ca-file option). Applies to every
   // transport; open connections are dropped so that no request rides on an old trust.
   static void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
-  static QList<QSslCertificate> extraCaCertificates();
 
 private:
   QCoro::Task<HttpReply> _attempt(const HttpRequest &request);

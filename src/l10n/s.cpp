@@ -100,11 +100,6 @@ const S &S::load(const QString &localeName, const QString &tableDir)
   return current();
 }
 
-bool S::initializeMessages(const QString &localeName, const QString &tableDir)
-{
-  return tableFor(canonicalName(localeName), tableDir) != nullptr;
-}
-
 QString S::localeName()
 {
   return texts().localeName;

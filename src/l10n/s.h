@@ -19,9 +19,6 @@ public:
   // A name without a table of its own or of its language shows the English texts. tableDir is
   // where the language tables lie ("velka_<name>.qm"); the English table is always the built-in one.
   static const S &load(const QString &localeName, const QString &tableDir = QStringLiteral(":/l10n"));
-  // Loads the table for localeName, or failing that for its language alone, once per table; false
-  // when there is none. Changes nothing else.
-  static bool initializeMessages(const QString &localeName, const QString &tableDir = QStringLiteral(":/l10n"));
   // The current language as last loaded, in canonical form ("en", "cn", "en_US"); "en" before any load.
   static QString localeName();
 

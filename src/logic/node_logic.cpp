@@ -23,6 +23,7 @@
 #include "common/global.h"
 #include "common/nav_key.h"
 #include "common/paths.h"
+#include "common/route_names.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
@@ -236,7 +237,7 @@ void NodeLogic::startNode(const NodeData &node)
     if (ui->canPopRoute())
       ui->popRoute();
     else
-      ui->replaceRoute(QStringLiteral("/home"));
+      ui->replaceRoute(RouteName::home);
   }
   start();
 }

@@ -13,6 +13,7 @@
 #include "common/detached_task.h"
 #include "common/global.h"
 #include "common/nav_key.h"
+#include "common/route_names.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
@@ -219,7 +220,7 @@ QCoro::Task<> UserLogic::_login(QString loginType, QString account, std::optiona
     Global::data().token = reply.token;
     if (self) loginSuccess();
     if (UiHost *host = NavKey::ui()) {
-      host->resetToRoute(QStringLiteral("/home"));
+      host->resetToRoute(RouteName::home);
       host->dismissLoading();
     }
   } catch (const std::exception &e) {
@@ -424,7 +425,7 @@ QCoro::Task<> UserLogic::_checkVip()
   UiHost::Alert dialog{s.expireTitle(), s.expireMessage(), s.renew(), s.cancel(), true};
   const bool ok = co_await host->alert(std::move(dialog));
   if (!ok) co_return;
-  if (UiHost *h = NavKey::ui()) h->pushRoute(QStringLiteral("/vip"));
+  if (UiHost *h = NavKey::ui()) h->pushRoute(RouteName::vip);
 }
 
 const DeviceResp &UserLogic::device() const

@@ -12,6 +12,7 @@
 #include "common/global.h"
 #include "common/log_text.h"
 #include "common/nav_key.h"
+#include "common/route_names.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
@@ -70,7 +71,7 @@ void VipLogic::toPay(const VipData &plan)
 {
   _selectedPlan = plan;
   Q_EMIT changed();
-  if (UiHost *host = NavKey::ui()) host->pushRoute(QStringLiteral("/pay"));
+  if (UiHost *host = NavKey::ui()) host->pushRoute(RouteName::pay);
 }
 
 void VipLogic::pay(const QString &payType)

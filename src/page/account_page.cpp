@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "common/detached_task.h"
+#include "common/route_names.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
@@ -182,7 +183,7 @@ SectionCard *AccountPage::_membershipCard()
   const int chevronSize = Scale::w(20);
   chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(chevronSize, chevronSize)));
   row->addWidget(chevron, 0, Qt::AlignVCenter);
-  connect(card, &SectionCard::clicked, this, [this] { _app.ui().pushRoute(QStringLiteral("/vip")); });
+  connect(card, &SectionCard::clicked, this, [this] { _app.ui().pushRoute(RouteName::vip); });
   return card;
 }
 
@@ -224,7 +225,7 @@ SectionCard *AccountPage::_infoCard()
 
   connect(_copy, &QPushButton::clicked, this, &AccountPage::_copyDeviceId);
   connect(_eye, &QToolButton::clicked, this, &AccountPage::_togglePassword);
-  connect(pencil, &QToolButton::clicked, this, [this] { _app.ui().pushRoute(QStringLiteral("/modify")); });
+  connect(pencil, &QToolButton::clicked, this, [this] { _app.ui().pushRoute(RouteName::modify); });
   return card;
 }
 

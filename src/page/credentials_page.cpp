@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/route_names.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
@@ -101,9 +102,9 @@ void CredentialsPage::_submitForm()
 void CredentialsPage::_followLink()
 {
   if (_mode == Mode::signIn)
-    _app.ui().pushRoute(QStringLiteral("/signUp"));
+    _app.ui().pushRoute(RouteName::signUp);
   else if (_app.ui().canPopRoute())
     _app.ui().popRoute();
   else // opened with nothing below it: the sign-in page stands in for "back"
-    _app.ui().replaceRoute(QStringLiteral("/signIn"));
+    _app.ui().replaceRoute(RouteName::signIn);
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/route_names.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "logic/node_logic.h"
@@ -105,8 +106,8 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
 
   connect(_rings, &ConnectRings::areaTapped, this, &HomePage::_onAreaTapped);
   connect(_rings, &ConnectRings::centreTapped, this, &HomePage::_onCentreTapped);
-  connect(_location, &QPushButton::clicked, this, [this] { _app.ui().pushRoute(QStringLiteral("/location")); });
-  connect(_renew, &QPushButton::clicked, this, [this] { _app.ui().pushRoute(QStringLiteral("/vip")); });
+  connect(_location, &QPushButton::clicked, this, [this] { _app.ui().pushRoute(RouteName::location); });
+  connect(_renew, &QPushButton::clicked, this, [this] { _app.ui().pushRoute(RouteName::vip); });
   if (NodeLogic *node = _app.nodeLogic()) connect(node, &NodeLogic::changed, this, &HomePage::_refresh);
   if (UserLogic *user = _app.userLogic()) connect(user, &UserLogic::changed, this, &HomePage::_refresh);
   _refresh();
@@ -195,7 +196,7 @@ void HomePage::_onCentreTapped()
   const TapCounter::Result result = _taps.tap(_clock());
   if (result.open) {
     _app.ui().toast(S::current().enterDebug());
-    _app.ui().pushRoute(QStringLiteral("/logViewer"));
+    _app.ui().pushRoute(RouteName::logViewer);
   } else if (result.remaining > 0) {
     _app.ui().toast(S::current().tapMoreToLogs(result.remaining));
   }

@@ -34,7 +34,6 @@ public:
   static QString stateLabel(CoreStatus status);
 
   ConnectRings *rings() const { return _rings; }
-  QPushButton *locationLine() const { return _location; }
   QLabel *membershipText() const { return _membership; }
   QPushButton *renewButton() const { return _renew; }
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/route_names.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "ui/app_style.h"
@@ -41,7 +42,7 @@ void LaunchPage::showEvent(QShowEvent *event)
   _started = true;
   QPointer<LaunchPage> self(this);
   QTimer::singleShot(_delayMs, this, [self] {
-    if (self) self->_ui.resetToRoute(QStringLiteral("/home")); // no way back here
+    if (self) self->_ui.resetToRoute(RouteName::home); // no way back here
   });
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "common/detached_task.h"
+#include "common/route_names.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "logic/node_logic.h"
@@ -32,7 +33,7 @@ QCoro::Task<> askToUpgrade(QPointer<QWidget> page, UiHost *ui, QString message)
   const S &s = S::current();
   UiHost::Alert alert{s.tips(), message, s.upgradeSvip(), s.cancel(), true};
   const bool ok = co_await ui->alert(std::move(alert));
-  if (ok && page) ui->pushRoute(QStringLiteral("/vip"));
+  if (ok && page) ui->pushRoute(RouteName::vip);
 }
 
 QCoro::Task<> showModeHelp(UiHost *ui)

@@ -28,7 +28,6 @@ public:
   static QList<NodeData> orderedNodes(const QList<GroupData> &groups);
 
   ModeSwitch *modeSwitch() const { return _switch; }
-  QToolButton *helpButton() const { return _help; }
   QList<NodeTile *> tiles() const { return _tiles; }
 
 private:

@@ -20,7 +20,6 @@ public:
 
   // The area that holds the content; clicks inside it never dismiss.
   QWidget *card() const { return _card; }
-  bool isDismissible() const { return _dismissible; }
   const AppStyle::DialogStyle &style() const { return _style; }
 
   void open();

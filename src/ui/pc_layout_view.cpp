@@ -1,4 +1,3 @@
-#include "ui/display_text.h"
 #include "ui/pc_layout_view.h"
 
 #include <QHBoxLayout>
@@ -8,11 +7,13 @@
 #include <QVBoxLayout>
 
 #include "common/app_context.h"
+#include "common/route_names.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/user_logic.h"
 #include "ui/app_style.h"
+#include "ui/display_text.h"
 #include "ui/menu_item_view.h"
 #include "ui/scale.h"
 #include "ui/top_bar_view.h"
@@ -98,7 +99,7 @@ QWidget *PCLayoutView::buildMenu()
   _userCard = new UserCardView(AppStyle::userCard(), menu);
   connect(_userCard, &UserCardView::clicked, this, [this] {
     const bool signedIn = _app.userLogic() && _app.userLogic()->isSignedIn();
-    _app.ui().pushRoute(signedIn ? QStringLiteral("/account") : QStringLiteral("/signIn"));
+    _app.ui().pushRoute(signedIn ? RouteName::account : RouteName::signIn);
   });
   connect(_userCard, &UserCardView::copyRequested, this, [this] {
     const std::optional<qint64> eid = _app.userLogic() ? _app.userLogic()->userInfo().eid : std::nullopt;
@@ -158,10 +159,10 @@ MenuItemView *PCLayoutView::menuItem(const QString &type) const
 QString PCLayoutView::_getRouteFromType(const QString &type)
 {
   static const QHash<QString, QString> routes = {
-      {QStringLiteral("home"), QStringLiteral("/home")},   {QStringLiteral("location"), QStringLiteral("/location")},
-      {QStringLiteral("share"), QStringLiteral("/share")}, {QStringLiteral("msg"), QStringLiteral("/msg")},
-      {QStringLiteral("log"), QStringLiteral("/vpnLog")},  {QStringLiteral("setting"), QStringLiteral("/setting")},
-      {QStringLiteral("about"), QStringLiteral("/about")},
+      {QStringLiteral("home"), RouteName::home},   {QStringLiteral("location"), RouteName::location},
+      {QStringLiteral("share"), RouteName::share}, {QStringLiteral("msg"), RouteName::msg},
+      {QStringLiteral("log"), RouteName::vpnLog},  {QStringLiteral("setting"), RouteName::setting},
+      {QStringLiteral("about"), RouteName::about},
   };
   return routes.value(type);
 }

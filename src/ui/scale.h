@@ -15,7 +15,6 @@ public:
   // Recomputes both factors; the root calls it whenever its window changes size.
   static void setWindowSize(const QSize &size);
   static double widthFactor() { return _widthFactor; }
-  static double heightFactor() { return _heightFactor; }
 
   // Design units on the width axis, in pixels.
   static int w(double designUnits);
