@@ -1,6 +1,5 @@
 #include "page/about_page.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include "l10n/s.h"
 #include "logic/user_logic.h"
 #include "ui/app_style.h"
+#include "ui/hidpi_pixmap.h"
 #include "ui/page_context.h"
 #include "ui/scale.h"
 #include "ui/section_card.h"
@@ -39,10 +39,7 @@ QPixmap roundedIcon(const QString &name, int size, int radius)
 // A small rounded square with the update symbol (two arrows in a circle) in brand blue.
 QPixmap updateSymbol(int size)
 {
-  const qreal ratio = qGuiApp->devicePixelRatio();
-  QPixmap pixmap(QSize(size, size) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
+  QPixmap pixmap = HiDpiPixmap::transparent(QSize(size, size));
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);

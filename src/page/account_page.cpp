@@ -1,6 +1,5 @@
 #include "page/account_page.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +17,7 @@
 #include "model/membership.h"
 #include "ui/display_text.h"
 #include "ui/elided_label.h"
+#include "ui/hidpi_pixmap.h"
 #include "ui/page_context.h"
 #include "ui/scale.h"
 #include "ui/scroll_column.h"
@@ -87,10 +87,7 @@ QToolButton *iconButton(const QString &icon, const QColor &tint, const QString &
 // The application mark on a brand-gradient disc.
 QPixmap badge(int size)
 {
-  const qreal ratio = qGuiApp->devicePixelRatio();
-  QPixmap pixmap(QSize(size, size) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
+  QPixmap pixmap = HiDpiPixmap::transparent(QSize(size, size));
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
@@ -106,10 +103,7 @@ QPixmap badge(int size)
 // A device kind's icon on a light tint of its colour, in a rounded square.
 QPixmap deviceSymbol(AppStyle::DeviceKind kind, int size)
 {
-  const qreal ratio = qGuiApp->devicePixelRatio();
-  QPixmap pixmap(QSize(size, size) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
+  QPixmap pixmap = HiDpiPixmap::transparent(QSize(size, size));
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   const QColor colour = AppStyle::deviceKindColour(kind);

@@ -19,6 +19,7 @@
 #include "model/membership.h"
 #include "ui/display_text.h"
 #include "ui/app_style.h"
+#include "ui/hidpi_pixmap.h"
 #include "ui/page_context.h"
 #include "ui/qr_code_image.h"
 #include "ui/scale.h"
@@ -32,10 +33,7 @@ namespace {
 // A brand-blue symbol on a faint brand-blue shape: a circle (round) or a rounded square.
 QPixmap symbolTile(const QString &icon, int size, int iconSize, bool round)
 {
-  const qreal ratio = qGuiApp->devicePixelRatio();
-  QPixmap tile(QSize(size, size) * ratio);
-  tile.setDevicePixelRatio(ratio);
-  tile.fill(Qt::transparent);
+  QPixmap tile = HiDpiPixmap::transparent(QSize(size, size));
   QPainter painter(&tile);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "ui/hidpi_pixmap.h"
 #include "ui/ink_band.h"
 #include "ui/press.h"
 #include "ui/scale.h"
@@ -72,9 +73,7 @@ void ConnectRings::_renderPictures()
     QPainter painter(&_background);
     painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Vertical));
   }
-  _outerRings = QPixmap(QSize(side, side) * ratio);
-  _outerRings.setDevicePixelRatio(ratio);
-  _outerRings.fill(Qt::transparent);
+  _outerRings = HiDpiPixmap::transparent(QSize(side, side), ratio);
   {
     QPainter painter(&_outerRings);
     for (int i = 1; i <= 3; ++i) painter.drawPixmap(0, 0, SvgIcon::pixmap(QStringLiteral("a%1").arg(i), QSize(side, side)));
@@ -102,9 +101,7 @@ void ConnectRings::_renderLabel()
   const int h = metrics.height() + Scale::w(10);
   const int w = metrics.horizontalAdvance(_label) + 2 * padX;
   const qreal ratio = devicePixelRatioF();
-  _labelPill = QPixmap(QSize(w + 2, h + 2) * ratio);
-  _labelPill.setDevicePixelRatio(ratio);
-  _labelPill.fill(Qt::transparent);
+  _labelPill = HiDpiPixmap::transparent(QSize(w + 2, h + 2), ratio);
   QPainter painter(&_labelPill);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setFont(font);

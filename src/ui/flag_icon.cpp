@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 
 #include "common/paths.h"
+#include "ui/hidpi_pixmap.h"
 #include "ui/svg_icon.h"
 
 QString FlagIcon::source(const QString &key)
@@ -34,9 +35,7 @@ QPixmap FlagIcon::pixmap(const QString &key, int side)
   return SvgIcon::drawnOnce(cacheKey, QSize(side, side) * ratio, [&] {
     QSvgRenderer renderer(from);
     if (!renderer.isValid()) return SvgIcon::pixmap(QStringLiteral("icon_globe"), QSize(side, side));
-    QPixmap round(QSize(side, side) * ratio);
-    round.setDevicePixelRatio(ratio);
-    round.fill(Qt::transparent);
+    QPixmap round = HiDpiPixmap::transparent(QSize(side, side), ratio);
     QPainter painter(&round);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath circle;

@@ -7,6 +7,7 @@
 #include <QSvgRenderer>
 
 #include "common/paths.h"
+#include "ui/hidpi_pixmap.h"
 #include "ui/ui_log.h"
 
 QString SvgIcon::path(const QString &name)
@@ -46,9 +47,7 @@ QPixmap SvgIcon::pixmap(const QString &name, const QSize &size, const QColor &ti
       }
       return {};
     }
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = HiDpiPixmap::transparent(size, devicePixelRatio);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     // Keep the picture's aspect ratio inside the box, centred.

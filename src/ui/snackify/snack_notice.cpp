@@ -15,6 +15,7 @@
 
 #include "l10n/s.h"
 #include "ui/app_style.h"
+#include "ui/hidpi_pixmap.h"
 #include "ui/press.h"
 #include "ui/scale.h"
 
@@ -78,9 +79,7 @@ SnackNotice::SnackNotice(QWidget *overlay, const SnackTypeConfiguration &config,
                     .arg(Scale::w(20))
                     .arg(AppStyle::css(config.foreground), AppStyle::css(config.closeFill), AppStyle::css(config.closeHoverFill)));
   // The information symbol, white.
-  QPixmap symbol(icon->size() * devicePixelRatioF());
-  symbol.setDevicePixelRatio(devicePixelRatioF());
-  symbol.fill(Qt::transparent);
+  QPixmap symbol = HiDpiPixmap::transparent(icon->size(), devicePixelRatioF());
   {
     QPainter painter(&symbol);
     painter.setRenderHint(QPainter::Antialiasing);
