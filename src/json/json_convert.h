@@ -59,8 +59,10 @@ template<class T> std::string typeName()
 
 template<class... T> struct TypeList {};
 
-// Defined in json_convert_registry.h (which needs every record type).
-template<class T> struct IsRegistered;
+// A record type is in the registry when it says so (inRegistry): each record owns its entry,
+// so that reading a record needs no header that knows every record. The order in which list
+// resolution tests them is json_convert_registry.h's.
+template<class T> struct IsRegistered : std::bool_constant<requires { requires T::inRegistry; }> {};
 
 // ---- text form and number parsing ---------------------------------------------------------
 

@@ -31,10 +31,11 @@ using JsonConvertClassCollection =
     TypeList<ConfigData, DeviceResp, GlobalData, GroupData, GroupResp, LineConfigResp, LineData, LoginResp, MsgData,
              MsgResp, NodeData, OrderCreateResp, UpdateResp, UserResp, UserSessionData, UserSessionResp, VipData, VipResp>;
 
-template<class T, class List> struct Contains;
-template<class T, class... R> struct Contains<T, TypeList<R...>> : std::bool_constant<(std::is_same_v<T, R> || ...)> {};
-
-template<class T> struct IsRegistered : Contains<T, JsonConvertClassCollection> {};
+template<class... R> constexpr bool allInRegistry(TypeList<R...>)
+{
+  return (IsRegistered<R>::value && ...);
+}
+static_assert(allInRegistry(JsonConvertClassCollection{}), "every record of the list says it is in the registry");
 
 // The registered names, in registry order.
 QStringList registeredNames();

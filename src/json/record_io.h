@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "json/json_convert.h"
-#include "json/json_convert_registry.h"
 
 template<class R, class M> struct Field
 {

@@ -11,6 +11,7 @@
 struct ConfigData
 {
   static constexpr const char *typeName = "ConfigData";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   QString openAdAddress = BuildConfig::webSite();
   QString freeDesc;

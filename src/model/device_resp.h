@@ -10,6 +10,7 @@
 struct DeviceResp
 {
   static constexpr const char *typeName = "DeviceResp";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<qint64> eid;
   std::optional<QString> model;

@@ -18,6 +18,7 @@
 struct GlobalData
 {
   static constexpr const char *typeName = "GlobalData";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   GlobalData();
 

@@ -11,6 +11,7 @@
 struct GroupData
 {
   static constexpr const char *typeName = "GroupData";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<QString> name;
   std::optional<qint64> sort;

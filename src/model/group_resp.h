@@ -11,6 +11,7 @@
 struct GroupResp
 {
   static constexpr const char *typeName = "GroupResp";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<QList<GroupData>> list;
 

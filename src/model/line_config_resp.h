@@ -10,6 +10,7 @@
 struct LineConfigResp
 {
   static constexpr const char *typeName = "LineConfigResp";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<QString> config;
   std::optional<QString> name;

@@ -10,6 +10,7 @@
 struct LineData
 {
   static constexpr const char *typeName = "LineData";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<qint64> id;
   std::optional<QString> conn_address;

@@ -10,6 +10,7 @@
 struct LoginResp
 {
   static constexpr const char *typeName = "LoginResp";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<QString> token;
   std::optional<QString> realPassword;

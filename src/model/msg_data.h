@@ -10,6 +10,7 @@
 struct MsgData
 {
   static constexpr const char *typeName = "MsgData";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<qint64> id;
   std::optional<QString> title;

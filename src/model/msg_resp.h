@@ -11,6 +11,7 @@
 struct MsgResp
 {
   static constexpr const char *typeName = "MsgResp";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   qint64 newTimeDelay = 0;
   std::optional<QList<MsgData>> list;

@@ -11,6 +11,7 @@
 struct NodeData
 {
   static constexpr const char *typeName = "NodeData";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<qint64> id;
   std::optional<QString> name;

@@ -10,6 +10,7 @@
 struct OrderCreateResp
 {
   static constexpr const char *typeName = "OrderCreateResp";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<qint64> id;
   std::optional<qint64> orderId;

@@ -10,6 +10,7 @@
 struct UpdateResp
 {
   static constexpr const char *typeName = "UpdateResp";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<QString> newAppVersion;
   std::optional<qint64> newAppBuild;

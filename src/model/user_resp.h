@@ -10,6 +10,7 @@
 struct UserResp
 {
   static constexpr const char *typeName = "UserResp";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<qint64> id;
   std::optional<qint64> eid;

@@ -11,6 +11,7 @@
 struct UserSessionData
 {
   static constexpr const char *typeName = "UserSessionData";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<qint64> userId;
   std::optional<QString> token;

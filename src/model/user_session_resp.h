@@ -11,6 +11,7 @@
 struct UserSessionResp
 {
   static constexpr const char *typeName = "UserSessionResp";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<qint64> maxClient;
   std::optional<QList<UserSessionData>> list;

@@ -10,6 +10,7 @@
 struct VipData
 {
   static constexpr const char *typeName = "VipData";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<qint64> id;
   std::optional<QString> sku;

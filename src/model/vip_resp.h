@@ -11,6 +11,7 @@
 struct VipResp
 {
   static constexpr const char *typeName = "VipResp";
+  static constexpr bool inRegistry = true; // a record type the conversion knows by name
 
   std::optional<QList<VipData>> list;
   std::optional<bool> chencang;
