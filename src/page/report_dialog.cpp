@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 
 #include "l10n/s.h"
+#include "logic/log_report.h"
 #include "logic/node_logic.h"
 #include "ui/app_dialog.h"
 #include "ui/overlay_host.h"
 #include "ui/page_context.h"
 #include "ui/scale.h"
-#include "util/log_report.h"
 
 namespace {
 

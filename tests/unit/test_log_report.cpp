@@ -2,7 +2,7 @@
 
 #include "l10n/s.h"
 #include "util/log_entry.h"
-#include "util/log_report.h"
+#include "logic/log_report.h"
 #include "util/process_manager.h"
 
 using Tone = LogEntry::Tone;

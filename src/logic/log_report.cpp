@@ -1,4 +1,4 @@
-#include "util/log_report.h"
+#include "logic/log_report.h"
 
 #include <array>
 #include <exception>

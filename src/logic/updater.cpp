@@ -1,4 +1,4 @@
-#include "platform/updater.h"
+#include "logic/updater.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
