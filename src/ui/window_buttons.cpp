@@ -1,9 +1,6 @@
 #include "ui/window_buttons.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-
-#include <utility>
 
 #include "l10n/s.h"
 #include "ui/window_button.h"
@@ -23,16 +20,4 @@ WindowButtons::WindowButtons(Actions actions, QWidget *parent)
   connect(_close, &WindowButton::clicked, this, [actions] {
     if (actions.close) actions.close();
   });
-}
-
-void WindowButtons::changeEvent(QEvent *event)
-{
-  // The shell outlives a change of language: its buttons' names follow it.
-  if (event->type() == QEvent::LanguageChange) {
-    for (auto [button, text] : {std::pair{_minimise, S::current().minimise()}, std::pair{_close, S::current().close()}}) {
-      button->setToolTip(text);
-      button->setAccessibleName(text);
-    }
-  }
-  QWidget::changeEvent(event);
 }

@@ -23,9 +23,6 @@ public:
   WindowButton *minimiseButton() const { return _minimise; }
   WindowButton *closeButton() const { return _close; }
 
-protected:
-  void changeEvent(QEvent *event) override;
-
 private:
   WindowButton *_minimise;
   WindowButton *_close;
