@@ -16,7 +16,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "common/detached_task.h"
-#include "common/global.h"
+#include "util/global.h"
 #include "data/http_api.h"
 #include "logic/common_logic.h"
 

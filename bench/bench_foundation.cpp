@@ -11,7 +11,7 @@
 
 #include "model/global_data.h"
 #include "model/group_resp.h"
-#include "util/encrypt_utils.h"
+#include "data/encrypt_utils.h"
 
 namespace {
 

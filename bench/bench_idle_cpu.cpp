@@ -21,14 +21,14 @@
 
 #include "app/my_app.h"
 #include "common/detached_task.h"
-#include "common/global.h"
+#include "util/global.h"
 #include "data/http_transport.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "service_simulator.h"
 #include "ui/navigator.h"
 #include "util/native_util.h"
-#include "util/precise_sleep.h"
+#include "common/precise_sleep.h"
 #include "util/process_manager.h"
 
 Q_LOGGING_CATEGORY(lcBench, "velka.bench", QtInfoMsg)

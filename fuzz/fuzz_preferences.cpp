@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/global.h"
+#include "util/global.h"
 #include "util/credential_seal.h"
 #include "util/sp_util.h"
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/base_resp.h"
-#include "util/encrypt_utils.h"
+#include "data/encrypt_utils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/my_app.h"
-#include "common/global.h"
+#include "util/global.h"
 #include "common/nav_key.h"
 #include "browser_stand_in.h"
 #include "core_processes.h"

@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "common/detached_task.h"
-#include "common/exit_app.h"
-#include "common/global.h"
+#include "util/exit_app.h"
+#include "util/global.h"
 #include "common/nav_key.h"
 #include "data/http_api.h"
 #include "fake_ui_host.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "common/detached_task.h"
-#include "common/global.h"
+#include "util/global.h"
 #include "util/sp_util.h"
 
 Q_LOGGING_CATEGORY(lcWriter, "velka.profile_writer", QtInfoMsg)

@@ -2,7 +2,7 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "common/global.h"
+#include "util/global.h"
 #include "data/http_api.h"
 #include "logic/common_logic.h"
 #include "service_simulator.h"

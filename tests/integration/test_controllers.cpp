@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/global.h"
+#include "util/global.h"
 #include "common/nav_key.h"
 #include "core_processes.h"
 #include "data/http_api.h"

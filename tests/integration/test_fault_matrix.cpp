@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/base_resp_error.h"
-#include "common/global.h"
+#include "util/global.h"
 #include "common/nav_key.h"
 #include "common/transport_error.h"
 #include "common/type_error.h"

@@ -4,7 +4,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "common/base_resp_error.h"
-#include "common/global.h"
+#include "util/global.h"
 #include "common/nav_key.h"
 #include "common/transport_error.h"
 #include "common/unexpected_status_error.h"

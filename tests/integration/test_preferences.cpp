@@ -5,7 +5,7 @@
 #include <csignal>
 #include <sys/stat.h>
 
-#include "common/global.h"
+#include "util/global.h"
 #include "log_capture.h"
 #include "test_support.h"
 #include "util/sp_util.h"

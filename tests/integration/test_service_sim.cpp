@@ -22,7 +22,7 @@
 #include "model/vip_resp.h"
 #include "service_simulator.h"
 #include "test_support.h"
-#include "util/encrypt_utils.h"
+#include "data/encrypt_utils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include "common/global.h"
+#include "util/global.h"
 #include "common/nav_key.h"
 #include "core_processes.h"
 #include "data/http_api.h"

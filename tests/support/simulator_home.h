@@ -6,7 +6,7 @@
 #include <chrono>
 #include <memory>
 
-#include "common/global.h"
+#include "util/global.h"
 #include "data/http_api.h"
 #include "data/http_transport.h"
 #include "service_simulator.h"

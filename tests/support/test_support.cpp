@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "common/global.h"
+#include "util/global.h"
 #include "common/paths.h"
 #include "platform/velka_core_name.h"
 #include "util/sp_util.h"

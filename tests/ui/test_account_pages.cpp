@@ -2,7 +2,7 @@
 #include <QtWidgets>
 
 #include "app/my_app.h"
-#include "common/global.h"
+#include "util/global.h"
 #include "common/nav_key.h"
 #include "data/http_api.h"
 #include "l10n/s.h"

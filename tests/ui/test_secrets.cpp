@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "app/my_app.h"
-#include "common/global.h"
+#include "util/global.h"
 #include "common/nav_key.h"
 #include "data/http_api.h"
 #include "logic/node_logic.h"

@@ -5,7 +5,7 @@
 #include "app/my_app.h"
 #include "app/routes.h"
 #include "app/widget_ui_host.h"
-#include "common/global.h"
+#include "util/global.h"
 #include "common/nav_key.h"
 #include "data/http_api.h"
 #include "l10n/s.h"

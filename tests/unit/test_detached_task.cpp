@@ -4,7 +4,7 @@
 
 #include "common/detached_task.h"
 #include "log_capture.h"
-#include "util/precise_sleep.h"
+#include "common/precise_sleep.h"
 
 Q_LOGGING_CATEGORY(lcTestDetached, "velka.test.detached", QtInfoMsg)
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/json_convert_registry.h"
+#include "model/json_convert_registry.h"
 #include "log_capture.h"
 #include "model/base_resp.h"
 #include "velka_build_config.h"

@@ -20,7 +20,7 @@
 #include "logic/vip_logic.h"
 #include "app/widget_ui_host.h"
 #include "common/detached_task.h"
-#include "common/global.h"
+#include "util/global.h"
 #include "data/http_transport.h"
 #include "l10n/s.h"
 #include "logic/locale_logic.h"

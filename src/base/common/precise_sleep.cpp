@@ -1,0 +1,14 @@
+#include "common/precise_sleep.h"
+
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+QCoro::Task<> preciseSleep(std::chrono::milliseconds duration)
+{
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.setSingleShot(true);
+  timer.start(duration);
+  co_await timer;
+}

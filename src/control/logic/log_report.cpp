@@ -1,0 +1,56 @@
+#include "logic/log_report.h"
+
+#include <array>
+#include <exception>
+
+#include "common/ui_host.h"
+#include "data/http_api.h"
+#include "l10n/s.h"
+#include "platform/core_log.h"
+#include "util/core_status.h"
+#include "util/native_util.h"
+#include "util/process_manager.h"
+
+namespace {
+
+const std::array<LogReport::Issue, 4> kIssues{{
+    {&S::logIssueNoInternet, u"连接成功但无法上网"},
+    {&S::logIssueCannotConnect, u"无法连接"},
+    {&S::logIssueUnstable, u"连接经常断开"},
+    {&S::logIssueSlow, u"网速很慢"},
+}};
+
+} // namespace
+
+std::span<const LogReport::Issue> LogReport::issues()
+{
+  return kIssues;
+}
+
+std::optional<QString> LogReport::joinRemark(const std::optional<QString> &issue, const QString &typed)
+{
+  QStringList parts;
+  if (issue && !issue->isEmpty()) parts << *issue;
+  const QString words = typed.trimmed();
+  if (!words.isEmpty()) parts << words;
+  if (parts.isEmpty()) return std::nullopt;
+  return parts.join(QStringLiteral("；"));
+}
+
+QCoro::Task<> LogReport::upload(HttpApi &api, UiHost &ui, Line line, std::optional<QString> remark)
+{
+  const QString log = ProcessManager::getLogs().join(QLatin1Char('\n'));
+  if (log.isEmpty()) {
+    ui.toast(S::current().reportNoLog());
+    co_return;
+  }
+  const QString status = coreStatusName(NativeUtil::currentState());
+  bool sent = false;
+  try {
+    co_await api.reportLog(log, line.id, std::move(line.name), std::move(remark), status);
+    sent = true;
+  } catch (const std::exception &error) {
+    qCWarning(lcCore) << "the log report was not accepted:" << error.what();
+  }
+  ui.toast(sent ? S::current().reportSuccess() : S::current().reportFailed());
+}

@@ -1,0 +1,275 @@
+#include "logic/node_logic.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPromise>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorofuture.h>
+
+#include "common/detached_task.h"
+#include "util/global.h"
+#include "common/nav_key.h"
+#include "common/paths.h"
+#include "common/route_names.h"
+#include "common/ui_host.h"
+#include "data/http_api.h"
+#include "l10n/s.h"
+#include "logic/user_logic.h"
+#include "model/group_resp.h"
+#include "model/line_config_resp.h"
+#include "platform/process_killer.h"
+#include "util/core_config.h"
+#include "util/core_status_stream.h"
+#include "data/encrypt_utils.h"
+#include "util/native_util.h"
+#include "common/precise_sleep.h"
+
+Q_LOGGING_CATEGORY(lcNode, "velka.node", QtInfoMsg)
+
+NodeLogic::NodeLogic(HttpApi &api, UserLogic &user, QObject *parent)
+    : QObject(parent), _isGlobal(Global::data().isGlobal), _groupList(Global::data().groupList), _selectNode(Global::data().selectNode),
+      _api(api), _user(user)
+{
+  runDetached(lcNode, "putting the rule sets in place", initSrs());
+  initData();
+  getGroupList();
+  initVelkaListen();
+}
+
+void NodeLogic::setGroupList(const QList<GroupData> &list)
+{
+  _groupList = list;
+  Global::data().groupList = list;
+  Global::saveProfile();
+}
+
+void NodeLogic::setSelectNode(const std::optional<NodeData> &node)
+{
+  _selectNode = node;
+  Global::data().selectNode = node;
+  Global::saveProfile();
+  Q_EMIT changed();
+}
+
+void NodeLogic::setIsGlobal(bool value)
+{
+  _isGlobal = value;
+  Global::data().isGlobal = value;
+  Global::saveProfile();
+  Q_EMIT changed();
+}
+
+void NodeLogic::setCoreStatus(CoreStatus status)
+{
+  _coreStatus = status;
+  Q_EMIT changed();
+}
+
+void NodeLogic::setDesc(const std::optional<QString> &desc)
+{
+  _desc = desc;
+  Q_EMIT changed();
+}
+
+void NodeLogic::setDelay(int delay)
+{
+  _delay = delay;
+  Q_EMIT changed();
+}
+
+void NodeLogic::initData()
+{
+  setCoreStatus(NativeUtil::currentState());
+}
+
+void NodeLogic::initVelkaListen()
+{
+  setCoreStatus(NativeUtil::currentState());
+  NativeUtil::onStateChanged()->listen(this, [this](CoreStatus state) {
+    setDesc(QString());
+    if (state == CoreStatus::connected && _selectNode && _selectNode->id == -1) {
+      setDesc(QStringLiteral("（") + _lineName + QStringLiteral("）"));
+    }
+    setCoreStatus(state);
+  });
+}
+
+void NodeLogic::getGroupList()
+{
+  runDetached(lcNode, "loading the groups", _getGroupList());
+}
+
+QCoro::Task<> NodeLogic::_getGroupList()
+{
+  QPointer<NodeLogic> self(this);
+  try {
+    const GroupResp resp = co_await _api.post<GroupResp>(QStringLiteral("/v2/vpn/group/list"));
+    if (!self || !resp.list) co_return;
+    QList<GroupData> groups = *resp.list;
+    bool matched = false;
+    const std::optional<qint64> selectedId = _selectNode ? _selectNode->id : std::nullopt;
+    for (GroupData &group : groups) {
+      if (!group.nodeList) continue;
+      for (NodeData &node : *group.nodeList) {
+        node.groupName = group.name;
+        if (_selectNode && node.id == selectedId) {
+          matched = true;
+          setSelectNode(node); // the fresh record replaces the stored one; the last match wins
+        }
+      }
+    }
+    setGroupList(groups);
+    if (!matched) {
+      if (groups.isEmpty()) co_return;
+      const GroupData &first = groups.first();
+      if (first.nodeList && !first.nodeList->isEmpty()) setSelectNode(first.nodeList->first());
+      else if (!first.nodeList) setSelectNode(std::nullopt);
+      else co_return;
+    }
+    Q_EMIT changed();
+    Global::saveProfile();
+  } catch (const std::exception &e) {
+    qCInfo(lcNode) << "group list not loaded:" << e.what();
+  }
+}
+
+void NodeLogic::start()
+{
+  runDetached(lcNode, "connecting", _start());
+}
+
+QCoro::Task<> NodeLogic::_start()
+{
+  QPointer<NodeLogic> self(this);
+  const bool allowed = _user.userInfo().level > 0;
+  // The core we run ourselves is about to be replaced: its end is wanted, so its exit must not
+  // read as a crash (a switch of location while connected shows no disconnected between).
+  if (allowed) NativeUtil::releaseCurrentCore();
+  // Stale cores go first, on every press, and a proxy setting that a core of ours left behind
+  // goes back to the user's own (nothing changes when no core of ours set one). A switch of
+  // location has just ended the core that ran: its proxy goes back here too, and the next core
+  // keeps the setting anew, or, if the switch fails, the user has their own.
+  ProcessKiller::killStrayCopies(NativeUtil::coreExecutable());
+  runDetached(lcNode, "putting the user's proxy back", NativeUtil::putBackProxy());
+  if (!allowed) {
+    _user.checkVip();
+    co_return;
+  }
+  const quint64 attempt = ++_attempts;
+  setDesc(QString());
+  setDelay(3);
+  setCoreStatus(CoreStatus::connecting);
+  runDetached(lcNode, "the connect countdown", whileDelay());
+  if (!co_await NativeUtil::checkVPNAuth()) {
+    if (!self) co_return;
+    setCoreStatus(CoreStatus::disconnected);
+    // Shown right after the location's name, set apart as the line's name and a failure are.
+    setDesc(QStringLiteral("（") + S::current().vpnAuthFailed() + QStringLiteral("）"));
+    co_return;
+  }
+  co_await preciseSleep(std::chrono::milliseconds(_secondMs));
+  if (!self) co_return;
+  QByteArray prepared;
+  try {
+    Json body = Json::object();
+    body["vpn_node"] = _selectNode ? _selectNode->toJson() : Json();
+    body["version"] = 5;
+    body["osType"] = "windows";
+    body["isSmart"] = !_isGlobal;
+    const LineConfigResp reply = co_await _api.post<LineConfigResp>(QStringLiteral("/v3/vpn/line/config/encry"), body);
+    if (!self) co_return;
+    _lineName = reply.name.value_or(QString());
+    QByteArray config = EncryptUtils::aesDecrypt(reply.config.value_or(QString()).toUtf8());
+    prepared = handleConfig(config);
+  } catch (const std::exception &e) {
+    qCWarning(lcNode) << "the line configuration could not be used:" << e.what();
+    // The attempt is over: the screen says so and offers to connect again, unless the user
+    // has stopped it or started another meanwhile.
+    if (self && attempt == _attempts && _coreStatus == CoreStatus::connecting) {
+      setCoreStatus(CoreStatus::connectError);
+      setDesc(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"));
+    }
+    co_return;
+  }
+  // Stopped, or overtaken by a newer attempt, while the line was on its way: no core for it.
+  // (The attempt's number says so, not the state: a broadcast of an earlier stop may still
+  // arrive during an attempt.)
+  if (!self || attempt != _attempts) {
+    qCInfo(lcNode) << "a connect attempt that was stopped or overtaken ends before it starts a core";
+    co_return;
+  }
+  try {
+    co_await NativeUtil::startVPN(std::move(prepared));
+  } catch (const std::exception &e) {
+    // A core that cannot start is no connection: the core control has broadcast disconnected.
+    qCWarning(lcNode) << "the core could not be started:" << e.what();
+  }
+}
+
+QCoro::Task<> NodeLogic::whileDelay()
+{
+  QPointer<NodeLogic> self(this);
+  while (self && _coreStatus == CoreStatus::connecting) {
+    co_await preciseSleep(std::chrono::milliseconds(_secondMs));
+    if (!self || _coreStatus != CoreStatus::connecting || _delay <= 0) co_return;
+    setDelay(_delay - 1);
+  }
+}
+
+void NodeLogic::startNode(const NodeData &node)
+{
+  setSelectNode(node);
+  if (UiHost *ui = NavKey::ui()) {
+    // Opened from the menu, the locations page has nothing below it: the home page shows then.
+    if (ui->canPopRoute())
+      ui->popRoute();
+    else
+      ui->replaceRoute(RouteName::home);
+  }
+  start();
+}
+
+void NodeLogic::stop()
+{
+  ++_attempts; // an attempt under way is over
+  setCoreStatus(CoreStatus::disconnected);
+  runDetached(lcNode, "disconnecting", NativeUtil::stopVPN());
+}
+
+QCoro::Task<> NodeLogic::stopForQuit()
+{
+  // Connected or still starting: whatever core the core control holds must not outlive the
+  // client, and an attempt under way must not start one.
+  ++_attempts;
+  co_await NativeUtil::stopForExit();
+}
+
+NodeLogic::~NodeLogic() = default;
+
+QCoro::Task<> NodeLogic::initSrs()
+{
+  try {
+    _srsDirectory = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    co_await CoreConfig::copyRuleSets(Paths::assets() + QStringLiteral("/core/srs"), _srsDirectory);
+  } catch (const std::exception &e) {
+    qCWarning(lcNode) << "the rule sets were not put in place:" << e.what();
+  }
+}
+
+QByteArray NodeLogic::handleConfig(const QByteArray &text) const
+{
+  return CoreConfig::handleConfig(text, {.isGlobal = _isGlobal, .ruleSetFolder = _srsDirectory});
+}

@@ -1,0 +1,127 @@
+#include "logic/vip_logic.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QUrl>
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "common/detached_task.h"
+#include "util/global.h"
+#include "common/log_text.h"
+#include "common/nav_key.h"
+#include "common/route_names.h"
+#include "common/ui_host.h"
+#include "data/http_api.h"
+#include "l10n/s.h"
+#include "model/order_create_resp.h"
+#include "model/vip_resp.h"
+#include "util/my_util.h"
+
+Q_LOGGING_CATEGORY(lcVip, "velka.vip", QtInfoMsg)
+
+VipLogic::VipLogic(HttpApi &api, QObject *parent) : QObject(parent), _api(api), _vipList(Global::data().vipList), _sVipList(Global::data().sVipList)
+{
+  getPriceList();
+}
+
+void VipLogic::setVipList(const QList<VipData> &list)
+{
+  _vipList = list;
+  Global::data().vipList = list;
+  Global::saveProfile();
+  Q_EMIT changed();
+}
+
+void VipLogic::setSVipList(const QList<VipData> &list)
+{
+  _sVipList = list;
+  Global::data().sVipList = list;
+  Global::saveProfile();
+  Q_EMIT changed();
+}
+
+void VipLogic::getPriceList()
+{
+  runDetached(lcVip, "loading the price list", _getPriceList());
+}
+
+QCoro::Task<> VipLogic::_getPriceList()
+{
+  QPointer<VipLogic> self(this);
+  try {
+    const VipResp resp = co_await _api.get<VipResp>(QStringLiteral("/v1/plan/price"));
+    if (!self) co_return;
+    Q_EMIT changed();
+    if (!resp.list) co_return;
+    QList<VipData> gold;
+    QList<VipData> black;
+    for (const VipData &plan : *resp.list)
+      (plan.level == 3 ? black : gold).append(plan);
+    setVipList(gold);
+    setSVipList(black);
+  } catch (const std::exception &e) {
+    qCDebug(lcVip) << "price list not loaded:" << e.what();
+  }
+}
+
+void VipLogic::toPay(const VipData &plan)
+{
+  _selectedPlan = plan;
+  Q_EMIT changed();
+  if (UiHost *host = NavKey::ui()) host->pushRoute(RouteName::pay);
+}
+
+void VipLogic::pay(const QString &payType)
+{
+  runDetached(lcVip, "creating a payment order", _pay(payType));
+}
+
+QCoro::Task<> VipLogic::_pay(QString payType)
+{
+  if (UiHost *host = NavKey::ui()) host->showLoading();
+  try {
+    const GlobalData &data = Global::data();
+    Json body = Json::object();
+    body["payFrom"] = "";
+    body["payType"] = payType.toStdString();
+    body["userId"] = data.userInfo.id ? Json(*data.userInfo.id) : Json();
+    body["returnUrl"] = "";
+    body["priceId"] = _selectedPlan && _selectedPlan->id ? Json(*_selectedPlan->id) : Json();
+    body["device"] = "mobile";
+    const OrderCreateResp order = co_await _api.post<OrderCreateResp>(QStringLiteral("/v2/order/create/epay"), body);
+    UiHost *host = NavKey::ui();
+    if (!host) co_return;
+    host->dismissLoading();
+    const S &s = S::current();
+    // The dialog's answer changes nothing; the browser opens at once.
+    UiHost::Alert dialog{s.tips(), s.payBrowserTips(), s.okGood(), QString(), true};
+    runDetached(lcVip, "the payment notice", host->alert(std::move(dialog)));
+    // The payment address comes from the service: only a web page is handed to the browser.
+    const QUrl url(order.payUrl.value_or(QString()));
+    if (MyUtil::isWebAddress(url)) {
+      host->openUrl(url);
+      Q_EMIT paymentPageOpened();
+    } else
+      qCWarning(lcVip).noquote() << "the order has no web payment address:" << LogText::bounded(url.toString());
+  } catch (const std::exception &e) {
+    qCInfo(lcVip) << "order failed:" << e.what();
+    if (UiHost *host = NavKey::ui()) host->dismissLoading();
+  }
+}
+
+QString VipLogic::_formatPrice(std::optional<double> price)
+{
+  if (!price) return {};
+  // The service's number as it came: infinity, NaN or a price no plan has (and whose cast to
+  // an integer would be undefined) is shown as a dash.
+  constexpr double kHighestPrice = 1e9;
+  if (!std::isfinite(*price) || *price < 0 || *price > kHighestPrice) {
+    qCWarning(lcVip) << "a plan's price is not a price; shown as \"-\":" << *price;
+    return QStringLiteral("-");
+  }
+  if (std::trunc(*price) == *price) return QString::number(qint64(*price));
+  return QString::number(*price, 'f', 2);
+}

@@ -1,0 +1,84 @@
+#include "app/my_app_state.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QWidget>
+
+#include "common/detached_task.h"
+#include "util/exit_app.h"
+#include "common/nav_key.h"
+#include "l10n/s.h"
+#include "logic/locale_logic.h"
+#include "logic/node_logic.h"
+#include "logic/service_hooks.h"
+#include "logic/vip_logic.h"
+
+Q_LOGGING_CATEGORY(lcApp, "velka.app", QtInfoMsg)
+
+MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Options options, QObject *parent)
+    : QObject(parent), _ui(ui), _overlay(overlay), _window(window), _options(std::move(options)),
+      _api(std::make_unique<HttpApi>(_options.http))
+{
+  NavKey::setContext(this);
+  // The order matters: each constructor starts loading that may reach the ones before it.
+  _user = std::make_unique<UserLogic>(*_api, _options.user);
+  _node = std::make_unique<NodeLogic>(*_api, *_user);
+  _vip = std::make_unique<VipLogic>(*_api);
+  _common = std::make_unique<CommonLogic>(*_api, [this] { return _loadWithService(); }, _options.common);
+  _locale = std::make_unique<LocaleLogic>();
+
+  _api->setHooks(serviceHooks(_user.get(), _common.get()));
+  connect(_user.get(), &UserLogic::userReloading, _common.get(), &CommonLogic::getMessageList);
+  connect(_vip.get(), &VipLogic::paymentPageOpened, this, [this] { _paymentOpened = true; });
+
+  _tray = std::make_unique<Tray>(_options.tray);
+  connect(_tray.get(), &Tray::quitRequested, this, &MyAppState::quit);
+}
+
+MyAppState::~MyAppState()
+{
+  if (NavKey::context() == this) NavKey::setContext(nullptr);
+  _api->setHooks({});
+  _tray.reset();
+  _locale.reset();
+  _common.reset();
+  _vip.reset();
+  _node.reset();
+  _user.reset();
+}
+
+void MyAppState::initState()
+{
+  connect(_locale.get(), &LocaleLogic::changed, this, &MyAppState::_onLocaleChanged);
+  _tray->initTray();
+}
+
+void MyAppState::windowActivated()
+{
+  // The order is not followed: every return after a payment page was opened reloads the user
+  // (one request), whether it was paid or not.
+  if (_paymentOpened) _user->getUserInfo();
+}
+
+void MyAppState::quit()
+{
+  NodeLogic *node = _node.get(); // lives until the process ends
+  runDetached(lcApp, "quitting", exitApp([node] { return node->stopForQuit(); }));
+}
+
+QCoro::Task<> MyAppState::_loadWithService()
+{
+  QPointer<MyAppState> self(this);
+  co_await _user->initData();
+  if (!self) co_return;
+  // Then, without waiting: the group list, the price list and the message list.
+  _node->getGroupList();
+  _vip->getPriceList();
+  _common->getMessageList();
+}
+
+void MyAppState::_onLocaleChanged()
+{
+  _tray->_refreshTrayMenu();
+  if (_window) _window->setWindowTitle(S::current().appName());
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include "common/type_error.h"
+#include "data/http_transport.h"
+#include "model/json_convert_registry.h"
+#include "json/json_fwd.h"
+
+// The one client for the service (except the base-URL probe). It adds the client's
+// headers, lets the transport repeat failed attempts, decrypts and unpacks the reply
+// envelope into the record asked for, drops a rejected session and reports it, and after
+// two network failures in a row has the base URL checked and repeats the request once at
+// the address then in use. The application root makes the one instance and hands it to
+// the controllers; what happens on a rejected session and how the base URL is checked
+// come from the owner (Hooks), so this class reaches no controller.
+class HttpApi : public QObject
+{
+  Q_OBJECT
+public:
+  struct Timing
+  {
+    HttpTimeouts timeouts;                       // 5 s each phase, 20 s the whole attempt
+    std::chrono::milliseconds firstRepeat{1000}; // the transport's repetitions
+    std::chrono::milliseconds secondRepeat{2000};
+    std::chrono::milliseconds reportSend{30000};   // log upload
+    std::chrono::milliseconds reportReceive{15000};
+    // The whole upload: a log of a few MB on a slow uplink still goes, a trickle does not hold it.
+    std::chrono::milliseconds reportTotal{120000};
+  };
+
+  struct Hooks
+  {
+    // The service rejected the session now stored; the token is already dropped. Starts a
+    // new session (the account controller's device login).
+    std::function<void()> sessionRejected;
+    // Has the base URL checked (joining a check that runs) and yields whether an address
+    // answers; without it, a request that failed on the network is not repeated.
+    std::function<QCoro::Task<bool>()> checkBaseUrl;
+  };
+
+  explicit HttpApi(QObject *parent = nullptr);
+  explicit HttpApi(const Timing &timing, QObject *parent = nullptr);
+  // The owner wires these once the controllers they reach exist.
+  void setHooks(Hooks hooks) { _hooks = std::move(hooks); }
+
+  // GET/POST <baseApiUrl><path>. T is the record or value the envelope's data must hold;
+  // std::optional<QString> admits an absent data. Throws BaseRespError, UnexpectedStatusError,
+  // TransportError or TypeError.
+  template<class T> QCoro::Task<T> get(const QString &path)
+  {
+    Send send = _sender("GET", path, std::nullopt, _timing.timeouts);
+    Json data = co_await _request(std::move(send), 0);
+    co_return _dataAs<T>(std::move(data));
+  }
+  template<class T> QCoro::Task<T> post(const QString &path, const std::optional<Json> &body = std::nullopt)
+  {
+    Send send = _sender("POST", path, body, _timing.timeouts);
+    Json data = co_await _request(std::move(send), 0);
+    co_return _dataAs<T>(std::move(data));
+  }
+
+  // Uploads a log report (gzip level 6, then Base64) with the longer time limits.
+  QCoro::Task<> reportLog(const QString &log, std::optional<qint64> lineId, std::optional<QString> nodeName,
+                          std::optional<QString> remark, const QString &vpnStatus);
+
+  // Drops the session and has a new one started (Hooks::sessionRejected). Throws
+  // std::runtime_error when nobody starts sessions (the token stays dropped).
+  void needLogin();
+
+  int networkFailCount() const { return _networkFailCount; }
+  // Requests sent and not yet answered (tests wait for none before they tidy up).
+  int pendingRequests() const { return _pending; }
+
+  // gzip (RFC 1952) at level 6 of the UTF-8 text, then Base64.
+  static QByteArray gzipBase64(const QString &text);
+
+private:
+  // One exchange with the service, built afresh each time it runs; it notes the token it sent.
+  struct Send
+  {
+    std::function<QCoro::Task<HttpReply>()> run;
+    std::shared_ptr<std::optional<QString>> sentToken;
+  };
+
+  Send _sender(QByteArray method, QString path, std::optional<Json> body, HttpTimeouts timeouts);
+  QList<std::pair<QByteArray, QByteArray>> _buildHeaders() const;
+  QCoro::Task<Json> _request(Send send, int retryCount);
+  Json _handleResponse(const HttpReply &reply, const std::optional<QString> &sentToken);
+  void _needLoginQuietly();
+  static bool _rejectsCurrentSession(const std::optional<QString> &sentToken);
+
+  template<class T> static T _dataAs(Json data)
+  {
+    if constexpr (std::is_same_v<T, std::optional<QString>>) {
+      if (data.is_null()) return std::nullopt;
+      return JsonConvert::fromJsonAsT<QString>(data);
+    } else {
+      auto value = JsonConvert::fromJsonAsT<T>(data);
+      if (!value) throw TypeError("the reply holds no " + JsonConvert::typeName<T>());
+      return std::move(*value);
+    }
+  }
+
+  Timing _timing;
+  Hooks _hooks;
+  HttpTransport *_transport;
+  int _networkFailCount = 0;
+  int _pending = 0;
+};

@@ -1,0 +1,396 @@
+#include "util/native_util.h"
+#include "common/precise_sleep.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <stdexcept>
+#include <utility>
+
+#include <qcoro/qcorofuture.h>
+
+#include "common/detached_task.h"
+#include "util/exit_app.h"
+#include "common/nav_key.h"
+#include "common/paths.h"
+#include "common/ui_host.h"
+#include "l10n/s.h"
+#include "platform/core_privilege.h"
+#include "platform/process_killer.h"
+#include "platform/system_proxy.h"
+#include "platform/app_dirs.h"
+#include "platform/velka_core_name.h"
+#include "util/core_config.h"
+#include "platform/core_log.h"
+#include "util/core_status_stream.h"
+#include "util/process_manager.h"
+#include "util/sp_util.h"
+#include "velka_build_config.h"
+
+namespace {
+
+CoreStatus g_lastStatus = CoreStatus::disconnected;
+// The manager of the core that was started last and has not been stopped.
+ProcessManager *g_current = nullptr;
+// Counts starts and stops: a start that finds it moved on after a wait was overtaken and starts
+// nothing.
+quint64 g_generation = 0;
+
+QString cacheDir()
+{
+  return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+// "2.4.1" and "2.4.1-beta.2+7" give "2.4".
+QString versionFolder(const QString &version)
+{
+  static const QRegularExpression semver(
+      QStringLiteral("^(0|[1-9]\\d*)\\.(0|[1-9]\\d*)\\.(0|[1-9]\\d*)"
+                     "(?:-[0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*)?(?:\\+[0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*)?$"));
+  const QRegularExpressionMatch match = semver.match(version);
+  if (!match.hasMatch()) throw std::runtime_error("the client version " + version.toStdString() + " is not a semantic version");
+  return match.captured(1) + QLatin1Char('.') + match.captured(2);
+}
+
+void writeConfiguration(const QString &path, const QByteArray &configuration)
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  // Readable by the user only: the configuration carries the line's credentials. The mode is set
+  // again for a file that an earlier version created with the default one.
+  const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !file.setPermissions(ownerOnly) ||
+      file.write(configuration) != configuration.size() || !file.flush()) {
+    throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+  }
+}
+
+// A core that another start replaces: killed at once; its manager goes with the process.
+void abandon(ProcessManager *manager)
+{
+  manager->kill();
+  manager->releaseWhenEnded();
+}
+
+std::chrono::milliseconds &startPause()
+{
+  static std::chrono::milliseconds pause{1000};
+  return pause;
+}
+
+// The proxy steps run one after another, in the order they were asked for: a snapshot must not
+// be taken while an earlier core's setting is being put back.
+class ProxyTurn
+{
+public:
+  ProxyTurn()
+  {
+    _mine.start();
+    _before = std::exchange(tail(), _mine.future());
+  }
+  ~ProxyTurn() { _mine.finish(); }
+  QFuture<void> before() const { return _before; }
+
+private:
+  static QFuture<void> &tail()
+  {
+    static QFuture<void> last = [] {
+      QPromise<void> done;
+      done.start();
+      done.finish();
+      return done.future();
+    }();
+    return last;
+  }
+  QPromise<void> _mine;
+  QFuture<void> _before;
+};
+
+// Before a core that sets the system proxy (its inbound on loopback at port) starts: the user's
+// setting is kept, unless one is kept already (a core of ours replaced without being able to
+// take its proxy down: the setting now may be that core's).
+QCoro::Task<> rememberProxy(int port)
+{
+  if (port <= 0) co_return;
+  ProxyTurn turn;
+  co_await turn.before();
+  const QString path = NativeUtil::proxySnapshotPath();
+  if (QFile::exists(path)) co_return;
+  const QByteArray setting = co_await SystemProxy::snapshot();
+  if (setting.isEmpty()) co_return;
+  const QByteArray record =
+      QJsonDocument(QJsonObject{{QStringLiteral("port"), port}, {QStringLiteral("setting"), QString::fromUtf8(setting)}}).toJson();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  // Owner only: a proxy address may carry a user name.
+  const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || file.write(record) != record.size() || !file.flush())
+    qCWarning(lcCore) << "cannot keep the user's proxy setting in" << path << ":" << file.errorString();
+}
+
+} // namespace
+
+void NativeUtil::setStartPause(std::chrono::milliseconds pause)
+{
+  startPause() = pause;
+}
+
+QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
+{
+  const quint64 generation = ++g_generation;
+  // However the start ends, the marker says whether a core of ours runs.
+  const auto marker = qScopeGuard([] { _syncCoreMarker(); });
+  releaseCurrentCore();
+  // Blocks the event loop on purpose: no copy of the core may be left when the new one starts.
+  ProcessKiller::killStrayCopies(coreExecutable());
+  co_await preciseSleep(startPause());
+  // A stop or a newer start during the pause: this start is over before it began.
+  if (generation != g_generation) co_return;
+  co_await rememberProxy(CoreConfig::systemProxyPort(configuration));
+  if (generation != g_generation) co_return;
+  ProcessManager *manager = nullptr;
+  std::optional<std::string> failure;
+  try {
+    manager = co_await start(std::move(configuration));
+  } catch (const std::exception &e) {
+    failure = e.what();
+  }
+  if (failure) {
+    // No core of ours runs unless a newer start has one: the state says so.
+    if (!g_current) {
+      _setStatus(CoreStatus::disconnected);
+      runDetached(lcCore, "putting the user's proxy back", putBackProxy());
+    }
+    throw std::runtime_error(*failure);
+  }
+  // A stop or a newer start during the start: that one sets the state.
+  if (g_current != manager) co_return;
+  if (!manager->isRunning()) {
+    g_current = nullptr;
+    manager->releaseWhenEnded();
+    _setStatus(CoreStatus::disconnected);
+    runDetached(lcCore, "putting the user's proxy back", putBackProxy());
+    throw std::runtime_error("the core ended as soon as it started");
+  }
+  _setStatus(CoreStatus::connected);
+}
+
+void NativeUtil::releaseCurrentCore()
+{
+  ProcessManager *previous = std::exchange(g_current, nullptr);
+  if (!previous) return;
+  abandon(previous);
+  g_lastStatus = CoreStatus::disconnected;
+  _syncCoreMarker();
+}
+
+QCoro::Task<ProcessManager *> NativeUtil::start(QByteArray configuration)
+{
+  const QString path = configPath();
+  writeConfiguration(path, configuration);
+  const QString executable = QDir::toNativeSeparators(coreExecutable());
+  const QStringList arguments{QStringLiteral("run"), QStringLiteral("-c"), QDir::toNativeSeparators(path), QStringLiteral("-D"),
+                              QDir::toNativeSeparators(cacheDir())};
+
+  auto *manager = new ProcessManager(executable, arguments);
+  // Not the current folder the client was started in: Windows looks there for the DLLs a
+  // program loads.
+  manager->setWorkingFolder(coreWorkingFolder());
+  // A second start that overtook this one during its pause has a core running by now: it must
+  // not be left running unseen.
+  if (ProcessManager *overtaken = std::exchange(g_current, manager)) abandon(overtaken);
+  QObject::connect(manager, &ProcessManager::endedUnexpectedly, manager, [manager] { _coreEnded(manager); });
+  QObject::connect(manager, &ProcessManager::otherVpnInTheWay, manager,
+                   [manager] { runDetached(lcCore, "stopping the core for another VPN", _stopForOtherVpn(manager)); });
+  try {
+    co_await manager->run();
+  } catch (...) {
+    if (g_current == manager) g_current = nullptr;
+    manager->releaseWhenEnded();
+    throw;
+  }
+  if (g_current == manager) manager->watchExit();
+  co_return manager;
+}
+
+QCoro::Task<QString> NativeUtil::stopVPN()
+{
+  _setStatus(CoreStatus::disconnecting);
+  ++g_generation;
+  if (ProcessManager *manager = std::exchange(g_current, nullptr)) {
+    // The core takes its routes, its tunnel device and its proxy down; it is killed if it has
+    // not ended within its grace.
+    co_await manager->stop();
+    manager->releaseWhenEnded();
+  }
+  co_await putBackProxy();
+  _syncCoreMarker();
+  _setStatus(CoreStatus::disconnected);
+  co_return QString();
+}
+
+QCoro::Task<> NativeUtil::stopForExit()
+{
+  ++g_generation;
+  if (g_current) co_await stopVPN();
+}
+
+void NativeUtil::killNow()
+{
+  ++g_generation;
+  if (ProcessManager *manager = std::exchange(g_current, nullptr)) {
+    qCWarning(lcCore) << "the client is ending with its core running: the core is killed";
+    manager->kill();
+  }
+}
+
+QCoro::Task<> NativeUtil::putBackProxy()
+{
+  ProxyTurn turn;
+  co_await turn.before();
+  const QString path = proxySnapshotPath();
+  // A core of ours runs (it was started while this waited its turn): the setting is its own.
+  if (g_current || !QFile::exists(path)) co_return;
+  QFile file(path);
+  const QJsonObject record = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+  file.close();
+  const QByteArray setting = record.value(QStringLiteral("setting")).toString().toUtf8();
+  if (!setting.isEmpty() && co_await SystemProxy::restore(setting, record.value(QStringLiteral("port")).toInt()))
+    qCInfo(lcCore) << "the user's proxy setting is back as it was before the core";
+  if (!QFile::remove(path)) qCWarning(lcCore) << "cannot remove" << path;
+}
+
+CoreStatus NativeUtil::currentState()
+{
+  return g_lastStatus;
+}
+
+CoreStatusStream *NativeUtil::onStateChanged()
+{
+  // Lives as long as the process: listeners may outlive any other owner.
+  static auto *stream = new CoreStatusStream;
+  return stream;
+}
+
+QCoro::Task<bool> NativeUtil::checkVPNAuth()
+{
+  co_return CorePrivilege::canCreateTunnel(coreExecutable());
+}
+
+bool NativeUtil::hasCurrentCore()
+{
+  return g_current != nullptr;
+}
+
+QString NativeUtil::coreExecutable()
+{
+  return QDir(Paths::assetsBin()).filePath(VelkaCoreName::name());
+}
+
+QString NativeUtil::coreWorkingFolder()
+{
+  return cacheDir();
+}
+
+QString NativeUtil::configPath()
+{
+  const QString folder = versionFolder(QString::fromLatin1(BuildConfig::version));
+  return QDir(cacheDir()).filePath(folder + QStringLiteral("/config.json"));
+}
+
+void NativeUtil::_setStatus(CoreStatus status)
+{
+  g_lastStatus = status;
+  onStateChanged()->add(status);
+}
+
+QCoro::Task<> NativeUtil::_stopForOtherVpn(ProcessManager *manager)
+{
+  // The chunk may name the device more than once: one toast and one stop per core.
+  if (g_current != manager) co_return;
+  if (UiHost *ui = NavKey::ui()) ui->toast(S::current().startFailedOtherVpn());
+  co_await stopVPN();
+}
+
+QCoro::Task<> NativeUtil::exitOnInterrupt(QString signalName)
+{
+  std::fputs(qPrintable(QStringLiteral("exit: ") + signalName + QLatin1Char('\n')), stdout);
+  std::fflush(stdout);
+  try {
+    co_await stopForExit();
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "exit: stopping the core failed: %s\n", e.what());
+  }
+  co_await exitApp();
+}
+
+void NativeUtil::_coreEnded(ProcessManager *manager)
+{
+  if (g_current != manager) return;
+  // The tunnel is gone: a proxy setting that points at it would leave the system without a network.
+  g_current = nullptr;
+  manager->releaseWhenEnded();
+  _syncCoreMarker();
+  _setStatus(CoreStatus::disconnected);
+  runDetached(lcCore, "putting the user's proxy back", putBackProxy());
+}
+
+QString NativeUtil::coreMarkerPath()
+{
+  return QDir(AppDirs::machineDir()).filePath(QStringLiteral("core-running"));
+}
+
+void NativeUtil::_syncCoreMarker()
+{
+  const QString path = coreMarkerPath();
+  if (!g_current) {
+    QFile::remove(path);
+    return;
+  }
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile marker(path);
+  const QByteArray text = QStringLiteral("core started %1 by client process %2\n")
+                              .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
+                              .arg(QCoreApplication::applicationPid())
+                              .toUtf8();
+  if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate) || marker.write(text) != text.size())
+    qCWarning(lcCore) << "cannot write the core marker" << path << ":" << marker.errorString();
+}
+
+QString NativeUtil::proxySnapshotPath()
+{
+  return QDir(AppDirs::machineDir()).filePath(QStringLiteral("proxy-before-core.json"));
+}
+
+QCoro::Task<bool> NativeUtil::recoverFromUncleanExit()
+{
+  const QString path = coreMarkerPath();
+  QFile marker(path);
+  const bool markerLeft = marker.exists();
+  const bool proxyLeft = QFile::exists(proxySnapshotPath());
+  if (markerLeft) {
+    const QString what = marker.open(QIODevice::ReadOnly) ? QString::fromUtf8(marker.readAll()).trimmed() : QString();
+    marker.close();
+    qCWarning(lcCore).noquote() << "the last run ended while its core was running (" + what + "): ending stray cores";
+    ProcessKiller::killStrayCopies(coreExecutable());
+    if (!QFile::remove(path)) qCWarning(lcCore) << "cannot remove the core marker" << path;
+  }
+  if (proxyLeft) {
+    qCWarning(lcCore) << "the last run left the user's proxy setting aside: putting it back if the core's is still set";
+    co_await putBackProxy();
+  }
+  co_return markerLeft || proxyLeft;
+}

@@ -1,0 +1,273 @@
+#include "util/process_manager.h"
+
+#include <QDateTime>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <coroutine>
+#include <stdexcept>
+#include <utility>
+
+#include <qcoro/qcoroprocess.h>
+
+#include "platform/process_end.h"
+#include "platform/core_log.h"
+
+namespace {
+
+constexpr qsizetype kMaxLogs = 2000;
+// The core reports its start within a second or two; one that never does is taken as started
+// after this long.
+constexpr qint64 kStartWindowMs = 10000;
+// How long the core may take to take its routes and device down when asked to end.
+constexpr std::chrono::milliseconds kStopGrace{2000};
+// A line longer than this is no start line of the core's: it is read as it stands.
+constexpr qsizetype kMaxPendingLine = 64 * 1024;
+
+struct LogBuffer
+{
+  QStringList entries;
+  quint64 firstNumber = 0; // of entries.first()
+};
+
+LogBuffer &buffer()
+{
+  static LogBuffer log;
+  return log;
+}
+
+// Resumes the awaiting coroutine once the process has started or has failed to start. QCoro's
+// waitForStarted notices a failure only when its timeout runs out.
+class Started
+{
+public:
+  explicit Started(QProcess *process) : _process(process) {}
+
+  bool await_ready() const { return _process->state() != QProcess::Starting; }
+
+  void await_suspend(std::coroutine_handle<> awaiting)
+  {
+    // Both connections go before the coroutine resumes: it may end this awaiter.
+    auto resume = [this, awaiting] {
+      QObject::disconnect(_startedConnection);
+      QObject::disconnect(_failedConnection);
+      awaiting.resume();
+    };
+    _startedConnection = QObject::connect(_process, &QProcess::started, resume);
+    _failedConnection = QObject::connect(_process, &QProcess::errorOccurred, [resume](QProcess::ProcessError error) {
+      if (error == QProcess::FailedToStart) resume();
+    });
+  }
+
+  bool await_resume() const { return _process->state() == QProcess::Running; }
+
+private:
+  QProcess *_process;
+  QMetaObject::Connection _startedConnection;
+  QMetaObject::Connection _failedConnection;
+};
+
+// "FATAL[0000] ...", "ERROR[0003] ...", or with the core's timestamps
+// "+0800 2024-05-01 09:03:07 ERROR [1234 0ms] ...": the core's most severe levels.
+bool isFailureLine(const QString &line)
+{
+  static const QRegularExpression level(QStringLiteral("^(?:[+-]\\d{4} \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}(?:\\.\\d+)? )?(?:FATAL|ERROR)[\\[ ]"));
+  return level.match(line).hasMatch();
+}
+
+// The core's own "sing-box started (0.12s)", "velka_core started": a name and "started", unlike
+// an inbound's "inbound/tun[tun-in]: started".
+bool isStartedLine(const QString &line)
+{
+  static const QRegularExpression started(QStringLiteral("(?:INFO|WARN)\\S*\\s+(?:\\[[^\\]]*\\]\\s+)?[A-Za-z0-9_.-]+ started(?:\\s|$)"));
+  return started.match(line).hasMatch();
+}
+
+// Another VPN holds the tunnel device or its routes.
+bool mentionsOtherVpn(const QString &line)
+{
+  return line.contains(QLatin1String("busy")) || line.contains(QLatin1String("file exists"));
+}
+
+// The core colours its levels when it thinks it writes to a terminal.
+QString withoutColour(QString line)
+{
+  static const QRegularExpression colour(QStringLiteral("\x1b\\[[0-9;]*m"));
+  return line.remove(colour);
+}
+
+} // namespace
+
+ProcessManager::ProcessManager(QString executable, QStringList arguments, QObject *parent)
+    : QObject(parent), _executable(std::move(executable)), _arguments(std::move(arguments))
+{}
+
+QCoro::Task<> ProcessManager::run()
+{
+  _addLog(QStringLiteral("Starting process: ") + _executable + QLatin1Char(' ') + _arguments.join(QLatin1Char(' ')));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
+  environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
+
+  _process = new QProcess(this);
+  _process->setProcessEnvironment(environment);
+  // Subscribed before the start, so that no early output is missed.
+  _stderrSubscription = connect(_process, &QProcess::readyReadStandardError, this, &ProcessManager::readStandardError);
+  _stdoutSubscription = connect(_process, &QProcess::readyReadStandardOutput, this, &ProcessManager::readStandardOutput);
+  if (!_workingFolder.isEmpty()) _process->setWorkingDirectory(_workingFolder);
+  _launch.prepare(*_process);
+  _process->start(_executable, _arguments);
+  _sinceStart.start();
+  if (!co_await Started(_process)) {
+    const QString error = _process->errorString();
+    _addLog(QStringLiteral("Process failed to start: ") + error);
+    qCWarning(lcCore).noquote() << "the core" << _executable << "cannot be started:" << error;
+    throw std::runtime_error("the core cannot be started: " + error.toStdString());
+  }
+  _started = true;
+  _launch.adopt(*_process);
+  // The last line of a core that ends at once may come without its line break.
+  connect(_process, &QProcess::finished, this, [this] {
+    if (!_stderrPending.isEmpty()) readLine(std::exchange(_stderrPending, QString()), true);
+  });
+}
+
+void ProcessManager::watchExit()
+{
+  if (!_process || _exitSubscription) return;
+  _exitSubscription = connect(_process, &QProcess::finished, this, &ProcessManager::onFinished);
+}
+
+QCoro::Task<> ProcessManager::stop()
+{
+  _addLog(QStringLiteral("Process stopping"));
+  disconnect(_stderrSubscription);
+  disconnect(_stdoutSubscription);
+  exit();
+  if (!_process || _process->state() == QProcess::NotRunning) co_return;
+  if (co_await qCoro(_process).waitForFinished(kStopGrace)) co_return;
+  _addLog(QStringLiteral("Process did not end within %1 ms; killing it").arg(kStopGrace.count()));
+  qCWarning(lcCore) << "the core did not end within" << kStopGrace.count() << "ms of being asked: killing it";
+  _process->kill();
+  co_await qCoro(_process).waitForFinished(kStopGrace);
+}
+
+void ProcessManager::exit()
+{
+  _addLog(QStringLiteral("Process exit called"));
+  terminate();
+}
+
+void ProcessManager::terminate()
+{
+  _endRequested = true;
+  if (_process) ProcessEnd::askToEnd(*_process);
+}
+
+void ProcessManager::kill()
+{
+  _endRequested = true;
+  // Also while it is still starting: a start that overtakes this one must not leave it running.
+  if (_process) _process->kill();
+}
+
+bool ProcessManager::isRunning() const
+{
+  return _process && _process->state() == QProcess::Running;
+}
+
+void ProcessManager::releaseWhenEnded()
+{
+  if (!_process || _process->state() == QProcess::NotRunning)
+    deleteLater();
+  else
+    connect(_process, &QProcess::finished, this, &QObject::deleteLater);
+}
+
+void ProcessManager::readStandardError()
+{
+  const QString chunk = _stderrDecoder.decode(_process->readAllStandardError());
+  if (chunk.isEmpty()) return;
+  _addLog(QStringLiteral("[STDERR] ") + chunk);
+  readLines(_stderrPending, chunk, true);
+}
+
+void ProcessManager::readStandardOutput()
+{
+  const QString chunk = _stdoutDecoder.decode(_process->readAllStandardOutput());
+  if (chunk.isEmpty()) return;
+  _addLog(QStringLiteral("[STDOUT] ") + chunk);
+  readLines(_stdoutPending, chunk, false);
+}
+
+bool ProcessManager::starting() const
+{
+  return !_startReported && !_otherVpnReported && !_sinceStart.hasExpired(kStartWindowMs);
+}
+
+void ProcessManager::readLines(QString &pending, const QString &chunk, bool errorStream)
+{
+  // After the start nothing is read any more: the lines are log entries alone.
+  if (!starting()) {
+    pending.clear();
+    return;
+  }
+  pending += chunk;
+  qsizetype begin = 0;
+  for (qsizetype end; (end = pending.indexOf(QLatin1Char('\n'), begin)) >= 0; begin = end + 1)
+    readLine(pending.mid(begin, end - begin), errorStream);
+  pending.remove(0, begin);
+  if (pending.size() > kMaxPendingLine) readLine(std::exchange(pending, QString()), errorStream);
+}
+
+void ProcessManager::readLine(const QString &rawLine, bool errorStream)
+{
+  if (!starting()) return;
+  const QString line = withoutColour(rawLine);
+  if (isStartedLine(line)) {
+    _startReported = true;
+    return;
+  }
+  if (errorStream && isFailureLine(line) && mentionsOtherVpn(line)) {
+    _otherVpnReported = true; // one toast and one stop, however many lines say so
+    Q_EMIT otherVpnInTheWay();
+  }
+}
+
+void ProcessManager::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+  if (_endRequested) return;
+  const QString entry = exitStatus == QProcess::CrashExit ? QStringLiteral("Process ended by signal %1").arg(exitCode)
+                                                          : QStringLiteral("Process exited with code %1").arg(exitCode);
+  _addLog(entry);
+  qCWarning(lcCore).noquote() << "the core ended by itself:" << entry;
+  Q_EMIT endedUnexpectedly();
+}
+
+void ProcessManager::_addLog(const QString &message)
+{
+  LogBuffer &log = buffer();
+  log.entries.append(QLatin1Char('[') + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                     QStringLiteral("] ") + message);
+  if (log.entries.size() > kMaxLogs) {
+    log.entries.removeFirst();
+    ++log.firstNumber;
+  }
+}
+
+QStringList ProcessManager::getLogs()
+{
+  return buffer().entries;
+}
+
+void ProcessManager::clearLogs()
+{
+  LogBuffer &log = buffer();
+  log.firstNumber += quint64(log.entries.size());
+  log.entries.clear();
+}
+
+quint64 ProcessManager::firstLogNumber()
+{
+  return buffer().firstNumber;
+}

@@ -1,3 +1,0 @@
-#include "util/core_log.h"
-
-Q_LOGGING_CATEGORY(lcCore, "velka.core", QtInfoMsg)
