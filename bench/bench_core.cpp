@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "util/core_config.h"
-#include "util/process_manager.h"
+#include "util/core_log_buffer.h"
 
 namespace {
 
@@ -124,12 +124,11 @@ const QString kLine = QStringLiteral("[STDOUT] INFO[0042] outbound/vless[node-17
 
 void BM_AddLogFullBuffer(benchmark::State &state)
 {
-  ProcessManager::clearLogs();
+  CoreLogBuffer log;
   for (int i = 0; i < 2000; ++i)
-    ProcessManager::_addLog(kLine);
+    log.add(kLine);
   for (auto _ : state)
-    ProcessManager::_addLog(kLine);
-  ProcessManager::clearLogs();
+    log.add(kLine);
 }
 
 void BM_AddLogFullBuffer_Floor_EntryOnly(benchmark::State &state)

@@ -19,6 +19,7 @@
 #include "util/global.h"
 #include "data/http_api.h"
 #include "logic/common_logic.h"
+#include "fake_ui_host.h"
 
 Q_LOGGING_CATEGORY(lcBench, "velka.bench", QtInfoMsg)
 
@@ -50,8 +51,10 @@ QCoro::Task<double> fullCheck(const QStringList &addresses)
   Global::data().baseApiUrl = addresses.first();
   Global::data().baseApiUrlList = addresses.mid(1);
   Global::data().backupDomain.clear();
-  HttpApi api;
-  CommonLogic common(api, {});
+  HttpApi api(Global::holder());
+  FakeUiHost ui;
+  CommonLogic common(api, ui, Global::holder(), {});
+  common.startLoading();
   QElapsedTimer clock;
   clock.start();
   co_await common.checkDomain(true); // joins the check the constructor started

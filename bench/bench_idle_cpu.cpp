@@ -27,6 +27,7 @@
 #include "logic/user_logic.h"
 #include "service_simulator.h"
 #include "ui/navigator.h"
+#include "util/core_log_buffer.h"
 #include "util/native_util.h"
 #include "common/precise_sleep.h"
 #include "util/process_manager.h"
@@ -112,7 +113,7 @@ QCoro::Task<> run(ServiceSimulator &sim)
     print("window hidden while connected", co_await measure(), floor);
     app.showAndFocus();
     node->stop();
-    co_await waitFor([] { return NativeUtil::currentState() == CoreStatus::disconnected; }, 10);
+    co_await waitFor([&app] { return app.appState().core().currentState() == CoreStatus::disconnected; }, 10);
   } else {
     std::fprintf(stderr, "bench_idle_cpu: no connection (is the stand-in core built beside the assets?)\n");
     g_status = 1;
@@ -132,7 +133,7 @@ QCoro::Task<> run(ServiceSimulator &sim)
     co_await waitFor([&] { return took >= 0; }, 30);
     QObject::disconnect(watch);
     node->stop();
-    co_await waitFor([] { return NativeUtil::currentState() == CoreStatus::disconnected; }, 10);
+    co_await waitFor([&app] { return app.appState().core().currentState() == CoreStatus::disconnected; }, 10);
     if (took < 0) {
       std::fprintf(stderr, "bench_idle_cpu: a connect never came\n");
       g_status = 1;
@@ -147,7 +148,7 @@ QCoro::Task<> run(ServiceSimulator &sim)
   }
 
   for (int i = 0; i < 2000; ++i)
-    ProcessManager::_addLog(QStringLiteral("[STDOUT] INFO[%1] outbound/vless[node-17]: outbound connection to 203.0.113.17:443").arg(i));
+    app.appState().core().log().add(QStringLiteral("[STDOUT] INFO[%1] outbound/vless[node-17]: outbound connection to 203.0.113.17:443").arg(i));
   app.navigator().push(QStringLiteral("/logViewer"));
   print("log viewer open, 2,000 entries", co_await measure(), floor);
 }

@@ -11,7 +11,7 @@
 #include "page/log_viewer_page.h"
 #include "ui/overlay_host.h"
 #include "ui/page_context.h"
-#include "util/process_manager.h"
+#include "util/core_log_buffer.h"
 
 namespace {
 
@@ -40,19 +40,22 @@ public:
   LocaleLogic *localeLogic() override { return nullptr; }
   OverlayHost &overlay() override { return _overlay; }
   HttpApi &api() override { return _api; }
+  CoreLogBuffer *coreLog() override { return &log; }
+
+  CoreLogBuffer log;
 
 private:
   QuietUi _ui;
   OverlayHost _overlay;
-  HttpApi _api;
+  HttpApi _api{Global::holder()};
 };
 
 const QString kLine = QStringLiteral("[STDOUT] INFO[0042] outbound/vless[node-17]: outbound connection to 203.0.113.17:443\n");
 
-void addEntries(int count)
+void addEntries(CoreLogBuffer &log, int count)
 {
   for (int i = 0; i < count; ++i)
-    ProcessManager::_addLog(kLine);
+    log.add(kLine);
 }
 
 void BM_LogViewerRefresh(benchmark::State &state)
@@ -60,30 +63,27 @@ void BM_LogViewerRefresh(benchmark::State &state)
   QWidget window;
   window.resize(435, 470);
   BenchContext context(&window);
-  ProcessManager::clearLogs();
-  addEntries(2000);
+  addEntries(context.log, 2000);
   auto *viewer = new LogViewerPage(context, AppStyle::logView(), &window);
   viewer->resize(window.size());
   window.show();
   QApplication::processEvents();
   for (auto _ : state) {
-    addEntries(20);
+    addEntries(context.log, 20);
     viewer->loadLogs();
   }
-  ProcessManager::clearLogs();
 }
 
 void BM_LogViewerRefresh_Floor_CopyLog(benchmark::State &state)
 {
-  ProcessManager::clearLogs();
-  addEntries(2000);
+  CoreLogBuffer log;
+  addEntries(log, 2000);
   for (auto _ : state) {
-    addEntries(20);
-    const QStringList shared = ProcessManager::getLogs();
+    addEntries(log, 20);
+    const QStringList shared = log.entries();
     QStringList copy(shared.cbegin(), shared.cend());
     benchmark::DoNotOptimize(copy);
   }
-  ProcessManager::clearLogs();
 }
 
 } // namespace

@@ -35,7 +35,7 @@ std::unique_ptr<InterruptWatcher> g_interrupts;
 QCoro::Task<> onInterrupt(QString name)
 {
   // Prints "exit: sigint" (or the signal's name), stops the core, then quits through exitApp.
-  co_await NativeUtil::exitOnInterrupt(std::move(name));
+  co_await NativeUtil::exitOnInterrupt(g_window ? &g_window->appState().core() : nullptr, std::move(name));
   if (g_interrupts) g_interrupts->stopCompleted();
 }
 
@@ -44,8 +44,10 @@ QCoro::Task<> onInterrupt(QString name)
 // completes at once (Windows), else at the next start.
 void endCoreNow()
 {
-  NativeUtil::killNow();
-  runDetached(lcMain, "putting the user's proxy back", NativeUtil::putBackProxy());
+  if (!g_window) return; // no core control yet: no core of ours runs
+  NativeUtil &core = g_window->appState().core();
+  core.killNow();
+  runDetached(lcMain, "putting the user's proxy back", core.putBackProxy());
 }
 
 QCoro::Task<> start()

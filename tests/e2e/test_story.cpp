@@ -5,7 +5,6 @@
 
 #include "app/my_app.h"
 #include "util/global.h"
-#include "common/nav_key.h"
 #include "browser_stand_in.h"
 #include "core_processes.h"
 #include "data/http_api.h"
@@ -34,7 +33,8 @@
 #include "ui/pc_layout_view.h"
 #include "ui/snackify/snack_notice.h"
 #include "ui/toast_queue.h"
-#include "util/process_manager.h"
+#include "util/core_log_buffer.h"
+#include "util/native_util.h"
 #include "util/sp_util.h"
 
 // The story of a new user, through the real window (offscreen), the simulator over HTTPS and the
@@ -284,7 +284,7 @@ private Q_SLOTS:
 
   void sendAReport()
   {
-    ProcessManager::_addLog(QStringLiteral("[STDOUT] story line"));
+    _app->appState().core().log().add(QStringLiteral("[STDOUT] story line"));
     clickMenu(QStringLiteral("log"));
     QTRY_COMPARE(_app->navigator().currentRoute(), QStringLiteral("/vpnLog"));
     click(find(QStringLiteral("reportButton")));

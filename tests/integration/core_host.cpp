@@ -20,7 +20,6 @@
 #include "common/detached_task.h"
 #include "util/exit_app.h"
 #include "util/global.h"
-#include "common/nav_key.h"
 #include "data/http_api.h"
 #include "fake_ui_host.h"
 #include "l10n/s.h"
@@ -29,6 +28,7 @@
 #include "platform/interrupt_watcher.h"
 #include "util/core_status_stream.h"
 #include "util/native_util.h"
+#include "core_processes.h"
 
 Q_LOGGING_CATEGORY(lcHost, "velka.core_host", QtInfoMsg)
 
@@ -43,7 +43,7 @@ QCoro::Task<> startCore(QString path)
     co_return;
   }
   try {
-    co_await NativeUtil::startVPN(file.readAll());
+    co_await testCoreControl().startVPN(file.readAll());
   } catch (const std::exception &e) {
     std::fprintf(stderr, "core_host: %s\n", e.what());
     QCoreApplication::exit(3);
@@ -72,10 +72,11 @@ int main(int argc, char *argv[])
     Global::data().userInfo.level = 1;
   }
   FakeAppContext context;
-  NavKey::setContext(&context);
-  HttpApi api;
-  UserLogic user(api);
-  NodeLogic node(api, user);
+  HttpApi api(Global::holder());
+  UserLogic user(api, context.host, Global::holder());
+  user.startLoading();
+  NodeLogic node(api, context.host, Global::holder(), testCoreControl(), user);
+  node.startLoading();
   if (press) {
     node.setSecondMs(10);
     bool began = false;
@@ -91,9 +92,9 @@ int main(int argc, char *argv[])
   }
   InterruptWatcher interrupts;
   QObject::connect(&interrupts, &InterruptWatcher::interrupted,
-                   [](const QString &name) { runDetached(lcHost, "the interrupt", NativeUtil::exitOnInterrupt(name)); });
+                   [](const QString &name) { runDetached(lcHost, "the interrupt", NativeUtil::exitOnInterrupt(&testCoreControl(), name)); });
   if (!interrupts.start()) return 2;
-  NativeUtil::onStateChanged()->listen(&app, [](CoreStatus status) {
+  testCoreControl().onStateChanged()->listen(&app, [](CoreStatus status) {
     std::printf("state %s\n", qPrintable(coreStatusName(status)));
     std::fflush(stdout);
   });

@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/nav_key.h"
 #include "common/paths.h"
 #include "core_processes.h"
 #include "fake_ui_host.h"
@@ -17,6 +16,7 @@
 #include "test_support.h"
 #include "util/core_status_stream.h"
 #include "util/native_util.h"
+#include "util/core_log_buffer.h"
 #include "util/process_manager.h"
 #include "velka_build_config.h"
 #include "json/json_fwd.h"
@@ -71,7 +71,7 @@ QList<qint64> myCores()
 QStringList messages()
 {
   QStringList result;
-  for (const QString &entry : ProcessManager::getLogs())
+  for (const QString &entry : testCoreControl().log().entries())
     result << entry.mid(22);
   return result;
 }
@@ -92,7 +92,7 @@ class StateRecorder : public QObject
 public:
   StateRecorder()
   {
-    NativeUtil::onStateChanged()->listen(this, [this](CoreStatus status) { states << status; });
+    testCoreControl().onStateChanged()->listen(this, [this](CoreStatus status) { states << status; });
   }
   QList<CoreStatus> states;
 };
@@ -270,7 +270,6 @@ class TestCoreControl : public QObject
   QTemporaryDir _home;
   QByteArray _previousPath;
   QByteArray _previousDesktop;
-  FakeAppContext _context;
 
   QString proxyLogPath() const { return _home.filePath(QStringLiteral("proxy.log")); }
 
@@ -298,7 +297,7 @@ class TestCoreControl : public QObject
 
   static void startCore(const QByteArray &configuration)
   {
-    const QString failure = failureOf(NativeUtil::startVPN(configuration));
+    const QString failure = failureOf(testCoreControl().startVPN(configuration));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
   }
 
@@ -328,14 +327,12 @@ private Q_SLOTS:
   {
     fakeTools({QStringLiteral("gsettings")});
     QFile::remove(proxyLogPath());
-    ProcessManager::clearLogs();
+    testCoreControl().log().clear();
   }
 
   void cleanup()
   {
-    NavKey::setContext(nullptr);
-    _context.host.toasts.clear();
-    if (NativeUtil::hasCurrentCore()) QCoro::waitFor(NativeUtil::stopVPN());
+    if (testCoreControl().hasCurrentCore()) QCoro::waitFor(testCoreControl().stopVPN());
     for (qint64 pid : myCores())
       ::kill(pid_t(pid), SIGKILL);
     QTRY_VERIFY(myCores().isEmpty());
@@ -345,10 +342,10 @@ private Q_SLOTS:
   {
     const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
     for (int i = 1; i <= 2001; ++i)
-      ProcessManager::_addLog(QString::number(i));
+      testCoreControl().log().add(QString::number(i));
     const QDateTime after = QDateTime::currentDateTime();
 
-    const QStringList logs = ProcessManager::getLogs();
+    const QStringList logs = testCoreControl().log().entries();
     QCOMPARE(logs.size(), 2000);
     QCOMPARE(messages().first(), QStringLiteral("2"));
     QCOMPARE(messages().last(), QStringLiteral("2001"));
@@ -359,24 +356,24 @@ private Q_SLOTS:
     QVERIFY2(written >= before && written <= after, qPrintable(stamp.captured(1)));
 
     // A copy handed out stays as it was.
-    ProcessManager::_addLog(QStringLiteral("later"));
-    ProcessManager::clearLogs();
+    testCoreControl().log().add(QStringLiteral("later"));
+    testCoreControl().log().clear();
     QCOMPARE(logs.size(), 2000);
     QVERIFY(logs.last().endsWith(QLatin1String("] 2001")));
-    QVERIFY(ProcessManager::getLogs().isEmpty());
+    QVERIFY(testCoreControl().log().entries().isEmpty());
   }
 
   void statesReachListenersOneStepLater()
   {
     StateRecorder early;
-    QCoro::waitFor(NativeUtil::stopVPN());
+    QCoro::waitFor(testCoreControl().stopVPN());
     // Set, not yet delivered: a listener added now does not get them.
     QVERIFY(early.states.isEmpty());
     StateRecorder late;
     QTRY_COMPARE(early.states, (States{CoreStatus::disconnecting, CoreStatus::disconnected}));
     QCoreApplication::processEvents();
     QVERIFY(late.states.isEmpty());
-    QCOMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
+    QCOMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
   }
 
   // No core of ours set a proxy: a stop (and a press, which puts back only what a core of ours
@@ -394,8 +391,8 @@ private Q_SLOTS:
     QFETCH(QStringList, tools);
     fakeTools(tools);
     StateRecorder recorder;
-    QCOMPARE(QCoro::waitFor(NativeUtil::stopVPN()), QString());
-    QCoro::waitFor(NativeUtil::putBackProxy());
+    QCOMPARE(QCoro::waitFor(testCoreControl().stopVPN()), QString());
+    QCoro::waitFor(testCoreControl().putBackProxy());
     QTRY_COMPARE(recorder.states, (States{CoreStatus::disconnecting, CoreStatus::disconnected}));
     QTest::qWait(200); // a tool started in the background would have written by now
     QCOMPARE(proxyCalls(), QStringList());
@@ -419,7 +416,7 @@ private Q_SLOTS:
     const QByteArray configuration = coreConfig();
     startCore(configuration);
     QTRY_COMPARE(recorder.states, States{CoreStatus::connected});
-    QCOMPARE(NativeUtil::currentState(), CoreStatus::connected);
+    QCOMPARE(testCoreControl().currentState(), CoreStatus::connected);
 
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -436,7 +433,7 @@ private Q_SLOTS:
     const QList<qint64> running = myCores();
     QCOMPARE(running.size(), 1);
 
-    QCoro::waitFor(NativeUtil::stopVPN());
+    QCoro::waitFor(testCoreControl().stopVPN());
     QTRY_COMPARE(recorder.states, (States{CoreStatus::connected, CoreStatus::disconnecting, CoreStatus::disconnected}));
     QTRY_VERIFY(!alive(running[0]));
     QCOMPARE(proxyCalls(), QStringList()); // the configuration sets no system proxy
@@ -490,36 +487,34 @@ private Q_SLOTS:
 
   void startsThatOverlapLeaveOneCore()
   {
-    QCoro::Task<QString> first = catchFailure(NativeUtil::startVPN(coreConfig()));
-    QCoro::Task<QString> second = catchFailure(NativeUtil::startVPN(coreConfig()));
+    QCoro::Task<QString> first = catchFailure(testCoreControl().startVPN(coreConfig()));
+    QCoro::Task<QString> second = catchFailure(testCoreControl().startVPN(coreConfig()));
     QCOMPARE(QCoro::waitFor(first), QString());
     QCOMPARE(QCoro::waitFor(second), QString());
     QTRY_COMPARE(myCores().size(), 1);
   }
 
   // The core cannot start because another VPN holds the tunnel device or its routes: it writes
-  // its FATAL line and ends. The user is told once, and the core control stops.
+  // its FATAL line and ends. The core control reports it once (the root tells the user), and stops.
   void otherVpnAtTheStartStops_data()
   {
     QTest::addColumn<QByteArray>("switches");
-    QTest::addColumn<bool>("screen");
-    QTest::newRow("busy") << QByteArray("{'start_failure': 'configure tun interface: device or resource busy'}") << true;
-    QTest::newRow("file exists") << QByteArray("{'start_failure': 'add route: file exists'}") << true;
-    QTest::newRow("both in one line") << QByteArray("{'start_failure': 'device or resource busy; add route: file exists'}") << true;
+    QTest::newRow("busy") << QByteArray("{'start_failure': 'configure tun interface: device or resource busy'}");
+    QTest::newRow("file exists") << QByteArray("{'start_failure': 'add route: file exists'}");
+    QTest::newRow("both in one line") << QByteArray("{'start_failure': 'device or resource busy; add route: file exists'}");
     QTest::newRow("the line cut across two chunks")
-        << QByteArray("{'start_failure': 'configure tun interface: device or resource busy', 'start_failure_split_at': 40}") << true;
+        << QByteArray("{'start_failure': 'configure tun interface: device or resource busy', 'start_failure_split_at': 40}");
     QTest::newRow("a core that never says it started")
-        << QByteArray("{'quiet_start': true, 'stderr': 'ERROR[0000] open interface: device or resource busy\\n'}") << true;
+        << QByteArray("{'quiet_start': true, 'stderr': 'ERROR[0000] open interface: device or resource busy\\n'}");
     QTest::newRow("the core's timestamped form")
-        << QByteArray("{'quiet_start': true, 'stderr': '+0800 2024-05-01 09:03:07 FATAL start service: device or resource busy\\n'}") << true;
-    QTest::newRow("without a screen") << QByteArray("{'start_failure': 'device or resource busy'}") << false;
+        << QByteArray("{'quiet_start': true, 'stderr': '+0800 2024-05-01 09:03:07 FATAL start service: device or resource busy\\n'}");
+    QTest::newRow("the bare message") << QByteArray("{'start_failure': 'device or resource busy'}");
   }
 
   void otherVpnAtTheStartStops()
   {
     QFETCH(QByteArray, switches);
-    QFETCH(bool, screen);
-    if (screen) NavKey::setContext(&_context);
+    QSignalSpy reported(&testCoreControl(), &NativeUtil::otherVpnInTheWay);
     StateRecorder recorder;
     startCore(coreConfig(j(switches)));
     const QList<qint64> running = myCores();
@@ -530,7 +525,7 @@ private Q_SLOTS:
     QTRY_VERIFY(running.isEmpty() || !alive(running[0]));
     QTest::qWait(100);
     QCOMPARE(recorder.states.size(), 3);
-    QCOMPARE(_context.host.toasts, screen ? QStringList{S::current().startFailedOtherVpn()} : QStringList{});
+    QCOMPARE(reported.size(), 1);
   }
 
   // The core logs every connection on standard error, and a site may be named "busy...": once it
@@ -557,26 +552,26 @@ private Q_SLOTS:
   {
     QFETCH(QByteArray, switches);
     QFETCH(QString, logged);
-    NavKey::setContext(&_context);
+    QSignalSpy reported(&testCoreControl(), &NativeUtil::otherVpnInTheWay);
     StateRecorder recorder;
     startCore(coreConfig(j(switches)));
     QTRY_VERIFY2(!messages().filter(logged).isEmpty(), qPrintable(messages().join(QLatin1Char('\n'))));
     QTest::qWait(200);
     QCOMPARE(recorder.states, States{CoreStatus::connected});
-    QVERIFY(_context.host.toasts.isEmpty());
+    QVERIFY(reported.isEmpty());
     QCOMPARE(myCores().size(), 1);
-    QCOMPARE(NativeUtil::currentState(), CoreStatus::connected);
+    QCOMPARE(testCoreControl().currentState(), CoreStatus::connected);
   }
 
   void otherVpnOnStandardOutputIsOnlyLogged()
   {
-    NavKey::setContext(&_context);
+    QSignalSpy reported(&testCoreControl(), &NativeUtil::otherVpnInTheWay);
     StateRecorder recorder;
     startCore(coreConfig(Json::object({{"stdout", "WARN[0000] tun device busy, file exists\n"}})));
     QTRY_VERIFY(stdoutText().contains(QStringLiteral("WARN[0000] tun device busy, file exists\n")));
     QCoreApplication::processEvents();
     QCOMPARE(recorder.states, States{CoreStatus::connected});
-    QVERIFY(_context.host.toasts.isEmpty());
+    QVERIFY(reported.isEmpty());
     QCOMPARE(myCores().size(), 1);
   }
 
@@ -602,7 +597,7 @@ private Q_SLOTS:
     }
     QTRY_COMPARE(recorder.states, (States{CoreStatus::connected, CoreStatus::disconnected}));
     QVERIFY2(messages().contains(entry), qPrintable(messages().join(QLatin1Char('\n'))));
-    QVERIFY(!NativeUtil::hasCurrentCore());
+    QVERIFY(!testCoreControl().hasCurrentCore());
   }
 
   // disconnected is said once the core has ended: asked with SIGTERM, given 2 s to take its
@@ -630,13 +625,13 @@ private Q_SLOTS:
     bool aliveAtDisconnected = true;
     bool markerAtDisconnected = true;
     QObject listener;
-    NativeUtil::onStateChanged()->listen(&listener, [&](CoreStatus status) {
+    testCoreControl().onStateChanged()->listen(&listener, [&](CoreStatus status) {
       if (status != CoreStatus::disconnected) return;
       aliveAtDisconnected = alive(running[0]);
       markerAtDisconnected = QFile::exists(marker);
     });
-    QCoro::waitFor(NativeUtil::stopVPN());
-    QCOMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
+    QCoro::waitFor(testCoreControl().stopVPN());
+    QCOMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
     QVERIFY(!alive(running[0]));
     QTRY_VERIFY(!markerAtDisconnected);
     QVERIFY(!aliveAtDisconnected);
@@ -682,7 +677,7 @@ private Q_SLOTS:
     }
 
     if (how.startsWith(QLatin1String("stop"))) {
-      QCoro::waitFor(NativeUtil::stopVPN());
+      QCoro::waitFor(testCoreControl().stopVPN());
     } else if (how == QLatin1String("kill")) {
       ::kill(pid_t(myCores().value(0)), SIGKILL);
     }
@@ -693,10 +688,11 @@ private Q_SLOTS:
 
   void runFailsWhenTheCoreIsMissing()
   {
-    ProcessManager manager(_home.filePath(QStringLiteral("no-such-core")), {QStringLiteral("run")});
+    const auto log = std::make_shared<CoreLogBuffer>();
+    ProcessManager manager(_home.filePath(QStringLiteral("no-such-core")), {QStringLiteral("run")}, log);
     QVERIFY(!failureOf(manager.run()).isEmpty());
     QVERIFY(!manager.isStarted());
-    QVERIFY(messages().last().startsWith(QLatin1String("Process failed to start: ")));
+    QVERIFY(log->entries().last().contains(QLatin1String("] Process failed to start: ")));
   }
 
   void waysOutStopTheCoreWithStatusZero_data()

@@ -6,11 +6,11 @@
 
 #include "common/base_resp_error.h"
 #include "util/global.h"
-#include "common/nav_key.h"
 #include "common/transport_error.h"
 #include "common/type_error.h"
 #include "common/unexpected_status_error.h"
 #include "data/http_api.h"
+#include "data/http_api_records.h"
 #include "logic/common_logic.h"
 #include "model/group_resp.h"
 #include "model/line_config_resp.h"
@@ -24,6 +24,7 @@
 #include "service_simulator.h"
 #include "silent_listener.h"
 #include "simulator_home.h"
+#include "fake_ui_host.h"
 #include "test_support.h"
 
 using Fault = ServiceSimulator::Fault;
@@ -155,6 +156,7 @@ class TestFaultMatrix : public QObject
   Q_OBJECT
 
   QTemporaryDir _tls;
+  FakeUiHost _ui;
   ServiceSimulator *_sim = nullptr;
   SilentListener *_silent = nullptr;
   std::unique_ptr<SimulatorHome> _home;
@@ -193,9 +195,10 @@ class TestFaultMatrix : public QObject
   template<class T> static Call post(const char *path, std::function<Json(TestFaultMatrix &)> body = {})
   {
     return [path, body](TestFaultMatrix &t) -> QCoro::Task<> {
-      std::optional<Json> b;
-      if (body) b = body(t);
-      co_await t.api().post<T>(QString::fromLatin1(path), b);
+      if (body)
+        co_await t.api().post<T>(QString::fromLatin1(path), body(t));
+      else
+        co_await t.api().post<T>(QString::fromLatin1(path));
     };
   }
 
@@ -335,7 +338,8 @@ private Q_SLOTS:
     CommonLogic::Timing timing;
     timing.scale = 0.001;
     timing.builtInBaseUrls = {}; // the probe's own limits; only the faulty address
-    CommonLogic common(api(), {}, timing);
+    CommonLogic common(api(), _ui, Global::holder(), {}, timing);
+    common.startLoading();
     await(common.checkDomain(true));
     QCOMPARE(common.allDomainsFailed(), !col.probeSucceeds);
     QCOMPARE(Global::data().baseApiUrl, before);

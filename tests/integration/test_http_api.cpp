@@ -5,10 +5,10 @@
 
 #include "common/base_resp_error.h"
 #include "util/global.h"
-#include "common/nav_key.h"
 #include "common/transport_error.h"
 #include "common/unexpected_status_error.h"
 #include "data/http_api.h"
+#include "data/http_api_records.h"
 #include "data/tls_warm_up.h"
 #include "fake_ui_host.h"
 #include "log_capture.h"
@@ -156,7 +156,7 @@ private Q_SLOTS:
   {
     _home = std::make_unique<TempConfigHome>();
     await(Global::init());
-    _api = std::make_unique<HttpApi>(SimulatorHome::fastTiming());
+    _api = std::make_unique<HttpApi>(Global::holder(), SimulatorHome::fastTiming());
     for (auto *s : _sims) {
       s->clearFaults();
       s->clearRequests();
@@ -164,12 +164,10 @@ private Q_SLOTS:
       s->setDomains({s->baseUrl()});
     }
     useBaseUrl(sim()->baseUrl());
-    NavKey::setContext(nullptr);
   }
 
   void cleanup()
   {
-    NavKey::setContext(nullptr);
     QTRY_COMPARE(api().pendingRequests(), 0); // replies in flight land first
     delete std::exchange(_common, nullptr);
     delete std::exchange(_user, nullptr);
@@ -333,7 +331,7 @@ private Q_SLOTS:
     HttpApi::Timing timing = SimulatorHome::fastTiming();
     timing.timeouts.receive = 10s;
     timing.timeouts.total = 30s;
-    _api = std::make_unique<HttpApi>(timing);
+    _api = std::make_unique<HttpApi>(Global::holder(), timing);
     signInAnonymously();
     Fault f = fault(Fault::Kind(kind));
     f.hugeBytes = bytes;
@@ -447,7 +445,8 @@ private Q_SLOTS:
   {
     signInAnonymously();
     failureOf(api().get<MsgResp>(QStringLiteral("/app/message/list")));
-    _common = new CommonLogic(api(), {}, fastDomainTiming());
+    _common = new CommonLogic(api(), _context.host, Global::holder(), {}, fastDomainTiming());
+    _common->startLoading();
     await(_common->checkDomain(true));
     await(_common->checkDomain(true));
     const auto requests = sim()->requests();
@@ -494,9 +493,9 @@ private Q_SLOTS:
     ServiceSimulator *b = _sims.size() > 1 ? _sims.at(1) : newSim();
     b->clearRequests();
     a->setDomains({a->baseUrl(), b->baseUrl()});
-    _common = new CommonLogic(api(), {}, fastDomainTiming());
+    _common = new CommonLogic(api(), _context.host, Global::holder(), {}, fastDomainTiming());
+    _common->startLoading();
     wire();
-    NavKey::setContext(&_context);
     await(_common->checkDomain());
     QCOMPARE(Global::data().baseApiUrlList, QStringList({a->baseUrl(), b->baseUrl()}));
 
@@ -545,8 +544,8 @@ private Q_SLOTS:
     UserLogic::Environment env;
     env.device = [] { return DeviceInfo::Description{QStringLiteral("pc"), QStringLiteral("Windows 11"), QStringLiteral("23H2"), QStringLiteral("machine-401")}; };
     env.localeName = [] { return QStringLiteral("en_US"); };
-    NavKey::setContext(&_context);
-    _user = new UserLogic(api(), env); // logs in as this device at once
+    _user = new UserLogic(api(), _context.host, Global::holder(), env); // logs in as this device at once
+    _user->startLoading();
     wire();
     QTRY_VERIFY(Global::data().token.has_value());
     QTRY_COMPARE(sim()->requests().last().path, QStringLiteral("/v1/user"));
@@ -577,9 +576,9 @@ private Q_SLOTS:
   // the newer session.
   void rejectionOfAnOlderTokenKeepsTheNewSession()
   {
-    _user = new UserLogic(api());
+    _user = new UserLogic(api(), _context.host, Global::holder());
+    _user->startLoading();
     wire();
-    NavKey::setContext(&_context);
     QTRY_VERIFY(Global::data().token.has_value());
     QTRY_COMPARE(api().pendingRequests(), 0);
     sim()->setFault(QStringLiteral("/app/message/list"), fault(Fault::Status, 401, 0, 1));

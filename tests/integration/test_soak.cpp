@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "util/global.h"
-#include "common/nav_key.h"
 #include "core_processes.h"
 #include "data/http_api.h"
 #include "fake_ui_host.h"
@@ -17,6 +16,7 @@
 #include "simulator_home.h"
 #include "test_support.h"
 #include "util/native_util.h"
+#include "util/core_log_buffer.h"
 #include "util/process_manager.h"
 
 // Connects and disconnects many times over (VELKA_SOAK_CYCLES, 1,000 by default) through the
@@ -83,20 +83,20 @@ class TestSoak : public QObject
     node->start();
     if (!QTest::qWaitFor([&] { return node->coreStatus() == CoreStatus::connected && cores(QCoreApplication::applicationPid()).size() == 1; },
                          15000)) {
-      qWarning() << "never connected:" << coreStatusName(node->coreStatus()) << ProcessManager::getLogs().join(QLatin1Char('\n'));
+      qWarning() << "never connected:" << coreStatusName(node->coreStatus()) << testCoreControl().log().entries().join(QLatin1Char('\n'));
       return false;
     }
     node->stop();
     if (!QTest::qWaitFor(
             [&] {
-              return NativeUtil::currentState() == CoreStatus::disconnected && !NativeUtil::hasCurrentCore() &&
+              return testCoreControl().currentState() == CoreStatus::disconnected && !testCoreControl().hasCurrentCore() &&
                      cores(QCoreApplication::applicationPid()).isEmpty();
             },
             15000)) {
-      qWarning() << "never disconnected:" << coreStatusName(NativeUtil::currentState());
+      qWarning() << "never disconnected:" << coreStatusName(testCoreControl().currentState());
       return false;
     }
-    ProcessManager::clearLogs();
+    testCoreControl().log().clear();
     _sim->clearRequests(); // the simulator keeps every request: its memory is not the client's
     return true;
   }
@@ -108,23 +108,23 @@ private Q_SLOTS:
     QVERIFY(_sim);
     _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
     _context = std::make_unique<Context>();
-    NavKey::setContext(_context.get());
     UserLogic::Environment env;
     env.device = [] { return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"), QStringLiteral("soak")}; };
     env.localeName = [] { return QStringLiteral("en_US"); };
-    _context->user = new UserLogic(_home->api(), env);
+    _context->user = new UserLogic(_home->api(), _context->host, Global::holder(), env);
+    _context->user->startLoading();
     _home->api().setHooks(serviceHooks(_context->user, nullptr));
     QTRY_VERIFY_WITH_TIMEOUT(_context->user->userInfo().level > 0, 10000);
-    _context->node = new NodeLogic(_home->api(), *_context->user);
+    _context->node = new NodeLogic(_home->api(), _context->host, Global::holder(), testCoreControl(), *_context->user);
+    _context->node->startLoading();
     _context->node->setSecondMs(1);
-    NativeUtil::setStartPause(std::chrono::milliseconds(10)); // the client waits a second
+    testCoreControl().setStartPause(std::chrono::milliseconds(10)); // the client waits a second
     QTRY_VERIFY_WITH_TIMEOUT(!_context->node->groupList().isEmpty(), 10000);
   }
 
   void cleanupTestCase()
   {
-    if (NativeUtil::hasCurrentCore()) await(NativeUtil::stopVPN());
-    NavKey::setContext(nullptr);
+    if (testCoreControl().hasCurrentCore()) await(testCoreControl().stopVPN());
     delete _context->node;
     delete _context->user;
     _context.reset();

@@ -27,6 +27,8 @@
 #include "util/native_util.h"
 #include "util/process_manager.h"
 #include "json/json_fwd.h"
+#include "core_processes.h"
+#include "util/core_log_buffer.h"
 
 namespace {
 
@@ -138,7 +140,6 @@ class TestWindowsPlatform : public QObject
   Q_OBJECT
 
   QTemporaryDir _home;
-  FakeAppContext _context;
 
   QString guardChild(QProcess &child, const QString &folder)
   {
@@ -157,7 +158,7 @@ private Q_SLOTS:
 
   void cleanup()
   {
-    QCoro::waitFor(NativeUtil::stopVPN());
+    QCoro::waitFor(testCoreControl().stopVPN());
   }
 
   void productNameFollowsTheBuild_data()
@@ -235,13 +236,13 @@ private Q_SLOTS:
   // has no window to close, so the stop's kill is what ends it here.
   void coreStartsAndStops()
   {
-    QCoro::waitFor(NativeUtil::startVPN(coreConfig(Json::object({{"report_cwd", true}}))));
-    QCOMPARE(NativeUtil::currentState(), CoreStatus::connected);
+    QCoro::waitFor(testCoreControl().startVPN(coreConfig(Json::object({{"report_cwd", true}}))));
+    QCOMPARE(testCoreControl().currentState(), CoreStatus::connected);
     QTRY_COMPARE(processesRunning(NativeUtil::coreExecutable()).size(), 1);
     const QString folder = QStringLiteral("working folder: ") + QDir::toNativeSeparators(NativeUtil::coreWorkingFolder());
-    QTRY_VERIFY2(ProcessManager::getLogs().join(QLatin1Char('\n')).contains(folder, Qt::CaseInsensitive), qPrintable(folder));
-    QCoro::waitFor(NativeUtil::stopVPN());
-    QCOMPARE(NativeUtil::currentState(), CoreStatus::disconnected);
+    QTRY_VERIFY2(testCoreControl().log().entries().join(QLatin1Char('\n')).contains(folder, Qt::CaseInsensitive), qPrintable(folder));
+    QCoro::waitFor(testCoreControl().stopVPN());
+    QCOMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
     QTRY_VERIFY(processesRunning(NativeUtil::coreExecutable()).isEmpty());
     QVERIFY(!QFile::exists(NativeUtil::coreMarkerPath()));
   }
@@ -249,9 +250,9 @@ private Q_SLOTS:
   // A core that ends by itself is noticed: the state goes to disconnected.
   void aCoreThatEndsDisconnects()
   {
-    QCoro::waitFor(NativeUtil::startVPN(coreConfig(Json::object({{"exit_after_ms", 1500}}))));
-    QCOMPARE(NativeUtil::currentState(), CoreStatus::connected);
-    QTRY_COMPARE_WITH_TIMEOUT(NativeUtil::currentState(), CoreStatus::disconnected, 15000);
+    QCoro::waitFor(testCoreControl().startVPN(coreConfig(Json::object({{"exit_after_ms", 1500}}))));
+    QCOMPARE(testCoreControl().currentState(), CoreStatus::connected);
+    QTRY_COMPARE_WITH_TIMEOUT(testCoreControl().currentState(), CoreStatus::disconnected, 15000);
     QVERIFY(processesRunning(NativeUtil::coreExecutable()).isEmpty());
   }
 
@@ -320,12 +321,12 @@ private Q_SLOTS:
     QVERIFY(regAdd(QStringLiteral("ProxyServer"), QStringLiteral("REG_SZ"), QStringLiteral("proxy.corp.example:3128")));
     Json config = Json::parse(coreConfig().toStdString());
     config["inbounds"][0]["set_system_proxy"] = true;
-    QCoro::waitFor(NativeUtil::startVPN(QByteArray::fromStdString(config.dump())));
-    QCOMPARE(NativeUtil::currentState(), CoreStatus::connected);
+    QCoro::waitFor(testCoreControl().startVPN(QByteArray::fromStdString(config.dump())));
+    QCOMPARE(testCoreControl().currentState(), CoreStatus::connected);
     QTRY_COMPARE_WITH_TIMEOUT(regQuery(QStringLiteral("ProxyServer")), QStringLiteral("127.0.0.1:2080"), 15000);
     QVERIFY(QFile::exists(NativeUtil::proxySnapshotPath()));
 
-    QCoro::waitFor(NativeUtil::stopVPN());
+    QCoro::waitFor(testCoreControl().stopVPN());
     QTRY_COMPARE_WITH_TIMEOUT(regQuery(QStringLiteral("ProxyServer")), QStringLiteral("proxy.corp.example:3128"), 15000);
     QCOMPARE(regQuery(QStringLiteral("ProxyEnable")), QStringLiteral("0x1"));
     QTRY_VERIFY(!QFile::exists(NativeUtil::proxySnapshotPath()));

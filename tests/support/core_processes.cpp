@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "util/native_util.h"
+
 namespace {
 
 // /proc/<pid>/stat: "pid (name) state ppid ..."; the name may hold blanks and parentheses.
@@ -38,3 +40,9 @@ QList<qint64> cores(qint64 parent)
   return found;
 }
 
+
+NativeUtil &testCoreControl()
+{
+  static auto *core = new NativeUtil;
+  return *core;
+}

@@ -8,3 +8,9 @@
 bool alive(qint64 pid);
 // The living velka_core processes whose parent is parent.
 QList<qint64> cores(qint64 parent);
+
+class NativeUtil;
+
+// The core control of a test that stands in for the application root: made on first use, it
+// lives until the process ends, as the client's does.
+NativeUtil &testCoreControl();

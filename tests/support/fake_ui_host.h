@@ -4,7 +4,6 @@
 #include <QQueue>
 #include <QStringList>
 
-#include "common/app_context.h"
 #include "common/ui_host.h"
 
 // Records what controllers ask of the screen; dialogs answer from a script (default OK).
@@ -40,10 +39,21 @@ public:
   void setClipboard(const QString &text) override { clipboard = text; }
 };
 
-// An application context around a FakeUiHost; set it with NavKey::setContext in a test.
-class FakeAppContext : public AppContext
+class CommonLogic;
+class NodeLogic;
+class UserLogic;
+class VipLogic;
+
+// What a controller test holds: the recording screen it hands the controllers, and the
+// controllers it made (null when not made).
+class FakeAppContext
 {
 public:
+  virtual ~FakeAppContext() = default;
   FakeUiHost host;
-  UiHost &ui() override { return host; }
+  UiHost &ui() { return host; }
+  virtual UserLogic *userLogic() { return nullptr; }
+  virtual NodeLogic *nodeLogic() { return nullptr; }
+  virtual VipLogic *vipLogic() { return nullptr; }
+  virtual CommonLogic *commonLogic() { return nullptr; }
 };

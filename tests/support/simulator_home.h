@@ -25,7 +25,7 @@ public:
     await(Global::init());
     Global::data().baseApiUrl = sim.baseUrl();
     Global::data().baseApiUrlList = {sim.baseUrl()};
-    _api = std::make_unique<HttpApi>(timing);
+    _api = std::make_unique<HttpApi>(Global::holder(), timing);
   }
 
   // A simulator on loopback whose CA the client's transport trusts; null (with a warning) when

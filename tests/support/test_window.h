@@ -18,8 +18,9 @@
 namespace TestWindow {
 
 // Shown and exposed; the launch page still shows.
+// coreLog: the core's log the window's core control writes to, when the test fills one first.
 inline std::unique_ptr<MyApp> start(const QString &machine, const QString &language = QStringLiteral("en"),
-                                    Tray::Mode tray = Tray::Mode::never)
+                                    Tray::Mode tray = Tray::Mode::never, std::shared_ptr<CoreLogBuffer> coreLog = {})
 {
   using namespace std::chrono_literals;
   SpUtil::putString(QStringLiteral("app_locale"), language);
@@ -35,6 +36,7 @@ inline std::unique_ptr<MyApp> start(const QString &machine, const QString &langu
   options.http.timeouts = {3000ms, 3000ms, 3000ms};
   options.uiTimeScale = 0.02;
   options.tray = tray;
+  options.coreLog = std::move(coreLog);
   auto app = std::make_unique<MyApp>(options);
   app->showAndFocus();
   if (!QTest::qWaitForWindowExposed(app.get())) qWarning("window not exposed");

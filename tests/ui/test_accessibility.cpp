@@ -6,7 +6,6 @@
 #include "app/my_app.h"
 #include "app/routes.h"
 #include "app/widget_ui_host.h"
-#include "common/nav_key.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
 #include "logic/node_logic.h"
@@ -155,7 +154,6 @@ private Q_SLOTS:
   {
     if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
     _app.reset();
-    QVERIFY(!NavKey::context());
     SpUtil::flush().waitForFinished();
     _home.reset();
   }

@@ -3,7 +3,6 @@
 
 #include "app/my_app.h"
 #include "util/global.h"
-#include "common/nav_key.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
@@ -141,7 +140,6 @@ private Q_SLOTS:
     // A request held by a hang fault ends only at its time limit.
     if (_app) QTRY_COMPARE_WITH_TIMEOUT(_app->appState().api().pendingRequests(), 0, 15000);
     _app.reset();
-    QVERIFY(!NavKey::context());
     SpUtil::flush().waitForFinished();
     _home.reset();
   }

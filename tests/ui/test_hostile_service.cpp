@@ -5,7 +5,6 @@
 
 #include "app/my_app.h"
 #include "app/routes.h"
-#include "common/nav_key.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
 #include "logic/node_logic.h"
@@ -71,8 +70,8 @@ private Q_SLOTS:
   {
     _sim->setHostility(Hostility::None);
     if (_app) {
-      if (NodeLogic *node = _app->appState().nodeLogic(); node && NativeUtil::hasCurrentCore()) node->stop();
-      QTRY_VERIFY(!NativeUtil::hasCurrentCore());
+      if (NodeLogic *node = _app->appState().nodeLogic(); node && _app->appState().core().hasCurrentCore()) node->stop();
+      QTRY_VERIFY(!_app->appState().core().hasCurrentCore());
       QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
     }
     _app.reset();
@@ -92,7 +91,7 @@ private Q_SLOTS:
     QTRY_VERIFY_WITH_TIMEOUT(_sim->requestCount(QStringLiteral("/v1/user/login")) > 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(_app->appState().api().pendingRequests(), 0, 15000);
 
-    UiHost *ui = NavKey::ui();
+    UiHost *ui = &_app->appState().ui();
     QVERIFY(ui);
     for (const QString &route : Routes::names()) {
       ui->pushRoute(route);

@@ -3,7 +3,6 @@
 
 #include "app/my_app.h"
 #include "common/log_text.h"
-#include "common/nav_key.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
 #include "log_capture.h"
@@ -67,7 +66,6 @@ private Q_SLOTS:
   {
     if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
     _app.reset();
-    QVERIFY(!NavKey::context());
     SpUtil::flush().waitForFinished();
     _home.reset();
   }
@@ -173,7 +171,7 @@ private Q_SLOTS:
     plan.priceAccount = 20;
     plan.level = 2;
     if (place == QLatin1String("toast")) {
-      NavKey::ui()->toast(markup);
+      _app->appState().ui().toast(markup);
     } else if (place == QLatin1String("menu user card") || place == QLatin1String("account page")) {
       UserResp info = user->userInfo();
       info.status = 1;

@@ -1,9 +1,10 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include <nlohmann/json.hpp>
+
 #include "app/my_app.h"
 #include "util/global.h"
-#include "common/nav_key.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
 #include "logic/node_logic.h"
@@ -21,7 +22,7 @@
 #include "ui/overlay_host.h"
 #include "ui/pc_layout_view.h"
 #include "ui/toast_queue.h"
-#include "util/process_manager.h"
+#include "util/core_log_buffer.h"
 #include "util/sp_util.h"
 
 using namespace std::chrono_literals;
@@ -36,11 +37,12 @@ class TestLogPages : public QObject
   ServiceSimulator *_sim = nullptr;
   std::unique_ptr<SimulatorHome> _home;
   std::unique_ptr<MyApp> _app;
+  std::shared_ptr<CoreLogBuffer> _log; // the window's core log, filled before it starts
   QStringList _toasts;
 
   MyApp &openAt(const QString &route)
   {
-    _app = TestWindow::start(QStringLiteral("machine-logs"));
+    _app = TestWindow::start(QStringLiteral("machine-logs"), QStringLiteral("en"), Tray::Mode::never, _log);
     MyApp &app = TestWindow::waitForHome(*_app);
     connect(app.overlay().toasts(), &ToastQueue::shown, this, [this](const QString &text) { _toasts << text; });
     app.navigator().push(route);
@@ -57,10 +59,10 @@ class TestLogPages : public QObject
 
   AppDialog *alertDialog() { return qobject_cast<AppDialog *>(_app->overlay().topLayer()); }
 
-  static void fillLog(int count, const QString &prefix = QStringLiteral("[STDOUT] line "))
+  void fillLog(int count, const QString &prefix = QStringLiteral("[STDOUT] line "))
   {
     for (int i = 0; i < count; ++i)
-      ProcessManager::_addLog(prefix + QString::number(i));
+      _log->add(prefix + QString::number(i));
   }
 
   // The text of the entry at the top of the list's view.
@@ -81,23 +83,22 @@ private Q_SLOTS:
     _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
     _sim->clearFaults();
     _toasts.clear();
-    ProcessManager::clearLogs();
+    _log = std::make_shared<CoreLogBuffer>();
   }
 
   void cleanup()
   {
     if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
     _app.reset();
-    QVERIFY(!NavKey::context());
     SpUtil::flush().waitForFinished();
     _home.reset();
-    ProcessManager::clearLogs();
+    _log.reset();
   }
 
   void viewerShowsEntriesWithoutEscapesInTheirColours()
   {
-    ProcessManager::_addLog(QStringLiteral("[STDERR] \x1b[31mFATAL\x1b[0m[0000] start service: error"));
-    ProcessManager::_addLog(QStringLiteral("Process stopping"));
+    _log->add(QStringLiteral("[STDERR] \x1b[31mFATAL\x1b[0m[0000] start service: error"));
+    _log->add(QStringLiteral("Process stopping"));
     openAt(QStringLiteral("/logViewer"));
     LogViewerPage *viewer = page<LogViewerPage>();
     QVERIFY(viewer);
@@ -167,8 +168,8 @@ private Q_SLOTS:
 
   void copyTakesTheEntriesShown()
   {
-    ProcessManager::_addLog(QStringLiteral("[STDOUT] \x1b[32mone\x1b[0m"));
-    ProcessManager::_addLog(QStringLiteral("two"));
+    _log->add(QStringLiteral("[STDOUT] \x1b[32mone\x1b[0m"));
+    _log->add(QStringLiteral("two"));
     openAt(QStringLiteral("/logViewer"));
     LogViewerPage *viewer = page<LogViewerPage>();
     QTest::mouseClick(viewer->copyButton(), Qt::LeftButton);
@@ -184,7 +185,7 @@ private Q_SLOTS:
   // in it.
   void copyTakesTheSelection()
   {
-    for (const char *line : {"alpha first", "beta second", "gamma third", "delta fourth"}) ProcessManager::_addLog(QString::fromLatin1(line));
+    for (const char *line : {"alpha first", "beta second", "gamma third", "delta fourth"}) _log->add(QString::fromLatin1(line));
     openAt(QStringLiteral("/logViewer"));
     LogViewerPage *viewer = page<LogViewerPage>();
     QListView *list = viewer->list();
@@ -249,7 +250,7 @@ private Q_SLOTS:
     QCOMPARE(dialog->okButton()->text(), S::current().confirm());
     QTest::mouseClick(confirm ? dialog->okButton() : dialog->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!_app->overlay().topLayer());
-    QTRY_COMPARE(ProcessManager::getLogs().size(), confirm ? 0 : 5);
+    QTRY_COMPARE(_log->entries().size(), confirm ? 0 : 5);
     QTRY_COMPARE(viewer->model()->rowCount(), confirm ? 0 : 5);
     QCOMPARE(viewer->emptyHint()->isVisible(), confirm);
     QTest::qWait(50);
@@ -259,8 +260,8 @@ private Q_SLOTS:
   void reportReachesTheServiceWithIssueAndRemark()
   {
     fillLog(20);
-    ProcessManager::_addLog(QStringLiteral("[STDERR] 東京 busy"));
-    const QString sentLog = ProcessManager::getLogs().join(QLatin1Char('\n'));
+    _log->add(QStringLiteral("[STDERR] 東京 busy"));
+    const QString sentLog = _log->entries().join(QLatin1Char('\n'));
     MyApp &app = openAt(QStringLiteral("/logViewer"));
     const std::optional<NodeData> node = app.appState().nodeLogic()->selectNode();
     const qsizetype reportsBefore = _sim->reports().size();

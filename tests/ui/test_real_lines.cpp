@@ -9,6 +9,7 @@
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_window.h"
+#include "util/core_log_buffer.h"
 #include "util/native_util.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"
@@ -44,7 +45,7 @@ private Q_SLOTS:
 
   void cleanupTestCase()
   {
-    if (NativeUtil::hasCurrentCore()) QCoro::waitFor(NativeUtil::stopVPN());
+    if (_app && _app->appState().core().hasCurrentCore()) QCoro::waitFor(_app->appState().core().stopVPN());
     _app.reset();
     SpUtil::flush().waitForFinished();
     _home.reset();
@@ -76,21 +77,21 @@ private Q_SLOTS:
     TestWindow::waitForHome(*_app);
     NodeLogic *node = _app->appState().nodeLogic();
     QTRY_VERIFY(node->selectNode().has_value());
-    ProcessManager::clearLogs();
+    _app->appState().core().log().clear();
 
     auto *rings = _app->findChild<QWidget *>(QStringLiteral("connectRings"));
     QVERIFY(rings);
     QTest::mouseClick(rings, Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
     // Connected means the process began; the core reads the configuration after that.
-    QTRY_VERIFY2_WITH_TIMEOUT(!ProcessManager::getLogs().filter(QStringLiteral("velka_core started")).isEmpty(),
-                              qPrintable(ProcessManager::getLogs().join(QLatin1Char('\n'))), 10000);
-    QVERIFY2(ProcessManager::getLogs().filter(QStringLiteral("FATAL")).isEmpty(), qPrintable(ProcessManager::getLogs().join(QLatin1Char('\n'))));
+    QTRY_VERIFY2_WITH_TIMEOUT(!_app->appState().core().log().entries().filter(QStringLiteral("velka_core started")).isEmpty(),
+                              qPrintable(_app->appState().core().log().entries().join(QLatin1Char('\n'))), 10000);
+    QVERIFY2(_app->appState().core().log().entries().filter(QStringLiteral("FATAL")).isEmpty(), qPrintable(_app->appState().core().log().entries().join(QLatin1Char('\n'))));
     QCOMPARE(node->coreStatus(), CoreStatus::connected);
     QCOMPARE(cores(QCoreApplication::applicationPid()).size(), 1);
 
     QTest::mouseClick(rings, Qt::LeftButton, {}, QPoint(5, 5));
-    QTRY_COMPARE_WITH_TIMEOUT(NativeUtil::currentState(), CoreStatus::disconnected, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(_app->appState().core().currentState(), CoreStatus::disconnected, 10000);
     QTRY_VERIFY(cores(QCoreApplication::applicationPid()).isEmpty());
     _app.reset();
   }

@@ -7,7 +7,6 @@
 
 #include "app/my_app.h"
 #include "util/global.h"
-#include "common/nav_key.h"
 #include "data/http_api.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
@@ -18,6 +17,7 @@
 #include "test_window.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
+#include "util/core_log_buffer.h"
 #include "util/native_util.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"
@@ -105,7 +105,7 @@ private Q_SLOTS:
     lineSecrets.removeAll(QString());
     QVERIFY(!lineSecrets.isEmpty());
 
-    ProcessManager::_addLog(QStringLiteral("[STDOUT] a line before the report"));
+    _app->appState().core().log().add(QStringLiteral("[STDOUT] a line before the report"));
     const int reports = _sim->reports().size();
     _app->navigator().push(QStringLiteral("/vpnLog"));
     QTRY_VERIFY(_app->findChild<QPushButton *>(QStringLiteral("reportButton")));

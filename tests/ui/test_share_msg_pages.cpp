@@ -3,7 +3,6 @@
 
 #include "app/my_app.h"
 #include "util/global.h"
-#include "common/nav_key.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
 #include "logic/common_logic.h"
@@ -137,7 +136,6 @@ private Q_SLOTS:
   {
     if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
     _app.reset();
-    QVERIFY(!NavKey::context());
     SpUtil::flush().waitForFinished();
     _home.reset();
   }

@@ -3,7 +3,7 @@
 #include "l10n/s.h"
 #include "util/log_entry.h"
 #include "logic/log_report.h"
-#include "util/process_manager.h"
+#include "util/core_log_buffer.h"
 
 using Tone = LogEntry::Tone;
 Q_DECLARE_METATYPE(Tone)
@@ -16,8 +16,6 @@ class TestLogReport : public QObject
   Q_OBJECT
 
 private Q_SLOTS:
-  void cleanup() { ProcessManager::clearLogs(); }
-
   void toneIsThatOfTheFirstRuleMet_data()
   {
     QTest::addColumn<QString>("entry");
@@ -112,16 +110,17 @@ private Q_SLOTS:
   // A reader that remembers the numbers it has shown finds what came and what went.
   void entriesKeepTheirRunningNumbers()
   {
-    const quint64 start = ProcessManager::firstLogNumber();
+    CoreLogBuffer log;
+    const quint64 start = log.firstNumber();
     for (int i = 1; i <= 2001; ++i)
-      ProcessManager::_addLog(QString::number(i));
-    QCOMPARE(ProcessManager::getLogs().size(), 2000);
-    QVERIFY(ProcessManager::getLogs().first().endsWith(QLatin1String("] 2")));
-    QCOMPARE(ProcessManager::firstLogNumber(), start + 1);
-    ProcessManager::clearLogs();
-    QCOMPARE(ProcessManager::firstLogNumber(), start + 2001);
-    ProcessManager::_addLog(QStringLiteral("after"));
-    QCOMPARE(ProcessManager::firstLogNumber(), start + 2001);
+      log.add(QString::number(i));
+    QCOMPARE(log.entries().size(), 2000);
+    QVERIFY(log.entries().first().endsWith(QLatin1String("] 2")));
+    QCOMPARE(log.firstNumber(), start + 1);
+    log.clear();
+    QCOMPARE(log.firstNumber(), start + 2001);
+    log.add(QStringLiteral("after"));
+    QCOMPARE(log.firstNumber(), start + 2001);
   }
 };
 

@@ -34,7 +34,8 @@
 #include "ui/overlay_host.h"
 #include "ui/snackify/snack_notice.h"
 #include "ui/ui_log.h"
-#include "util/process_manager.h"
+#include "util/core_log_buffer.h"
+#include "util/native_util.h"
 #include "util/sp_util.h"
 
 using namespace std::chrono_literals;
@@ -96,23 +97,23 @@ void saveOverview(const QString &lang)
 
 // What the log viewer shows: a start, the core's output (one entry coloured by the core for a
 // terminal), a warning, an error and a stop.
-void fillLog()
+void fillLog(CoreLogBuffer &log)
 {
-  ProcessManager::clearLogs();
-  ProcessManager::_addLog(QStringLiteral("Starting process: velka_core run -c config.json -D cache"));
-  ProcessManager::_addLog(QStringLiteral("[STDERR] \x1b[36mINFO\x1b[0m[0000] network: updated default interface eth0"));
-  ProcessManager::_addLog(QStringLiteral("[STDERR] INFO[0000] inbound/tun[tun-in]: started at tun0\nINFO[0000] sing-box started (0.31s)"));
-  ProcessManager::_addLog(QStringLiteral("[STDERR] \x1b[31mERROR\x1b[0m[0012] dns: exchange failed for www.example.org: context deadline exceeded"));
-  ProcessManager::_addLog(QStringLiteral("warn: the system proxy could not be cleared"));
-  ProcessManager::_addLog(QStringLiteral("Process exited with error code 1"));
+  log.clear();
+  log.add(QStringLiteral("Starting process: velka_core run -c config.json -D cache"));
+  log.add(QStringLiteral("[STDERR] \x1b[36mINFO\x1b[0m[0000] network: updated default interface eth0"));
+  log.add(QStringLiteral("[STDERR] INFO[0000] inbound/tun[tun-in]: started at tun0\nINFO[0000] sing-box started (0.31s)"));
+  log.add(QStringLiteral("[STDERR] \x1b[31mERROR\x1b[0m[0012] dns: exchange failed for www.example.org: context deadline exceeded"));
+  log.add(QStringLiteral("warn: the system proxy could not be cleared"));
+  log.add(QStringLiteral("Process exited with error code 1"));
   for (int i = 0; i < 30; ++i)
-    ProcessManager::_addLog(QStringLiteral("[STDERR] INFO[%1] outbound/vless[node-17]: outbound connection to 203.0.113.17:443").arg(20 + i, 4, 10, QLatin1Char('0')));
-  ProcessManager::_addLog(QStringLiteral("Process stopping"));
+    log.add(QStringLiteral("[STDERR] INFO[%1] outbound/vless[node-17]: outbound connection to 203.0.113.17:443").arg(20 + i, 4, 10, QLatin1Char('0')));
+  log.add(QStringLiteral("Process stopping"));
 }
 
 QCoro::Task<> shoot(MyApp &app, const QString &lang)
 {
-  fillLog();
+  fillLog(app.appState().core().log());
   const QString suffix = QLatin1Char('-') + lang;
   co_await pause(300ms);
   save(app, QStringLiteral("launch") + suffix);

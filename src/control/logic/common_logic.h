@@ -1,129 +1,80 @@
 #pragma once
 
 #include <QFuture>
-#include <QPromise>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QTimer>
 
-#include <functional>
-#include <memory>
 #include <optional>
-#include <utility>
 
 #include <qcoro/qcorotask.h>
 
-#include "velka_build_config.h"
-#include "data/http_transport.h"
+#include "logic/base_url_check.h"
+#include "logic/message_center.h"
 
+class Global;
 class HttpApi;
-#include "model/config_data.h"
-#include "model/msg_data.h"
+class UiHost;
 
-// Finds an API base URL that answers, makes it the one in use, takes the service's list of
-// base URLs and its configuration from that answer, then lets the other controllers load.
-// Also keeps the backup address the user can enter in the settings.
+// The service as a whole: which API base URL answers (BaseUrlCheck: the failover, the backup
+// address, the service's configuration) and the service's messages (MessageCenter). The screens
+// and the root talk to this one controller; the two parts behind it are its own.
 class CommonLogic : public QObject
 {
   Q_OBJECT
 public:
-  struct Timing
-  {
-    double scale = 1.0;       // tests run the pauses and the back-off on a shorter clock
-    // A probe fails fast: 2 s a phase, 5 s in all, so one candidate that trickles its reply
-    // cannot hold its batch (and every request waiting on the check) for longer.
-    HttpTimeouts probeTimeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
-                               std::chrono::milliseconds(5000)};
-    std::function<qint64()> nowMs; // wall clock in ms; the system clock when empty
-    // The addresses built into the client: candidates of every check after the stored list,
-    // whatever list the service stored, so that one lapsed or taken domain cannot keep the
-    // client for good.
-    QStringList builtInBaseUrls = BuildConfig::apiBaseUrls();
-  };
+  using Timing = BaseUrlCheck::Timing;
+  using InitializeLogics = BaseUrlCheck::InitializeLogics;
 
-  // Runs after every successful check: loads what depends on the service (the user first,
-  // then the groups, the prices and the messages). The owner wires it; it may be empty.
-  using InitializeLogics = std::function<QCoro::Task<>()>;
+  // The addresses, the backup and the message marks are kept in global's record; ui announces
+  // a new message. Nothing is probed until startLoading().
+  CommonLogic(HttpApi &api, UiHost &ui, Global &global, InitializeLogics initializeLogics, QObject *parent = nullptr);
+  CommonLogic(HttpApi &api, UiHost &ui, Global &global, InitializeLogics initializeLogics, const Timing &timing, QObject *parent = nullptr);
 
-  CommonLogic(HttpApi &api, InitializeLogics initializeLogics, QObject *parent = nullptr);
-  CommonLogic(HttpApi &api, InitializeLogics initializeLogics, const Timing &timing, QObject *parent = nullptr);
-  ~CommonLogic() override; // cancels the retry timer
+  // Takes the active address as the backup when none was entered, then runs the first check.
+  void startLoading() { _check->startLoading(); }
 
   // Runs one check, or joins the one running (whose force then applies).
-  QFuture<void> checkDomain(bool force = false);
+  QFuture<void> checkDomain(bool force = false) { return _check->checkDomain(force); }
   // A forced check (joining one that runs); yields whether an address answered.
-  QCoro::Task<bool> checkDomainAnswered();
-  void clearDomainCache();
+  QCoro::Task<bool> checkDomainAnswered() { return _check->checkDomainAnswered(); }
+  void clearDomainCache() { _check->clearDomainCache(); }
 
-  QString backUpDomain() const { return _backUpDomain; }
+  QString backUpDomain() const { return _check->backUpDomain(); }
   // The trimmed text the user confirmed in the settings; tried at the next check. An address
   // that is not https:// (plain http only to a loopback address) is refused: false, nothing
   // changes.
-  bool setBackUpDomain(const QString &value);
-  bool isManualBackupDomain() const { return _isManualBackupDomain; }
-  bool allDomainsFailed() const { return _allDomainsFailed; }
+  bool setBackUpDomain(const QString &value) { return _check->setBackUpDomain(value); }
+  bool isManualBackupDomain() const { return _check->isManualBackupDomain(); }
+  bool allDomainsFailed() const { return _check->allDomainsFailed(); }
   // The service's configuration from the last successful check (the stored one before that).
-  const ConfigData &configData() const;
+  const ConfigData &configData() const { return _check->configData(); }
   // The product web site the service named last (its "openAdAddress"): invitation links.
-  QString h5Domain() const;
+  QString h5Domain() const { return _check->h5Domain(); }
+  int failedCheckCount() const { return _check->failedCheckCount(); }
+  // The nominal delay (seconds) of the armed retry timer, if any.
+  std::optional<int> retryDelaySeconds() const { return _check->retryDelaySeconds(); }
 
   // Messages: the last non-empty list (newest first), and whether the newest is newer than
   // the user's last visit to the message page.
-  const QList<MsgData> &msgList() const { return _msgList; }
-  void setMsgList(const QList<MsgData> &list);
-  bool hasNewMessage() const { return _hasNewMessage; }
-  void setHasNewMessage(bool value); // notifies every time
+  const QList<MsgData> &msgList() const { return _messages->msgList(); }
+  void setMsgList(const QList<MsgData> &list) { _messages->setMsgList(list); }
+  bool hasNewMessage() const { return _messages->hasNewMessage(); }
+  void setHasNewMessage(bool value) { _messages->setHasNewMessage(value); } // notifies every time
   // Requests the list; returns at once. Failures change nothing.
-  void getMessageList();
+  void getMessageList() { _messages->getMessageList(); }
   // Recomputes the badge and announces the newest message once.
-  void checkHasNewMessage();
+  void checkHasNewMessage() { _messages->checkHasNewMessage(); }
   // The user opens the message page from the menu.
-  void toMessage();
-
-  int failedCheckCount() const { return _failedCheckCount; }
-  // The nominal delay (seconds) of the armed retry timer, if any.
-  std::optional<int> retryDelaySeconds() const { return _retryDelaySeconds; }
+  void toMessage() { _messages->toMessage(); }
 
 Q_SIGNALS:
+  // Either part changed.
   void changed();
   // A failed check armed the retry timer with this nominal delay.
   void retryScheduled(int delaySeconds);
 
 private:
-  using Found = std::optional<std::pair<QString, ConfigData>>;
-
-  QCoro::Task<> _getMessageList();
-  QCoro::Task<> _runAndFinish(bool force, std::shared_ptr<QPromise<void>> promise);
-  QCoro::Task<> _runDomainCheck(bool force);
-  QCoro::Task<std::optional<ConfigData>> _probeDomain(const QString &baseUrl);
-  QCoro::Task<Found> _scanDomains(QStringList candidates);
-  QCoro::Task<Found> _firstSuccessInBatch(QStringList batch);
-  QCoro::Task<> _commitDomain(QString baseUrl, ConfigData config);
-  void _updateSuccessCache(const QString &baseUrl);
-  QCoro::Task<> _initializeLogics();
-  void _onAllDomainsFailed();
-  QString _normalizeBackupDomain(const QString &value) const;
-  void _syncBackupDomainWithActiveDomain();
-  qint64 _now() const;
-  int _scaled(int ms) const;
-
-  HttpApi &_api;
-  InitializeLogics _initializeLogicsHook;
-  Timing _timing;
-  std::shared_ptr<HttpTransport> _probeClient;
-
-  QString _backUpDomain;
-  bool _isManualBackupDomain = false;
-  bool _allDomainsFailed = false;
-  int _failedCheckCount = 0;
-  QTimer *_retryTimer = nullptr;
-  std::optional<int> _retryDelaySeconds;
-  std::optional<QFuture<void>> _pendingCheck;
-  std::optional<QString> _lastSuccessDomain;
-  std::optional<qint64> _lastSuccessTime;
-
-  QList<MsgData> _msgList;
-  qint64 _latestMsgTime = 0;
-  bool _hasNewMessage = false;
+  BaseUrlCheck *_check;
+  MessageCenter *_messages;
 };

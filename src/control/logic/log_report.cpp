@@ -8,8 +8,6 @@
 #include "l10n/s.h"
 #include "platform/core_log.h"
 #include "util/core_status.h"
-#include "util/native_util.h"
-#include "util/process_manager.h"
 
 namespace {
 
@@ -37,14 +35,14 @@ std::optional<QString> LogReport::joinRemark(const std::optional<QString> &issue
   return parts.join(QStringLiteral("；"));
 }
 
-QCoro::Task<> LogReport::upload(HttpApi &api, UiHost &ui, Line line, std::optional<QString> remark)
+QCoro::Task<> LogReport::upload(HttpApi &api, UiHost &ui, QStringList entries, CoreStatus coreState, Line line, std::optional<QString> remark)
 {
-  const QString log = ProcessManager::getLogs().join(QLatin1Char('\n'));
+  const QString log = entries.join(QLatin1Char('\n'));
   if (log.isEmpty()) {
     ui.toast(S::current().reportNoLog());
     co_return;
   }
-  const QString status = coreStatusName(NativeUtil::currentState());
+  const QString status = coreStatusName(coreState);
   bool sent = false;
   try {
     co_await api.reportLog(log, line.id, std::move(line.name), std::move(remark), status);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <span>
 
 #include <qcoro/qcorotask.h>
+
+#include "util/core_status.h"
 
 class HttpApi;
 class S;
@@ -38,8 +41,8 @@ public:
     std::optional<QString> name;
   };
 
-  // Uploads the whole log with the location, the remark and the connection state as it is now,
-  // then tells the user through ui: "No logs yet" (nothing sent) for an empty log, success, or
-  // failure. Never throws: a failed upload is a toast and a warning in the log.
-  static QCoro::Task<> upload(HttpApi &api, UiHost &ui, Line line, std::optional<QString> remark);
+  // Uploads the core's whole log (entries) with the location, the remark and the core control's
+  // state, then tells the user through ui: "No logs yet" (nothing sent) for an empty log,
+  // success, or failure. Never throws: a failed upload is a toast and a warning in the log.
+  static QCoro::Task<> upload(HttpApi &api, UiHost &ui, QStringList entries, CoreStatus coreState, Line line, std::optional<QString> remark);
 };

@@ -21,11 +21,11 @@
 
 #include "common/detached_task.h"
 #include "util/global.h"
-#include "common/nav_key.h"
 #include "common/paths.h"
 #include "common/route_names.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
+#include "data/http_api_records.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
 #include "model/group_resp.h"
@@ -39,9 +39,17 @@
 
 Q_LOGGING_CATEGORY(lcNode, "velka.node", QtInfoMsg)
 
-NodeLogic::NodeLogic(HttpApi &api, UserLogic &user, QObject *parent)
-    : QObject(parent), _isGlobal(Global::data().isGlobal), _groupList(Global::data().groupList), _selectNode(Global::data().selectNode),
-      _api(api), _user(user)
+NodeLogic::NodeLogic(HttpApi &api, UiHost &ui, Global &global, NativeUtil &core, UserLogic &user, QObject *parent)
+    : QObject(parent), _api(api), _ui(ui), _global(global), _core(core), _user(user)
+{
+}
+
+CoreStatus NodeLogic::coreControlState() const
+{
+  return _core.currentState();
+}
+
+void NodeLogic::startLoading()
 {
   runDetached(lcNode, "putting the rule sets in place", initSrs());
   initData();
@@ -49,26 +57,38 @@ NodeLogic::NodeLogic(HttpApi &api, UserLogic &user, QObject *parent)
   initVelkaListen();
 }
 
+const QList<GroupData> &NodeLogic::groupList() const
+{
+  return _global.record().groupList;
+}
+
+const std::optional<NodeData> &NodeLogic::selectNode() const
+{
+  return _global.record().selectNode;
+}
+
+bool NodeLogic::isGlobal() const
+{
+  return _global.record().isGlobal;
+}
+
 void NodeLogic::setGroupList(const QList<GroupData> &list)
 {
-  _groupList = list;
-  Global::data().groupList = list;
-  Global::saveProfile();
+  _global.record().groupList = list;
+  _global.save();
 }
 
 void NodeLogic::setSelectNode(const std::optional<NodeData> &node)
 {
-  _selectNode = node;
-  Global::data().selectNode = node;
-  Global::saveProfile();
+  _global.record().selectNode = node;
+  _global.save();
   Q_EMIT changed();
 }
 
 void NodeLogic::setIsGlobal(bool value)
 {
-  _isGlobal = value;
-  Global::data().isGlobal = value;
-  Global::saveProfile();
+  _global.record().isGlobal = value;
+  _global.save();
   Q_EMIT changed();
 }
 
@@ -92,15 +112,15 @@ void NodeLogic::setDelay(int delay)
 
 void NodeLogic::initData()
 {
-  setCoreStatus(NativeUtil::currentState());
+  setCoreStatus(_core.currentState());
 }
 
 void NodeLogic::initVelkaListen()
 {
-  setCoreStatus(NativeUtil::currentState());
-  NativeUtil::onStateChanged()->listen(this, [this](CoreStatus state) {
+  setCoreStatus(_core.currentState());
+  _core.onStateChanged()->listen(this, [this](CoreStatus state) {
     setDesc(QString());
-    if (state == CoreStatus::connected && _selectNode && _selectNode->id == -1) {
+    if (state == CoreStatus::connected && selectNode() && selectNode()->id == -1) {
       setDesc(QStringLiteral("（") + _lineName + QStringLiteral("）"));
     }
     setCoreStatus(state);
@@ -120,12 +140,12 @@ QCoro::Task<> NodeLogic::_getGroupList()
     if (!self || !resp.list) co_return;
     QList<GroupData> groups = *resp.list;
     bool matched = false;
-    const std::optional<qint64> selectedId = _selectNode ? _selectNode->id : std::nullopt;
+    const std::optional<qint64> selectedId = selectNode() ? selectNode()->id : std::nullopt;
     for (GroupData &group : groups) {
       if (!group.nodeList) continue;
       for (NodeData &node : *group.nodeList) {
         node.groupName = group.name;
-        if (_selectNode && node.id == selectedId) {
+        if (selectNode() && node.id == selectedId) {
           matched = true;
           setSelectNode(node); // the fresh record replaces the stored one; the last match wins
         }
@@ -140,7 +160,7 @@ QCoro::Task<> NodeLogic::_getGroupList()
       else co_return;
     }
     Q_EMIT changed();
-    Global::saveProfile();
+    _global.save();
   } catch (const std::exception &e) {
     qCInfo(lcNode) << "group list not loaded:" << e.what();
   }
@@ -157,13 +177,13 @@ QCoro::Task<> NodeLogic::_start()
   const bool allowed = _user.userInfo().level > 0;
   // The core we run ourselves is about to be replaced: its end is wanted, so its exit must not
   // read as a crash (a switch of location while connected shows no disconnected between).
-  if (allowed) NativeUtil::releaseCurrentCore();
+  if (allowed) _core.releaseCurrentCore();
   // Stale cores go first, on every press, and a proxy setting that a core of ours left behind
   // goes back to the user's own (nothing changes when no core of ours set one). A switch of
   // location has just ended the core that ran: its proxy goes back here too, and the next core
   // keeps the setting anew, or, if the switch fails, the user has their own.
   ProcessKiller::killStrayCopies(NativeUtil::coreExecutable());
-  runDetached(lcNode, "putting the user's proxy back", NativeUtil::putBackProxy());
+  runDetached(lcNode, "putting the user's proxy back", _core.putBackProxy());
   if (!allowed) {
     _user.checkVip();
     co_return;
@@ -185,10 +205,10 @@ QCoro::Task<> NodeLogic::_start()
   QByteArray prepared;
   try {
     Json body = Json::object();
-    body["vpn_node"] = _selectNode ? _selectNode->toJson() : Json();
+    body["vpn_node"] = selectNode() ? selectNode()->toJson() : Json();
     body["version"] = 5;
     body["osType"] = "windows";
-    body["isSmart"] = !_isGlobal;
+    body["isSmart"] = !isGlobal();
     const LineConfigResp reply = co_await _api.post<LineConfigResp>(QStringLiteral("/v3/vpn/line/config/encry"), body);
     if (!self) co_return;
     _lineName = reply.name.value_or(QString());
@@ -212,7 +232,7 @@ QCoro::Task<> NodeLogic::_start()
     co_return;
   }
   try {
-    co_await NativeUtil::startVPN(std::move(prepared));
+    co_await _core.startVPN(std::move(prepared));
   } catch (const std::exception &e) {
     // A core that cannot start is no connection: the core control has broadcast disconnected.
     qCWarning(lcNode) << "the core could not be started:" << e.what();
@@ -232,13 +252,11 @@ QCoro::Task<> NodeLogic::whileDelay()
 void NodeLogic::startNode(const NodeData &node)
 {
   setSelectNode(node);
-  if (UiHost *ui = NavKey::ui()) {
-    // Opened from the menu, the locations page has nothing below it: the home page shows then.
-    if (ui->canPopRoute())
-      ui->popRoute();
-    else
-      ui->replaceRoute(RouteName::home);
-  }
+  // Opened from the menu, the locations page has nothing below it: the home page shows then.
+  if (_ui.canPopRoute())
+    _ui.popRoute();
+  else
+    _ui.replaceRoute(RouteName::home);
   start();
 }
 
@@ -246,7 +264,7 @@ void NodeLogic::stop()
 {
   ++_attempts; // an attempt under way is over
   setCoreStatus(CoreStatus::disconnected);
-  runDetached(lcNode, "disconnecting", NativeUtil::stopVPN());
+  runDetached(lcNode, "disconnecting", _core.stopVPN());
 }
 
 QCoro::Task<> NodeLogic::stopForQuit()
@@ -254,7 +272,8 @@ QCoro::Task<> NodeLogic::stopForQuit()
   // Connected or still starting: whatever core the core control holds must not outlive the
   // client, and an attempt under way must not start one.
   ++_attempts;
-  co_await NativeUtil::stopForExit();
+  NativeUtil &core = _core; // lives until the process ends
+  co_await core.stopForExit();
 }
 
 NodeLogic::~NodeLogic() = default;
@@ -271,5 +290,5 @@ QCoro::Task<> NodeLogic::initSrs()
 
 QByteArray NodeLogic::handleConfig(const QByteArray &text) const
 {
-  return CoreConfig::handleConfig(text, {.isGlobal = _isGlobal, .ruleSetFolder = _srsDirectory});
+  return CoreConfig::handleConfig(text, {.isGlobal = isGlobal(), .ruleSetFolder = _srsDirectory});
 }

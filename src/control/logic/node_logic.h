@@ -12,7 +12,10 @@
 #include "model/node_data.h"
 #include "util/core_status.h"
 
+class Global;
+class NativeUtil;
 class HttpApi;
+class UiHost;
 class UserLogic;
 
 // The connection: the location groups and the selected node, the routing mode, the connect
@@ -22,17 +25,22 @@ class NodeLogic : public QObject
   Q_OBJECT
 
 public:
-  // The account controller answers whether the membership allows connecting.
-  NodeLogic(HttpApi &api, UserLogic &user, QObject *parent = nullptr);
+  // The selection, the routing mode and the groups are kept in global's record. Nothing is
+  // asked of the service until startLoading().
+  // core runs the core; the account controller answers whether the membership allows connecting.
+  NodeLogic(HttpApi &api, UiHost &ui, Global &global, NativeUtil &core, UserLogic &user, QObject *parent = nullptr);
   ~NodeLogic() override;
+
+  // Puts the rule sets in place, loads the groups and follows the core's state.
+  void startLoading();
 
   // The location groups, the selected node, the routing mode and the connection state the
   // screens show; every setter notifies (the group list setter only stores and saves).
-  const QList<GroupData> &groupList() const { return _groupList; }
+  const QList<GroupData> &groupList() const;
   void setGroupList(const QList<GroupData> &list);
-  const std::optional<NodeData> &selectNode() const { return _selectNode; }
+  const std::optional<NodeData> &selectNode() const;
   void setSelectNode(const std::optional<NodeData> &node);
-  bool isGlobal() const { return _isGlobal; }
+  bool isGlobal() const;
   void setIsGlobal(bool value);
   CoreStatus coreStatus() const { return _coreStatus; }
   void setCoreStatus(CoreStatus status);
@@ -41,6 +49,8 @@ public:
   int delay() const { return _delay; }
   void setDelay(int delay);
   QString lineName() const { return _lineName; }
+  // The state the core control holds (the connect road shows its own first).
+  CoreStatus coreControlState() const;
 
   void initData();
   void initVelkaListen();
@@ -71,14 +81,14 @@ private:
 
   QString _lineName;
   std::optional<QString> _desc;
-  bool _isGlobal = false;
-  QList<GroupData> _groupList;
-  std::optional<NodeData> _selectNode;
   int _delay = 3;
   CoreStatus _coreStatus = CoreStatus::none;
   int _secondMs = 1000;
   quint64 _attempts = 0; // connect attempts begun and stops; only the latest attempt may fail aloud or start a core
   HttpApi &_api;
+  UiHost &_ui;
+  Global &_global;
+  NativeUtil &_core;
   UserLogic &_user;
   QString _srsDirectory;
 };

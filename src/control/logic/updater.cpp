@@ -2,15 +2,21 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <chrono>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "common/detached_task.h"
 #include "util/global.h"
-#include "common/nav_key.h"
 #include "common/ui_host.h"
+#include "common/precise_sleep.h"
+#include "data/http_api.h"
+#include "data/http_api_records.h"
 #include "data/http_transport.h"
+#include "model/update_resp.h"
 #include "l10n/s.h"
 #include "util/appcast.h"
 #include "util/my_util.h"
@@ -20,29 +26,26 @@ Q_LOGGING_CATEGORY(lcUpdate, "velka.update", QtInfoMsg)
 
 namespace {
 
-QUrl &storedFeed()
+Json text(const std::optional<QString> &value)
 {
-  static QUrl url;
-  return url;
+  return value ? Json(value->toStdString()) : Json();
 }
 
-std::unique_ptr<HttpTransport> g_transport;
+} // namespace
 
-// Its own transport (the feed is no service envelope), with the same trust as every other
-// request of the client: the system's CAs, the extra ones of --ca-file, verification on.
-HttpTransport &transport()
+Updater::Updater(HttpApi &api, UiHost &ui, Global &global, QObject *parent)
+    : QObject(parent), _api(api), _ui(ui), _global(global),
+      _transport(std::make_unique<HttpTransport>(
+          HttpTransport::Options{.maxRepeats = 1, .repeatDelays = {std::chrono::milliseconds(1000)}, .logRequests = true}))
 {
-  if (!g_transport) {
-    g_transport = std::make_unique<HttpTransport>(
-        HttpTransport::Options{.maxRepeats = 1, .repeatDelays = {std::chrono::milliseconds(1000)}, .logRequests = true});
-    qAddPostRoutine([] { g_transport.reset(); }); // the network manager goes before the application object
-  }
-  return *g_transport;
 }
 
-QCoro::Task<> checkFeed()
+Updater::~Updater() = default;
+
+QCoro::Task<> Updater::_checkFeed()
 {
-  const QUrl feed = storedFeed();
+  QPointer<Updater> self(this);
+  const QUrl feed = _feed;
   if (feed.isEmpty() || !feed.isValid()) {
     qCWarning(lcUpdate) << "no update feed is set; nothing to check";
     co_return;
@@ -57,29 +60,25 @@ QCoro::Task<> checkFeed()
   request.timeouts.total = std::chrono::seconds(60);
   HttpReply reply;
   try {
-    reply = co_await transport().send(std::move(request));
+    reply = co_await _transport->send(std::move(request));
   } catch (const std::exception &e) {
     qCWarning(lcUpdate).noquote() << "the update feed could not be read:" << e.what();
     co_return;
   }
+  if (!self) co_return;
 
   const Appcast::Result parsed = Appcast::parse(reply.body);
   if (!parsed.error.isEmpty()) {
     qCWarning(lcUpdate).noquote() << "the update feed is malformed:" << parsed.error;
     co_return;
   }
-  const QString os = Global::data().userDevice.osType.value_or(QString());
+  const QString os = _global.record().userDevice.osType.value_or(QString());
   const std::optional<Appcast::Item> release =
       Appcast::newest(parsed.items, os, QString::fromLatin1(BuildConfig::version), QString::fromLatin1(BuildConfig::buildNumber));
-  UiHost *host = NavKey::ui();
-  if (!host) {
-    qCInfo(lcUpdate) << "no screen to show the update check on";
-    co_return;
-  }
   const S &s = S::current();
   if (!release) {
     qCInfo(lcUpdate) << "the feed lists nothing newer than" << BuildConfig::version << "for" << os;
-    host->toast(s.latest());
+    _ui.toast(s.latest());
     co_return;
   }
 
@@ -98,21 +97,51 @@ QCoro::Task<> checkFeed()
     notes = release->releaseNotesLink.toString();
   }
   UiHost::Alert dialog{release->title.isEmpty() ? s.newVersionTips() : release->title, notes, s.updateNow(), s.cancel(), true};
-  const bool ok = co_await host->alert(std::move(dialog));
-  if (!ok) co_return;
-  if (UiHost *h = NavKey::ui()) h->openUrl(page);
+  const bool ok = co_await _ui.alert(std::move(dialog));
+  if (!ok || !self) co_return;
+  _ui.openUrl(page);
 }
 
-} // namespace
-
-void Updater::setFeed(const QUrl &feed)
+void Updater::getUpdate(bool showTips)
 {
-  storedFeed() = feed;
+  runDetached(lcUpdate, "the update check", _getUpdate(showTips));
 }
 
-QUrl Updater::feed()
+QCoro::Task<> Updater::_getUpdate(bool showTips)
 {
-  return storedFeed();
+  QPointer<Updater> self(this);
+  if (showTips) {
+    _ui.showLoading();
+  }
+  try {
+    const DeviceResp &device = _global.record().userDevice;
+    Json body = Json::object();
+    body["appVersion"] = text(device.appVersionName);
+    body["appBuild"] = device.appVersionCode ? Json(*device.appVersionCode) : Json();
+    body["flavor"] = text(device.flavor);
+    body["osType"] = text(device.osType);
+    const UpdateResp update = co_await _api.post<UpdateResp>(QStringLiteral("/v1/android/version"), body);
+    if (!self) co_return;
+    // The silent check showed no indicator: it must not close one that another request shows.
+    if (showTips) _ui.dismissLoading();
+    const S &s = S::current();
+    if (update.hasNewVersion.value_or(false)) {
+      const bool force = update.isForce.value_or(false);
+      UiHost::Alert dialog{s.newVersionTips(), update.updateContent.value_or(QString()), s.updateNow(),
+                                            force ? QString() : s.cancel(), !force};
+      const bool ok = co_await _ui.alert(std::move(dialog));
+      if (!ok || !self) co_return;
+      const QUrl feed(_global.record().baseApiUrl + QStringLiteral("/appcast?osType=") + _global.record().userDevice.osType.value_or(QString()));
+      setFeed(feed);
+      co_await preciseSleep(std::chrono::milliseconds(100));
+      if (self) checkForUpdates();
+    } else if (showTips) {
+      _ui.toast(s.latest());
+    }
+  } catch (const std::exception &e) {
+    qCInfo(lcUpdate) << "update check failed:" << e.what();
+    if (self && showTips) _ui.dismissLoading();
+  }
 }
 
 void Updater::checkForUpdates()
@@ -123,7 +152,7 @@ void Updater::checkForUpdates()
 QCoro::Task<> Updater::check()
 {
   try {
-    co_await checkFeed();
+    co_await _checkFeed();
   } catch (const std::exception &e) {
     qCWarning(lcUpdate) << "the update check failed:" << e.what();
   }

@@ -12,16 +12,14 @@
 #include "common/base_resp_error.h"
 #include "common/detached_task.h"
 #include "util/global.h"
-#include "common/nav_key.h"
 #include "common/route_names.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
+#include "data/http_api_records.h"
 #include "l10n/s.h"
 #include "logic/updater.h"
 #include "model/login_resp.h"
-#include "model/update_resp.h"
 #include "util/locale_codes.h"
-#include "common/precise_sleep.h"
 #include "velka_build_config.h"
 
 Q_LOGGING_CATEGORY(lcUser, "velka.user", QtInfoMsg)
@@ -40,14 +38,20 @@ qint64 steadyMs()
 
 } // namespace
 
-UserLogic::UserLogic(HttpApi &api, QObject *parent) : UserLogic(api, Environment{}, parent) {}
+UserLogic::UserLogic(HttpApi &api, UiHost &ui, Global &global, QObject *parent) : UserLogic(api, ui, global, Environment{}, parent) {}
 
-UserLogic::UserLogic(HttpApi &api, Environment environment, QObject *parent)
-    : QObject(parent), _api(api), _environment(std::move(environment)), _userInfo(Global::data().userInfo), _userSession(Global::data().userSession),
-      _renewal(new QTimer(this))
+UserLogic::UserLogic(HttpApi &api, UiHost &ui, Global &global, Environment environment, QObject *parent)
+    : QObject(parent), _api(api), _ui(ui), _global(global), _environment(std::move(environment)), _userInfo(global.record().userInfo),
+      _userSession(global.record().userSession), _renewal(new QTimer(this)), _updater(std::make_unique<Updater>(api, ui, global))
 {
   _renewal->setSingleShot(true);
   connect(_renewal, &QTimer::timeout, this, &UserLogic::checkLogin);
+}
+
+UserLogic::~UserLogic() = default;
+
+void UserLogic::startLoading()
+{
   runDetached(lcUser, "describing this device", initData());
 }
 
@@ -59,7 +63,7 @@ void UserLogic::setUserInfo(const UserResp &userInfo)
 
 std::optional<qint64> UserLogic::thisDeviceEid() const
 {
-  return Global::data().userInfo.eid;
+  return _global.record().userInfo.eid;
 }
 
 bool UserLogic::isThisDevice(const UserSessionData &session) const
@@ -70,14 +74,14 @@ bool UserLogic::isThisDevice(const UserSessionData &session) const
 
 QString UserLogic::knownPassword() const
 {
-  return _userInfo.realPassword.value_or(Global::data().password);
+  return _userInfo.realPassword.value_or(_global.record().password);
 }
 
 void UserLogic::setUserSession(const UserSessionResp &session)
 {
-  Global::data().userSession = session;
+  _global.record().userSession = session;
   _userSession = session;
-  Global::saveProfile();
+  _global.save();
   Q_EMIT changed();
 }
 
@@ -110,7 +114,7 @@ void UserLogic::describeDevice(DeviceResp &device, const DeviceInfo::Description
 QCoro::Task<> UserLogic::initData()
 {
   const QString locale = _environment.localeName ? _environment.localeName() : QLocale::system().name();
-  describeDevice(Global::data().userDevice, _environment.device(), locale);
+  describeDevice(_global.record().userDevice, _environment.device(), locale);
   checkLogin();
   co_return;
 }
@@ -124,7 +128,7 @@ QCoro::Task<> UserLogic::_checkLogin()
 {
   QPointer<UserLogic> self(this);
   try {
-    GlobalData &data = Global::data();
+    GlobalData &data = _global.record();
     if (!data.token) {
       // A device login already on its way is not sent again: a second one would end the
       // session of the first, and whichever answer came last could leave a dead token.
@@ -140,9 +144,9 @@ QCoro::Task<> UserLogic::_checkLogin()
       body["referrer"] = text(data.userDevice.flavor);
       const LoginResp reply = co_await _api.post<LoginResp>(QStringLiteral("/v1/user/login"), body);
       if (!self) co_return;
-      Global::data().password = reply.realPassword.value_or(QString());
-      Global::data().token = reply.token;
-      Global::saveProfile();
+      _global.record().password = reply.realPassword.value_or(QString());
+      _global.record().token = reply.token;
+      _global.save();
     }
     if (self) getUserInfo();
   } catch (const std::exception &e) {
@@ -178,7 +182,7 @@ QCoro::Task<> UserLogic::_getUserInfo()
     if (!self) co_return;
     _rejectionsInARow = 0; // the session works
     setUserInfo(user);
-    Global::data().userInfo = user;
+    _global.record().userInfo = user;
   } catch (const std::exception &e) {
     qCInfo(lcUser) << "loading the user failed:" << e.what();
   }
@@ -188,17 +192,15 @@ void UserLogic::loginSuccess()
 {
   getUserInfo();
   runDetached(lcUser, "loading the sessions", getUserSession());
-  Global::saveProfile();
+  _global.save();
 }
 
 void UserLogic::_onServiceFailure(const std::exception &error)
 {
   qCInfo(lcUser) << "account request failed:" << error.what();
-  UiHost *host = NavKey::ui();
-  if (!host) return;
-  host->dismissLoading();
+  _ui.dismissLoading();
   if (const auto *refusal = dynamic_cast<const BaseRespError *>(&error); refusal && refusal->code != -1) {
-    host->toast(refusal->msg.value_or(QString()));
+    _ui.toast(refusal->msg.value_or(QString()));
   }
 }
 
@@ -206,25 +208,24 @@ QCoro::Task<> UserLogic::_login(QString loginType, QString account, std::optiona
                                 std::optional<QString> storePassword)
 {
   QPointer<UserLogic> self(this);
-  if (UiHost *host = NavKey::ui()) host->showLoading();
+  _ui.showLoading();
   std::optional<std::string> failure;
   try {
     Json body = Json::object();
     body["loginType"] = loginType.toStdString();
     body["account"] = account.toStdString();
     if (password) body["password"] = password->toStdString();
-    body["device"] = Global::data().userDevice.toJson();
+    body["device"] = _global.record().userDevice.toJson();
     body["referrer"] = referrer.toStdString();
     const LoginResp reply = co_await _api.post<LoginResp>(QStringLiteral("/v1/user/login"), body);
-    if (storePassword) Global::data().password = *storePassword;
-    Global::data().token = reply.token;
-    if (self) loginSuccess();
-    if (UiHost *host = NavKey::ui()) {
-      host->resetToRoute(RouteName::home);
-      host->dismissLoading();
-    }
+    if (!self) co_return;
+    if (storePassword) _global.record().password = *storePassword;
+    _global.record().token = reply.token;
+    loginSuccess();
+    _ui.resetToRoute(RouteName::home);
+    _ui.dismissLoading();
   } catch (const std::exception &e) {
-    _onServiceFailure(e);
+    if (self) _onServiceFailure(e);
   }
 }
 
@@ -232,11 +233,11 @@ void UserLogic::regUsername(const QString &username, const QString &password, bo
 {
   const S &s = S::current();
   if (username.isEmpty()) {
-    if (UiHost *host = NavKey::ui()) host->toast(s.usernameRequired());
+    _ui.toast(s.usernameRequired());
     return;
   }
   if (password.isEmpty()) {
-    if (UiHost *host = NavKey::ui()) host->toast(s.passwordRequired());
+    _ui.toast(s.passwordRequired());
     return;
   }
   const QString loginType = signIn ? QStringLiteral("username") : QStringLiteral("reg");
@@ -245,26 +246,25 @@ void UserLogic::regUsername(const QString &username, const QString &password, bo
   _lastSubmitMs.insert(loginType, now);
   runDetached(lcUser, signIn ? "signing in" : "signing up",
               _login(loginType, username, password,
-                     Global::data().userDevice.flavor.value_or(QString()), password));
+                     _global.record().userDevice.flavor.value_or(QString()), password));
 }
 
 void UserLogic::logout()
 {
   runDetached(lcUser, "signing out",
-              _login(QStringLiteral("logout"), Global::data().userDevice.uuid.value_or(QString()), std::nullopt, QStringLiteral("online"),
+              _login(QStringLiteral("logout"), _global.record().userDevice.uuid.value_or(QString()), std::nullopt, QStringLiteral("online"),
                      std::nullopt));
 }
 
 QCoro::Task<> UserLogic::deleteAccount()
 {
-  UiHost *host = NavKey::ui();
-  if (!host) co_return;
+  QPointer<UserLogic> self(this);
   const S &s = S::current();
   UiHost::Alert dialog{s.tips(), s.deleteAccountTIps(), s.confirm(), s.cancel(), true};
-  const bool ok = co_await host->alert(std::move(dialog));
-  if (!ok) co_return;
-  QString account = Global::data().userDevice.uuid.value_or(QString());
-  QString referrer = Global::data().userDevice.flavor.value_or(QString());
+  const bool ok = co_await _ui.alert(std::move(dialog));
+  if (!ok || !self) co_return;
+  QString account = _global.record().userDevice.uuid.value_or(QString());
+  QString referrer = _global.record().userDevice.flavor.value_or(QString());
   co_await _login(QStringLiteral("delete"), std::move(account), std::nullopt, std::move(referrer), std::nullopt);
 }
 
@@ -287,8 +287,6 @@ void UserLogic::kickDevice(const UserSessionData &session)
 QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
 {
   QPointer<UserLogic> self(this);
-  UiHost *host = NavKey::ui();
-  if (!host) co_return;
   const S &s = S::current();
   const DeviceResp device = session.device.value_or(DeviceResp());
   const QString eid = device.eid ? QString::number(*device.eid) : QString();
@@ -298,7 +296,7 @@ QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
 
   if (isThisDevice(session)) {
     UiHost::Alert dialog{s.logoutAccount(), message, s.confirm(), s.cancel(), true};
-    const bool ok = co_await host->alert(std::move(dialog));
+    const bool ok = co_await _ui.alert(std::move(dialog));
     if (!ok || !self) co_return;
     const auto &list = _userSession.list;
     if (!list) co_return;
@@ -311,16 +309,16 @@ QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
     });
     if (mine == list->size()) {
       logout();
-    } else if (UiHost *h = NavKey::ui()) {
+    } else {
       UiHost::Alert dialog{s.otherDeviceTitle(), s.otherDeviceMsg(), s.confirm(), QString(), true};
-      co_await h->alert(std::move(dialog));
+      co_await _ui.alert(std::move(dialog));
     }
     co_return;
   }
 
   UiHost::Alert dialog{s.kickOut(), message, s.confirm(), s.cancel(), true};
-  const bool ok = co_await host->alert(std::move(dialog));
-  if (!ok) co_return;
+  const bool ok = co_await _ui.alert(std::move(dialog));
+  if (!ok || !self) co_return;
   try {
     Json body = Json::object();
     body["eid"] = device.eid ? Json(*device.eid) : Json();
@@ -342,74 +340,37 @@ QCoro::Task<> UserLogic::_modifyPassword(QString newPassword)
 {
   QPointer<UserLogic> self(this);
   if (newPassword.isEmpty()) {
-    if (UiHost *host = NavKey::ui()) host->toast(S::current().passwordRequired());
+    _ui.toast(S::current().passwordRequired());
     co_return;
   }
-  if (UiHost *host = NavKey::ui()) host->showLoading();
+  _ui.showLoading();
   try {
     Json body = Json::object();
-    body["oldPassword"] = Global::data().password.toStdString();
+    body["oldPassword"] = _global.record().password.toStdString();
     body["password"] = newPassword.toStdString();
+    Global &global = _global; // the holder outlives the controller: the change is saved even at a quit
     co_await _api.post<std::optional<QString>>(QStringLiteral("/v1/user/set_password"), body);
     // Saved at once: the next change sends it as the old password, and a quit right after must
     // not lose it. The account page reveals the service's copy first: it is stale now.
-    GlobalData &data = Global::data();
+    GlobalData &data = global.record();
     data.password = newPassword;
     if (data.userInfo.realPassword) data.userInfo.realPassword = newPassword;
-    Global::saveProfile();
-    if (self && _userInfo.realPassword) {
+    global.save();
+    if (!self) co_return;
+    if (_userInfo.realPassword) {
       _userInfo.realPassword = newPassword;
       Q_EMIT changed();
     }
-    if (UiHost *host = NavKey::ui()) {
-      host->dismissLoading();
-      host->toast(S::current().setSuccess());
-    }
+    _ui.dismissLoading();
+    _ui.toast(S::current().setSuccess());
   } catch (const std::exception &e) {
-    _onServiceFailure(e);
+    if (self) _onServiceFailure(e);
   }
 }
 
 void UserLogic::getUpdate(bool showTips)
 {
-  runDetached(lcUser, "the update check", _getUpdate(showTips));
-}
-
-QCoro::Task<> UserLogic::_getUpdate(bool showTips)
-{
-  if (showTips) {
-    if (UiHost *host = NavKey::ui()) host->showLoading();
-  }
-  try {
-    const DeviceResp &device = Global::data().userDevice;
-    Json body = Json::object();
-    body["appVersion"] = text(device.appVersionName);
-    body["appBuild"] = device.appVersionCode ? Json(*device.appVersionCode) : Json();
-    body["flavor"] = text(device.flavor);
-    body["osType"] = text(device.osType);
-    const UpdateResp update = co_await _api.post<UpdateResp>(QStringLiteral("/v1/android/version"), body);
-    UiHost *host = NavKey::ui();
-    if (!host) co_return;
-    // The silent check showed no indicator: it must not close one that another request shows.
-    if (showTips) host->dismissLoading();
-    const S &s = S::current();
-    if (update.hasNewVersion.value_or(false)) {
-      const bool force = update.isForce.value_or(false);
-      UiHost::Alert dialog{s.newVersionTips(), update.updateContent.value_or(QString()), s.updateNow(),
-                                            force ? QString() : s.cancel(), !force};
-      const bool ok = co_await host->alert(std::move(dialog));
-      if (!ok) co_return;
-      const QUrl feed(Global::data().baseApiUrl + QStringLiteral("/appcast?osType=") + Global::data().userDevice.osType.value_or(QString()));
-      Updater::setFeed(feed);
-      co_await preciseSleep(std::chrono::milliseconds(100));
-      Updater::checkForUpdates();
-    } else if (showTips) {
-      host->toast(s.latest());
-    }
-  } catch (const std::exception &e) {
-    qCInfo(lcUser) << "update check failed:" << e.what();
-    if (UiHost *host = NavKey::ui(); host && showTips) host->dismissLoading();
-  }
+  _updater->getUpdate(showTips);
 }
 
 void UserLogic::checkVip()
@@ -419,23 +380,22 @@ void UserLogic::checkVip()
 
 QCoro::Task<> UserLogic::_checkVip()
 {
-  UiHost *host = NavKey::ui();
-  if (!host) co_return;
+  QPointer<UserLogic> self(this);
   const S &s = S::current();
   UiHost::Alert dialog{s.expireTitle(), s.expireMessage(), s.renew(), s.cancel(), true};
-  const bool ok = co_await host->alert(std::move(dialog));
-  if (!ok) co_return;
-  if (UiHost *h = NavKey::ui()) h->pushRoute(RouteName::vip);
+  const bool ok = co_await _ui.alert(std::move(dialog));
+  if (!ok || !self) co_return;
+  _ui.pushRoute(RouteName::vip);
 }
 
 const DeviceResp &UserLogic::device() const
 {
-  return Global::data().userDevice;
+  return _global.record().userDevice;
 }
 
 void UserLogic::clearShowCheckNotify()
 {
-  if (!Global::data().isShowCheckNotify) return;
-  Global::data().isShowCheckNotify = false;
-  Global::saveProfile();
+  if (!_global.record().isShowCheckNotify) return;
+  _global.record().isShowCheckNotify = false;
+  _global.save();
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -14,12 +15,16 @@
 #include "model/user_session_resp.h"
 #include "platform/device_info.h"
 
+class Global;
 class HttpApi;
 class QTimer;
+class UiHost;
+class Updater;
 
 // The account side of the client: this computer's description, the device session that
 // needs no user action, the signed-in user and the account's devices, sign-in, sign-up,
-// sign-out, deletion, password change, the update check and the expiry dialog.
+// sign-out, deletion, password change and the expiry dialog. The update check (Updater) is its
+// own part behind it.
 class UserLogic : public QObject
 {
   Q_OBJECT
@@ -36,8 +41,14 @@ public:
     std::function<qint64()> nowMs;
   };
 
-  explicit UserLogic(HttpApi &api, QObject *parent = nullptr);
-  UserLogic(HttpApi &api, Environment environment, QObject *parent = nullptr);
+  // api sends, ui shows, global holds the persisted state it reads and writes. Nothing is
+  // asked of the service until startLoading().
+  UserLogic(HttpApi &api, UiHost &ui, Global &global, QObject *parent = nullptr);
+  UserLogic(HttpApi &api, UiHost &ui, Global &global, Environment environment, QObject *parent = nullptr);
+  ~UserLogic() override;
+
+  // Describes this computer and starts the device session (initData).
+  void startLoading();
 
   const UserResp &userInfo() const { return _userInfo; }
   void setUserInfo(const UserResp &userInfo);
@@ -82,6 +93,9 @@ public:
   // The device description as the service expects it, from the platform's answers.
   static void describeDevice(DeviceResp &device, const DeviceInfo::Description &info, const QString &localeName);
 
+  // The application-update check that the version reply leads to.
+  Updater &updater() { return *_updater; }
+
 Q_SIGNALS:
   void changed();
   // The user is being loaded again (after a login, a device removal): the owner reloads
@@ -95,11 +109,12 @@ private:
                        std::optional<QString> storePassword);
   QCoro::Task<> _kickDevice(UserSessionData session);
   QCoro::Task<> _modifyPassword(QString newPassword);
-  QCoro::Task<> _getUpdate(bool showTips);
   QCoro::Task<> _checkVip();
   void _onServiceFailure(const std::exception &error);
 
   HttpApi &_api;
+  UiHost &_ui;
+  Global &_global;
   Environment _environment;
   UserResp _userInfo;
   UserSessionResp _userSession;
@@ -109,4 +124,5 @@ private:
   bool _deviceLoginInFlight = false;
   int _rejectionsInARow = 0;
   QTimer *_renewal; // the paced new session after repeated rejections
+  std::unique_ptr<Updater> _updater;
 };

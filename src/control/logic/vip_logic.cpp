@@ -11,10 +11,10 @@
 #include "common/detached_task.h"
 #include "util/global.h"
 #include "common/log_text.h"
-#include "common/nav_key.h"
 #include "common/route_names.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
+#include "data/http_api_records.h"
 #include "l10n/s.h"
 #include "model/order_create_resp.h"
 #include "model/vip_resp.h"
@@ -22,24 +22,34 @@
 
 Q_LOGGING_CATEGORY(lcVip, "velka.vip", QtInfoMsg)
 
-VipLogic::VipLogic(HttpApi &api, QObject *parent) : QObject(parent), _api(api), _vipList(Global::data().vipList), _sVipList(Global::data().sVipList)
+VipLogic::VipLogic(HttpApi &api, UiHost &ui, Global &global, QObject *parent) : QObject(parent), _api(api), _ui(ui), _global(global) {}
+
+void VipLogic::startLoading()
 {
   getPriceList();
 }
 
+const QList<VipData> &VipLogic::vipList() const
+{
+  return _global.record().vipList;
+}
+
+const QList<VipData> &VipLogic::sVipList() const
+{
+  return _global.record().sVipList;
+}
+
 void VipLogic::setVipList(const QList<VipData> &list)
 {
-  _vipList = list;
-  Global::data().vipList = list;
-  Global::saveProfile();
+  _global.record().vipList = list;
+  _global.save();
   Q_EMIT changed();
 }
 
 void VipLogic::setSVipList(const QList<VipData> &list)
 {
-  _sVipList = list;
-  Global::data().sVipList = list;
-  Global::saveProfile();
+  _global.record().sVipList = list;
+  _global.save();
   Q_EMIT changed();
 }
 
@@ -71,7 +81,7 @@ void VipLogic::toPay(const VipData &plan)
 {
   _selectedPlan = plan;
   Q_EMIT changed();
-  if (UiHost *host = NavKey::ui()) host->pushRoute(RouteName::pay);
+  _ui.pushRoute(RouteName::pay);
 }
 
 void VipLogic::pay(const QString &payType)
@@ -81,9 +91,10 @@ void VipLogic::pay(const QString &payType)
 
 QCoro::Task<> VipLogic::_pay(QString payType)
 {
-  if (UiHost *host = NavKey::ui()) host->showLoading();
+  QPointer<VipLogic> self(this);
+  _ui.showLoading();
   try {
-    const GlobalData &data = Global::data();
+    const GlobalData &data = _global.record();
     Json body = Json::object();
     body["payFrom"] = "";
     body["payType"] = payType.toStdString();
@@ -92,23 +103,22 @@ QCoro::Task<> VipLogic::_pay(QString payType)
     body["priceId"] = _selectedPlan && _selectedPlan->id ? Json(*_selectedPlan->id) : Json();
     body["device"] = "mobile";
     const OrderCreateResp order = co_await _api.post<OrderCreateResp>(QStringLiteral("/v2/order/create/epay"), body);
-    UiHost *host = NavKey::ui();
-    if (!host) co_return;
-    host->dismissLoading();
+    if (!self) co_return;
+    _ui.dismissLoading();
     const S &s = S::current();
     // The dialog's answer changes nothing; the browser opens at once.
     UiHost::Alert dialog{s.tips(), s.payBrowserTips(), s.okGood(), QString(), true};
-    runDetached(lcVip, "the payment notice", host->alert(std::move(dialog)));
+    runDetached(lcVip, "the payment notice", _ui.alert(std::move(dialog)));
     // The payment address comes from the service: only a web page is handed to the browser.
     const QUrl url(order.payUrl.value_or(QString()));
     if (MyUtil::isWebAddress(url)) {
-      host->openUrl(url);
+      _ui.openUrl(url);
       Q_EMIT paymentPageOpened();
     } else
       qCWarning(lcVip).noquote() << "the order has no web payment address:" << LogText::bounded(url.toString());
   } catch (const std::exception &e) {
     qCInfo(lcVip) << "order failed:" << e.what();
-    if (UiHost *host = NavKey::ui()) host->dismissLoading();
+    if (self) _ui.dismissLoading();
   }
 }
 

@@ -9,18 +9,25 @@
 
 #include "model/vip_data.h"
 
+class Global;
+class HttpApi;
+class UiHost;
+
 // The membership plans of the service in two tiers, the plan the user picked, and the
 // payment order that the user completes in the browser.
-class HttpApi;
-
 class VipLogic : public QObject
 {
   Q_OBJECT
 public:
-  explicit VipLogic(HttpApi &api, QObject *parent = nullptr);
+  // The plans are kept in global's record (the last list loaded shows at the next start).
+  // Nothing is asked of the service until startLoading().
+  VipLogic(HttpApi &api, UiHost &ui, Global &global, QObject *parent = nullptr);
 
-  const QList<VipData> &vipList() const { return _vipList; }   // Gold VIP
-  const QList<VipData> &sVipList() const { return _sVipList; } // Black Gold (level 3)
+  // Loads the price list.
+  void startLoading();
+
+  const QList<VipData> &vipList() const;  // Gold VIP
+  const QList<VipData> &sVipList() const; // Black Gold (level 3)
   void setVipList(const QList<VipData> &list);
   void setSVipList(const QList<VipData> &list);
   const std::optional<VipData> &selectedPlan() const { return _selectedPlan; }
@@ -45,7 +52,7 @@ private:
   QCoro::Task<> _pay(QString payType);
 
   HttpApi &_api;
-  QList<VipData> _vipList;
-  QList<VipData> _sVipList;
+  UiHost &_ui;
+  Global &_global;
   std::optional<VipData> _selectedPlan;
 };

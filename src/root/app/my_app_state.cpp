@@ -5,31 +5,41 @@
 #include <QWidget>
 
 #include "common/detached_task.h"
+#include "common/ui_host.h"
 #include "util/exit_app.h"
-#include "common/nav_key.h"
+#include "util/global.h"
 #include "l10n/s.h"
 #include "logic/locale_logic.h"
 #include "logic/node_logic.h"
 #include "logic/service_hooks.h"
 #include "logic/vip_logic.h"
+#include "util/native_util.h"
 
 Q_LOGGING_CATEGORY(lcApp, "velka.app", QtInfoMsg)
 
 MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Options options, QObject *parent)
     : QObject(parent), _ui(ui), _overlay(overlay), _window(window), _options(std::move(options)),
-      _api(std::make_unique<HttpApi>(_options.http))
+      _api(std::make_unique<HttpApi>(Global::holder(), _options.http))
 {
-  NavKey::setContext(this);
-  // The order matters: each constructor starts loading that may reach the ones before it.
-  _user = std::make_unique<UserLogic>(*_api, _options.user);
-  _node = std::make_unique<NodeLogic>(*_api, *_user);
-  _vip = std::make_unique<VipLogic>(*_api);
-  _common = std::make_unique<CommonLogic>(*_api, [this] { return _loadWithService(); }, _options.common);
+  Global &global = Global::holder();
+  _core = std::make_unique<NativeUtil>(_options.coreLog);
+  _user = std::make_unique<UserLogic>(*_api, _ui, global, _options.user);
+  _node = std::make_unique<NodeLogic>(*_api, _ui, global, *_core, *_user);
+  _vip = std::make_unique<VipLogic>(*_api, _ui, global);
+  _common = std::make_unique<CommonLogic>(*_api, _ui, global, [this] { return _loadWithService(); }, _options.common);
   _locale = std::make_unique<LocaleLogic>();
 
   _api->setHooks(serviceHooks(_user.get(), _common.get()));
   connect(_user.get(), &UserLogic::userReloading, _common.get(), &CommonLogic::getMessageList);
   connect(_vip.get(), &VipLogic::paymentPageOpened, this, [this] { _paymentOpened = true; });
+  connect(_core.get(), &NativeUtil::otherVpnInTheWay, this, [this] { _ui.toast(S::current().startFailedOtherVpn()); });
+
+  // Everything is wired: the loading starts, in this order (the device session first, so that
+  // the other requests go with it).
+  _user->startLoading();
+  _node->startLoading();
+  _vip->startLoading();
+  _common->startLoading();
 
   _tray = std::make_unique<Tray>(_options.tray);
   connect(_tray.get(), &Tray::quitRequested, this, &MyAppState::quit);
@@ -37,7 +47,6 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
 
 MyAppState::~MyAppState()
 {
-  if (NavKey::context() == this) NavKey::setContext(nullptr);
   _api->setHooks({});
   _tray.reset();
   _locale.reset();
@@ -45,6 +54,12 @@ MyAppState::~MyAppState()
   _vip.reset();
   _node.reset();
   _user.reset();
+  _core.reset();
+}
+
+CoreLogBuffer *MyAppState::coreLog()
+{
+  return &_core->log();
 }
 
 void MyAppState::initState()

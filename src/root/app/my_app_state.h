@@ -11,12 +11,14 @@
 #include "logic/user_logic.h"
 #include "ui/page_context.h"
 
+class CoreLogBuffer;
 class LocaleLogic;
+class NativeUtil;
 class OverlayHost;
 class QWidget;
 
 // The root's state for the whole life of the process: the five controllers, created in their
-// order, and the tray icon. It is the context that NavKey hands to code without a page.
+// order, and the tray icon. Pages reach it as their PageContext.
 class MyAppState : public QObject, public PageContext
 {
   Q_OBJECT
@@ -28,10 +30,13 @@ public:
     CommonLogic::Timing common;
     double uiTimeScale = 1.0; // tests run the interface's timers on a faster clock
     Tray::Mode tray = Tray::Mode::automatic;
+    // The core's log the core control writes to; a fresh one when empty (tests and the
+    // screenshots hand in one they have filled).
+    std::shared_ptr<CoreLogBuffer> coreLog;
   };
 
-  // Makes the one service client, sets itself as NavKey's context, then creates the
-  // controllers (which start their loading at once) and wires what they report.
+  // Makes the one service client and the one core control, then creates the controllers (handed the service client, the screen, the state holder and
+  // the core control), wires what they report, then starts their loading in order.
   MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Options options, QObject *parent = nullptr);
   ~MyAppState() override;
 
@@ -50,8 +55,11 @@ public:
   CommonLogic *commonLogic() override { return _common.get(); }
   LocaleLogic *localeLogic() override { return _locale.get(); }
   HttpApi &api() override { return *_api; }
+  CoreLogBuffer *coreLog() override;
   OverlayHost &overlay() override { return _overlay; }
   Tray *tray() const { return _tray.get(); }
+  // The one core control of the process.
+  NativeUtil &core() { return *_core; }
   const Options &options() const { return _options; }
 
 private:
@@ -63,6 +71,7 @@ private:
   QPointer<QWidget> _window;
   Options _options;
   std::unique_ptr<HttpApi> _api;
+  std::unique_ptr<NativeUtil> _core;
   std::unique_ptr<UserLogic> _user;
   std::unique_ptr<NodeLogic> _node;
   std::unique_ptr<VipLogic> _vip;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
 #include <qcoro/qcorofuture.h>
 #include <zlib.h>
 
@@ -12,23 +13,24 @@
 #include "common/log_text.h"
 #include "util/global.h"
 #include "common/transport_error.h"
+#include "common/type_error.h"
 #include "common/unexpected_status_error.h"
 #include "json/json_depth.h"
 #include "data/http_log.h"
 #include "model/base_resp.h"
 #include "data/encrypt_utils.h"
 
-HttpApi::HttpApi(QObject *parent) : HttpApi(Timing{}, parent) {}
+HttpApi::HttpApi(Global &global, QObject *parent) : HttpApi(global, Timing{}, parent) {}
 
-HttpApi::HttpApi(const Timing &timing, QObject *parent)
-    : QObject(parent), _timing(timing),
+HttpApi::HttpApi(Global &global, const Timing &timing, QObject *parent)
+    : QObject(parent), _global(global), _timing(timing),
       _transport(new HttpTransport({.maxRepeats = 2, .repeatDelays = {timing.firstRepeat, timing.secondRepeat}, .logRequests = true}, this))
 {
 }
 
 QList<std::pair<QByteArray, QByteArray>> HttpApi::_buildHeaders() const
 {
-  const GlobalData &data = Global::data();
+  const GlobalData &data = _global.record();
   QList<std::pair<QByteArray, QByteArray>> headers{{"version", "2.0"}};
   if (data.token) headers.append({"Authorization", "Bearer " + data.token->toUtf8()});
   if (data.userDevice.uuid) headers.append({"device", QByteArray::fromStdString(data.userDevice.toJson().dump()).toBase64()});
@@ -45,14 +47,26 @@ HttpApi::Send HttpApi::_sender(QByteArray method, QString path, std::optional<Js
   auto run = [this, method, path, bytes, timeouts, sentToken]() {
     HttpRequest request;
     request.method = method;
-    request.url = QUrl(Global::data().baseApiUrl + path);
+    request.url = QUrl(_global.record().baseApiUrl + path);
     request.headers = _buildHeaders();
     request.body = bytes;
     request.timeouts = timeouts;
-    *sentToken = Global::data().token;
+    *sentToken = _global.record().token;
     return _transport->send(std::move(request));
   };
   return {run, sentToken};
+}
+
+QCoro::Task<Json> HttpApi::getData(QString path)
+{
+  Send send = _sender("GET", std::move(path), std::nullopt, _timing.timeouts);
+  co_return co_await _request(std::move(send), 0);
+}
+
+QCoro::Task<Json> HttpApi::postData(QString path, std::optional<Json> body)
+{
+  Send send = _sender("POST", std::move(path), std::move(body), _timing.timeouts);
+  co_return co_await _request(std::move(send), 0);
 }
 
 QCoro::Task<Json> HttpApi::_request(Send send, int retryCount)
@@ -90,9 +104,9 @@ QCoro::Task<Json> HttpApi::_request(Send send, int retryCount)
 
 // A 401 drops the session only when it answers the token now stored: a request that left
 // with an older token (a sign-in happened meanwhile) must not end the newer session.
-bool HttpApi::_rejectsCurrentSession(const std::optional<QString> &sentToken)
+bool HttpApi::_rejectsCurrentSession(const std::optional<QString> &sentToken) const
 {
-  const auto &token = Global::data().token;
+  const auto &token = _global.record().token;
   return token && sentToken && *sentToken == *token;
 }
 
@@ -141,7 +155,7 @@ Json HttpApi::_handleResponse(const HttpReply &reply, const std::optional<QStrin
 
 void HttpApi::needLogin()
 {
-  Global::data().token.reset();
+  _global.record().token.reset();
   if (!_hooks.sessionRejected) throw std::runtime_error("needLogin: nobody starts a new session");
   _hooks.sessionRejected();
 }

@@ -8,12 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
-#include "common/type_error.h"
 #include "data/http_transport.h"
-#include "model/json_convert_registry.h"
 #include "json/json_fwd.h"
 
 // The one client for the service (except the base-URL probe). It adds the client's
@@ -23,6 +20,8 @@
 // the address then in use. The application root makes the one instance and hands it to
 // the controllers; what happens on a rejected session and how the base URL is checked
 // come from the owner (Hooks), so this class reaches no controller.
+class Global;
+
 class HttpApi : public QObject
 {
   Q_OBJECT
@@ -48,26 +47,22 @@ public:
     std::function<QCoro::Task<bool>()> checkBaseUrl;
   };
 
-  explicit HttpApi(QObject *parent = nullptr);
-  explicit HttpApi(const Timing &timing, QObject *parent = nullptr);
+  // global holds the address, the session and this device's description it sends with.
+  explicit HttpApi(Global &global, QObject *parent = nullptr);
+  HttpApi(Global &global, const Timing &timing, QObject *parent = nullptr);
   // The owner wires these once the controllers they reach exist.
   void setHooks(Hooks hooks) { _hooks = std::move(hooks); }
 
-  // GET/POST <baseApiUrl><path>. T is the record or value the envelope's data must hold;
-  // std::optional<QString> admits an absent data. Throws BaseRespError, UnexpectedStatusError,
-  // TransportError or TypeError.
-  template<class T> QCoro::Task<T> get(const QString &path)
-  {
-    Send send = _sender("GET", path, std::nullopt, _timing.timeouts);
-    Json data = co_await _request(std::move(send), 0);
-    co_return _dataAs<T>(std::move(data));
-  }
-  template<class T> QCoro::Task<T> post(const QString &path, const std::optional<Json> &body = std::nullopt)
-  {
-    Send send = _sender("POST", path, body, _timing.timeouts);
-    Json data = co_await _request(std::move(send), 0);
-    co_return _dataAs<T>(std::move(data));
-  }
+  // GET/POST <baseApiUrl><path>: the envelope's data as JSON (null when absent). Throws
+  // BaseRespError, UnexpectedStatusError, TransportError or TypeError.
+  QCoro::Task<Json> getData(QString path);
+  QCoro::Task<Json> postData(QString path, std::optional<Json> body);
+  // The same with the data read as T, the record or value it must hold (std::optional<QString>
+  // admits an absent data); TypeError when it holds no T. Defined in data/http_api_records.h,
+  // which knows every record: include that where they are called.
+  template<class T> QCoro::Task<T> get(const QString &path);
+  template<class T> QCoro::Task<T> post(const QString &path);
+  template<class T> QCoro::Task<T> post(const QString &path, Json body);
 
   // Uploads a log report (gzip level 6, then Base64) with the longer time limits.
   QCoro::Task<> reportLog(const QString &log, std::optional<qint64> lineId, std::optional<QString> nodeName,
@@ -97,20 +92,9 @@ private:
   QCoro::Task<Json> _request(Send send, int retryCount);
   Json _handleResponse(const HttpReply &reply, const std::optional<QString> &sentToken);
   void _needLoginQuietly();
-  static bool _rejectsCurrentSession(const std::optional<QString> &sentToken);
+  bool _rejectsCurrentSession(const std::optional<QString> &sentToken) const;
 
-  template<class T> static T _dataAs(Json data)
-  {
-    if constexpr (std::is_same_v<T, std::optional<QString>>) {
-      if (data.is_null()) return std::nullopt;
-      return JsonConvert::fromJsonAsT<QString>(data);
-    } else {
-      auto value = JsonConvert::fromJsonAsT<T>(data);
-      if (!value) throw TypeError("the reply holds no " + JsonConvert::typeName<T>());
-      return std::move(*value);
-    }
-  }
-
+  Global &_global;
   Timing _timing;
   Hooks _hooks;
   HttpTransport *_transport;

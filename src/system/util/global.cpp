@@ -16,12 +16,6 @@ namespace {
 
 const QString kProfile = QStringLiteral("profile");
 
-std::unique_ptr<GlobalData> &holder()
-{
-  static std::unique_ptr<GlobalData> data;
-  return data;
-}
-
 // The addresses the stored profile had when this run's override took over.
 struct StoredBaseUrls
 {
@@ -53,11 +47,10 @@ template<class Fn> void forEachCredential(Json &profile, Fn fn)
 
 } // namespace
 
-GlobalData &Global::data()
+Global &Global::holder()
 {
-  auto &data = holder();
-  if (!data) data = std::make_unique<GlobalData>();
-  return *data;
+  static Global global;
+  return global;
 }
 
 Json Global::storedForm(const GlobalData &data)
@@ -91,9 +84,9 @@ QCoro::Task<> Global::init()
   if (SpUtil::haveKey(kProfile).value_or(false)) {
     try {
       QStringList dropped;
-      auto loaded = SpUtil::getObj<GlobalData>(kProfile, [&](const Json &json) { return fromStoredForm(json, &dropped); });
-      if (!loaded) throw std::runtime_error("the profile entry is empty");
-      data() = std::move(*loaded);
+      const std::optional<Json> stored = SpUtil::getObject(kProfile);
+      if (!stored) throw std::runtime_error("the profile entry is empty");
+      data() = fromStoredForm(*stored, &dropped);
       if (!dropped.isEmpty()) {
         qCWarning(lcGlobal).noquote() << "sealed credentials that no longer open were dropped (" + dropped.join(QStringLiteral(", "))
                                              + "); the device login replaces them";
@@ -106,10 +99,10 @@ QCoro::Task<> Global::init()
   }
 }
 
-void Global::saveProfile()
+void Global::save()
 {
   try {
-    Json stored = storedForm(data());
+    Json stored = storedForm(_data);
     if (const auto &urls = storedBaseUrls()) {
       stored["baseApiUrl"] = urls->baseApiUrl.toStdString();
       Json list = Json::array();

@@ -9,12 +9,14 @@
 #include <QFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QPromise>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <stdexcept>
@@ -24,10 +26,7 @@
 
 #include "common/detached_task.h"
 #include "util/exit_app.h"
-#include "common/nav_key.h"
 #include "common/paths.h"
-#include "common/ui_host.h"
-#include "l10n/s.h"
 #include "platform/core_privilege.h"
 #include "platform/process_killer.h"
 #include "platform/system_proxy.h"
@@ -35,19 +34,13 @@
 #include "platform/velka_core_name.h"
 #include "util/core_config.h"
 #include "platform/core_log.h"
+#include "util/core_log_buffer.h"
 #include "util/core_status_stream.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"
 #include "velka_build_config.h"
 
 namespace {
-
-CoreStatus g_lastStatus = CoreStatus::disconnected;
-// The manager of the core that was started last and has not been stopped.
-ProcessManager *g_current = nullptr;
-// Counts starts and stops: a start that finds it moved on after a wait was overtaken and starts
-// nothing.
-quint64 g_generation = 0;
 
 QString cacheDir()
 {
@@ -85,14 +78,9 @@ void abandon(ProcessManager *manager)
   manager->releaseWhenEnded();
 }
 
-std::chrono::milliseconds &startPause()
-{
-  static std::chrono::milliseconds pause{1000};
-  return pause;
-}
-
 // The proxy steps run one after another, in the order they were asked for: a snapshot must not
-// be taken while an earlier core's setting is being put back.
+// be taken while an earlier core's setting is being put back. The queue is the process's, as the
+// setting it guards is the desktop's, not one core control's.
 class ProxyTurn
 {
 public:
@@ -141,26 +129,54 @@ QCoro::Task<> rememberProxy(int port)
     qCWarning(lcCore) << "cannot keep the user's proxy setting in" << path << ":" << file.errorString();
 }
 
+// Puts back the user's setting kept aside before a core of ours changed it, once its turn has
+// come, unless coreRuns then says that a core of ours runs (the setting is that core's now).
+QCoro::Task<> putBackKeptProxy(std::function<bool()> coreRuns)
+{
+  ProxyTurn turn;
+  co_await turn.before();
+  const QString path = NativeUtil::proxySnapshotPath();
+  if ((coreRuns && coreRuns()) || !QFile::exists(path)) co_return;
+  QFile file(path);
+  const QJsonObject record = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+  file.close();
+  const QByteArray setting = record.value(QStringLiteral("setting")).toString().toUtf8();
+  if (!setting.isEmpty() && co_await SystemProxy::restore(setting, record.value(QStringLiteral("port")).toInt()))
+    qCInfo(lcCore) << "the user's proxy setting is back as it was before the core";
+  if (!QFile::remove(path)) qCWarning(lcCore) << "cannot remove" << path;
+}
+
 } // namespace
 
-void NativeUtil::setStartPause(std::chrono::milliseconds pause)
+NativeUtil::NativeUtil(std::shared_ptr<CoreLogBuffer> log, QObject *parent)
+    : QObject(parent), _stream(new CoreStatusStream(this)), _log(log ? std::move(log) : std::make_shared<CoreLogBuffer>())
 {
-  startPause() = pause;
+}
+
+NativeUtil::~NativeUtil()
+{
+  if (ProcessManager *manager = std::exchange(_current, nullptr)) {
+    qCWarning(lcCore) << "the core control ends with its core running: the core is killed";
+    abandon(manager);
+  }
 }
 
 QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
 {
-  const quint64 generation = ++g_generation;
+  QPointer<NativeUtil> self(this);
+  const quint64 generation = ++_generation;
   // However the start ends, the marker says whether a core of ours runs.
-  const auto marker = qScopeGuard([] { _syncCoreMarker(); });
+  const auto marker = qScopeGuard([self] {
+    if (self) self->_syncCoreMarker();
+  });
   releaseCurrentCore();
   // Blocks the event loop on purpose: no copy of the core may be left when the new one starts.
   ProcessKiller::killStrayCopies(coreExecutable());
-  co_await preciseSleep(startPause());
+  co_await preciseSleep(_startPause);
   // A stop or a newer start during the pause: this start is over before it began.
-  if (generation != g_generation) co_return;
+  if (!self || generation != _generation) co_return;
   co_await rememberProxy(CoreConfig::systemProxyPort(configuration));
-  if (generation != g_generation) co_return;
+  if (!self || generation != _generation) co_return;
   ProcessManager *manager = nullptr;
   std::optional<std::string> failure;
   try {
@@ -168,18 +184,19 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
   } catch (const std::exception &e) {
     failure = e.what();
   }
+  if (!self) throw std::runtime_error("the core control ended during the start");
   if (failure) {
     // No core of ours runs unless a newer start has one: the state says so.
-    if (!g_current) {
+    if (!_current) {
       _setStatus(CoreStatus::disconnected);
       runDetached(lcCore, "putting the user's proxy back", putBackProxy());
     }
     throw std::runtime_error(*failure);
   }
   // A stop or a newer start during the start: that one sets the state.
-  if (g_current != manager) co_return;
+  if (_current != manager) co_return;
   if (!manager->isRunning()) {
-    g_current = nullptr;
+    _current = nullptr;
     manager->releaseWhenEnded();
     _setStatus(CoreStatus::disconnected);
     runDetached(lcCore, "putting the user's proxy back", putBackProxy());
@@ -190,10 +207,10 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
 
 void NativeUtil::releaseCurrentCore()
 {
-  ProcessManager *previous = std::exchange(g_current, nullptr);
+  ProcessManager *previous = std::exchange(_current, nullptr);
   if (!previous) return;
   abandon(previous);
-  g_lastStatus = CoreStatus::disconnected;
+  _lastStatus = CoreStatus::disconnected;
   _syncCoreMarker();
 }
 
@@ -205,38 +222,42 @@ QCoro::Task<ProcessManager *> NativeUtil::start(QByteArray configuration)
   const QStringList arguments{QStringLiteral("run"), QStringLiteral("-c"), QDir::toNativeSeparators(path), QStringLiteral("-D"),
                               QDir::toNativeSeparators(cacheDir())};
 
-  auto *manager = new ProcessManager(executable, arguments);
+  auto *manager = new ProcessManager(executable, arguments, _log);
   // Not the current folder the client was started in: Windows looks there for the DLLs a
   // program loads.
   manager->setWorkingFolder(coreWorkingFolder());
   // A second start that overtook this one during its pause has a core running by now: it must
   // not be left running unseen.
-  if (ProcessManager *overtaken = std::exchange(g_current, manager)) abandon(overtaken);
-  QObject::connect(manager, &ProcessManager::endedUnexpectedly, manager, [manager] { _coreEnded(manager); });
-  QObject::connect(manager, &ProcessManager::otherVpnInTheWay, manager,
-                   [manager] { runDetached(lcCore, "stopping the core for another VPN", _stopForOtherVpn(manager)); });
+  if (ProcessManager *overtaken = std::exchange(_current, manager)) abandon(overtaken);
+  connect(manager, &ProcessManager::endedUnexpectedly, this, [this, manager] { _coreEnded(manager); });
+  connect(manager, &ProcessManager::otherVpnInTheWay, this,
+          [this, manager] { runDetached(lcCore, "stopping the core for another VPN", _stopForOtherVpn(manager)); });
+  QPointer<NativeUtil> self(this);
   try {
     co_await manager->run();
   } catch (...) {
-    if (g_current == manager) g_current = nullptr;
+    if (self && _current == manager) _current = nullptr;
     manager->releaseWhenEnded();
     throw;
   }
-  if (g_current == manager) manager->watchExit();
+  if (self && _current == manager) manager->watchExit();
   co_return manager;
 }
 
 QCoro::Task<QString> NativeUtil::stopVPN()
 {
+  QPointer<NativeUtil> self(this);
   _setStatus(CoreStatus::disconnecting);
-  ++g_generation;
-  if (ProcessManager *manager = std::exchange(g_current, nullptr)) {
+  ++_generation;
+  if (ProcessManager *manager = std::exchange(_current, nullptr)) {
     // The core takes its routes, its tunnel device and its proxy down; it is killed if it has
     // not ended within its grace.
     co_await manager->stop();
     manager->releaseWhenEnded();
   }
+  if (!self) co_return QString();
   co_await putBackProxy();
+  if (!self) co_return QString();
   _syncCoreMarker();
   _setStatus(CoreStatus::disconnected);
   co_return QString();
@@ -244,14 +265,14 @@ QCoro::Task<QString> NativeUtil::stopVPN()
 
 QCoro::Task<> NativeUtil::stopForExit()
 {
-  ++g_generation;
-  if (g_current) co_await stopVPN();
+  ++_generation;
+  if (_current) co_await stopVPN();
 }
 
 void NativeUtil::killNow()
 {
-  ++g_generation;
-  if (ProcessManager *manager = std::exchange(g_current, nullptr)) {
+  ++_generation;
+  if (ProcessManager *manager = std::exchange(_current, nullptr)) {
     qCWarning(lcCore) << "the client is ending with its core running: the core is killed";
     manager->kill();
   }
@@ -259,40 +280,14 @@ void NativeUtil::killNow()
 
 QCoro::Task<> NativeUtil::putBackProxy()
 {
-  ProxyTurn turn;
-  co_await turn.before();
-  const QString path = proxySnapshotPath();
-  // A core of ours runs (it was started while this waited its turn): the setting is its own.
-  if (g_current || !QFile::exists(path)) co_return;
-  QFile file(path);
-  const QJsonObject record = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-  file.close();
-  const QByteArray setting = record.value(QStringLiteral("setting")).toString().toUtf8();
-  if (!setting.isEmpty() && co_await SystemProxy::restore(setting, record.value(QStringLiteral("port")).toInt()))
-    qCInfo(lcCore) << "the user's proxy setting is back as it was before the core";
-  if (!QFile::remove(path)) qCWarning(lcCore) << "cannot remove" << path;
-}
-
-CoreStatus NativeUtil::currentState()
-{
-  return g_lastStatus;
-}
-
-CoreStatusStream *NativeUtil::onStateChanged()
-{
-  // Lives as long as the process: listeners may outlive any other owner.
-  static auto *stream = new CoreStatusStream;
-  return stream;
+  QPointer<NativeUtil> self(this);
+  std::function<bool()> coreRuns = [self] { return self && self->_current; };
+  co_await putBackKeptProxy(std::move(coreRuns));
 }
 
 QCoro::Task<bool> NativeUtil::checkVPNAuth()
 {
   co_return CorePrivilege::canCreateTunnel(coreExecutable());
-}
-
-bool NativeUtil::hasCurrentCore()
-{
-  return g_current != nullptr;
 }
 
 QString NativeUtil::coreExecutable()
@@ -313,24 +308,24 @@ QString NativeUtil::configPath()
 
 void NativeUtil::_setStatus(CoreStatus status)
 {
-  g_lastStatus = status;
-  onStateChanged()->add(status);
+  _lastStatus = status;
+  _stream->add(status);
 }
 
 QCoro::Task<> NativeUtil::_stopForOtherVpn(ProcessManager *manager)
 {
   // The chunk may name the device more than once: one toast and one stop per core.
-  if (g_current != manager) co_return;
-  if (UiHost *ui = NavKey::ui()) ui->toast(S::current().startFailedOtherVpn());
+  if (_current != manager) co_return;
+  Q_EMIT otherVpnInTheWay();
   co_await stopVPN();
 }
 
-QCoro::Task<> NativeUtil::exitOnInterrupt(QString signalName)
+QCoro::Task<> NativeUtil::exitOnInterrupt(NativeUtil *core, QString signalName)
 {
   std::fputs(qPrintable(QStringLiteral("exit: ") + signalName + QLatin1Char('\n')), stdout);
   std::fflush(stdout);
   try {
-    co_await stopForExit();
+    if (core) co_await core->stopForExit();
   } catch (const std::exception &e) {
     std::fprintf(stderr, "exit: stopping the core failed: %s\n", e.what());
   }
@@ -339,9 +334,9 @@ QCoro::Task<> NativeUtil::exitOnInterrupt(QString signalName)
 
 void NativeUtil::_coreEnded(ProcessManager *manager)
 {
-  if (g_current != manager) return;
+  if (_current != manager) return;
   // The tunnel is gone: a proxy setting that points at it would leave the system without a network.
-  g_current = nullptr;
+  _current = nullptr;
   manager->releaseWhenEnded();
   _syncCoreMarker();
   _setStatus(CoreStatus::disconnected);
@@ -356,7 +351,7 @@ QString NativeUtil::coreMarkerPath()
 void NativeUtil::_syncCoreMarker()
 {
   const QString path = coreMarkerPath();
-  if (!g_current) {
+  if (!_current) {
     QFile::remove(path);
     return;
   }
@@ -390,7 +385,8 @@ QCoro::Task<bool> NativeUtil::recoverFromUncleanExit()
   }
   if (proxyLeft) {
     qCWarning(lcCore) << "the last run left the user's proxy setting aside: putting it back if the core's is still set";
-    co_await putBackProxy();
+    std::function<bool()> noCore; // no core control exists yet: no core of ours runs
+    co_await putBackKeptProxy(std::move(noCore));
   }
   co_return markerLeft || proxyLeft;
 }

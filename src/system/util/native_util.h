@@ -1,69 +1,81 @@
 #pragma once
 
-#include <chrono>
-
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+
+#include <chrono>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
 #include "util/core_status.h"
 
+class CoreLogBuffer;
 class CoreStatusStream;
 class ProcessManager;
 
-// Starts and stops the core executable and publishes the connection state. Static: the client
-// runs one core at a time.
-class NativeUtil
+// Starts and stops the core executable and publishes the connection state: the client runs one
+// core at a time, and the application root makes the one core control and hands it to the
+// controllers. It keeps the current core, the state and its broadcast, the start pause and the
+// core's log; what the user must be told it reports by signals.
+class NativeUtil : public QObject
 {
+  Q_OBJECT
 public:
-  NativeUtil() = delete;
+  // log is the core's log to write to (one that a test filled beforehand, say); a fresh one
+  // when none is given.
+  explicit NativeUtil(std::shared_ptr<CoreLogBuffer> log = {}, QObject *parent = nullptr);
+  // A core still held is killed: none outlives its control.
+  ~NativeUtil() override;
 
   // Replaces a running core (SIGKILL, then every stray copy by name), waits a second, starts the
   // core with configuration (UTF-8 JSON text) and sets connected once the core runs and is still
   // the current one. A start that a stop or a newer start overtook sets nothing. Throws when the
   // configuration cannot be written, the core cannot be started or ends at once; disconnected is
   // set then, unless a newer start has taken over.
-  static QCoro::Task<> startVPN(QByteArray configuration);
+  QCoro::Task<> startVPN(QByteArray configuration);
   // The pause between ending stray cores and starting the new one (1 s; tests that start many
   // cores shorten it).
-  static void setStartPause(std::chrono::milliseconds pause);
+  void setStartPause(std::chrono::milliseconds pause) { _startPause = pause; }
   // The current core is about to be replaced: it is ended (SIGKILL) as wanted, so its end is not
   // reported and nothing is broadcast (the screens show the new attempt); the state held here
   // and the marker say that no core runs until the new one does. Nothing happens without a
   // current core.
-  static void releaseCurrentCore();
+  void releaseCurrentCore();
   // Writes configPath() and starts the core on it; yields the manager of the core it started.
-  static QCoro::Task<ProcessManager *> start(QByteArray configuration);
+  QCoro::Task<ProcessManager *> start(QByteArray configuration);
   // Sets disconnecting; a start under way starts nothing; asks the core to end and waits for it
   // (2 s, then kills it); puts the user's proxy setting back; removes the marker; sets
   // disconnected. Yields an empty text.
-  static QCoro::Task<QString> stopVPN();
+  QCoro::Task<QString> stopVPN();
   // For the ways out (Quit, a signal, a log-off): a start under way starts nothing, and whatever
   // core is held, connected or still starting, is stopped as by stopVPN.
-  static QCoro::Task<> stopForExit();
+  QCoro::Task<> stopForExit();
   // The last resort when the event loop is about to end: the core is killed at once, without
   // waiting. Its marker and the user's proxy setting stay for the next start to put right.
-  static void killNow();
+  void killNow();
   // When no core of ours runs: puts back the user's proxy setting that a core of ours replaced,
   // if it still is the core's (a core that was killed could not take its proxy down). Nothing
   // happens when no core changed it.
-  static QCoro::Task<> putBackProxy();
+  QCoro::Task<> putBackProxy();
 
   // The last state set; disconnected until something happens.
-  static CoreStatus currentState();
+  CoreStatus currentState() const { return _lastStatus; }
   // Every state set from now on.
-  static CoreStatusStream *onStateChanged();
-  // Whether the system lets the client run a VPN.
-  static QCoro::Task<bool> checkVPNAuth();
-
+  CoreStatusStream *onStateChanged() const { return _stream; }
   // Whether a core has been started and has neither been stopped nor ended since.
-  static bool hasCurrentCore();
+  bool hasCurrentCore() const { return _current != nullptr; }
+  // The core's log: the entries of every run, the last 2000.
+  CoreLogBuffer &log() const { return *_log; }
 
   // The client's answer to a request to end (SIGINT, SIGTERM, SIGHUP, Ctrl+C, a console close):
-  // prints "exit: " and the signal's name ("exit: sigint"), stops the core, then runs the quit
-  // sequence.
-  static QCoro::Task<> exitOnInterrupt(QString signalName = QStringLiteral("sigint"));
+  // prints "exit: " and the signal's name ("exit: sigint"), stops the core of core (none before
+  // the root exists), then runs the quit sequence.
+  static QCoro::Task<> exitOnInterrupt(NativeUtil *core, QString signalName = QStringLiteral("sigint"));
+
+  // Whether the system lets the client run a VPN.
+  static QCoro::Task<bool> checkVPNAuth();
   // <cache>/<major>.<minor>/config.json, after the client's version. Throws if the version is
   // not a semantic version.
   static QString configPath();
@@ -77,15 +89,30 @@ public:
   static QString coreMarkerPath();
   // The user's proxy setting from before a core of ours changed it, beside the marker.
   static QString proxySnapshotPath();
-  // At start, before anything else: when the last run left its marker, stray cores are ended,
-  // with a warning line; when it left a proxy snapshot, the setting is put back if it still is
-  // the core's. True if there was anything to put right.
+  // At start, before any core control exists: when the last run left its marker, stray cores are
+  // ended, with a warning line; when it left a proxy snapshot, the setting is put back if it
+  // still is the core's. True if there was anything to put right.
   static QCoro::Task<bool> recoverFromUncleanExit();
 
+Q_SIGNALS:
+  // The core could not take the tunnel: another VPN holds it. The core is being stopped; the
+  // owner tells the user.
+  void otherVpnInTheWay();
+
 private:
-  static void _setStatus(CoreStatus status);
+  void _setStatus(CoreStatus status);
   // Writes the marker while a core of ours runs, removes it otherwise.
-  static void _syncCoreMarker();
-  static void _coreEnded(ProcessManager *manager);
-  static QCoro::Task<> _stopForOtherVpn(ProcessManager *manager);
+  void _syncCoreMarker();
+  void _coreEnded(ProcessManager *manager);
+  QCoro::Task<> _stopForOtherVpn(ProcessManager *manager);
+
+  CoreStatus _lastStatus = CoreStatus::disconnected;
+  // The manager of the core that was started last and has not been stopped.
+  ProcessManager *_current = nullptr;
+  // Counts starts and stops: a start that finds it moved on after a wait was overtaken and
+  // starts nothing.
+  quint64 _generation = 0;
+  std::chrono::milliseconds _startPause{1000};
+  CoreStatusStream *_stream;
+  std::shared_ptr<CoreLogBuffer> _log;
 };

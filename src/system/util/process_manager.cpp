@@ -12,10 +12,10 @@
 
 #include "platform/process_end.h"
 #include "platform/core_log.h"
+#include "util/core_log_buffer.h"
 
 namespace {
 
-constexpr qsizetype kMaxLogs = 2000;
 // The core reports its start within a second or two; one that never does is taken as started
 // after this long.
 constexpr qint64 kStartWindowMs = 10000;
@@ -23,18 +23,6 @@ constexpr qint64 kStartWindowMs = 10000;
 constexpr std::chrono::milliseconds kStopGrace{2000};
 // A line longer than this is no start line of the core's: it is read as it stands.
 constexpr qsizetype kMaxPendingLine = 64 * 1024;
-
-struct LogBuffer
-{
-  QStringList entries;
-  quint64 firstNumber = 0; // of entries.first()
-};
-
-LogBuffer &buffer()
-{
-  static LogBuffer log;
-  return log;
-}
 
 // Resumes the awaiting coroutine once the process has started or has failed to start. QCoro's
 // waitForStarted notices a failure only when its timeout runs out.
@@ -98,8 +86,8 @@ QString withoutColour(QString line)
 
 } // namespace
 
-ProcessManager::ProcessManager(QString executable, QStringList arguments, QObject *parent)
-    : QObject(parent), _executable(std::move(executable)), _arguments(std::move(arguments))
+ProcessManager::ProcessManager(QString executable, QStringList arguments, std::shared_ptr<CoreLogBuffer> log, QObject *parent)
+    : QObject(parent), _log(std::move(log)), _executable(std::move(executable)), _arguments(std::move(arguments))
 {}
 
 QCoro::Task<> ProcessManager::run()
@@ -246,28 +234,5 @@ void ProcessManager::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
 
 void ProcessManager::_addLog(const QString &message)
 {
-  LogBuffer &log = buffer();
-  log.entries.append(QLatin1Char('[') + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                     QStringLiteral("] ") + message);
-  if (log.entries.size() > kMaxLogs) {
-    log.entries.removeFirst();
-    ++log.firstNumber;
-  }
-}
-
-QStringList ProcessManager::getLogs()
-{
-  return buffer().entries;
-}
-
-void ProcessManager::clearLogs()
-{
-  LogBuffer &log = buffer();
-  log.firstNumber += quint64(log.entries.size());
-  log.entries.clear();
-}
-
-quint64 ProcessManager::firstLogNumber()
-{
-  return buffer().firstNumber;
+  _log->add(message);
 }

@@ -7,19 +7,23 @@
 #include <QStringConverter>
 #include <QStringList>
 
+#include <memory>
+
 #include <qcoro/qcorotask.h>
 
 #include "platform/core_launch.h"
 
+class CoreLogBuffer;
+
 // One run of the core executable: starts it with the core's environment, turns its output into
-// entries of the process-wide log as it arrives, and ends it. It also holds that log, which
-// outlives every run: the last 2000 entries, oldest first.
+// entries of the core control's log as it arrives, and ends it.
 class ProcessManager : public QObject
 {
   Q_OBJECT
 
 public:
-  ProcessManager(QString executable, QStringList arguments, QObject *parent = nullptr);
+  // log receives the run's entries (shared: a replaced core's manager may outlive its owner).
+  ProcessManager(QString executable, QStringList arguments, std::shared_ptr<CoreLogBuffer> log, QObject *parent = nullptr);
   // The folder the process starts in; the client's own current folder when not set.
   void setWorkingFolder(const QString &folder) { _workingFolder = folder; }
 
@@ -41,16 +45,6 @@ public:
   // Deletes this manager once its process has ended, at once if it has.
   void releaseWhenEnded();
 
-  // Appends "[yyyy-MM-dd HH:mm:ss] message" to the log, dropping the oldest entry beyond 2000.
-  static void _addLog(const QString &message);
-  // A copy: later entries do not reach it.
-  static QStringList getLogs();
-  static void clearLogs();
-  // The running number of the log's first entry. Every entry ever added takes the next number and
-  // keeps it (dropped and cleared ones included), so a reader that remembers the numbers it has
-  // shown can tell, after getLogs(), what went and what came since.
-  static quint64 firstLogNumber();
-
 Q_SIGNALS:
   void endedUnexpectedly();
   // While starting, the core wrote a FATAL or ERROR line that says "busy" or "file exists" on its
@@ -69,6 +63,9 @@ private:
   void readLine(const QString &line, bool errorStream);
   bool starting() const;
 
+  void _addLog(const QString &message);
+
+  std::shared_ptr<CoreLogBuffer> _log;
   QProcess *_process = nullptr;
   CoreLaunch _launch; // ties the core to the client while this manager lives (until the core has ended)
   QString _executable;

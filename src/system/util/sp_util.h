@@ -9,8 +9,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <nlohmann/json.hpp>
-
 #include "json/json_fwd.h"
 
 class QThreadPool;
@@ -32,12 +30,6 @@ public:
   // The entry decoded as a JSON object; absent if missing or empty. Throws when the text is
   // not JSON or not an object (a JSON null reads as absent).
   static std::optional<Json> getObject(const QString &key);
-  template<class T> static std::optional<T> getObj(const QString &key, const std::function<T(const Json &)> &convert)
-  {
-    auto object = getObject(key);
-    if (!object) return std::nullopt;
-    return convert(*object);
-  }
   // Stores the compact JSON text of value. Does nothing while the store is not open.
   static QFuture<void> putObject(const QString &key, const Json &value);
   // The empty text if there is no entry or the store is not open.

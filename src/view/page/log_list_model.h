@@ -16,7 +16,7 @@ public:
   explicit LogListModel(const AppStyle::LogViewStyle &style, QObject *parent = nullptr);
 
   // Brings the rows in line with logs, whose first entry has the running number firstNumber
-  // (ProcessManager::firstLogNumber). Yields how many rows left at the front.
+  // (CoreLogBuffer::firstNumber). Yields how many rows left at the front.
   qsizetype refresh(const QStringList &logs, quint64 firstNumber);
 
   // The texts shown, oldest first.

@@ -31,7 +31,7 @@
 #include "ui/spinner.h"
 #include "ui/svg_icon.h"
 #include "ui/ui_log.h"
-#include "util/process_manager.h"
+#include "util/core_log_buffer.h"
 
 namespace {
 
@@ -306,7 +306,8 @@ void LogViewerPage::loadLogs()
   const QModelIndex top = _list->indexAt(QPoint(0, 0));
   const int topOffset = top.isValid() ? _list->visualRect(top).top() : 0;
 
-  const qsizetype gone = _model->refresh(ProcessManager::getLogs(), ProcessManager::firstLogNumber());
+  const CoreLogBuffer *log = _app.coreLog();
+  const qsizetype gone = log ? _model->refresh(log->entries(), log->firstNumber()) : 0;
   const bool empty = _model->rowCount() == 0;
   _list->setVisible(!empty);
   _emptyHint->setVisible(empty);
@@ -363,10 +364,11 @@ QCoro::Task<> LogViewerPage::_confirmClear()
   UiHost::Alert alert{s.confirm(), s.confirmClearLogs(), s.confirm(), s.cancel()};
   QPointer<LogViewerPage> self(this);
   UiHost &ui = _app.ui();
+  CoreLogBuffer *log = _app.coreLog(); // the core control's: it outlives the page
   const bool clear = co_await ui.alert(std::move(alert));
   if (!clear) co_return;
   // The log is the whole client's: it is cleared even when the page has gone meanwhile.
-  ProcessManager::clearLogs();
+  if (log) log->clear();
   if (self) self->loadLogs();
   ui.toast(s.logCleared());
 }

@@ -11,6 +11,7 @@
 #include "l10n/s.h"
 #include "logic/log_report.h"
 #include "logic/node_logic.h"
+#include "util/core_log_buffer.h"
 #include "ui/app_dialog.h"
 #include "ui/overlay_host.h"
 #include "ui/page_context.h"
@@ -167,10 +168,15 @@ QCoro::Task<bool> ReportDialog::showReportDialog(PageContext &app)
   if (result != AppDialog::accepted || !dialog) co_return false;
   std::optional<QString> remark = LogReport::joinRemark(dialog->chosenIssue(), dialog->remark());
   LogReport::Line line;
-  if (NodeLogic *node = app.nodeLogic(); node && node->selectNode()) {
-    line.id = node->selectNode()->id;
-    line.name = node->selectNode()->name;
+  CoreStatus coreState = CoreStatus::disconnected;
+  if (NodeLogic *node = app.nodeLogic()) {
+    if (node->selectNode()) {
+      line.id = node->selectNode()->id;
+      line.name = node->selectNode()->name;
+    }
+    coreState = node->coreControlState();
   }
-  co_await LogReport::upload(app.api(), app.ui(), std::move(line), std::move(remark));
+  QStringList entries = app.coreLog() ? app.coreLog()->entries() : QStringList();
+  co_await LogReport::upload(app.api(), app.ui(), std::move(entries), coreState, std::move(line), std::move(remark));
   co_return true;
 }

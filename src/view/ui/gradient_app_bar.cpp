@@ -7,8 +7,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "common/nav_key.h"
-#include "common/ui_host.h"
 #include "l10n/s.h"
 #include "ui/app_style.h"
 #include "ui/navigator.h"
@@ -41,8 +39,8 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, const AppS
   _back->setFont(Scale::font(29));
   _back->setStyleSheet(_buttonSheet);
   _back->hide();
-  connect(_back, &QToolButton::clicked, this, [] {
-    if (UiHost *ui = NavKey::ui()) ui->popRoute();
+  connect(_back, &QToolButton::clicked, this, [this] {
+    if (Navigator *navigator = _navigator()) navigator->pop();
   });
   row->addWidget(_back);
   row->addSpacing(16);
@@ -84,13 +82,8 @@ void GradientAppBar::showEvent(QShowEvent *event)
 {
   QWidget::showEvent(event);
   // The page can go back when it is not the bottom of the window's history.
-  bool canGoBack = false;
-  for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-    if (auto *navigator = qobject_cast<Navigator *>(w)) {
-      canGoBack = navigator->canPop();
-      break;
-    }
-  }
+  const Navigator *navigator = _navigator();
+  const bool canGoBack = navigator && navigator->canPop();
   _back->setVisible(canGoBack);
 }
 
@@ -107,4 +100,13 @@ void GradientAppBar::paintEvent(QPaintEvent *)
 {
   QPainter painter(this);
   painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Horizontal));
+}
+
+Navigator *GradientAppBar::_navigator() const
+{
+  // The navigator whose history holds the page the bar sits on.
+  for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+    if (auto *navigator = qobject_cast<Navigator *>(w)) return navigator;
+  }
+  return nullptr;
 }

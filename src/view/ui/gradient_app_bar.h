@@ -4,6 +4,7 @@
 
 #include "ui/app_style.h"
 
+class Navigator;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -30,6 +31,8 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  Navigator *_navigator() const;
+
   QString _titleText;
   QLabel *_title;
   QToolButton *_back;

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "common/app_context.h"
+#include "ui/page_context.h"
 #include "common/route_names.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
@@ -43,7 +43,7 @@ QString text(const std::optional<QString> &value)
 
 } // namespace
 
-PCLayoutView::PCLayoutView(QWidget *page, const QString &routeName, AppContext &app, WindowButtons::Actions windowActions, QWidget *parent)
+PCLayoutView::PCLayoutView(QWidget *page, const QString &routeName, PageContext &app, WindowButtons::Actions windowActions, QWidget *parent)
     : QWidget(parent), _app(app), _page(page), _routeName(routeName),
       _topBar(new TopBarView(
           std::move(windowActions), [this] { _openSupport(); }, AppStyle::topBar(), this))

@@ -6,7 +6,7 @@
 
 #include "ui/window_buttons.h"
 
-class AppContext;
+class PageContext;
 class MenuItemView;
 class TopBarView;
 class UserCardView;
@@ -18,7 +18,7 @@ class PCLayoutView : public QWidget
 {
   Q_OBJECT
 public:
-  PCLayoutView(QWidget *page, const QString &routeName, AppContext &app, WindowButtons::Actions windowActions, QWidget *parent = nullptr);
+  PCLayoutView(QWidget *page, const QString &routeName, PageContext &app, WindowButtons::Actions windowActions, QWidget *parent = nullptr);
 
   QString routeName() const { return _routeName; }
   QWidget *page() const { return _page; }
@@ -38,7 +38,7 @@ private:
   void _refreshUser();
   void _refreshDot();
 
-  AppContext &_app;
+  PageContext &_app;
   QWidget *_page;
   QString _routeName;
   TopBarView *_topBar;

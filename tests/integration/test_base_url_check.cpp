@@ -3,8 +3,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "util/global.h"
-#include "data/http_api.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
 #include "service_simulator.h"
 #include "test_support.h"
 
@@ -13,9 +12,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-CommonLogic::Timing fastTiming(std::function<qint64()> now = {})
+BaseUrlCheck::Timing fastTiming(std::function<qint64()> now = {})
 {
-  CommonLogic::Timing t;
+  BaseUrlCheck::Timing t;
   t.scale = 0.001; // 500 ms pause -> 0.5 ms, 15 s back-off -> 15 ms
   t.probeTimeouts = {500ms, 500ms, 500ms};
   t.nowMs = std::move(now);
@@ -34,11 +33,10 @@ Fault fault(Fault::Kind kind, int status = 0, int delayMs = 0)
 
 } // namespace
 
-class TestCommonLogic : public QObject
+class TestBaseUrlCheck : public QObject
 {
   Q_OBJECT
 
-  HttpApi _api; // the message list's client; the checks themselves use the probe
 
   std::unique_ptr<TempConfigHome> _home;
   QTemporaryDir _tls;
@@ -88,7 +86,8 @@ private Q_SLOTS:
     Global::data().baseApiUrl = _sim->baseUrl();
     _sim->setDomains({_sim->baseUrl(), QStringLiteral("https://other.example")});
     int initialized = 0;
-    CommonLogic logic(_api, [&initialized]() -> QCoro::Task<> { ++initialized; co_return; }, fastTiming());
+    BaseUrlCheck logic(Global::holder(), [&initialized]() -> QCoro::Task<> { ++initialized; co_return; }, fastTiming());
+    logic.startLoading();
     await(logic.checkDomain());
     QCOMPARE(initialized, 1); // the controllers load once an address answers
     QCOMPARE(probedPaths(), QStringList({QString()}));
@@ -107,7 +106,8 @@ private Q_SLOTS:
   {
     qint64 now = 1'000'000;
     Global::data().baseApiUrl = _sim->baseUrl();
-    CommonLogic logic(_api, {}, fastTiming([&now] { return now; }));
+    BaseUrlCheck logic(Global::holder(), {}, fastTiming([&now] { return now; }));
+    logic.startLoading();
     await(logic.checkDomain());
     now += 299'000;
     await(logic.checkDomain());
@@ -125,8 +125,9 @@ private Q_SLOTS:
     for (int i = 1; i <= 8; ++i) list << dead(i);
     Global::data().baseApiUrlList = list;
     Global::data().baseApiUrl = dead(7);
-    CommonLogic logic(_api, {}, fastTiming());
-    QSignalSpy retries(&logic, &CommonLogic::retryScheduled);
+    BaseUrlCheck logic(Global::holder(), {}, fastTiming());
+    logic.startLoading();
+    QSignalSpy retries(&logic, &BaseUrlCheck::retryScheduled);
     QVERIFY(retries.wait(5000));
     QVERIFY(logic.allDomainsFailed());
     QCOMPARE(retries.first().first().toInt(), 15);
@@ -152,7 +153,8 @@ private Q_SLOTS:
     _slow->setFault(QStringLiteral("/app/config"), fault(Fault::Delay, 0, 300));
     Global::data().baseApiUrl = dead(0);
     Global::data().baseApiUrlList = {_slow->baseUrl(), dead(1), _sim->baseUrl()};
-    CommonLogic logic(_api, {}, fastTiming());
+    BaseUrlCheck logic(Global::holder(), {}, fastTiming());
+    logic.startLoading();
     await(logic.checkDomain());
     QCOMPARE(Global::data().baseApiUrl, _sim->baseUrl());
     QTest::qWait(400); // the slower first entry answers later and is ignored
@@ -165,9 +167,10 @@ private Q_SLOTS:
   {
     Global::data().baseApiUrl = dead(0);
     Global::data().baseApiUrlList = {dead(1), dead(2)};
-    CommonLogic::Timing timing = fastTiming();
+    BaseUrlCheck::Timing timing = fastTiming();
     timing.builtInBaseUrls = {dead(1), _sim->baseUrl()};
-    CommonLogic logic(_api, {}, timing);
+    BaseUrlCheck logic(Global::holder(), {}, timing);
+    logic.startLoading();
     await(logic.checkDomain());
     QCOMPARE(Global::data().baseApiUrl, _sim->baseUrl());
     const QStringList paths = probedPaths();
@@ -182,7 +185,8 @@ private Q_SLOTS:
   {
     Global::data().baseApiUrl = _sim->baseUrl();
     _sim->setDomains({QStringLiteral("http://plain.example"), _sim->baseUrl(), QStringLiteral("http://127.0.0.1:9")});
-    CommonLogic logic(_api, {}, fastTiming());
+    BaseUrlCheck logic(Global::holder(), {}, fastTiming());
+    logic.startLoading();
     await(logic.checkDomain());
     QCOMPARE(Global::data().baseApiUrlList, QStringList({_sim->baseUrl(), QStringLiteral("http://127.0.0.1:9")}));
 
@@ -199,9 +203,10 @@ private Q_SLOTS:
     _slow->setFault(QStringLiteral("/app/config"), fault(Fault::Trickle, 0, 200));
     Global::data().baseApiUrl = dead(0);
     Global::data().baseApiUrlList = {_slow->baseUrl(), dead(1), dead(2), _sim->baseUrl()};
-    CommonLogic::Timing timing = fastTiming();
+    BaseUrlCheck::Timing timing = fastTiming();
     timing.probeTimeouts.total = 1500ms;
-    CommonLogic logic(_api, {}, timing);
+    BaseUrlCheck logic(Global::holder(), {}, timing);
+    logic.startLoading();
     // The trickled reply would take about a minute to arrive whole.
     QTRY_COMPARE_WITH_TIMEOUT(Global::data().baseApiUrl, _sim->baseUrl(), 15000);
     QCOMPARE(_slow->requestCount(QStringLiteral("/app/config")), 1);
@@ -212,7 +217,8 @@ private Q_SLOTS:
     _sim->setDomains({});
     Global::data().baseApiUrl = _sim->baseUrl();
     Global::data().baseApiUrlList = {_sim->baseUrl()};
-    CommonLogic logic(_api, {}, fastTiming());
+    BaseUrlCheck logic(Global::holder(), {}, fastTiming());
+    logic.startLoading();
     await(logic.checkDomain());
     QVERIFY(logic.allDomainsFailed());
   }
@@ -220,7 +226,8 @@ private Q_SLOTS:
   void concurrentForcedChecksRunOnce()
   {
     Global::data().baseApiUrl = _sim->baseUrl();
-    CommonLogic logic(_api, {}, fastTiming());
+    BaseUrlCheck logic(Global::holder(), {}, fastTiming());
+    logic.startLoading();
     await(logic.checkDomain());
     _sim->clearRequests();
     _sim->setFault(QStringLiteral("/app/config"), fault(Fault::Delay, 0, 100));
@@ -238,8 +245,9 @@ private Q_SLOTS:
     Global::data().baseApiUrl = _sim->baseUrl();
     Global::data().baseApiUrlList = {_sim->baseUrl()};
     _sim->setFault(QStringLiteral("/app/config"), fault(Fault::Status, 503));
-    CommonLogic logic(_api, {}, fastTiming());
-    QSignalSpy retries(&logic, &CommonLogic::retryScheduled);
+    BaseUrlCheck logic(Global::holder(), {}, fastTiming());
+    logic.startLoading();
+    QSignalSpy retries(&logic, &BaseUrlCheck::retryScheduled);
     QTRY_VERIFY_WITH_TIMEOUT(retries.size() >= 7, 10000);
     QList<int> delays;
     for (const auto &args : retries) delays << args.first().toInt();
@@ -255,7 +263,8 @@ private Q_SLOTS:
   {
     Global::data().baseApiUrl = dead(1);
     Global::data().baseApiUrlList = {dead(1)};
-    CommonLogic logic(_api, {}, fastTiming());
+    BaseUrlCheck logic(Global::holder(), {}, fastTiming());
+    logic.startLoading();
     await(logic.checkDomain());
     logic.setBackUpDomain(QStringLiteral("  ") + _sim->baseUrl() + QStringLiteral(" "));
     QCOMPARE(logic.backUpDomain(), _sim->baseUrl());
@@ -292,8 +301,9 @@ private Q_SLOTS:
     QFETCH(QString, stored);
     Global::data().baseApiUrl = QStringLiteral("https://in-use.example");
     Global::data().baseApiUrlList = {QStringLiteral("https://in-use.example")};
-    CommonLogic logic(_api, {}, fastTiming());
-    QSignalSpy changed(&logic, &CommonLogic::changed);
+    BaseUrlCheck logic(Global::holder(), {}, fastTiming());
+    logic.startLoading();
+    QSignalSpy changed(&logic, &BaseUrlCheck::changed);
     const bool refused = stored.isEmpty() && !typed.trimmed().isEmpty() && typed != QLatin1String("https://in-use.example");
     QCOMPARE(logic.setBackUpDomain(typed), !refused);
     if (refused) QCOMPARE(changed.size(), 0);
@@ -311,7 +321,8 @@ private Q_SLOTS:
     Global::data().baseApiUrl = QStringLiteral("https://in-use.example");
     Global::data().backupDomain = QStringLiteral(" https://b.example ");
     Global::data().isManualBackupDomain = false;
-    CommonLogic logic(_api, {}, fastTiming());
+    BaseUrlCheck logic(Global::holder(), {}, fastTiming());
+    logic.startLoading();
     QCOMPARE(Global::data().backupDomain, QStringLiteral("https://b.example"));
     QVERIFY(Global::data().isManualBackupDomain);
     QCOMPARE(logic.backUpDomain(), QStringLiteral("https://b.example"));
@@ -319,5 +330,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_GUILESS_MAIN(TestCommonLogic)
-#include "test_common_logic.moc"
+QTEST_GUILESS_MAIN(TestBaseUrlCheck)
+#include "test_base_url_check.moc"

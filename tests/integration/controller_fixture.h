@@ -1,0 +1,251 @@
+#pragma once
+
+#include <QtTest>
+
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "util/global.h"
+#include "core_processes.h"
+#include "data/http_api.h"
+#include "data/http_api_records.h"
+#include "fake_ui_host.h"
+#include "l10n/s.h"
+#include "log_capture.h"
+#include "logic/common_logic.h"
+#include "logic/node_logic.h"
+#include "logic/service_hooks.h"
+#include "logic/updater.h"
+#include "logic/user_logic.h"
+#include "logic/vip_logic.h"
+#include "model/login_resp.h"
+#include "service_simulator.h"
+#include "silent_listener.h"
+#include "simulator_home.h"
+#include "test_support.h"
+#include "util/native_util.h"
+#include "util/core_log_buffer.h"
+#include "util/process_manager.h"
+#include "util/sp_util.h"
+
+using namespace std::chrono_literals;
+
+// A group list for the simulator to serve, described once for both sides: what the simulator
+// lists, and what the client must make of it.
+struct NodeSpec
+{
+  qint64 id;
+  QString name;
+};
+struct GroupSpec
+{
+  QString name;
+  std::optional<QList<NodeSpec>> nodes;
+};
+using GroupList = std::optional<QList<GroupSpec>>; // nothing: a reply whose list is null
+Q_DECLARE_METATYPE(GroupList)
+
+namespace QTest {
+template<> inline char *toString(const CoreStatus &status)
+{
+  return qstrdup(qPrintable(coreStatusName(status)));
+}
+} // namespace QTest
+
+class Context : public FakeAppContext
+{
+public:
+  UserLogic *user = nullptr;
+  NodeLogic *node = nullptr;
+  VipLogic *vip = nullptr;
+  CommonLogic *common = nullptr;
+  UserLogic *userLogic() override { return user; }
+  NodeLogic *nodeLogic() override { return node; }
+  VipLogic *vipLogic() override { return vip; }
+  CommonLogic *commonLogic() override { return common; }
+};
+
+inline UserLogic::Environment environment(const QString &machineId, const QString &locale = QStringLiteral("en_US"))
+{
+  UserLogic::Environment env;
+  env.device = [machineId] {
+    return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"), machineId};
+  };
+  env.localeName = [locale] { return locale; };
+  return env;
+}
+
+inline NodeData node(qint64 id, const QString &name, const QString &groupName = QString())
+{
+  NodeData n;
+  n.id = id;
+  n.name = name;
+  if (!groupName.isEmpty()) n.groupName = groupName;
+  return n;
+}
+
+inline GroupData group(const QString &name, std::optional<QList<NodeData>> nodes)
+{
+  GroupData g;
+  g.name = name;
+  g.nodeList = std::move(nodes);
+  return g;
+}
+
+inline std::optional<QList<SimGroup>> served(const GroupList &groups)
+{
+  if (!groups) return std::nullopt;
+  QList<SimGroup> out;
+  for (const GroupSpec &spec : *groups) {
+    SimGroup g;
+    g.name = spec.name;
+    if (spec.nodes) {
+      g.nodes.emplace();
+      for (const NodeSpec &n : *spec.nodes) {
+        SimNode node;
+        node.id = n.id;
+        node.name = n.name;
+        g.nodes->append(node);
+      }
+    }
+    out.append(g);
+  }
+  return out;
+}
+
+// As the client stores them: each node knows its group.
+inline QList<GroupData> stored(const GroupList &groups)
+{
+  QList<GroupData> out;
+  for (const GroupSpec &spec : groups.value_or(QList<GroupSpec>())) {
+    std::optional<QList<NodeData>> nodes;
+    if (spec.nodes) {
+      nodes.emplace();
+      for (const NodeSpec &n : *spec.nodes) nodes->append(node(n.id, n.name, spec.name));
+    }
+    out.append(group(spec.name, nodes));
+  }
+  return out;
+}
+
+inline QStringList keysOf(const Json &object)
+{
+  QStringList keys;
+  for (const auto &item : object.items()) keys << QString::fromStdString(item.key());
+  return keys;
+}
+
+
+// The controllers against the simulator, without any page: the simulator, the service client,
+// the recording screen and the controllers a test makes, made and tidied up around each test.
+class ControllerFixture : public QObject
+{
+  Q_OBJECT
+
+
+protected:
+  std::unique_ptr<SimulatorHome> _home;
+  QTemporaryDir _tls;
+  ServiceSimulator *_sim = nullptr;
+  std::unique_ptr<Context> _context;
+  SilentListener *_silent = nullptr;
+  qint64 _nowMs = 1'000'000; // the account controller's clock (its double-submit guard)
+
+  FakeUiHost &ui() { return _context->host; }
+  HttpApi &api() { return _home->api(); }
+
+  // What the application root wires between the client and the controllers that exist.
+  void wire()
+  {
+    UserLogic *user = _context->user;
+    CommonLogic *common = _context->common;
+    api().setHooks(serviceHooks(user, common));
+    if (user && common) connect(user, &UserLogic::userReloading, common, &CommonLogic::getMessageList, Qt::UniqueConnection);
+  }
+
+  // After every successful base-URL check, as the root has it: the user, then the rest.
+  QCoro::Task<> initializeLogics()
+  {
+    if (_context->user) co_await _context->user->initData();
+    if (_context->node) _context->node->getGroupList();
+    if (_context->vip) _context->vip->getPriceList();
+    if (_context->common) _context->common->getMessageList();
+  }
+
+  // The connection controller, with the account controller it asks about the membership.
+  NodeLogic *newNode()
+  {
+    if (!_context->user) {
+      _context->user = new UserLogic(api(), ui(), Global::holder(), environment(QStringLiteral("machine-A")));
+      _context->user->startLoading();
+      wire();
+    }
+    _context->node = new NodeLogic(api(), ui(), Global::holder(), testCoreControl(), *_context->user);
+    _context->node->startLoading();
+    return _context->node;
+  }
+
+  Json lastBody(const QString &path) const
+  {
+    const auto requests = _sim->requests();
+    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
+      if (it->path == path) return Json::parse(it->body.toStdString());
+    }
+    return {};
+  }
+
+  // Creates the controllers in the root's order, as on a start with the given machine.
+  void start(const QString &machineId = QStringLiteral("machine-A"))
+  {
+    UserLogic::Environment env = environment(machineId);
+    env.nowMs = [this] { return _nowMs; };
+    _context->user = new UserLogic(api(), ui(), Global::holder(), env);
+    _context->user->startLoading();
+    _context->vip = new VipLogic(api(), ui(), Global::holder());
+    _context->vip->startLoading();
+    _context->common = new CommonLogic(api(), ui(), Global::holder(), [this] { return initializeLogics(); }, CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}});
+    _context->common->startLoading();
+    wire();
+    QTRY_VERIFY(Global::data().token.has_value());
+    QTRY_VERIFY(_context->user->userInfo().id.has_value());
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    S::load(QStringLiteral("en"));
+    _sim = SimulatorHome::startTrusted(this, _tls.path());
+    QVERIFY(_sim);
+    _silent = new SilentListener(this);
+  }
+
+  void init()
+  {
+    HttpApi::Timing timing = SimulatorHome::quickTiming();
+    timing.firstRepeat = 10ms;
+    timing.secondRepeat = 20ms;
+    _home = std::make_unique<SimulatorHome>(*_sim, timing);
+    _sim->clearFaults();
+    _sim->clearRequests();
+    _sim->resetGroups();
+    _sim->setUpdate(false, false, QString());
+    _context = std::make_unique<Context>();
+  }
+
+  void cleanup()
+  {
+    QTRY_COMPARE(api().pendingRequests(), 0); // replies in flight land first
+    if (testCoreControl().hasCurrentCore()) {
+      await(testCoreControl().stopVPN());
+      QTRY_COMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
+    }
+    delete _context->node;
+    delete _context->common;
+    delete _context->vip;
+    delete _context->user;
+    _context.reset();
+    SpUtil::flush().waitForFinished();
+    _home.reset();
+  }
+};

@@ -1,0 +1,486 @@
+#include "controller_fixture.h"
+
+// The connection controller: the groups and the selection, and the connect road with a real
+// stand-in core.
+class TestNodeLogic : public ControllerFixture
+{
+  Q_OBJECT
+
+private Q_SLOTS:
+  void groupsLoadAndTheSelectionFollows()
+  {
+    NodeData gone;
+    gone.id = 987654;
+    Global::data().selectNode = gone;
+    start();
+    newNode();
+    QTRY_VERIFY(!_context->node->groupList().isEmpty());
+    const GroupData &first = _context->node->groupList().first();
+    QCOMPARE(_context->node->selectNode()->id, first.nodeList->first().id); // the old node is gone
+    QCOMPARE(_context->node->selectNode()->groupName, first.name);
+    QCOMPARE(Global::data().selectNode, _context->node->selectNode());
+  }
+
+  void groupMatching_data()
+  {
+    QTest::addColumn<GroupList>("groups");
+    QTest::addColumn<bool>("fails");        // the request fails (a reply that is no envelope)
+    QTest::addColumn<qint64>("selectedId"); // the stored selection; 0: nothing selected
+    QTest::addColumn<qint64>("expectedId"); // 0: no selection
+    QTest::addColumn<QString>("expectedName");
+    QTest::addColumn<QString>("expectedGroup");
+    QTest::addColumn<bool>("listStored");
+    QTest::addColumn<bool>("notified");
+
+    const QList<NodeSpec> europe{{11, "Paris"}, {12, "Berlin"}};
+    const QList<NodeSpec> asia{{21, "Tokyo"}};
+    const GroupList two = QList<GroupSpec>{{"Europe", europe}, {"Asia", asia}};
+    const GroupList twice = QList<GroupSpec>{{"Europe", europe}, {"Favourites", QList<NodeSpec>{{11, "Paris"}}}};
+    const GroupList firstEmpty = QList<GroupSpec>{{"Empty", QList<NodeSpec>{}}, {"Asia", asia}};
+    const GroupList firstBare = QList<GroupSpec>{{"Bare", std::nullopt}, {"Asia", asia}};
+    const GroupList none = QList<GroupSpec>{};
+    // clang-format off
+    QTest::newRow("the selection is listed: the fresh record")
+        << two << false << qint64(21) << qint64(21) << "Tokyo" << "Asia" << true << true;
+    QTest::newRow("listed twice: the last one wins")
+        << twice << false << qint64(11) << qint64(11) << "Paris" << "Favourites" << true << true;
+    QTest::newRow("the selection is gone: the first node")
+        << two << false << qint64(99) << qint64(11) << "Paris" << "Europe" << true << true;
+    QTest::newRow("nothing selected yet: the first node")
+        << two << false << qint64(0) << qint64(11) << "Paris" << "Europe" << true << true;
+    QTest::newRow("the first group is empty: the selection stays")
+        << firstEmpty << false << qint64(99) << qint64(99) << "stored" << "old group" << true << false;
+    QTest::newRow("the first group has no node list: no selection")
+        << firstBare << false << qint64(99) << qint64(0) << "" << "" << true << true;
+    QTest::newRow("an empty list: the selection stays")
+        << none << false << qint64(99) << qint64(99) << "stored" << "old group" << true << false;
+    QTest::newRow("a null list changes nothing")
+        << GroupList() << false << qint64(99) << qint64(99) << "stored" << "old group" << false << false;
+    QTest::newRow("a failed request changes nothing")
+        << two << true << qint64(99) << qint64(99) << "stored" << "old group" << false << false;
+    // clang-format on
+  }
+
+  // How the stored selection follows a freshly loaded group list.
+  void groupMatching()
+  {
+    QFETCH(GroupList, groups);
+    QFETCH(bool, fails);
+    QFETCH(qint64, selectedId);
+    QFETCH(qint64, expectedId);
+    QFETCH(QString, expectedName);
+    QFETCH(QString, expectedGroup);
+    QFETCH(bool, listStored);
+    QFETCH(bool, notified);
+    const QList<GroupData> previous{group("previous", QList<NodeData>{node(99, "stored", "old group")})};
+    Global::data().groupList = previous;
+    Global::data().selectNode = selectedId ? std::optional<NodeData>(node(selectedId, "stored", "old group")) : std::nullopt;
+    _sim->setGroups(served(groups));
+    if (fails) {
+      ServiceSimulator::Fault garbage;
+      garbage.kind = ServiceSimulator::Fault::Garbage;
+      _sim->setFault(QStringLiteral("/v2/vpn/group/list"), garbage);
+    }
+
+    newNode(); // loads the groups at once; the list needs no session
+    int changes = 0;
+    QObject listening; // the connection ends with the test's locals it reads
+    connect(_context->node, &NodeLogic::changed, &listening, [&] { ++changes; });
+    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v2/vpn/group/list")), 1);
+    QTRY_COMPARE(api().pendingRequests(), 0); // the reply has been handled
+
+    const std::optional<NodeData> selected = _context->node->selectNode();
+    QCOMPARE(selected.has_value(), expectedId != 0);
+    if (selected) {
+      QCOMPARE(selected->id, std::optional<qint64>(expectedId));
+      QCOMPARE(selected->name, std::optional<QString>(expectedName));
+      QCOMPARE(selected->groupName, std::optional<QString>(expectedGroup));
+    }
+    QCOMPARE(Global::data().selectNode, selected);
+    QCOMPARE(Global::data().groupList, listStored ? stored(groups) : previous);
+    QCOMPARE(_context->node->groupList(), Global::data().groupList);
+    QCOMPARE(changes > 0, notified);
+
+    // What reaches the disk is the final state: the list and the choice in one profile.
+    if (listStored) {
+      SpUtil::flush().waitForFinished();
+      QFile file(_home->home().preferencesPath());
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const Json profile = Json::parse(Json::parse(file.readAll().toStdString())["profile"].get<std::string>());
+      const Json &choice = profile["selectNode"];
+      QCOMPARE(choice.is_null() ? qint64(0) : choice["id"].get<qint64>(), expectedId);
+      qsizetype nodes = 0;
+      for (const Json &group : profile["groupList"])
+        nodes += group.contains("nodeList") && group["nodeList"].is_array() ? qsizetype(group["nodeList"].size()) : 0;
+      qsizetype expectedNodes = 0;
+      for (const GroupData &group : Global::data().groupList) expectedNodes += group.nodeList ? group.nodeList->size() : 0;
+      QCOMPARE(qsizetype(profile["groupList"].size()), Global::data().groupList.size());
+      QCOMPARE(nodes, expectedNodes);
+    }
+  }
+
+  // Every operation that shows the loading indicator or the connecting state, under each kind
+  // of outcome a request can come to (the client's own matrix has every fault on every
+  // endpoint): once it has settled, the indicator is closed, the screen is not left on
+  // connecting, and a session is held (a rejected one has been replaced).
+  void faultsLeaveNothingOpen_data()
+  {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("fault");
+    const QStringList operations{"sign-in", "sign-up", "sign-out", "password", "update check", "pay", "connect"};
+    const QStringList faults{"connect timeout", "hang",    "502",     "401 by status", "401 by envelope",
+                             "204",             "garbage", "truncated", "20 MB"};
+    for (const QString &operation : operations) {
+      for (const QString &fault : faults) QTest::addRow("%s, %s", qPrintable(operation), qPrintable(fault)) << operation << fault;
+    }
+  }
+
+  void faultsLeaveNothingOpen()
+  {
+    using Fault = ServiceSimulator::Fault;
+    QFETCH(QString, operation);
+    QFETCH(QString, fault);
+    HttpApi::Timing timing = SimulatorHome::quickTiming();
+    // Short limits; the service takes a while to make a reply of 20 MB.
+    timing.timeouts = {400ms, 400ms, fault == QLatin1String("20 MB") ? 5000ms : 400ms};
+    timing.firstRepeat = 10ms;
+    timing.secondRepeat = 20ms;
+    _home.reset(); // one home at a time: its end resets the client's state
+    _home = std::make_unique<SimulatorHome>(*_sim, timing);
+    _sim->addAccount(QStringLiteral("steady"), QStringLiteral("steady-pw"), 2, QDateTime::currentMSecsSinceEpoch() + 86400000);
+    start();
+    if (QTest::currentTestFailed()) return;
+    NodeLogic *node = newNode();
+    node->setSecondMs(30);
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    QTRY_VERIFY(!_context->vip->vipList().isEmpty());
+    node->setSelectNode(usableNodes().value(1));
+    _context->vip->toPay(_context->vip->vipList().first());
+
+    static const QMap<QString, QString> paths{{"sign-in", "/v1/user/login"},      {"sign-up", "/v1/user/login"},
+                                              {"sign-out", "/v1/user/login"},     {"password", "/v1/user/set_password"},
+                                              {"update check", "/v1/android/version"}, {"pay", "/v2/order/create/epay"},
+                                              {"connect", "/v3/vpn/line/config/encry"}};
+    Fault f;
+    f.kind = Fault::Status;
+    if (fault == QLatin1String("connect timeout")) Global::data().baseApiUrl = _silent->baseUrl();
+    else if (fault == QLatin1String("hang")) f.kind = Fault::Hang;
+    else if (fault == QLatin1String("401 by envelope")) f.kind = Fault::Code401;
+    else if (fault == QLatin1String("garbage")) f.kind = Fault::Garbage;
+    else if (fault == QLatin1String("truncated")) f.kind = Fault::Truncated;
+    else if (fault == QLatin1String("20 MB")) f.kind = Fault::Huge;
+    else f.status = fault.left(3).toInt();
+    // A rejected session is rejected once: the new session the client then asks for is granted.
+    if (fault.startsWith(QLatin1String("401"))) f.count = 1;
+    if (fault != QLatin1String("connect timeout")) _sim->setFault(paths.value(operation), f);
+    static int signUps = 0;
+
+    ui().loadingShown = ui().loadingDismissed = 0;
+    if (operation == QLatin1String("sign-in")) _context->user->regUsername(QStringLiteral("steady"), QStringLiteral("steady-pw"), true);
+    else if (operation == QLatin1String("sign-up")) _context->user->regUsername(QStringLiteral("new-%1").arg(++signUps), QStringLiteral("new-pw-1"), false);
+    else if (operation == QLatin1String("sign-out")) _context->user->logout();
+    else if (operation == QLatin1String("password")) _context->user->modifyPassword(Global::data().password);
+    else if (operation == QLatin1String("update check")) _context->user->getUpdate(true);
+    else if (operation == QLatin1String("pay")) _context->vip->pay(QStringLiteral("alipay"));
+    else node->start();
+
+    if (operation == QLatin1String("connect")) QTRY_VERIFY_WITH_TIMEOUT(node->coreStatus() != CoreStatus::connecting, 15000);
+    else QTRY_VERIFY_WITH_TIMEOUT(ui().loadingShown == 1 && ui().loadingDismissed == 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(api().pendingRequests(), 0, 15000);
+    _sim->clearFaults();
+    Global::data().baseApiUrl = _sim->baseUrl();
+    QTest::qWait(50); // anything that follows the outcome
+    QCOMPARE(ui().loadingDismissed, ui().loadingShown);
+    QVERIFY2(node->coreStatus() != CoreStatus::connecting, qPrintable(coreStatusName(node->coreStatus())));
+    QTRY_VERIFY(Global::data().token.has_value()); // a rejected session is replaced
+    QTRY_COMPARE(api().pendingRequests(), 0);
+  }
+
+  void failedLineConfiguration_data()
+  {
+    QTest::addColumn<int>("fault");            // a ServiceSimulator::Fault::Kind; -1: none
+    QTest::addColumn<bool>("aboveMembership"); // a node the device account's level may not use
+    QTest::newRow("refused by the service") << -1 << true;
+    QTest::newRow("HTTP 503") << int(ServiceSimulator::Fault::Status) << false;
+    QTest::newRow("a reply that is no envelope") << int(ServiceSimulator::Fault::Garbage) << false;
+  }
+
+  // A line configuration that cannot be had ends the attempt: the screen shows the failure
+  // beside the location and offers to connect again (the countdown stops), no core runs, and
+  // nothing else is shown. A second press starts afresh and succeeds once the service is well.
+  void failedLineConfiguration()
+  {
+    QFETCH(int, fault);
+    QFETCH(bool, aboveMembership);
+    start();
+    newNode();
+    _context->node->setSecondMs(30);
+    QTRY_VERIFY(!_context->node->groupList().isEmpty());
+    std::optional<NodeData> chosen;
+    for (const auto &group : _context->node->groupList()) {
+      for (const auto &node : group.nodeList.value_or(QList<NodeData>())) {
+        if (node.id != -1 && (node.level.value_or(0) > 1) == aboveMembership && !chosen) chosen = node;
+      }
+    }
+    QVERIFY(chosen);
+    _context->node->setSelectNode(chosen);
+    if (fault >= 0) {
+      ServiceSimulator::Fault f;
+      f.kind = ServiceSimulator::Fault::Kind(fault);
+      f.status = 503;
+      _sim->setFault(QStringLiteral("/v3/vpn/line/config/encry"), f);
+    }
+
+    _context->node->start();
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::connecting);
+    QTRY_COMPARE(_context->node->coreStatus(), CoreStatus::connectError);
+    QCOMPARE(_context->node->desc(), std::optional<QString>(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）")));
+    const int delay = _context->node->delay();
+    QTest::qWait(100); // three of the test's seconds: the countdown has stopped
+    QCOMPARE(_context->node->delay(), delay);
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::connectError);
+    QVERIFY(!testCoreControl().hasCurrentCore());
+    QVERIFY(ui().toasts.isEmpty());
+    QVERIFY(ui().alerts.isEmpty());
+    if (aboveMembership) return;
+
+    _sim->clearFaults();
+    _context->node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(_context->node->coreStatus(), CoreStatus::connected, 15000);
+    QCOMPARE(_context->node->desc().value_or(QStringLiteral("<none>")), QString());
+    _context->node->stop();
+    QTRY_COMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
+  }
+
+  // A failure that arrives after the user stopped the attempt, or after another began, leaves
+  // the screen to them.
+  void lateFailureOfAStoppedAttemptShowsNothing()
+  {
+    start();
+    newNode();
+    _context->node->setSecondMs(30);
+    QTRY_VERIFY(!_context->node->groupList().isEmpty());
+    ServiceSimulator::Fault hang;
+    hang.kind = ServiceSimulator::Fault::Hang;
+    _sim->setFault(QStringLiteral("/v3/vpn/line/config/encry"), hang);
+    _context->node->start();
+    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 1);
+    _context->node->stop();
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::disconnected);
+    QTRY_COMPARE(api().pendingRequests(), 0); // the hung request reaches its limits and fails
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::disconnected);
+    QCOMPARE(_context->node->desc().value_or(QString()), QString());
+  }
+
+  void aStoppedAttemptStartsNoCore_data()
+  {
+    QTest::addColumn<bool>("overtaken"); // by a newer attempt rather than stopped
+    QTest::newRow("stopped while the line is on its way") << false;
+    QTest::newRow("overtaken by a newer attempt") << true;
+  }
+
+  // The line's reply lands after the user stopped (or pressed again): that attempt ends before
+  // it starts a core; only the newest attempt, if any, connects.
+  void aStoppedAttemptStartsNoCore()
+  {
+    QFETCH(bool, overtaken);
+    start();
+    NodeLogic *node = newNode();
+    node->setSecondMs(30);
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    node->setSelectNode(usableNodes().first());
+    ServiceSimulator::Fault slow;
+    slow.kind = ServiceSimulator::Fault::Delay;
+    slow.delayMs = 600;
+    slow.count = 1;
+    _sim->setFault(QStringLiteral("/v3/vpn/line/config/encry"), slow);
+    node->start();
+    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 1);
+    if (overtaken) {
+      node->start();
+      QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    } else {
+      node->stop();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(api().pendingRequests(), 0, 10000); // the first attempt's line has landed
+    QTest::qWait(1500); // past the second a start waits before its core begins
+    QCOMPARE(cores(QCoreApplication::applicationPid()).size(), overtaken ? 1 : 0);
+    QCOMPARE(node->coreStatus(), overtaken ? CoreStatus::connected : CoreStatus::disconnected);
+    QCOMPARE(testCoreControl().currentState(), overtaken ? CoreStatus::connected : CoreStatus::disconnected);
+  }
+
+  // A switch of location whose line cannot be had ends the running core: the state held by the
+  // core control (which a report sends) and its marker say so, not "connected".
+  void aFailedSwitchLeavesNothingConnected()
+  {
+    start();
+    NodeLogic *node = newNode();
+    node->setSecondMs(30);
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    const QList<NodeData> usable = usableNodes();
+    QVERIFY(usable.size() >= 2);
+    node->setSelectNode(usable[0]);
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QVERIFY(QFile::exists(NativeUtil::coreMarkerPath()));
+
+    ServiceSimulator::Fault broken;
+    broken.kind = ServiceSimulator::Fault::Status;
+    broken.status = 503;
+    _sim->setFault(QStringLiteral("/v3/vpn/line/config/encry"), broken);
+    node->startNode(usable[1]);
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connectError, 15000);
+    QCOMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
+    QVERIFY(!testCoreControl().hasCurrentCore());
+    QVERIFY(!QFile::exists(NativeUtil::coreMarkerPath()));
+    QTRY_VERIFY(cores(QCoreApplication::applicationPid()).isEmpty());
+  }
+
+  void connectRoad_data()
+  {
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<bool>("global");
+    QTest::newRow("a node, smart mode") << false << false;
+    QTest::newRow("the automatic node, global mode") << true << true;
+  }
+
+  // The whole road with the stand-in core: membership, countdown, the line configuration
+  // fetched, decrypted, migrated and prepared, the core started, connected, then a stop.
+  void connectRoad()
+  {
+    QFETCH(bool, automatic);
+    QFETCH(bool, global);
+    start();
+    newNode();
+    _context->node->setSecondMs(30);
+    QTRY_VERIFY(!_context->node->groupList().isEmpty());
+    _context->node->setIsGlobal(global);
+    std::optional<NodeData> chosen;
+    for (const auto &group : _context->node->groupList()) {
+      for (const auto &node : group.nodeList.value_or(QList<NodeData>())) {
+        if ((node.id == -1) == automatic && node.level.value_or(0) <= 1 && !chosen) chosen = node;
+      }
+    }
+    QVERIFY(chosen);
+    _context->node->setSelectNode(chosen);
+    QList<int> delays;
+    QObject listening; // the connection ends with the test's locals it reads
+    connect(_context->node, &NodeLogic::changed, &listening, [&] {
+      if (delays.isEmpty() || delays.last() != _context->node->delay()) delays << _context->node->delay();
+    });
+    testCoreControl().log().clear();
+    _context->node->start();
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::connecting);
+    QTRY_COMPARE_WITH_TIMEOUT(_context->node->coreStatus(), CoreStatus::connected, 15000);
+    // Connected means only that the process began; the core checks the configuration after that.
+    QTRY_VERIFY2(!testCoreControl().log().entries().filter(QStringLiteral("velka_core started")).isEmpty(),
+                 qPrintable(testCoreControl().log().entries().join(QLatin1Char('\n'))));
+    const Json request = lastBody(QStringLiteral("/v3/vpn/line/config/encry"));
+    QCOMPARE(keysOf(request), QStringList({"vpn_node", "version", "osType", "isSmart"}));
+    QCOMPARE(request["isSmart"], Json(!global));
+    QCOMPARE(request["version"], Json(5));
+    QCOMPARE(request["vpn_node"]["id"], Json(*_context->node->selectNode()->id));
+    if (automatic) QCOMPARE(_context->node->desc(), std::optional<QString>(QStringLiteral("（") + _context->node->lineName() + QStringLiteral("）")));
+    else QCOMPARE(_context->node->desc().value_or(QStringLiteral("<none>")), QString());
+    QVERIFY(!delays.isEmpty() && delays.first() == 3);
+
+    _context->node->stop();
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::disconnected);
+    QTRY_COMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
+  }
+
+  // The nodes the device account (level 1) may use, in list order.
+  QList<NodeData> usableNodes() const
+  {
+    QList<NodeData> usable;
+    for (const auto &group : _context->node->groupList()) {
+      for (const auto &node : group.nodeList.value_or(QList<NodeData>())) {
+        if (node.level.value_or(0) <= 1) usable << node;
+      }
+    }
+    return usable;
+  }
+
+  // Another location while connected: connecting, then connected again with no disconnected
+  // between (the replaced core's end was wanted), and one core afterwards. Opened from the
+  // menu, the locations page has nothing below it: the home page replaces it.
+  void switchingNodesWhileConnected()
+  {
+    start();
+    NodeLogic *node = newNode();
+    node->setSecondMs(30);
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    const QList<NodeData> usable = usableNodes();
+    QVERIFY(usable.size() >= 2);
+    node->setSelectNode(usable[0]);
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QTRY_COMPARE(cores(QCoreApplication::applicationPid()).size(), 1);
+
+    QList<CoreStatus> states;
+    QObject listening; // the connection ends with the test's locals it reads
+    connect(node, &NodeLogic::changed, &listening, [&] {
+      if (states.isEmpty() || states.last() != node->coreStatus()) states << node->coreStatus();
+    });
+    ui().routeBelow = false;
+    node->startNode(usable[1]);
+    QCOMPARE(ui().routes.last(), QStringLiteral("replace /home"));
+    QTRY_COMPARE_WITH_TIMEOUT(states.size() >= 3 ? states.last() : CoreStatus::none, CoreStatus::connected, 15000);
+    QTest::qWait(200); // a late report of the replaced core's end would show here
+    QCOMPARE(states, QList<CoreStatus>({CoreStatus::connected, CoreStatus::connecting, CoreStatus::connected}));
+    QCOMPARE(node->selectNode()->id, usable[1].id);
+    QTRY_COMPARE(cores(QCoreApplication::applicationPid()).size(), 1);
+
+    ui().routeBelow = true;
+    node->startNode(usable[0]);
+    QCOMPARE(ui().routes.last(), QStringLiteral("pop"));
+    QTRY_COMPARE_WITH_TIMEOUT(states.last(), CoreStatus::connected, 15000);
+  }
+
+  // A core that cannot be started is no connection: the attempt ends disconnected, logged.
+  void coreThatCannotStartLeavesDisconnected()
+  {
+    start();
+    NodeLogic *node = newNode();
+    node->setSecondMs(30);
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    node->setSelectNode(usableNodes().first());
+    // A file stands where the configuration's folder goes.
+    const QString folder = QFileInfo(NativeUtil::configPath()).absolutePath();
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    LogCapture log("velka.node");
+    QList<CoreStatus> states;
+    QObject listening; // the connection ends with the test's locals it reads
+    connect(node, &NodeLogic::changed, &listening, [&] {
+      if (states.isEmpty() || states.last() != node->coreStatus()) states << node->coreStatus();
+    });
+    node->start();
+    QTRY_VERIFY_WITH_TIMEOUT(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("the core could not be started")), 15000);
+    QTRY_COMPARE(node->coreStatus(), CoreStatus::disconnected);
+    QCOMPARE(states, QList<CoreStatus>({CoreStatus::disconnected, CoreStatus::connecting, CoreStatus::disconnected}));
+    QVERIFY(!testCoreControl().hasCurrentCore());
+    QFile::remove(folder);
+  }
+
+  void connectWithoutMembershipOnlyShowsTheExpiryDialog()
+  {
+    start();
+    newNode();
+    UserResp expired = _context->user->userInfo();
+    expired.level = 0;
+    _context->user->setUserInfo(expired);
+    ui().alertAnswers << false;
+    _context->node->start();
+    QTRY_COMPARE(ui().alerts.size(), 1);
+    QCOMPARE(ui().alerts.first().title, S::current().expireTitle());
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 0);
+    QVERIFY(_context->node->coreStatus() != CoreStatus::connecting);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestNodeLogic)
+#include "test_node_logic.moc"

@@ -1,0 +1,105 @@
+#include "controller_fixture.h"
+
+// The update check behind the account controller: the service's answer, its dialog and the
+// feed it leads to.
+class TestUpdateCheck : public ControllerFixture
+{
+  Q_OBJECT
+
+private Q_SLOTS:
+  void updateCheck_data()
+  {
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("malformedFeed");
+    QTest::addColumn<bool>("openPage"); // the answer to the release dialog
+    QTest::newRow("latest") << false << false << false << false;
+    QTest::newRow("available") << true << false << false << true;
+    QTest::newRow("forced, the release dialog cancelled") << true << true << false << false;
+    QTest::newRow("a malformed feed") << true << false << true << false;
+  }
+
+  // The silent check (the home page's) leaves the loading indicator alone, also when it fails:
+  // another request may be showing it.
+  void silentUpdateCheckLeavesTheLoadingIndicator_data()
+  {
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("answered") << false;
+    QTest::newRow("failed") << true;
+  }
+
+  void silentUpdateCheckLeavesTheLoadingIndicator()
+  {
+    QFETCH(bool, fails);
+    start();
+    if (fails) {
+      ServiceSimulator::Fault refusal;
+      refusal.kind = ServiceSimulator::Fault::Status;
+      refusal.status = 501;
+      _sim->setFault(QStringLiteral("/v1/android/version"), refusal);
+    }
+    const int dismissedBefore = ui().loadingDismissed;
+    _context->user->getUpdate(false);
+    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v1/android/version")), 1);
+    QTRY_COMPARE(api().pendingRequests(), 0);
+    QTest::qWait(20);
+    QCOMPARE(ui().loadingDismissed, dismissedBefore);
+    QVERIFY(ui().toasts.isEmpty());
+  }
+
+  // The version check, then the feed of the update facility: its newest release for this
+  // system is offered with its notes, and OK opens its download page in the browser.
+  void updateCheck()
+  {
+    QFETCH(bool, available);
+    QFETCH(bool, force);
+    QFETCH(bool, malformedFeed);
+    QFETCH(bool, openPage);
+    LogCapture log("velka.update");
+    start();
+    _sim->setUpdate(available, force, QStringLiteral("Faster connects"));
+    if (malformedFeed) {
+      ServiceSimulator::Fault garbage;
+      garbage.kind = ServiceSimulator::Fault::Garbage;
+      _sim->setFault(QStringLiteral("/appcast"), garbage);
+    }
+    ui().alertAnswers << true << openPage;
+    _context->user->getUpdate(true);
+    if (!available) {
+      QTRY_COMPARE(ui().toasts, QStringList{S::current().latest()});
+      return;
+    }
+    QTRY_VERIFY(!ui().alerts.isEmpty());
+    const auto alert = ui().alerts.first();
+    QCOMPARE(alert.content, QStringLiteral("Faster connects"));
+    QCOMPARE(alert.cancelText, force ? QString() : S::current().cancel());
+    QCOMPARE(alert.dismissible, !force);
+    QTRY_COMPARE(_context->user->updater().feed().toString(), _sim->baseUrl() + QStringLiteral("/appcast?osType=Windows"));
+    QCOMPARE(lastBody(QStringLiteral("/v1/android/version"))["flavor"], Json("windows"));
+
+    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/appcast")), 1);
+    for (const auto &r : _sim->requests()) {
+      if (r.path == QLatin1String("/appcast")) QCOMPARE(r.query, QStringLiteral("osType=Windows"));
+    }
+    if (malformedFeed) {
+      QTRY_COMPARE(log.count(QStringLiteral("the update feed is malformed")), 1);
+      QCOMPARE(ui().alerts.size(), 1);
+      QVERIFY(ui().toasts.isEmpty());
+      QVERIFY(ui().openedUrls.isEmpty());
+      return;
+    }
+    // The feed also lists a newer release for another system and an older one for this.
+    QTRY_COMPARE(ui().alerts.size(), 2);
+    const auto release = ui().alerts.at(1);
+    QCOMPARE(release.title, QStringLiteral("Velka VPN 9.9.0"));
+    QCOMPARE(release.content, QStringLiteral("Velka VPN 9.9.0\nFaster connects")); // the HTML notes as text
+    QCOMPARE(release.okText, S::current().updateNow());
+    QCOMPARE(release.cancelText, S::current().cancel());
+    // The dialog's answer is acted on at once.
+    QCOMPARE(ui().openedUrls, openPage ? QList<QUrl>{QUrl(_sim->baseUrl() + QStringLiteral("/download/windows"))} : QList<QUrl>());
+    QVERIFY(ui().toasts.isEmpty());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateCheck)
+#include "test_update_check.moc"
