@@ -12,6 +12,7 @@
 #include "ui/overlay_host.h"
 #include "ui/page_context.h"
 #include "util/core_log_buffer.h"
+#include "util/global.h"
 
 namespace {
 
