@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPauseAnimation>
 
 #include <cmath>
 
@@ -18,19 +19,40 @@ namespace {
 // 20 frames a second: the rings move at most 3.6 degrees a frame (ring 4 while connecting),
 // smooth to the eye at a third of the cost of 60.
 constexpr int kFrameMs = 50;
+// Qt counts an animation's time in an int of milliseconds: the turn starts its count again long
+// before it could run over (the angle is kept).
+constexpr int kRestartMs = 3600 * 1000;
 
 } // namespace
 
-ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent) : QWidget(parent), _style(style)
+// The turn's clock: a pause of one frame, over and over, whose time Qt's animation timer keeps.
+// A pause, not a moving animation: while nothing else moves, Qt wakes only at the end of each
+// frame rather than on its 16 ms ticks, and a fade that starts meanwhile starts on time. Paused,
+// its time stands still.
+class ConnectRings::Turn : public QPauseAnimation
+{
+public:
+  explicit Turn(ConnectRings *rings) : QPauseAnimation(kFrameMs, rings), _rings(rings) { setLoopCount(-1); }
+
+protected:
+  void updateCurrentTime(int) override { _rings->_advance(currentTime(), currentLoop()); }
+
+private:
+  ConnectRings *_rings;
+};
+
+ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent) : QWidget(parent), _style(style), _turn(new Turn(this))
 {
   setObjectName(QStringLiteral("connectRings"));
   // Reached by Tab; a click does not leave a focus ring around the centre.
   setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   setMinimumSize(Scale::w(200), Scale::w(200));
-  _frames.setInterval(kFrameMs);
-  _frames.setTimerType(Qt::CoarseTimer);
-  connect(&_frames, &QTimer::timeout, this, &ConnectRings::_advance);
+}
+
+bool ConnectRings::isTurning() const
+{
+  return _turn->state() == QAbstractAnimation::Running;
 }
 
 void ConnectRings::setLook(const QString &picture, const QString &label)
@@ -208,19 +230,31 @@ void ConnectRings::_updateTurning()
 {
   const QWidget *top = window();
   const bool seen = isVisible() && top && top->isVisible() && !top->isMinimized();
-  if (seen && !_frames.isActive()) {
-    _clock.start();
-    _frames.start();
-  } else if (!seen && _frames.isActive()) {
-    _advance(); // the angle up to now is kept
-    _frames.stop();
+  if (seen && _turn->state() == QAbstractAnimation::Paused) {
+    _turn->resume();
+  } else if (seen && _turn->state() == QAbstractAnimation::Stopped) {
+    _turnMs = 0;
+    _frame = 0;
+    _turn->start();
+  } else if (!seen && isTurning()) {
+    _turn->pause(); // the angle is kept
   }
 }
 
-void ConnectRings::_advance()
+void ConnectRings::_advance(int turnMs, int frame)
 {
-  const qint64 elapsed = _clock.restart();
+  const int elapsed = turnMs - _turnMs;
+  _turnMs = turnMs;
+  const bool newFrame = frame != _frame;
+  _frame = frame;
+  if (turnMs >= kRestartMs) {
+    _turnMs = 0;
+    _frame = 0;
+    _turn->setCurrentTime(0);
+  }
+  if (elapsed <= 0) return;
   _phase = std::fmod(_phase + double(elapsed) / _periodMs, 1.0);
+  if (!newFrame) return;
   // Only the rings' square moves: the location line floating over the lower edge, with its
   // shadow, is not painted again.
   const int side = _ringSide();

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 
 #include "ui/app_style.h"
@@ -13,7 +11,8 @@
 // picture, with the state's label in a white-outlined pill below it. Rings 1 to 3 make one turn
 // per period, ring 4 two. The rings turn only while someone can see them: they stop while the
 // widget is hidden (another page on top), its window hidden or minimised, and go on from where
-// they were. Paints only from its state. Pressed as a whole (the keyboard, assistive
+// they were. The turn keeps Qt's animation time, as every other motion of the interface does, so
+// that one QAnimationDriver sets the pace of all of them. Paints only from its state. Pressed as a whole (the keyboard, assistive
 // technology), it is a tap on the area: the centre's hidden gesture stays the pointer's.
 class ConnectRings : public QWidget, public Pressable
 {
@@ -30,7 +29,7 @@ public:
   int periodMs() const { return _periodMs; }
   // Where the turn is, from 0 to 1 (ring 4 is at twice that).
   qreal phase() const { return _phase; }
-  bool isTurning() const { return _frames.isActive(); }
+  bool isTurning() const;
   // The state picture's square, in this widget's coordinates.
   QRect centreRect() const;
   void press() override { Q_EMIT areaTapped(); }
@@ -51,7 +50,9 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  void _advance();
+  class Turn;
+
+  void _advance(int turnMs, int frame);
   void _updateTurning();
   void _renderPictures();
   void _renderCentre();
@@ -63,8 +64,9 @@ private:
   QString _label;
   int _periodMs = 10000;
   qreal _phase = 0;
-  QTimer _frames;
-  QElapsedTimer _clock;
+  Turn *_turn;
+  int _turnMs = 0; // the turn's time at the last step
+  int _frame = 0;  // and the frame it was in
   QWidget *_watchedWindow = nullptr;
   // Rings 1 to 3 turn together: they are drawn as one picture, ring 4 as another, on a
   // background drawn once per size. Two rotated pictures a frame instead of four.
