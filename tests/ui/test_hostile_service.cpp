@@ -14,7 +14,7 @@
 #include "simulator_home.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "ui/navigator.h"
+#include "ui/frame/navigator.h"
 #include "util/native_util.h"
 #include "util/sp_util.h"
 

@@ -2,7 +2,6 @@
 #include <QtWidgets>
 
 #include "app/my_app.h"
-#include "util/global.h"
 #include "common/nav_key.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
@@ -16,11 +15,12 @@
 #include "simulator_home.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "ui/app_dialog.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/pc_layout_view.h"
-#include "ui/toast_queue.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/pc_layout_view.h"
+#include "ui/overlay/app_dialog.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/overlay/toast_queue.h"
+#include "util/global.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"
 

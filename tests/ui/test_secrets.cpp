@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include "app/my_app.h"
-#include "util/global.h"
 #include "common/nav_key.h"
 #include "data/http_api.h"
 #include "logic/node_logic.h"
@@ -16,8 +15,9 @@
 #include "simulator_home.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
+#include "ui/frame/navigator.h"
+#include "ui/overlay/overlay_host.h"
+#include "util/global.h"
 #include "util/native_util.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"

@@ -11,12 +11,12 @@
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
-#include "ui/app_style.h"
-#include "ui/hidpi_pixmap.h"
-#include "ui/page_context.h"
-#include "ui/scale.h"
-#include "ui/section_card.h"
-#include "ui/svg_icon.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/hidpi_pixmap.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/section_card.h"
+#include "ui/kit/svg_icon.h"
 #include "velka_build_config.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "model/user_session_data.h"
-#include "ui/app_style.h"
+#include "ui/kit/app_style.h"
 
 class ElidedLabel;
 class PageContext;

@@ -9,13 +9,13 @@
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/locale_logic.h"
-#include "ui/app_style.h"
-#include "ui/overlay_host.h"
-#include "ui/page_context.h"
-#include "ui/scale.h"
-#include "ui/section_card.h"
-#include "ui/svg_icon.h"
-#include "ui/ui_log.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/section_card.h"
+#include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_log.h"
+#include "ui/overlay/overlay_host.h"
 
 SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {

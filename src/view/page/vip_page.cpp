@@ -12,12 +12,12 @@
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/vip_logic.h"
-#include "ui/display_text.h"
-#include "ui/elided_label.h"
-#include "ui/page_context.h"
-#include "ui/app_style.h"
-#include "ui/scale.h"
-#include "ui/svg_icon.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/svg_icon.h"
 #include "util/backend_i18n.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "model/vip_data.h"
-#include "ui/app_style.h"
-#include "ui/section_card.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/section_card.h"
 
 class PageContext;
 class QLabel;

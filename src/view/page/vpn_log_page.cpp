@@ -6,11 +6,11 @@
 
 #include "l10n/s.h"
 #include "page/report_launcher.h"
-#include "ui/app_style.h"
-#include "ui/scale.h"
-#include "ui/section_card.h"
-#include "ui/spinner.h"
-#include "ui/svg_icon.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/section_card.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/svg_icon.h"
 
 VpnLogPage::VpnLogPage(PageContext &app, QWidget *parent) : QWidget(parent), _launcher(new ReportLauncher(app, this))
 {
