@@ -19,7 +19,7 @@
 #include "test_window.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/pc_layout_view.h"
-#include "ui/kit/section_card.h"
+#include "ui/kit/card_button.h"
 #include "ui/overlay/action_sheet.h"
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
@@ -281,6 +281,49 @@ private Q_SLOTS:
     QCOMPARE(QApplication::focusWidget(), share->shareQrRow());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QVERIFY(!QGuiApplication::clipboard()->image().isNull());
+  }
+
+  // The cards, tiles and switch pressed as a whole take a button's keys, each press once, and
+  // leave the arrows to the page around them (a list scrolls on them): the focus stays.
+  void keysPressTheCustomButtons_data()
+  {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("presses");
+    const QList<std::pair<QString, QString>> controls{{QStringLiteral("/setting"), S::current().language()},
+                                                      {QStringLiteral("/location"), QStringLiteral("nodeTile")},
+                                                      {QStringLiteral("/location"), QStringLiteral("modeSwitch")}};
+    const QList<std::pair<const char *, QList<int>>> keys{{"Space", {Qt::Key_Space}},
+                                                          {"Return", {Qt::Key_Return}},
+                                                          {"Enter", {Qt::Key_Enter}},
+                                                          {"arrows", {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}}};
+    for (const auto &[route, control] : controls) {
+      for (const auto &[name, pressed] : keys)
+        QTest::addRow("%s %s", qPrintable(control), name) << route << control << pressed << (pressed.size() == 1 ? 1 : 0);
+    }
+  }
+
+  void keysPressTheCustomButtons()
+  {
+    QFETCH(QString, route);
+    QFETCH(QString, control);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, presses);
+    MyApp &app = openAt(route);
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    QAccessibleInterface *iface = nullptr;
+    QTRY_VERIFY((iface = findControl(&app, control)));
+    auto *button = qobject_cast<QAbstractButton *>(widgetOf(iface));
+    QVERIFY(button);
+    button->setFocus();
+    QCOMPARE(QApplication::focusWidget(), button);
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+    for (int key : keys) {
+      QTest::keyClick(button, Qt::Key(key));
+      if (presses == 0) QCOMPARE(QApplication::focusWidget(), button);
+    }
+    QCOMPARE(clicks.size(), presses);
   }
 };
 

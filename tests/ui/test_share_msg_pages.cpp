@@ -17,6 +17,7 @@
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/pc_layout_view.h"
+#include "ui/kit/card_button.h"
 #include "ui/kit/section_card.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/toast_queue.h"

@@ -35,6 +35,7 @@
 #include "ui/frame/user_card_view.h"
 #include "ui/frame/window_button.h"
 #include "ui/kit/flag_icon.h"
+#include "ui/kit/card_button.h"
 #include "ui/kit/section_card.h"
 #include "ui/kit/svg_icon.h"
 #include "ui/overlay/action_sheet.h"
@@ -400,10 +401,10 @@ private Q_SLOTS:
     MyApp &app = openAtHome();
     QVERIFY(QTest::qWaitForWindowActive(&app));
     app.navigator().replace(QStringLiteral("/about"));
-    SectionCard *card = page<AboutPage>()->updateCard();
+    CardButton *card = page<AboutPage>()->updateCard();
     card->setFocus();
     QCOMPARE(QApplication::focusWidget(), card);
-    QSignalSpy clicks(card, &SectionCard::clicked);
+    QSignalSpy clicks(card, &CardButton::clicked);
 
     app.uiHost().showLoading();
     LoadingMask *mask = app.overlay().loading();
@@ -422,7 +423,7 @@ private Q_SLOTS:
     MyApp &app = openAtHome();
     QVERIFY(QTest::qWaitForWindowActive(&app));
     app.navigator().replace(QStringLiteral("/setting"));
-    SectionCard *row = page<SettingPage>()->backupRow();
+    CardButton *row = page<SettingPage>()->backupRow();
     row->setFocus();
     QTest::keyClick(row, Qt::Key_Space);
     auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
@@ -442,7 +443,7 @@ private Q_SLOTS:
     }
 
     // Keys aimed at the row below do nothing while the dialog is up.
-    QSignalSpy clicks(row, &SectionCard::clicked);
+    QSignalSpy clicks(row, &CardButton::clicked);
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab})
       QTest::keyClick(row, key);
     QCOMPARE(clicks.size(), 0);

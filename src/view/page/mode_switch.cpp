@@ -1,21 +1,16 @@
 #include "page/mode_switch.h"
 
 #include <QAccessible>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
-#include "ui/kit/press.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
 
-ModeSwitch::ModeSwitch(const AppStyle::LocationStyle &style, QWidget *parent) : QWidget(parent), _style(style)
+ModeSwitch::ModeSwitch(const AppStyle::LocationStyle &style, QWidget *parent) : CustomButton(parent), _style(style)
 {
   setObjectName(QStringLiteral("modeSwitch"));
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-  setAttribute(Qt::WA_Hover);
   setFixedSize(sizeHint());
+  connect(this, &QAbstractButton::clicked, this, &ModeSwitch::toggleRequested);
   _move.setDuration(150);
   _move.setEasingCurve(QEasingCurve::OutCubic);
   connect(&_move, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -69,18 +64,4 @@ void ModeSwitch::paintEvent(QPaintEvent *)
     painter.drawPixmap(knob.adjusted(pad, pad, -pad, -pad).topLeft(),
                        SvgIcon::pixmap(QStringLiteral("icon_speed"), knob.adjusted(pad, pad, -pad, -pad).size().toSize(), _style.trackOn));
   }
-}
-
-void ModeSwitch::mouseReleaseEvent(QMouseEvent *event)
-{
-  if (Press::isClick(event, this)) press();
-}
-
-void ModeSwitch::keyPressEvent(QKeyEvent *event)
-{
-  if (Press::isActivation(event)) {
-    press();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <QVariantAnimation>
-#include <QWidget>
 
 #include "ui/kit/app_style.h"
+#include "ui/kit/custom_button.h"
 #include "ui/kit/pressable.h"
 
 // The two-position switch of the locations page: on is smart mode (the knob shows the smart
 // picture), off global mode (the gauge). A press asks for the other position (toggleRequested);
-// the switch moves only when its owner sets the new value. Assistive technology sees a check
-// box, checked in smart mode.
-class ModeSwitch : public QWidget, public Pressable
+// the switch moves only when its owner sets the new value. A button to the pointer and the
+// keyboard; assistive technology sees a check box, checked in smart mode (PressableAccessible:
+// Qt's own description of a checkable button would flip it on the toggle action, unasked).
+class ModeSwitch : public CustomButton, public Pressable
 {
   Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
   bool isOn() const { return _on; }
   void setOn(bool on);
   QSize sizeHint() const override;
-  void press() override { Q_EMIT toggleRequested(); }
+  void press() override { click(); }
   std::optional<bool> position() const override { return _on; }
 
 Q_SIGNALS:
@@ -27,8 +28,6 @@ Q_SIGNALS:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   AppStyle::LocationStyle _style;

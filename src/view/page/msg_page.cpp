@@ -82,7 +82,7 @@ void MsgPage::_refresh()
 
 SectionCard *MsgPage::_card(const MsgData &message)
 {
-  auto *card = new SectionCard(AppStyle::sectionCard(10), false, _listBox);
+  auto *card = new SectionCard(AppStyle::sectionCard(10), _listBox);
   card->setObjectName(QStringLiteral("msgCard"));
   card->setAccessibleName(message.title.value_or(QString()));
   card->setMaximumWidth(Scale::w(330));

@@ -1,21 +1,15 @@
 #include "page/node_tile.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "ui/kit/flag_icon.h"
-#include "ui/kit/press.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
 
 NodeTile::NodeTile(const QString &flagKey, const QString &name, bool selected, const AppStyle::LocationStyle &style, QWidget *parent)
-    : QWidget(parent), _style(style), _name(name), _selected(selected)
+    : CustomButton(parent), _style(style), _name(name), _selected(selected)
 {
   setObjectName(QStringLiteral("nodeTile"));
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-  setAttribute(Qt::WA_Hover);
   setAccessibleName(name);
   setMinimumHeight(Scale::w(style.tileHeight));
   _flag = FlagIcon::pixmap(flagKey, Scale::w(style.flagSize));
@@ -50,18 +44,4 @@ void NodeTile::paintEvent(QPaintEvent *)
   const qreal textX = pad + flag.width() + Scale::w(16);
   const QRectF text(textX, 0, checkX - Scale::w(12) - textX, height());
   painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, painter.fontMetrics().elidedText(_name, Qt::ElideRight, int(text.width())));
-}
-
-void NodeTile::mouseReleaseEvent(QMouseEvent *event)
-{
-  if (Press::isClick(event, this)) press();
-}
-
-void NodeTile::keyPressEvent(QKeyEvent *event)
-{
-  if (Press::isActivation(event)) {
-    press();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }

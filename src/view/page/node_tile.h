@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QPixmap>
-#include <QWidget>
 
 #include "ui/kit/app_style.h"
-#include "ui/kit/pressable.h"
+#include "ui/kit/custom_button.h"
 
 // One location in the locations page's list: its round flag, its name and a check mark that
-// tells whether it is the selected one. Pressable by pointer, Space and Return.
-class NodeTile : public QWidget, public Pressable
+// tells whether it is the selected one. A button: pressed by pointer, Space, Return and Enter.
+class NodeTile : public CustomButton
 {
   Q_OBJECT
 public:
@@ -18,15 +17,9 @@ public:
   QString name() const { return _name; }
   bool isSelected() const { return _selected; }
   QSize sizeHint() const override;
-  void press() override { Q_EMIT clicked(); }
-
-Q_SIGNALS:
-  void clicked();
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   AppStyle::LocationStyle _style;

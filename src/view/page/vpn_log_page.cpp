@@ -18,7 +18,7 @@ VpnLogPage::VpnLogPage(PageContext &app, QWidget *parent) : QWidget(parent), _la
   AppStyle::fillBackground(this, AppStyle::pageBackground);
   const S &s = S::current();
 
-  auto *card = new SectionCard(AppStyle::sectionCard(), false, this);
+  auto *card = new SectionCard(AppStyle::sectionCard(), this);
   card->setFixedWidth(Scale::w(440));
   auto *content = new QVBoxLayout(card);
   content->setContentsMargins(Scale::w(32), Scale::w(36), Scale::w(32), Scale::w(32));

@@ -1,17 +1,10 @@
 #pragma once
 
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QWidget>
 
-// What presses a custom-painted control: the left button released over it, or Space, Return
-// or Enter while it has the focus.
+// What presses a control from the keyboard: Space, Return or Enter while it has the focus.
+// QAbstractButton takes Space itself; the other two are ours.
 namespace Press {
-
-inline bool isClick(const QMouseEvent *event, const QWidget *widget)
-{
-  return event->button() == Qt::LeftButton && widget->rect().contains(event->position().toPoint());
-}
 
 inline bool isActivation(const QKeyEvent *event)
 {

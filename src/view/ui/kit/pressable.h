@@ -2,16 +2,17 @@
 
 #include <optional>
 
-// A custom-painted control that a user presses as a button. The pointer, the keyboard (the
-// Press rules) and assistive technology (PressableAccessible) all come to press(), so each of
-// them does exactly what a click does.
+// A control pressed as a button whose description Qt would get wrong, so that assistive
+// technology is told of it through PressableAccessible: a custom-painted widget that cannot be a
+// QAbstractButton (the connection rings: only the pointer tells the centre from the area; a
+// notice), or a switch that asks its owner for the other position rather than moving itself (Qt
+// describes a checkable button whose toggle action flips it unasked). The pointer, the keyboard
+// and assistive technology all come to press(), so each of them does exactly what a click does.
 class Pressable
 {
 public:
   virtual ~Pressable() = default;
 
-  // Whether this one is a control at all: a section card is one only when made pressable.
-  virtual bool isPressable() const { return true; }
   // What a click does.
   virtual void press() = 0;
   // A two-position control (the mode switch) tells its position, and assistive technology

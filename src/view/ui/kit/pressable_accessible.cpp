@@ -10,7 +10,7 @@ QAccessibleInterface *describe(const QString &, QObject *object)
 {
   auto *widget = qobject_cast<QWidget *>(object);
   auto *control = dynamic_cast<Pressable *>(object);
-  if (!widget || !control || !control->isPressable()) return nullptr;
+  if (!widget || !control) return nullptr;
   return new PressableAccessible(widget, control);
 }
 

@@ -4,7 +4,7 @@
 
 class Pressable;
 
-// What assistive technology sees of a custom control (ui/pressable.h): a button, or a check
+// What assistive technology sees of a Pressable (ui/kit/pressable.h): a button, or a check
 // box with its position for a two-position one, whose press (and toggle) action does what a
 // click does. Qt describes any other plain widget as a bare area whose one action is taking
 // the focus: a screen reader could reach such a control but never press it.

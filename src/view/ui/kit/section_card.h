@@ -3,28 +3,24 @@
 #include <QWidget>
 
 #include "ui/kit/app_style.h"
-#include "ui/kit/pressable.h"
 
-// A white card with rounded corners and a soft shadow (AppStyle::sectionCard); optionally a
-// button, with the hover and focus look of one.
-class SectionCard : public QWidget, public Pressable
+class QPainter;
+
+// A white card with rounded corners and a soft shadow (AppStyle::sectionCard) that holds a
+// section of a page. A card that is pressed as a whole is a CardButton.
+class SectionCard : public QWidget
 {
   Q_OBJECT
 public:
-  explicit SectionCard(const AppStyle::CardStyle &style = AppStyle::sectionCard(), bool pressable = false, QWidget *parent = nullptr);
+  explicit SectionCard(const AppStyle::CardStyle &style = AppStyle::sectionCard(), QWidget *parent = nullptr);
 
-  bool isPressable() const override { return _pressable; }
-  void press() override;
-
-signals:
-  void clicked();
+  // The card in box: lit (under the pointer or focused) a shade darker, with the focus ring
+  // when focused.
+  static void paint(QPainter &painter, const QRectF &box, const AppStyle::CardStyle &style, bool lit, bool focused);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   AppStyle::CardStyle _style;
-  bool _pressable;
 };
