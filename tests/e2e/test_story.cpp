@@ -36,18 +36,19 @@
 #include "util/global.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 // The story of a new user, through the real window (offscreen), the simulator over HTTPS and the
 // stand-in core as a real child process. Controls are found by their objectName; each step
 // checks what the simulator received.
-class TestStory : public QObject
+class TestStory : public WindowTest
 {
   Q_OBJECT
 
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
+public:
+  TestStory() : WindowTest(Scope::suite) {}
+
+private:
   BrowserStandIn _browser;
   QStringList _toasts;
 
@@ -97,20 +98,6 @@ class TestStory : public QObject
   UserLogic *user() { return _app->appState().userLogic(); }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-  }
-
-  void cleanupTestCase()
-  {
-    _app.reset();
-    SpUtil::flush().waitForFinished();
-    _home.reset();
-  }
-
   void firstStartSignsTheComputerIn()
   {
     _app = TestWindow::start(QStringLiteral("machine-story"));

@@ -24,6 +24,7 @@
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 namespace {
 
@@ -108,14 +109,9 @@ Q_DECLARE_METATYPE(AppCheck)
 // Every control a user can press, driven as a screen reader drives it: found in the window's
 // accessible tree, announced as a button (or a check box), named, reached by Tab, and pressed
 // through its action with the effect a click has.
-class TestAccessibility : public QObject
+class TestAccessibility : public WindowTest
 {
   Q_OBJECT
-
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
 
   MyApp &openAt(const QString &route)
   {
@@ -139,27 +135,6 @@ class TestAccessibility : public QObject
   }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-  }
-
-  void init()
-  {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-    _sim->clearFaults();
-  }
-
-  void cleanup()
-  {
-    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
-    _app.reset();
-    QVERIFY(!NavKey::context());
-    SpUtil::flush().waitForFinished();
-    _home.reset();
-  }
-
   void everyPressableControlIsAButton_data()
   {
     QTest::addColumn<QString>("route");

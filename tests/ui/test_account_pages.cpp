@@ -26,6 +26,7 @@
 #include "ui/overlay/toast_queue.h"
 #include "util/global.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,14 +34,14 @@ using namespace std::chrono_literals;
 
 // The sign-in, sign-up, change-password, account, plans and pay pages in the window, against
 // the simulator.
-class TestAccountPages : public QObject
+class TestAccountPages : public WindowTest
 {
   Q_OBJECT
 
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
+public:
+  TestAccountPages() : WindowTest(Scope::test, 15000) {}
+
+private:
   QStringList _toasts;
   BrowserStandIn _browser;
 
@@ -122,28 +123,11 @@ class TestAccountPages : public QObject
   }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-  }
-
   void init()
   {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-    _sim->clearFaults();
+    WindowTest::init();
     _toasts.clear();
     _browser.opened.clear();
-  }
-
-  void cleanup()
-  {
-    // A request held by a hang fault ends only at its time limit.
-    if (_app) QTRY_COMPARE_WITH_TIMEOUT(_app->appState().api().pendingRequests(), 0, 15000);
-    _app.reset();
-    QVERIFY(!NavKey::context());
-    SpUtil::flush().waitForFinished();
-    _home.reset();
   }
 
   void sessionOrder_data()

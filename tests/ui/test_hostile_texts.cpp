@@ -24,16 +24,12 @@
 #include "ui/overlay/snack_notice.h"
 #include "ui/overlay/toast_queue.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 // Texts from a hostile service: what the window lays out and what the log takes stay bounded.
-class TestHostileTexts : public QObject
+class TestHostileTexts : public WindowTest
 {
   Q_OBJECT
-
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
 
   template<class T> T *page()
   {
@@ -51,27 +47,6 @@ class TestHostileTexts : public QObject
   }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-  }
-
-  void init()
-  {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-    _sim->clearFaults();
-  }
-
-  void cleanup()
-  {
-    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
-    _app.reset();
-    QVERIFY(!NavKey::context());
-    SpUtil::flush().waitForFinished();
-    _home.reset();
-  }
-
   void displayBounds_data()
   {
     QTest::addColumn<QString>("text");

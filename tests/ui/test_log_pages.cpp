@@ -23,19 +23,16 @@
 #include "util/global.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 using namespace std::chrono_literals;
 using Fault = ServiceSimulator::Fault;
 
 // The log viewer, the feedback page and the report dialog in the window, against the simulator.
-class TestLogPages : public QObject
+class TestLogPages : public WindowTest
 {
   Q_OBJECT
 
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
   QStringList _toasts;
 
   MyApp &openAt(const QString &route)
@@ -70,27 +67,16 @@ class TestLogPages : public QObject
   }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-  }
-
   void init()
   {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-    _sim->clearFaults();
+    WindowTest::init();
     _toasts.clear();
     ProcessManager::clearLogs();
   }
 
   void cleanup()
   {
-    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
-    _app.reset();
-    QVERIFY(!NavKey::context());
-    SpUtil::flush().waitForFinished();
-    _home.reset();
+    WindowTest::cleanup();
     ProcessManager::clearLogs();
   }
 

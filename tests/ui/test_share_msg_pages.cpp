@@ -23,6 +23,7 @@
 #include "ui/overlay/toast_queue.h"
 #include "util/global.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 using namespace std::chrono_literals;
 
@@ -66,15 +67,11 @@ QString labelText(QWidget *parent, const char *objectName)
 } // namespace
 
 // The invitation page, its QR code and the messages page, in the window, against the simulator.
-class TestShareMsgPages : public QObject
+class TestShareMsgPages : public WindowTest
 {
   Q_OBJECT
 
-  QTemporaryDir _tls;
   QTemporaryDir _files;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
   QStringList _toasts;
 
   // The window on its home page with the user loaded, in the given language.
@@ -123,24 +120,13 @@ private Q_SLOTS:
   void initTestCase()
   {
     QVERIFY(_files.isValid());
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
+    WindowTest::initTestCase();
   }
 
   void init()
   {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-    _sim->clearFaults();
+    WindowTest::init();
     _toasts.clear();
-  }
-
-  void cleanup()
-  {
-    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
-    _app.reset();
-    QVERIFY(!NavKey::context());
-    SpUtil::flush().waitForFinished();
-    _home.reset();
   }
 
   void qrCodeDecodesToItsText_data()

@@ -34,8 +34,8 @@
 #include "ui/frame/top_bar_view.h"
 #include "ui/frame/user_card_view.h"
 #include "ui/frame/window_button.h"
-#include "ui/kit/flag_icon.h"
 #include "ui/kit/card_button.h"
+#include "ui/kit/flag_icon.h"
 #include "ui/kit/section_card.h"
 #include "ui/kit/svg_icon.h"
 #include "ui/overlay/action_sheet.h"
@@ -47,19 +47,15 @@
 #include "util/global.h"
 #include "util/my_util.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 using namespace std::chrono_literals;
 
 // The window under the offscreen platform against the simulator: the launch page, the frame
 // with its menu, the tray, the overlay pieces and the settings and about pages.
-class TestShell : public QObject
+class TestShell : public WindowTest
 {
   Q_OBJECT
-
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
 
   // A started window whose launch page has already made way for "/home".
   MyApp &open(Tray::Mode tray = Tray::Mode::never, const QString &language = QStringLiteral("en"))
@@ -78,26 +74,10 @@ class TestShell : public QObject
   template<class T> T *page() { return frame() ? qobject_cast<T *>(frame()->page()) : nullptr; }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-  }
-
   void init()
   {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-    _sim->clearFaults();
+    WindowTest::init();
     _sim->setUpdate(false, false, QString());
-  }
-
-  void cleanup()
-  {
-    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
-    _app.reset();
-    QVERIFY(!NavKey::context());
-    SpUtil::flush().waitForFinished();
-    _home.reset();
   }
 
   void launchPageMakesWayForHomeWithNoWayBack()
