@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ui/flag_icon.h"
-#include "ui/svg_icon.h"
+#include "ui/kit/flag_icon.h"
+#include "ui/kit/svg_icon.h"
 
 namespace {
 

@@ -21,15 +21,15 @@
 
 #include "app/my_app.h"
 #include "common/detached_task.h"
-#include "util/global.h"
+#include "common/precise_sleep.h"
 #include "data/http_transport.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "service_simulator.h"
-#include "ui/navigator.h"
+#include "ui/frame/navigator.h"
 #include "util/core_log_buffer.h"
+#include "util/global.h"
 #include "util/native_util.h"
-#include "common/precise_sleep.h"
 #include "util/process_manager.h"
 
 Q_LOGGING_CATEGORY(lcBench, "velka.bench", QtInfoMsg)

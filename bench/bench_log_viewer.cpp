@@ -9,8 +9,8 @@
 #include "common/ui_host.h"
 #include "data/http_api.h"
 #include "page/log_viewer_page.h"
-#include "ui/overlay_host.h"
-#include "ui/page_context.h"
+#include "ui/kit/page_context.h"
+#include "ui/overlay/overlay_host.h"
 #include "util/core_log_buffer.h"
 #include "util/global.h"
 

@@ -8,10 +8,10 @@
 #include "browser_stand_in.h"
 #include "core_processes.h"
 #include "data/http_api.h"
+#include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
-#include "l10n/s.h"
 #include "logic/vip_logic.h"
 #include "page/account_page.h"
 #include "page/credentials_page.h"
@@ -24,30 +24,32 @@
 #include "simulator_home.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "ui/app_dialog.h"
-#include "ui/filled_button.h"
-#include "ui/input_field.h"
-#include "ui/menu_item_view.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/pc_layout_view.h"
-#include "ui/snackify/snack_notice.h"
-#include "ui/toast_queue.h"
+#include "ui/frame/menu_item_view.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/pc_layout_view.h"
+#include "ui/kit/filled_button.h"
+#include "ui/kit/input_field.h"
+#include "ui/overlay/app_dialog.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/overlay/snack_notice.h"
+#include "ui/overlay/toast_queue.h"
 #include "util/core_log_buffer.h"
+#include "util/global.h"
 #include "util/native_util.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 // The story of a new user, through the real window (offscreen), the simulator over HTTPS and the
 // stand-in core as a real child process. Controls are found by their objectName; each step
 // checks what the simulator received.
-class TestStory : public QObject
+class TestStory : public WindowTest
 {
   Q_OBJECT
 
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
+public:
+  TestStory() : WindowTest(Scope::suite) {}
+
+private:
   BrowserStandIn _browser;
   QStringList _toasts;
 
@@ -97,20 +99,6 @@ class TestStory : public QObject
   UserLogic *user() { return _app->appState().userLogic(); }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-  }
-
-  void cleanupTestCase()
-  {
-    _app.reset();
-    SpUtil::flush().waitForFinished();
-    _home.reset();
-  }
-
   void firstStartSignsTheComputerIn()
   {
     _app = TestWindow::start(QStringLiteral("machine-story"));

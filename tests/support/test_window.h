@@ -9,7 +9,7 @@
 #include "logic/common_logic.h"
 #include "logic/user_logic.h"
 #include "simulator_home.h"
-#include "ui/navigator.h"
+#include "ui/frame/navigator.h"
 #include "util/sp_util.h"
 
 // The client's whole window in a test against the simulator (for tests that link velka_ui):

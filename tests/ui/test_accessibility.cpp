@@ -11,18 +11,19 @@
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "page/location_page.h"
+#include "page/mode_switch.h"
 #include "page/share_page.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_window.h"
-#include "ui/action_sheet.h"
-#include "ui/app_dialog.h"
-#include "ui/mode_switch.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/pc_layout_view.h"
-#include "ui/section_card.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/pc_layout_view.h"
+#include "ui/kit/card_button.h"
+#include "ui/overlay/action_sheet.h"
+#include "ui/overlay/app_dialog.h"
+#include "ui/overlay/overlay_host.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 namespace {
 
@@ -107,14 +108,9 @@ Q_DECLARE_METATYPE(AppCheck)
 // Every control a user can press, driven as a screen reader drives it: found in the window's
 // accessible tree, announced as a button (or a check box), named, reached by Tab, and pressed
 // through its action with the effect a click has.
-class TestAccessibility : public QObject
+class TestAccessibility : public WindowTest
 {
   Q_OBJECT
-
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
 
   MyApp &openAt(const QString &route)
   {
@@ -138,26 +134,6 @@ class TestAccessibility : public QObject
   }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-  }
-
-  void init()
-  {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-    _sim->clearFaults();
-  }
-
-  void cleanup()
-  {
-    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
-    _app.reset();
-    SpUtil::flush().waitForFinished();
-    _home.reset();
-  }
-
   void everyPressableControlIsAButton_data()
   {
     QTest::addColumn<QString>("route");
@@ -279,6 +255,49 @@ private Q_SLOTS:
     QCOMPARE(QApplication::focusWidget(), share->shareQrRow());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QVERIFY(!QGuiApplication::clipboard()->image().isNull());
+  }
+
+  // The cards, tiles and switch pressed as a whole take a button's keys, each press once, and
+  // leave the arrows to the page around them (a list scrolls on them): the focus stays.
+  void keysPressTheCustomButtons_data()
+  {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("presses");
+    const QList<std::pair<QString, QString>> controls{{QStringLiteral("/setting"), S::current().language()},
+                                                      {QStringLiteral("/location"), QStringLiteral("nodeTile")},
+                                                      {QStringLiteral("/location"), QStringLiteral("modeSwitch")}};
+    const QList<std::pair<const char *, QList<int>>> keys{{"Space", {Qt::Key_Space}},
+                                                          {"Return", {Qt::Key_Return}},
+                                                          {"Enter", {Qt::Key_Enter}},
+                                                          {"arrows", {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}}};
+    for (const auto &[route, control] : controls) {
+      for (const auto &[name, pressed] : keys)
+        QTest::addRow("%s %s", qPrintable(control), name) << route << control << pressed << (pressed.size() == 1 ? 1 : 0);
+    }
+  }
+
+  void keysPressTheCustomButtons()
+  {
+    QFETCH(QString, route);
+    QFETCH(QString, control);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, presses);
+    MyApp &app = openAt(route);
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    QAccessibleInterface *iface = nullptr;
+    QTRY_VERIFY((iface = findControl(&app, control)));
+    auto *button = qobject_cast<QAbstractButton *>(widgetOf(iface));
+    QVERIFY(button);
+    button->setFocus();
+    QCOMPARE(QApplication::focusWidget(), button);
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+    for (int key : keys) {
+      QTest::keyClick(button, Qt::Key(key));
+      if (presses == 0) QCOMPARE(QApplication::focusWidget(), button);
+    }
+    QCOMPARE(clicks.size(), presses);
   }
 };
 

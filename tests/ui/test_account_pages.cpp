@@ -2,6 +2,7 @@
 #include <QtWidgets>
 
 #include "app/my_app.h"
+#include "browser_stand_in.h"
 #include "util/global.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
@@ -12,19 +13,20 @@
 #include "page/modify_page.h"
 #include "page/pay_page.h"
 #include "page/vip_page.h"
-#include "browser_stand_in.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "ui/app_dialog.h"
-#include "ui/filled_button.h"
-#include "ui/input_field.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/pc_layout_view.h"
-#include "ui/toast_queue.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/pc_layout_view.h"
+#include "ui/kit/filled_button.h"
+#include "ui/kit/input_field.h"
+#include "ui/overlay/app_dialog.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/overlay/toast_queue.h"
+#include "util/global.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,14 +34,14 @@ using namespace std::chrono_literals;
 
 // The sign-in, sign-up, change-password, account, plans and pay pages in the window, against
 // the simulator.
-class TestAccountPages : public QObject
+class TestAccountPages : public WindowTest
 {
   Q_OBJECT
 
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
+public:
+  TestAccountPages() : WindowTest(Scope::test, 15000) {}
+
+private:
   QStringList _toasts;
   BrowserStandIn _browser;
 
@@ -121,27 +123,11 @@ class TestAccountPages : public QObject
   }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-  }
-
   void init()
   {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-    _sim->clearFaults();
+    WindowTest::init();
     _toasts.clear();
     _browser.opened.clear();
-  }
-
-  void cleanup()
-  {
-    // A request held by a hang fault ends only at its time limit.
-    if (_app) QTRY_COMPARE_WITH_TIMEOUT(_app->appState().api().pendingRequests(), 0, 15000);
-    _app.reset();
-    SpUtil::flush().waitForFinished();
-    _home.reset();
   }
 
   void sessionOrder_data()

@@ -13,9 +13,10 @@
 #include "simulator_home.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "ui/navigator.h"
+#include "ui/frame/navigator.h"
 #include "util/native_util.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 using Hostility = ServiceSimulator::Hostility;
 Q_DECLARE_METATYPE(ServiceSimulator::Hostility)
@@ -23,14 +24,9 @@ Q_DECLARE_METATYPE(ServiceSimulator::Hostility)
 // A hostile service: its envelopes decrypt and carry their codes, but every value in them is
 // spoilt (wrong kinds, nulls, huge texts, deep nesting). The client keeps running, shows nothing
 // the service did not say, and quits with status 0.
-class TestHostileService : public QObject
+class TestHostileService : public WindowTest
 {
   Q_OBJECT
-
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
 
   static void hostilities()
   {
@@ -54,15 +50,9 @@ class TestHostileService : public QObject
   }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-  }
-
   void init()
   {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
+    WindowTest::init();
     _sim->clearRequests();
   }
 
@@ -72,11 +62,8 @@ private Q_SLOTS:
     if (_app) {
       if (NodeLogic *node = _app->appState().nodeLogic(); node && _app->appState().core().hasCurrentCore()) node->stop();
       QTRY_VERIFY(!_app->appState().core().hasCurrentCore());
-      QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
     }
-    _app.reset();
-    SpUtil::flush().waitForFinished();
-    _home.reset();
+    WindowTest::cleanup();
   }
 
   void everyPageAndTheConnectHold_data() { hostilities(); }

@@ -14,25 +14,21 @@
 #include "simulator_home.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "ui/display_text.h"
-#include "ui/filled_button.h"
-#include "ui/input_field.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/pc_layout_view.h"
-#include "ui/snackify/snack_notice.h"
-#include "ui/toast_queue.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/pc_layout_view.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/filled_button.h"
+#include "ui/kit/input_field.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/overlay/snack_notice.h"
+#include "ui/overlay/toast_queue.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 // Texts from a hostile service: what the window lays out and what the log takes stay bounded.
-class TestHostileTexts : public QObject
+class TestHostileTexts : public WindowTest
 {
   Q_OBJECT
-
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
 
   template<class T> T *page()
   {
@@ -50,26 +46,6 @@ class TestHostileTexts : public QObject
   }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-  }
-
-  void init()
-  {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-    _sim->clearFaults();
-  }
-
-  void cleanup()
-  {
-    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
-    _app.reset();
-    SpUtil::flush().waitForFinished();
-    _home.reset();
-  }
-
   void displayBounds_data()
   {
     QTest::addColumn<QString>("text");

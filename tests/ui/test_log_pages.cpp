@@ -17,26 +17,24 @@
 #include "simulator_home.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "ui/app_dialog.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/pc_layout_view.h"
-#include "ui/toast_queue.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/pc_layout_view.h"
+#include "ui/overlay/app_dialog.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/overlay/toast_queue.h"
 #include "util/core_log_buffer.h"
+#include "util/global.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 using namespace std::chrono_literals;
 using Fault = ServiceSimulator::Fault;
 
 // The log viewer, the feedback page and the report dialog in the window, against the simulator.
-class TestLogPages : public QObject
+class TestLogPages : public WindowTest
 {
   Q_OBJECT
 
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
   std::shared_ptr<CoreLogBuffer> _log; // the window's core log, filled before it starts
   QStringList _toasts;
 
@@ -72,26 +70,16 @@ class TestLogPages : public QObject
   }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-  }
-
   void init()
   {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-    _sim->clearFaults();
+    WindowTest::init();
     _toasts.clear();
     _log = std::make_shared<CoreLogBuffer>();
   }
 
   void cleanup()
   {
-    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
-    _app.reset();
-    SpUtil::flush().waitForFinished();
-    _home.reset();
+    WindowTest::cleanup();
     _log.reset();
   }
 

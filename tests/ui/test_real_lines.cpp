@@ -13,6 +13,7 @@
 #include "util/native_util.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 namespace {
 
@@ -26,29 +27,18 @@ Json j(const char *text)
 
 // Line configurations in the shapes the service really sends, connected through the home page
 // with the stand-in core, which refuses what the shipped core refuses.
-class TestRealLines : public QObject
+class TestRealLines : public WindowTest
 {
   Q_OBJECT
 
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
+public:
+  TestRealLines() : WindowTest(Scope::suite) {}
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-  }
-
   void cleanupTestCase()
   {
     if (_app && _app->appState().core().hasCurrentCore()) QCoro::waitFor(_app->appState().core().stopVPN());
-    _app.reset();
-    SpUtil::flush().waitForFinished();
-    _home.reset();
+    WindowTest::cleanupTestCase();
   }
 
   void lines_data()

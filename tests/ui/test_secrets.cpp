@@ -15,12 +15,14 @@
 #include "simulator_home.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
+#include "ui/frame/navigator.h"
+#include "ui/overlay/overlay_host.h"
 #include "util/core_log_buffer.h"
+#include "util/global.h"
 #include "util/native_util.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 namespace {
 
@@ -42,30 +44,14 @@ void keep(QtMsgType type, const QMessageLogContext &context, const QString &mess
 // Where credentials could leak: the stored profile, the core's configuration file, the debug
 // output with every logging category on, and the uploaded report. A signed-in, connected client
 // that has sent a report is scanned for the token, both passwords and the line's credentials.
-class TestSecrets : public QObject
+class TestSecrets : public WindowTest
 {
   Q_OBJECT
 
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
+public:
+  TestSecrets() : WindowTest(Scope::suite) {}
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-  }
-
-  void cleanupTestCase()
-  {
-    _app.reset();
-    SpUtil::flush().waitForFinished();
-    _home.reset();
-  }
-
   void noSecretInTheClear()
   {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));

@@ -8,19 +8,22 @@
 #include "logic/common_logic.h"
 #include "logic/user_logic.h"
 #include "page/msg_page.h"
+#include "page/qr_code_image.h"
 #include "page/share_page.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "ui/menu_item_view.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/pc_layout_view.h"
-#include "ui/qr_code_image.h"
-#include "ui/section_card.h"
-#include "ui/toast_queue.h"
+#include "ui/frame/menu_item_view.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/pc_layout_view.h"
+#include "ui/kit/card_button.h"
+#include "ui/kit/section_card.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/overlay/toast_queue.h"
+#include "util/global.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 using namespace std::chrono_literals;
 
@@ -64,15 +67,11 @@ QString labelText(QWidget *parent, const char *objectName)
 } // namespace
 
 // The invitation page, its QR code and the messages page, in the window, against the simulator.
-class TestShareMsgPages : public QObject
+class TestShareMsgPages : public WindowTest
 {
   Q_OBJECT
 
-  QTemporaryDir _tls;
   QTemporaryDir _files;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
   QStringList _toasts;
 
   // The window on its home page with the user loaded, in the given language.
@@ -121,23 +120,13 @@ private Q_SLOTS:
   void initTestCase()
   {
     QVERIFY(_files.isValid());
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
+    WindowTest::initTestCase();
   }
 
   void init()
   {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-    _sim->clearFaults();
+    WindowTest::init();
     _toasts.clear();
-  }
-
-  void cleanup()
-  {
-    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
-    _app.reset();
-    SpUtil::flush().waitForFinished();
-    _home.reset();
   }
 
   void qrCodeDecodesToItsText_data()

@@ -10,54 +10,52 @@
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/locale_logic.h"
-#include "logic/user_logic.h"
 #include "logic/node_logic.h"
+#include "logic/user_logic.h"
 #include "page/about_page.h"
+#include "page/connect_rings.h"
 #include "page/home_page.h"
+#include "page/ink_band.h"
 #include "page/location_page.h"
+#include "page/mode_switch.h"
 #include "page/modify_page.h"
+#include "page/node_tile.h"
 #include "page/pay_page.h"
 #include "page/setting_page.h"
+#include "page/tap_counter.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "ui/action_sheet.h"
-#include "ui/app_dialog.h"
-#include "ui/connect_rings.h"
-#include "ui/flag_icon.h"
-#include "ui/ink_band.h"
-#include "ui/mode_switch.h"
-#include "ui/node_tile.h"
-#include "ui/tap_counter.h"
-#include "ui/gradient_app_bar.h"
-#include "ui/loading_mask.h"
-#include "ui/menu_item_view.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/pc_layout_view.h"
-#include "ui/section_card.h"
-#include "ui/svg_icon.h"
-#include "ui/snackify/snack_notice.h"
-#include "ui/toast_queue.h"
-#include "ui/top_bar_view.h"
-#include "ui/user_card_view.h"
-#include "ui/window_button.h"
+#include "ui/frame/gradient_app_bar.h"
+#include "ui/frame/menu_item_view.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/pc_layout_view.h"
+#include "ui/frame/top_bar_view.h"
+#include "ui/frame/user_card_view.h"
+#include "ui/frame/window_button.h"
+#include "ui/kit/card_button.h"
+#include "ui/kit/flag_icon.h"
+#include "ui/kit/section_card.h"
+#include "ui/kit/svg_icon.h"
+#include "ui/overlay/action_sheet.h"
+#include "ui/overlay/app_dialog.h"
+#include "ui/overlay/loading_mask.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/overlay/snack_notice.h"
+#include "ui/overlay/toast_queue.h"
+#include "util/global.h"
 #include "util/my_util.h"
 #include "util/sp_util.h"
+#include "window_test.h"
 
 using namespace std::chrono_literals;
 
 // The window under the offscreen platform against the simulator: the launch page, the frame
 // with its menu, the tray, the overlay pieces and the settings and about pages.
-class TestShell : public QObject
+class TestShell : public WindowTest
 {
   Q_OBJECT
-
-  QTemporaryDir _tls;
-  ServiceSimulator *_sim = nullptr;
-  std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
 
   // A started window whose launch page has already made way for "/home".
   MyApp &open(Tray::Mode tray = Tray::Mode::never, const QString &language = QStringLiteral("en"))
@@ -76,25 +74,10 @@ class TestShell : public QObject
   template<class T> T *page() { return frame() ? qobject_cast<T *>(frame()->page()) : nullptr; }
 
 private Q_SLOTS:
-  void initTestCase()
-  {
-    _sim = SimulatorHome::startTrusted(this, _tls.path());
-    QVERIFY(_sim);
-  }
-
   void init()
   {
-    _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
-    _sim->clearFaults();
+    WindowTest::init();
     _sim->setUpdate(false, false, QString());
-  }
-
-  void cleanup()
-  {
-    if (_app) QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
-    _app.reset();
-    SpUtil::flush().waitForFinished();
-    _home.reset();
   }
 
   void launchPageMakesWayForHomeWithNoWayBack()
@@ -398,10 +381,10 @@ private Q_SLOTS:
     MyApp &app = openAtHome();
     QVERIFY(QTest::qWaitForWindowActive(&app));
     app.navigator().replace(QStringLiteral("/about"));
-    SectionCard *card = page<AboutPage>()->updateCard();
+    CardButton *card = page<AboutPage>()->updateCard();
     card->setFocus();
     QCOMPARE(QApplication::focusWidget(), card);
-    QSignalSpy clicks(card, &SectionCard::clicked);
+    QSignalSpy clicks(card, &CardButton::clicked);
 
     app.uiHost().showLoading();
     LoadingMask *mask = app.overlay().loading();
@@ -420,7 +403,7 @@ private Q_SLOTS:
     MyApp &app = openAtHome();
     QVERIFY(QTest::qWaitForWindowActive(&app));
     app.navigator().replace(QStringLiteral("/setting"));
-    SectionCard *row = page<SettingPage>()->backupRow();
+    CardButton *row = page<SettingPage>()->backupRow();
     row->setFocus();
     QTest::keyClick(row, Qt::Key_Space);
     auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
@@ -440,7 +423,7 @@ private Q_SLOTS:
     }
 
     // Keys aimed at the row below do nothing while the dialog is up.
-    QSignalSpy clicks(row, &SectionCard::clicked);
+    QSignalSpy clicks(row, &CardButton::clicked);
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab})
       QTest::keyClick(row, key);
     QCOMPARE(clicks.size(), 0);

@@ -1,7 +1,11 @@
 // Renders the client's screens to PNG under the offscreen platform, with the local service
 // simulator's data: every route, the toast, the loading indicator, the notice and each dialog,
-// in English and in Chinese.
+// in English and in Chinese. Two runs on the same code give the same pictures: the animations
+// keep a time that moves only as the script says (SteppedAnimationDriver), and what the client
+// shows of a time it did not take from its own clock (the log's stamps, the messages' dates)
+// reads a fixed moment.
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -16,27 +20,32 @@
 
 #include "app/my_app.h"
 #include "app/routes.h"
-#include "logic/user_logic.h"
-#include "logic/vip_logic.h"
 #include "app/widget_ui_host.h"
 #include "common/detached_task.h"
-#include "util/global.h"
+#include "common/route_names.h"
 #include "data/http_transport.h"
 #include "l10n/s.h"
 #include "logic/locale_logic.h"
 #include "logic/node_logic.h"
+#include "logic/user_logic.h"
+#include "logic/vip_logic.h"
+#include "page/log_list_model.h"
+#include "page/log_viewer_page.h"
 #include "page/report_dialog.h"
+#include "util/global.h"
 #ifdef VELKA_HAS_SIMULATOR
 #include "service_simulator.h"
 #endif
-#include "ui/modal_layer.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/snackify/snack_notice.h"
-#include "ui/ui_log.h"
+#include "ui/frame/navigator.h"
+#include "ui/kit/ui_log.h"
+#include "ui/overlay/modal_layer.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/overlay/snack_notice.h"
 #include "util/core_log_buffer.h"
 #include "util/native_util.h"
 #include "util/sp_util.h"
+
+#include "stepped_animation_driver.h"
 
 using namespace std::chrono_literals;
 
@@ -45,13 +54,34 @@ namespace {
 QString g_outDir;
 int g_status = 0;
 QList<QPair<QString, QImage>> g_shots; // of the current language, for the overview sheet
+SteppedAnimationDriver *g_animations = nullptr;
 
-QCoro::Task<> pause(std::chrono::milliseconds time)
+// The moment the pictures show where a time does not come from the client's own clock: the
+// log's stamps and the simulator's messages. (The client's clock still runs: a membership counts
+// its days from now, and the simulator gives the demo account 30 of them from its start.)
+const QDateTime g_shotTime(QDate(2026, 5, 4), QTime(9, 30), Qt::UTC);
+
+// Qt's animations are advanced in ticks of its usual length.
+constexpr int kAnimationTickMs = 16;
+
+QCoro::Task<> wallWait(std::chrono::milliseconds time)
 {
   QTimer timer;
   timer.setSingleShot(true);
   timer.start(time);
   co_await timer;
+}
+
+// Waits time on the wall clock, for the simulator's replies and the pages' own timers, then moves
+// the animation time on by as much, tick by tick: what starts moving while the script waits is
+// at the same point of its motion in every run.
+QCoro::Task<> pause(std::chrono::milliseconds time)
+{
+  co_await wallWait(time);
+  for (int left = int(time.count()); left > 0; left -= kAnimationTickMs) {
+    g_animations->step(std::min(left, kAnimationTickMs));
+    co_await wallWait(0ms); // what a tick set off (an animation that follows another) starts
+  }
 }
 
 // The pictures the README shows, also written at half size to <out>/small/.
@@ -111,6 +141,19 @@ void fillLog(CoreLogBuffer &log)
   log.add(QStringLiteral("Process stopping"));
 }
 
+// The log viewer's entries with the pictures' moment as their stamp ("[yyyy-MM-dd HH:mm:ss] ..."):
+// fillLog's entries carry the time it ran.
+void restampLog(LogViewerPage &page, const CoreLogBuffer &log)
+{
+  const QString stamp = QLatin1Char('[') + g_shotTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(']');
+  QStringList logs = log.entries();
+  for (QString &entry : logs)
+    entry.replace(0, stamp.size(), stamp);
+  const quint64 first = log.firstNumber();
+  page.model()->refresh({}, first + quint64(logs.size())); // every row leaves
+  page.model()->refresh(logs, first);
+}
+
 QCoro::Task<> shoot(MyApp &app, const QString &lang)
 {
   fillLog(app.appState().core().log());
@@ -122,7 +165,13 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
     // Menu routes replace one another; the others open on top of the home page.
     app.navigator().resetTo(QStringLiteral("/home"));
     if (route != QLatin1String("/home")) app.navigator().push(route);
-    co_await pause(400ms);
+    auto *logViewer = route == RouteName::logViewer ? app.findChild<LogViewerPage *>() : nullptr;
+    if (logViewer) {
+      restampLog(*logViewer, app.appState().core().log());
+      co_await pause(900ms); // its first refresh (after 500 ms) scrolls to the end
+    } else {
+      co_await pause(400ms);
+    }
     save(app, QStringLiteral("route") + QString(route).replace(QLatin1Char('/'), QLatin1Char('-')) + suffix);
   }
   // The connection's states as the home page shows them, and the locations page in global mode
@@ -264,6 +313,9 @@ int main(int argc, char *argv[])
   for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "APPDATA", "LOCALAPPDATA"})
     qputenv(name, QFile::encodeName(QDir::toNativeSeparators(home.filePath(QString::fromLatin1(name)))));
   QApplication app(argc, argv);
+  SteppedAnimationDriver animations;
+  animations.hold();
+  g_animations = &animations;
   // velka-screenshots [<folder>] [--api-base-url <url> --ca-file <ca.pem>]: a simulator running
   // elsewhere (the Windows build has none of its own), or one started here.
   QStringList args = QCoreApplication::arguments().mid(1);
@@ -290,6 +342,7 @@ int main(int argc, char *argv[])
     }
     baseUrl = sim.baseUrl();
     caPath = sim.caPath();
+    sim.resetMessages(g_shotTime.toMSecsSinceEpoch());
   }
 #endif
   if (baseUrl.isEmpty() || caPath.isEmpty()) {

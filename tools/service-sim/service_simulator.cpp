@@ -316,9 +316,9 @@ qint64 ServiceSimulator::signInElsewhere(const QString &username, const QString 
   return _state->signInElsewhere(username, uuid, osType);
 }
 
-void ServiceSimulator::resetMessages()
+void ServiceSimulator::resetMessages(std::optional<qint64> datedFrom)
 {
-  _state->resetMessages();
+  _state->resetMessages(datedFrom);
 }
 
 void ServiceSimulator::setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent)

@@ -121,7 +121,9 @@ public:
   void setLineConfig(std::optional<Json> config);
   // A message created now: it becomes the first (newest) of "/app/message/list".
   void addMessage(const QString &title, const QString &content);
-  void resetMessages(); // back to the catalogue's three
+  // Back to the catalogue's three, dated back from the simulator's start, or from datedFrom (ms
+  // since the epoch) for pictures that must read the same in every run.
+  void resetMessages(std::optional<qint64> datedFrom = std::nullopt);
   // Replies as a JSON string (Content-Type "application/json", body "\"<Base64>\"") instead
   // of bare Base64 text; both forms are read by the client.
   void setJsonStringReplies(bool on);

@@ -53,7 +53,7 @@ public:
   void setMaxClient(int maxClient) { _maxClient = maxClient; }
   void setConfigPair(const SimCipher::KeyPair &pair) { _configPair = pair; }
   void addAccount(const QString &username, const QString &password, int level, qint64 expireTime);
-  void resetMessages() { _messages = SimCatalog::messages(_startedAt); }
+  void resetMessages(std::optional<qint64> datedFrom) { _messages = SimCatalog::messages(datedFrom.value_or(_startedAt)); }
   qint64 signInElsewhere(const QString &username, const QString &uuid, const QString &osType);
   void setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent);
   void setGroups(std::optional<QList<SimGroup>> groups)

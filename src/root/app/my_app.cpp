@@ -8,10 +8,10 @@
 #include "app/window_setup.h"
 #include "logic/locale_logic.h"
 #include "page/launch_page.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/pressable_accessible.h"
-#include "ui/scale.h"
+#include "ui/frame/navigator.h"
+#include "ui/kit/pressable_accessible.h"
+#include "ui/kit/scale.h"
+#include "ui/overlay/overlay_host.h"
 
 MyApp::MyApp(MyAppState::Options options, QWidget *parent) : QWidget(parent)
 {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/my_app_state.h"
-#include "ui/window_buttons.h"
+#include "ui/frame/window_buttons.h"
 
 class Navigator;
 class OverlayHost;

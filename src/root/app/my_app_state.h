@@ -9,7 +9,7 @@
 #include "data/http_api.h"
 #include "logic/common_logic.h"
 #include "logic/user_logic.h"
-#include "ui/page_context.h"
+#include "ui/kit/page_context.h"
 
 class CoreLogBuffer;
 class LocaleLogic;

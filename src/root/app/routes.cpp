@@ -18,8 +18,8 @@
 #include "page/sign_up_page.h"
 #include "page/vip_page.h"
 #include "page/vpn_log_page.h"
-#include "ui/page_context.h"
-#include "ui/pc_layout_view.h"
+#include "ui/frame/pc_layout_view.h"
+#include "ui/kit/page_context.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ui/window_buttons.h"
+#include "ui/frame/window_buttons.h"
 
 class PageContext;
 class QWidget;

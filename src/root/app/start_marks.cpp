@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "common/route_names.h"
-#include "ui/navigator.h"
+#include "ui/frame/navigator.h"
 
 StartMarks::StartMarks(QWidget *window, Navigator &navigator) : QObject(window), _window(window), _navigator(navigator)
 {

@@ -8,7 +8,7 @@
 #include "common/paths.h"
 #include "l10n/s.h"
 #include "platform/tray_icon_file.h"
-#include "ui/ui_log.h"
+#include "ui/kit/ui_log.h"
 
 Tray::Tray(Mode mode, QObject *parent) : QObject(parent), _mode(mode) {}
 

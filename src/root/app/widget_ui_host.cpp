@@ -5,11 +5,11 @@
 #include <QGuiApplication>
 
 #include "common/route_names.h"
-#include "ui/app_dialog.h"
-#include "ui/display_text.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/ui_log.h"
+#include "ui/frame/navigator.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/ui_log.h"
+#include "ui/overlay/app_dialog.h"
+#include "ui/overlay/overlay_host.h"
 #include "util/my_util.h"
 
 WidgetUiHost::WidgetUiHost(Navigator &navigator, OverlayHost &overlay) : _navigator(navigator), _overlay(overlay) {}

@@ -11,12 +11,13 @@
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
-#include "ui/app_style.h"
-#include "ui/hidpi_pixmap.h"
-#include "ui/page_context.h"
-#include "ui/scale.h"
-#include "ui/section_card.h"
-#include "ui/svg_icon.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/hidpi_pixmap.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/card_button.h"
+#include "ui/kit/section_card.h"
+#include "ui/kit/svg_icon.h"
 #include "velka_build_config.h"
 
 namespace {
@@ -122,7 +123,7 @@ QString AboutPage::versionLine() const
 
 QWidget *AboutPage::_appCard()
 {
-  auto *card = new SectionCard(AppStyle::sectionCard(16), false, this);
+  auto *card = new SectionCard(AppStyle::sectionCard(16), this);
   auto *column = new QVBoxLayout(card);
   column->setContentsMargins(Scale::w(20), Scale::w(28), Scale::w(20), Scale::w(24));
   column->setSpacing(Scale::w(10));
@@ -145,9 +146,9 @@ QWidget *AboutPage::_appCard()
   return card;
 }
 
-SectionCard *AboutPage::_updateCard()
+CardButton *AboutPage::_updateCard()
 {
-  auto *card = new SectionCard(AppStyle::sectionCard(), true, this);
+  auto *card = new CardButton(AppStyle::sectionCard(), this);
   card->setAccessibleName(S::current().checkUpdate());
   auto *row = new QHBoxLayout(card);
   row->setContentsMargins(Scale::w(16), Scale::w(14), Scale::w(16), Scale::w(14));
@@ -163,7 +164,7 @@ SectionCard *AboutPage::_updateCard()
   const int chevronSize = Scale::w(16);
   chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(chevronSize, chevronSize)));
   row->addWidget(chevron);
-  connect(card, &SectionCard::clicked, this, [this] {
+  connect(card, &CardButton::clicked, this, [this] {
     if (UserLogic *user = _app.userLogic()) user->getUpdate(true);
   });
   return card;

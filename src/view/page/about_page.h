@@ -7,7 +7,7 @@
 class PageContext;
 class QLabel;
 class QPushButton;
-class SectionCard;
+class CardButton;
 
 // "/about": the application card (icon, name, version line), the update card that starts a
 // manual update check, and the privacy and terms links of the product web site.
@@ -18,7 +18,7 @@ public:
   explicit AboutPage(PageContext &app, QWidget *parent = nullptr);
 
   QString versionLine() const;
-  SectionCard *updateCard() const { return _update; }
+  CardButton *updateCard() const { return _update; }
   QPushButton *privacyLink() const { return _privacy; }
   QPushButton *termsLink() const { return _terms; }
 
@@ -27,12 +27,12 @@ public:
 
 private:
   QWidget *_appCard();
-  SectionCard *_updateCard();
+  CardButton *_updateCard();
   QPushButton *_linkText(const QString &text, const QString &page);
 
   PageContext &_app;
   QLabel *_version = nullptr;
-  SectionCard *_update = nullptr;
+  CardButton *_update = nullptr;
   QPushButton *_privacy = nullptr;
   QPushButton *_terms = nullptr;
 };

@@ -15,15 +15,16 @@
 #include "l10n/s.h"
 #include "logic/user_logic.h"
 #include "model/membership.h"
-#include "ui/display_text.h"
-#include "ui/elided_label.h"
-#include "ui/hidpi_pixmap.h"
-#include "ui/page_context.h"
-#include "ui/scale.h"
-#include "ui/scroll_column.h"
-#include "ui/section_card.h"
-#include "ui/svg_icon.h"
-#include "ui/ui_log.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/hidpi_pixmap.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/scroll_column.h"
+#include "ui/kit/card_button.h"
+#include "ui/kit/section_card.h"
+#include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_log.h"
 
 namespace {
 
@@ -141,9 +142,9 @@ AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   _rebuild();
 }
 
-SectionCard *AccountPage::_membershipCard()
+CardButton *AccountPage::_membershipCard()
 {
-  auto *card = new SectionCard(AppStyle::sectionCard(), true);
+  auto *card = new CardButton(AppStyle::sectionCard());
   card->setObjectName(QStringLiteral("membershipCard"));
   auto *row = new QHBoxLayout(card);
   row->setContentsMargins(Scale::w(20), Scale::w(18), Scale::w(16), Scale::w(18));
@@ -177,7 +178,7 @@ SectionCard *AccountPage::_membershipCard()
   const int chevronSize = Scale::w(20);
   chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(chevronSize, chevronSize)));
   row->addWidget(chevron, 0, Qt::AlignVCenter);
-  connect(card, &SectionCard::clicked, this, [this] { _app.ui().pushRoute(RouteName::vip); });
+  connect(card, &CardButton::clicked, this, [this] { _app.ui().pushRoute(RouteName::vip); });
   return card;
 }
 
@@ -363,7 +364,7 @@ void AccountPage::_rebuild()
   const QString tier = Membership::tierLabel(info);
   _tierPill->setText(tier);
   _tierPill->setVisible(!tier.isEmpty());
-  findChild<SectionCard *>(QStringLiteral("membershipCard"))
+  findChild<CardButton *>(QStringLiteral("membershipCard"))
       ->setAccessibleName(QStringList{_name->text(), tier, _membershipLine->text()}.join(QLatin1Char(' ')).simplified());
   _deviceId->setText(info.eid ? QString::number(*info.eid) : QStringLiteral("-"));
   _copy->setVisible(info.eid.has_value());

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "model/user_session_data.h"
-#include "ui/app_style.h"
+#include "ui/kit/app_style.h"
 
 class ElidedLabel;
 class PageContext;
@@ -14,6 +14,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class CardButton;
 class SectionCard;
 
 // "/account": the membership card (opens the plans), the device number, username and password,
@@ -38,7 +39,7 @@ protected:
   void showEvent(QShowEvent *event) override;
 
 private:
-  SectionCard *_membershipCard();
+  CardButton *_membershipCard();
   SectionCard *_infoCard();
   SectionCard *_devicesCard();
   QWidget *_deviceTile(const UserSessionData &session, bool self);

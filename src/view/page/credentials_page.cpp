@@ -10,13 +10,13 @@
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
-#include "ui/app_style.h"
-#include "ui/filled_button.h"
-#include "ui/input_field.h"
-#include "ui/page_context.h"
-#include "ui/scale.h"
-#include "ui/scroll_column.h"
-#include "ui/svg_icon.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/filled_button.h"
+#include "ui/kit/input_field.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/scroll_column.h"
+#include "ui/kit/svg_icon.h"
 
 QLabel *CredentialsPage::logo(QWidget *parent)
 {

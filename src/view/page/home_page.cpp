@@ -15,12 +15,12 @@
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "model/membership.h"
-#include "ui/display_text.h"
-#include "ui/app_style.h"
-#include "ui/connect_rings.h"
-#include "ui/page_context.h"
-#include "ui/scale.h"
-#include "ui/svg_icon.h"
+#include "page/connect_rings.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/svg_icon.h"
 #include "util/backend_i18n.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "ui/tap_counter.h"
+#include "page/tap_counter.h"
 #include "util/core_status.h"
 
 class ConnectRings;

@@ -9,9 +9,9 @@
 #include "common/route_names.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
-#include "ui/app_style.h"
-#include "ui/scale.h"
-#include "ui/svg_icon.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/svg_icon.h"
 
 LaunchPage::LaunchPage(UiHost &ui, int delayMs, QWidget *parent) : QWidget(parent), _ui(ui), _delayMs(delayMs)
 {

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "ui/app_style.h"
+#include "ui/kit/app_style.h"
 
 // The entries of the core's log as the viewer shows them: without terminal escape sequences,
 // coloured by their tone. A refresh adds only what is new at the end and drops only what left

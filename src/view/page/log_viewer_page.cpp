@@ -25,12 +25,12 @@
 #include "l10n/s.h"
 #include "page/log_list_model.h"
 #include "page/report_launcher.h"
-#include "ui/gradient_app_bar.h"
-#include "ui/page_context.h"
-#include "ui/scale.h"
-#include "ui/spinner.h"
-#include "ui/svg_icon.h"
-#include "ui/ui_log.h"
+#include "ui/frame/gradient_app_bar.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_log.h"
 #include "util/core_log_buffer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ui/app_style.h"
+#include "ui/kit/app_style.h"
 
 class GradientAppBar;
 class LogListModel;

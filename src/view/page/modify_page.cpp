@@ -5,15 +5,15 @@
 #include <QVBoxLayout>
 
 #include "l10n/s.h"
-#include "page/credentials_page.h"
 #include "logic/user_logic.h"
-#include "ui/app_style.h"
-#include "ui/filled_button.h"
-#include "ui/gradient_app_bar.h"
-#include "ui/input_field.h"
-#include "ui/page_context.h"
-#include "ui/scale.h"
-#include "ui/scroll_column.h"
+#include "page/credentials_page.h"
+#include "ui/frame/gradient_app_bar.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/filled_button.h"
+#include "ui/kit/input_field.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/scroll_column.h"
 
 ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {

@@ -6,11 +6,11 @@
 #include <QVBoxLayout>
 
 #include "logic/common_logic.h"
-#include "ui/display_text.h"
-#include "ui/app_style.h"
-#include "ui/page_context.h"
-#include "ui/scale.h"
-#include "ui/section_card.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/section_card.h"
 #include "util/my_util.h"
 
 namespace {
@@ -82,7 +82,7 @@ void MsgPage::_refresh()
 
 SectionCard *MsgPage::_card(const MsgData &message)
 {
-  auto *card = new SectionCard(AppStyle::sectionCard(10), false, _listBox);
+  auto *card = new SectionCard(AppStyle::sectionCard(10), _listBox);
   card->setObjectName(QStringLiteral("msgCard"));
   card->setAccessibleName(message.title.value_or(QString()));
   card->setMaximumWidth(Scale::w(330));

@@ -11,11 +11,11 @@
 #include "l10n/s.h"
 #include "logic/log_report.h"
 #include "logic/node_logic.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/overlay/app_dialog.h"
+#include "ui/overlay/overlay_host.h"
 #include "util/core_log_buffer.h"
-#include "ui/app_dialog.h"
-#include "ui/overlay_host.h"
-#include "ui/page_context.h"
-#include "ui/scale.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ui/modal_layer.h"
+#include "ui/overlay/modal_layer.h"
 
 class PageContext;
 class QLabel;

@@ -4,7 +4,7 @@
 
 #include "common/detached_task.h"
 #include "page/report_dialog.h"
-#include "ui/ui_log.h"
+#include "ui/kit/ui_log.h"
 
 ReportLauncher::ReportLauncher(PageContext &app, QObject *parent) : QObject(parent), _app(app) {}
 

@@ -9,13 +9,13 @@
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/locale_logic.h"
-#include "ui/app_style.h"
-#include "ui/overlay_host.h"
-#include "ui/page_context.h"
-#include "ui/scale.h"
-#include "ui/section_card.h"
-#include "ui/svg_icon.h"
-#include "ui/ui_log.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/card_button.h"
+#include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_log.h"
+#include "ui/overlay/overlay_host.h"
 
 SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {
@@ -32,16 +32,16 @@ SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   column->addWidget(_backupRow, 0, Qt::AlignHCenter);
   column->addStretch(1);
 
-  connect(_languageRow, &SectionCard::clicked, this, [this] { runDetached(lcUi, "choosing the language", _chooseLanguage()); });
-  connect(_backupRow, &SectionCard::clicked, this, [this] { runDetached(lcUi, "editing the backup address", _editBackup()); });
+  connect(_languageRow, &CardButton::clicked, this, [this] { runDetached(lcUi, "choosing the language", _chooseLanguage()); });
+  connect(_backupRow, &CardButton::clicked, this, [this] { runDetached(lcUi, "editing the backup address", _editBackup()); });
   connect(_app.localeLogic(), &LocaleLogic::changed, this, &SettingPage::_refresh);
   connect(_app.commonLogic(), &CommonLogic::changed, this, &SettingPage::_refresh);
   _refresh();
 }
 
-SectionCard *SettingPage::_row(const QString &title, QLabel *&value)
+CardButton *SettingPage::_row(const QString &title, QLabel *&value)
 {
-  auto *card = new SectionCard(AppStyle::sectionCard(10), true, this);
+  auto *card = new CardButton(AppStyle::sectionCard(10), this);
   card->setFixedSize(Scale::w(350), Scale::w(60));
   card->setAccessibleName(title);
   auto *row = new QHBoxLayout(card);

@@ -6,7 +6,7 @@
 
 class PageContext;
 class QLabel;
-class SectionCard;
+class CardButton;
 
 // "/setting": the interface language and the backup API address, each a card with its title,
 // its value in grey and an arrow. The language opens an action sheet, the address a dialog.
@@ -16,20 +16,20 @@ class SettingPage : public QWidget
 public:
   explicit SettingPage(PageContext &app, QWidget *parent = nullptr);
 
-  SectionCard *languageRow() const { return _languageRow; }
-  SectionCard *backupRow() const { return _backupRow; }
+  CardButton *languageRow() const { return _languageRow; }
+  CardButton *backupRow() const { return _backupRow; }
   QString languageValue() const;
   QString backupValue() const;
 
 private:
-  SectionCard *_row(const QString &title, QLabel *&value);
+  CardButton *_row(const QString &title, QLabel *&value);
   void _refresh();
   QCoro::Task<> _chooseLanguage();
   QCoro::Task<> _editBackup();
 
   PageContext &_app;
-  SectionCard *_languageRow = nullptr;
-  SectionCard *_backupRow = nullptr;
+  CardButton *_languageRow = nullptr;
+  CardButton *_backupRow = nullptr;
   QLabel *_languageValue = nullptr;
   QLabel *_backupValue = nullptr;
 };

@@ -17,16 +17,17 @@
 #include "logic/common_logic.h"
 #include "logic/user_logic.h"
 #include "model/membership.h"
-#include "ui/display_text.h"
-#include "ui/app_style.h"
-#include "ui/hidpi_pixmap.h"
-#include "ui/page_context.h"
-#include "ui/qr_code_image.h"
-#include "ui/scale.h"
-#include "ui/scroll_column.h"
-#include "ui/section_card.h"
-#include "ui/svg_icon.h"
-#include "ui/ui_log.h"
+#include "page/qr_code_image.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/hidpi_pixmap.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/scroll_column.h"
+#include "ui/kit/card_button.h"
+#include "ui/kit/section_card.h"
+#include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_log.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ SharePage::SharePage(PageContext &app, QWidget *parent) : QWidget(parent), _app(
   column->addStretch(1);
   outer->addWidget(scroll);
 
-  connect(_linkRow, &SectionCard::clicked, this, &SharePage::_shareLink);
-  connect(_qrRow, &SectionCard::clicked, this, &SharePage::_shareQrCode);
+  connect(_linkRow, &CardButton::clicked, this, &SharePage::_shareLink);
+  connect(_qrRow, &CardButton::clicked, this, &SharePage::_shareQrCode);
   connect(_app.userLogic(), &UserLogic::changed, this, &SharePage::_refresh);
   connect(_app.commonLogic(), &CommonLogic::changed, this, &SharePage::_refresh);
   _refresh();
@@ -90,7 +91,7 @@ SharePage::SharePage(PageContext &app, QWidget *parent) : QWidget(parent), _app(
 
 SectionCard *SharePage::_offerCard()
 {
-  auto *card = new SectionCard(AppStyle::sectionCard(), false, this);
+  auto *card = new SectionCard(AppStyle::sectionCard(), this);
   card->setObjectName(QStringLiteral("offerCard"));
   auto *column = new QVBoxLayout(card);
   column->setContentsMargins(Scale::w(24), Scale::w(24), Scale::w(24), Scale::w(24));
@@ -114,7 +115,7 @@ SectionCard *SharePage::_offerCard()
 
 SectionCard *SharePage::_infoCard()
 {
-  auto *card = new SectionCard(AppStyle::sectionCard(), false, this);
+  auto *card = new SectionCard(AppStyle::sectionCard(), this);
   card->setObjectName(QStringLiteral("infoCard"));
   auto *column = new QVBoxLayout(card);
   column->setContentsMargins(Scale::w(20), Scale::w(6), Scale::w(20), Scale::w(6));
@@ -143,7 +144,7 @@ QLabel *SharePage::_valueRow(QWidget *card, const QString &title, const QString 
 
 SectionCard *SharePage::_actionsCard()
 {
-  auto *card = new SectionCard(AppStyle::sectionCard(), false, this);
+  auto *card = new SectionCard(AppStyle::sectionCard(), this);
   card->setObjectName(QStringLiteral("actionsCard"));
   auto *column = new QVBoxLayout(card);
   column->setContentsMargins(0, 0, 0, 0);
@@ -160,12 +161,12 @@ SectionCard *SharePage::_actionsCard()
   return card;
 }
 
-SectionCard *SharePage::_actionRow(QWidget *card, const QString &icon, const QString &title, const QString &objectName)
+CardButton *SharePage::_actionRow(QWidget *card, const QString &icon, const QString &title, const QString &objectName)
 {
   // A row of the card: the card's white and corners, without a shadow of its own.
   AppStyle::CardStyle style = AppStyle::sectionCard();
   style.shadow = {};
-  auto *row = new SectionCard(style, true, card);
+  auto *row = new CardButton(style, card);
   row->setObjectName(objectName);
   row->setAccessibleName(title);
   auto *line = new QHBoxLayout(row);
@@ -198,7 +199,7 @@ void SharePage::_refresh()
   _shareText = config.guideCloseText.trimmed().isEmpty() ? _shareUrl : config.guideCloseText;
   _shareText.replace(QStringLiteral("%url"), _shareUrl);
   const bool canShare = !_shareUrl.isEmpty();
-  for (SectionCard *row : {_linkRow, _qrRow}) {
+  for (CardButton *row : {_linkRow, _qrRow}) {
     row->setEnabled(canShare);
     // Rows have no shadow, so the effect slot is free to show them faded while disabled.
     if (canShare)

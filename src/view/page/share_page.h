@@ -9,6 +9,7 @@
 class PageContext;
 class QLabel;
 class QVBoxLayout;
+class CardButton;
 class SectionCard;
 
 // "/share": the invitation page. The offer (a gift, the title, the service's description of
@@ -27,8 +28,8 @@ public:
   // The service's invitation text with every "%url" replaced by the address.
   QString shareText() const { return _shareText; }
 
-  SectionCard *shareLinkRow() const { return _linkRow; }
-  SectionCard *shareQrRow() const { return _qrRow; }
+  CardButton *shareLinkRow() const { return _linkRow; }
+  CardButton *shareQrRow() const { return _qrRow; }
   QLabel *shareNumValue() const { return _shareNum; }
   QLabel *longTimeValue() const { return _longTime; }
   QLabel *offerDesc() const { return _offerDesc; }
@@ -43,7 +44,7 @@ private:
   SectionCard *_infoCard();
   SectionCard *_actionsCard();
   QLabel *_valueRow(QWidget *card, const QString &title, const QString &objectName, QVBoxLayout *column);
-  SectionCard *_actionRow(QWidget *card, const QString &icon, const QString &title, const QString &objectName);
+  CardButton *_actionRow(QWidget *card, const QString &icon, const QString &title, const QString &objectName);
   void _refresh();
   void _shareLink();
   void _shareQrCode();
@@ -54,8 +55,8 @@ private:
   QLabel *_offerDesc = nullptr;
   QLabel *_shareNum = nullptr;
   QLabel *_longTime = nullptr;
-  SectionCard *_linkRow = nullptr;
-  SectionCard *_qrRow = nullptr;
+  CardButton *_linkRow = nullptr;
+  CardButton *_qrRow = nullptr;
   QPointer<QFileDialog> _saveDialog;
   QString _shareUrl;
   QString _shareText;

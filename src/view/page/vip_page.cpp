@@ -12,12 +12,12 @@
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/vip_logic.h"
-#include "ui/display_text.h"
-#include "ui/elided_label.h"
-#include "ui/page_context.h"
-#include "ui/app_style.h"
-#include "ui/scale.h"
-#include "ui/svg_icon.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/page_context.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/svg_icon.h"
 #include "util/backend_i18n.h"
 
 namespace {
@@ -73,7 +73,7 @@ private:
 } // namespace
 
 PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget *parent)
-    : SectionCard(AppStyle::sectionCard(), true, parent), _plan(plan)
+    : CardButton(AppStyle::sectionCard(), parent), _plan(plan)
 {
   setObjectName(QStringLiteral("planCard"));
   const QString title = DisplayText::line(BackendI18n::of(plan.title.value_or(QString())));
@@ -145,7 +145,7 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
 
 void PlanCard::resizeEvent(QResizeEvent *event)
 {
-  SectionCard::resizeEvent(event);
+  CardButton::resizeEvent(event);
   if (_ribbon) _ribbon->move(width() - _ribbon->width(), 0);
 }
 
@@ -263,7 +263,7 @@ void VipPage::_fill(QVBoxLayout *plans, const QList<VipData> &list)
   }
   for (const VipData &plan : list) {
     auto *card = new PlanCard(plan, _style);
-    connect(card, &SectionCard::clicked, this, [this, plan] {
+    connect(card, &CardButton::clicked, this, [this, plan] {
       if (VipLogic *vip = _app.vipLogic()) vip->toPay(plan);
     });
     plans->addWidget(card);

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "model/vip_data.h"
-#include "ui/app_style.h"
-#include "ui/section_card.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/card_button.h"
 
 class PageContext;
 class QLabel;
@@ -15,7 +15,7 @@ class QVBoxLayout;
 
 // One plan of the plans page: the discount ribbon, the translated title, the price and the
 // translated per-day note. Pressing it picks the plan.
-class PlanCard : public SectionCard
+class PlanCard : public CardButton
 {
   Q_OBJECT
 public:

@@ -6,11 +6,11 @@
 
 #include "l10n/s.h"
 #include "page/report_launcher.h"
-#include "ui/app_style.h"
-#include "ui/scale.h"
-#include "ui/section_card.h"
-#include "ui/spinner.h"
-#include "ui/svg_icon.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/section_card.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/svg_icon.h"
 
 VpnLogPage::VpnLogPage(PageContext &app, QWidget *parent) : QWidget(parent), _launcher(new ReportLauncher(app, this))
 {
@@ -18,7 +18,7 @@ VpnLogPage::VpnLogPage(PageContext &app, QWidget *parent) : QWidget(parent), _la
   AppStyle::fillBackground(this, AppStyle::pageBackground);
   const S &s = S::current();
 
-  auto *card = new SectionCard(AppStyle::sectionCard(), false, this);
+  auto *card = new SectionCard(AppStyle::sectionCard(), this);
   card->setFixedWidth(Scale::w(440));
   auto *content = new QVBoxLayout(card);
   content->setContentsMargins(Scale::w(32), Scale::w(36), Scale::w(32), Scale::w(32));

@@ -1,0 +1,67 @@
+#include "page/mode_switch.h"
+
+#include <QAccessible>
+#include <QPainter>
+
+#include "ui/kit/scale.h"
+#include "ui/kit/svg_icon.h"
+
+ModeSwitch::ModeSwitch(const AppStyle::LocationStyle &style, QWidget *parent) : CustomButton(parent), _style(style)
+{
+  setObjectName(QStringLiteral("modeSwitch"));
+  setFixedSize(sizeHint());
+  connect(this, &QAbstractButton::clicked, this, &ModeSwitch::toggleRequested);
+  _move.setDuration(150);
+  _move.setEasingCurve(QEasingCurve::OutCubic);
+  connect(&_move, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+    _knob = value.toReal();
+    update();
+  });
+}
+
+QSize ModeSwitch::sizeHint() const
+{
+  return QSize(Scale::w(64), Scale::w(34));
+}
+
+void ModeSwitch::setOn(bool on)
+{
+  if (on == _on) return;
+  _on = on;
+  QAccessible::State checked;
+  checked.checked = true;
+  QAccessibleStateChangeEvent change(this, checked);
+  QAccessible::updateAccessibility(&change);
+  _move.stop();
+  _move.setStartValue(_knob);
+  _move.setEndValue(on ? 1.0 : 0.0);
+  _move.start();
+}
+
+void ModeSwitch::paintEvent(QPaintEvent *)
+{
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+  const qreal radius = track.height() / 2;
+  QColor fill = _on ? _style.trackOn : _style.trackOff;
+  if (underMouse() || hasFocus()) fill = fill.lighter(108);
+  painter.setPen(hasFocus() ? QPen(_style.focusRing, 1.5) : Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawRoundedRect(track, radius, radius);
+
+  const qreal inset = Scale::w(3);
+  const qreal side = track.height() - 2 * inset;
+  const qreal x = track.left() + inset + _knob * (track.width() - 2 * inset - side);
+  const QRectF knob(x, track.top() + inset, side, side);
+  if (_on) {
+    painter.drawPixmap(knob.topLeft(), SvgIcon::pixmap(QStringLiteral("icon_smart"), knob.size().toSize()));
+  } else {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(_style.knob);
+    painter.drawEllipse(knob);
+    const qreal pad = side * 0.2;
+    painter.drawPixmap(knob.adjusted(pad, pad, -pad, -pad).topLeft(),
+                       SvgIcon::pixmap(QStringLiteral("icon_speed"), knob.adjusted(pad, pad, -pad, -pad).size().toSize(), _style.trackOn));
+  }
+}

@@ -1,0 +1,112 @@
+#include "ui/frame/gradient_app_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/s.h"
+#include "ui/frame/navigator.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/scale.h"
+
+namespace {
+constexpr int kTitleRow = 56;
+constexpr int kBackSlot = 56;
+} // namespace
+
+GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, const AppStyle::BarStyle &style, QWidget *parent)
+    : QWidget(parent), _titleText(title), _title(new QLabel(this)), _back(new QToolButton(this)), _actions(new QHBoxLayout())
+{
+  _buttonSheet = QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }"
+                                "QToolButton:hover, QToolButton:focus { background: %2; }")
+                     .arg(AppStyle::css(style.text), AppStyle::css(style.buttonHover));
+  setObjectName(QStringLiteral("gradientAppBar"));
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto *row = new QHBoxLayout();
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  _back->setFixedSize(kBackSlot, kTitleRow);
+  _back->setText(QStringLiteral("←"));
+  _back->setToolTip(S::current().back());
+  _back->setAccessibleName(S::current().back());
+  _back->setCursor(Qt::PointingHandCursor);
+  _back->setFont(Scale::font(29));
+  _back->setStyleSheet(_buttonSheet);
+  _back->hide();
+  connect(_back, &QToolButton::clicked, this, [this] {
+    if (Navigator *navigator = _navigator()) navigator->pop();
+  });
+  row->addWidget(_back);
+  row->addSpacing(16);
+  _title->setAlignment(Qt::AlignCenter);
+  _title->setFont(Scale::font(24, QFont::DemiBold));
+  _title->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(style.text)));
+  _title->setMinimumWidth(1);
+  _title->setText(_titleText);
+  _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  _title->installEventFilter(this);
+  row->addWidget(_title, 1);
+  row->addSpacing(16);
+  _actions->setContentsMargins(0, 0, 0, 0);
+  _actions->setSpacing(0);
+  _actions->addSpacing(kBackSlot); // keeps the title centred while there are no actions
+  row->addLayout(_actions);
+  auto *titleRow = new QWidget(this);
+  titleRow->setFixedHeight(kTitleRow);
+  titleRow->setLayout(row);
+  column->addWidget(titleRow);
+  if (bottom) {
+    bottom->setParent(this);
+    column->addWidget(bottom);
+  }
+}
+
+void GradientAppBar::addAction(QToolButton *button)
+{
+  if (_actions->count() == 1 && _actions->itemAt(0)->spacerItem()) delete _actions->takeAt(0);
+  button->setParent(this);
+  button->setFixedSize(Scale::w(52), kTitleRow);
+  button->setIconSize(QSize(Scale::w(28), Scale::w(28)));
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(_buttonSheet);
+  _actions->addWidget(button);
+}
+
+void GradientAppBar::showEvent(QShowEvent *event)
+{
+  QWidget::showEvent(event);
+  // The page can go back when it is not the bottom of the window's history.
+  const Navigator *navigator = _navigator();
+  const bool canGoBack = navigator && navigator->canPop();
+  _back->setVisible(canGoBack);
+}
+
+bool GradientAppBar::eventFilter(QObject *watched, QEvent *event)
+{
+  // One line, cut with an ellipsis to the room the title has once laid out.
+  if (watched == _title && event->type() == QEvent::Resize) {
+    _title->setText(QFontMetrics(_title->font()).elidedText(_titleText, Qt::ElideRight, std::max(10, _title->width())));
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void GradientAppBar::paintEvent(QPaintEvent *)
+{
+  QPainter painter(this);
+  painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Horizontal));
+}
+
+Navigator *GradientAppBar::_navigator() const
+{
+  // The navigator whose history holds the page the bar sits on.
+  for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+    if (auto *navigator = qobject_cast<Navigator *>(w)) return navigator;
+  }
+  return nullptr;
+}

@@ -1,0 +1,214 @@
+#include "ui/frame/pc_layout_view.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/kit/page_context.h"
+#include "common/route_names.h"
+#include "common/ui_host.h"
+#include "l10n/s.h"
+#include "logic/common_logic.h"
+#include "logic/user_logic.h"
+#include "ui/frame/menu_item_view.h"
+#include "ui/frame/top_bar_view.h"
+#include "ui/frame/user_card_view.h"
+#include "ui/frame/window_button.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/scale.h"
+
+namespace {
+
+// The menu column: the vertical brand gradient.
+class MenuColumn : public QWidget
+{
+public:
+  using QWidget::QWidget;
+
+protected:
+  void paintEvent(QPaintEvent *) override
+  {
+    QPainter painter(this);
+    painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Vertical));
+  }
+};
+
+QString text(const std::optional<QString> &value)
+{
+  return value.value_or(QString());
+}
+
+} // namespace
+
+PCLayoutView::PCLayoutView(QWidget *page, const QString &routeName, PageContext &app, WindowButtons::Actions windowActions, QWidget *parent)
+    : QWidget(parent), _app(app), _page(page), _routeName(routeName),
+      _topBar(new TopBarView(
+          std::move(windowActions), [this] { _openSupport(); }, AppStyle::topBar(), this))
+{
+  setObjectName(QStringLiteral("pcLayout"));
+  // The focus the navigator gives the frame goes to the page (and on to its first field, if the
+  // page names one as its focus proxy).
+  setFocusProxy(page);
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(_topBar);
+
+  auto *body = new QHBoxLayout();
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
+  QWidget *menu = buildMenu();
+  body->addWidget(menu);
+  _page->setParent(this);
+  _page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  body->addWidget(_page, 1);
+  outer->addLayout(body, 1);
+  _topBar->raise(); // its shadow falls over the menu and the page
+
+  // Reading order for Tab: the top bar, the menu, then the page.
+  setTabOrder(_topBar->supportButton(), _topBar->windowButtons()->minimiseButton());
+  setTabOrder(_topBar->windowButtons()->minimiseButton(), _topBar->windowButtons()->closeButton());
+  setTabOrder(_topBar->windowButtons()->closeButton(), _userCard);
+  setTabOrder(_userCard, _userCard->copyChip());
+  QWidget *previous = _userCard->copyChip();
+  for (MenuItemView *item : std::as_const(_items)) {
+    setTabOrder(previous, item);
+    previous = item;
+  }
+  setTabOrder(previous, _page);
+
+  if (UserLogic *user = _app.userLogic()) connect(user, &UserLogic::changed, this, &PCLayoutView::_refreshUser);
+  if (CommonLogic *common = _app.commonLogic()) connect(common, &CommonLogic::changed, this, &PCLayoutView::_refreshDot);
+  _refreshUser();
+  _refreshDot();
+}
+
+QWidget *PCLayoutView::buildMenu()
+{
+  auto *menu = new MenuColumn(this);
+  menu->setObjectName(QStringLiteral("menuColumn"));
+  menu->setFixedWidth(Scale::w(220));
+  AppStyle::applyShadow(menu, AppStyle::menuColumnShadow());
+  auto *column = new QVBoxLayout(menu);
+  column->setContentsMargins(0, 0, 0, Scale::w(12));
+  column->setSpacing(0);
+
+  _userCard = new UserCardView(AppStyle::userCard(), menu);
+  connect(_userCard, &UserCardView::clicked, this, [this] {
+    const bool signedIn = _app.userLogic() && _app.userLogic()->isSignedIn();
+    _app.ui().pushRoute(signedIn ? RouteName::account : RouteName::signIn);
+  });
+  connect(_userCard, &UserCardView::copyRequested, this, [this] {
+    const std::optional<qint64> eid = _app.userLogic() ? _app.userLogic()->userInfo().eid : std::nullopt;
+    _app.ui().setClipboard(eid ? QString::number(*eid) : QString());
+    _app.ui().toast(S::current().copySuccess());
+  });
+  column->addWidget(_userCard);
+
+  auto *divider = new QWidget(menu);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppStyle::css(AppStyle::menuDivider())));
+  column->addWidget(divider);
+  column->addSpacing(Scale::w(10));
+
+  const S &s = S::current();
+  struct Item
+  {
+    const char *type;
+    QString text;
+    const char *image;
+  };
+  // The toolkit has no symbol set of its own here: the feedback item's outlined symbol is ours.
+  const Item items[] = {
+      {"home", s.menuHome(), "icon_m"},          {"location", s.menuLocation(), "icon_speed"}, {"share", s.menuShare(), "icon_gift"},
+      {"msg", s.menuMsg(), "icon_msg"},          {"service", s.menuService(), "icon_service"}, {"log", s.menuLog(), "icon_feedback"},
+      {"setting", s.settings(), "icon_setting"}, {"about", s.aboutUs(), "icon_about"},
+  };
+  auto *itemBox = new QVBoxLayout();
+  itemBox->setContentsMargins(Scale::w(12), 0, Scale::w(12), 0);
+  itemBox->setSpacing(Scale::w(2));
+  for (const Item &item : items) {
+    MenuItemView *view = funcItemView(QLatin1String(item.type), item.text, QLatin1String(item.image));
+    itemBox->addWidget(view);
+    _items << view;
+  }
+  column->addLayout(itemBox);
+  column->addStretch(1);
+  return menu;
+}
+
+MenuItemView *PCLayoutView::funcItemView(const QString &type, const QString &text, const QString &image)
+{
+  const bool selected = _getRouteFromType(type) == _routeName;
+  auto *view = new MenuItemView(type, text, image, selected, AppStyle::menuItem(), this);
+  connect(view, &MenuItemView::clicked, this, [this, type] { _onTap(type); });
+  return view;
+}
+
+MenuItemView *PCLayoutView::menuItem(const QString &type) const
+{
+  for (MenuItemView *item : _items) {
+    if (item->type() == type) return item;
+  }
+  return nullptr;
+}
+
+QString PCLayoutView::_getRouteFromType(const QString &type)
+{
+  static const QHash<QString, QString> routes = {
+      {QStringLiteral("home"), RouteName::home},   {QStringLiteral("location"), RouteName::location},
+      {QStringLiteral("share"), RouteName::share}, {QStringLiteral("msg"), RouteName::msg},
+      {QStringLiteral("log"), RouteName::vpnLog},  {QStringLiteral("setting"), RouteName::setting},
+      {QStringLiteral("about"), RouteName::about},
+  };
+  return routes.value(type);
+}
+
+void PCLayoutView::_onTap(const QString &type)
+{
+  const QString route = _getRouteFromType(type);
+  if (!route.isEmpty() && route == _routeName) {
+    // The page shown: no history entry. Messages opened some other way (the announcement) still
+    // carry the unread mark: pressing them marks them seen and loads the list, as opening does.
+    if (type == QLatin1String("msg")) {
+      if (CommonLogic *common = _app.commonLogic(); common && common->hasNewMessage()) {
+        common->toMessage();
+        common->getMessageList();
+      }
+    }
+    return;
+  }
+  if (type == QLatin1String("service")) {
+    _openSupport();
+    return;
+  }
+  if (type == QLatin1String("msg")) {
+    // Marks the messages as seen first, so the dot is gone when the page opens.
+    if (CommonLogic *common = _app.commonLogic()) common->toMessage();
+  }
+  _app.ui().replaceRoute(route);
+}
+
+void PCLayoutView::_openSupport()
+{
+  // An empty address leaves "/service", which the browser launch refuses: nothing happens.
+  const QString address = _app.commonLogic() ? _app.commonLogic()->configData().openAdAddress : QString();
+  _app.ui().openUrl(QUrl(address + QStringLiteral("/service")));
+}
+
+void PCLayoutView::_refreshUser()
+{
+  UserLogic *logic = _app.userLogic();
+  const UserResp user = logic ? logic->userInfo() : UserResp();
+  const QString eid = user.eid ? QString::number(*user.eid) : QString();
+  _userCard->setUser(logic && logic->isSignedIn(), DisplayText::line(text(user.username)), eid);
+}
+
+void PCLayoutView::_refreshDot()
+{
+  const bool dot = _app.commonLogic() && _app.commonLogic()->hasNewMessage();
+  if (MenuItemView *item = menuItem(QStringLiteral("msg"))) item->setDot(dot);
+}

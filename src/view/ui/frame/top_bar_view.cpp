@@ -1,0 +1,97 @@
+#include "ui/frame/top_bar_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QWindow>
+
+#include "l10n/s.h"
+#include "ui/kit/app_style.h"
+#include "ui/kit/scale.h"
+#include "ui/kit/svg_icon.h"
+
+TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, const AppStyle::BarStyle &style,
+                       QWidget *parent)
+    : QWidget(parent), _buttons(new WindowButtons(std::move(windowActions), this)), _support(new QToolButton(this))
+{
+  setObjectName(QStringLiteral("topBar"));
+  setFixedHeight(Scale::h(60));
+
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(Scale::w(16), 0, 0, 0);
+  row->setSpacing(0);
+
+  const int supportSize = Scale::w(32);
+  _support->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_service"), QSize(supportSize, supportSize), style.text)));
+  _support->setIconSize(QSize(supportSize, supportSize));
+  _support->setAutoRaise(true);
+  _support->setCursor(Qt::PointingHandCursor);
+  _support->setToolTip(S::current().menuService());
+  _support->setAccessibleName(S::current().menuService());
+  _support->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: %1px; }"
+                                         "QToolButton:hover, QToolButton:focus { background: %2; }")
+                              .arg(Scale::w(5))
+                              .arg(AppStyle::css(style.buttonHover)));
+  connect(_support, &QToolButton::clicked, this, [openSupport] {
+    if (openSupport) openSupport();
+  });
+  row->addWidget(_support, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+
+  auto *logo = new QLabel(this);
+  logo->setObjectName(QStringLiteral("topBarLogo"));
+  const int logoSize = Scale::w(36);
+  logo->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_logo"), QSize(logoSize, logoSize)));
+  logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(logo, 0, Qt::AlignVCenter);
+  row->addSpacing(Scale::w(10));
+  auto *name = new QLabel(S::current().appName(), this);
+  name->setObjectName(QStringLiteral("topBarTitle"));
+  name->setFont(Scale::font(26, QFont::Bold));
+  name->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(style.text)));
+  name->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(name, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  // Keeps the logo and name centred on the bar: the buttons' width balanced on the left.
+  row->insertSpacing(1, std::max(0, _buttons->sizeHint().width() - Scale::w(16) - supportSize));
+  row->addWidget(_buttons, 0, Qt::AlignTop);
+
+  AppStyle::applyShadow(this, style.shadow);
+}
+
+bool TopBarView::isDragArea(const QPoint &pos) const
+{
+  return rect().contains(pos) && pos.x() < width() - Scale::w(120);
+}
+
+void TopBarView::paintEvent(QPaintEvent *)
+{
+  QPainter painter(this);
+  painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Horizontal));
+}
+
+void TopBarView::mousePressEvent(QMouseEvent *event)
+{
+  if (event->button() != Qt::LeftButton || !isDragArea(event->position().toPoint())) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  // The window system moves the window where it can (Wayland allows nothing else); otherwise
+  // the window follows the pointer.
+  if (QWindow *handle = window()->windowHandle(); handle && handle->startSystemMove()) return;
+  _dragging = true;
+  _grab = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+}
+
+void TopBarView::mouseMoveEvent(QMouseEvent *event)
+{
+  if (_dragging) window()->move(event->globalPosition().toPoint() - _grab);
+}
+
+void TopBarView::mouseReleaseEvent(QMouseEvent *event)
+{
+  _dragging = false;
+  QWidget::mouseReleaseEvent(event);
+}

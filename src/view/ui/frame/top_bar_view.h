@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+
+#include "ui/frame/window_buttons.h"
+#include "ui/kit/app_style.h"
+
+class QToolButton;
+
+// The bar across the top of the frame: the drag area that moves the window (all but the
+// rightmost 120 design units), the support symbol at the left, the logo and the application
+// name in the centre, and the window buttons at the right, on the brand gradient.
+class TopBarView : public QWidget
+{
+  Q_OBJECT
+public:
+  TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, const AppStyle::BarStyle &style = AppStyle::topBar(),
+             QWidget *parent = nullptr);
+
+  WindowButtons *windowButtons() const { return _buttons; }
+  QToolButton *supportButton() const { return _support; }
+  // Whether a press at pos (in the bar) starts a window drag.
+  bool isDragArea(const QPoint &pos) const;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+  WindowButtons *_buttons;
+  QToolButton *_support;
+  bool _dragging = false;
+  QPoint _grab; // the pointer's place in the window at the press
+};

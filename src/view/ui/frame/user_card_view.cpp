@@ -1,0 +1,98 @@
+#include "ui/frame/user_card_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "l10n/s.h"
+#include "ui/kit/scale.h"
+
+UserCardView::UserCardView(const AppStyle::UserCardStyle &style, QWidget *parent)
+    : QAbstractButton(parent), _style(style), _name(new QLabel(this)), _id(new QLabel(this)), _copy(new QPushButton(this))
+{
+  setObjectName(QStringLiteral("userCard"));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_Hover); // repainted when the pointer comes and goes
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(Scale::w(16), Scale::w(18), Scale::w(12), Scale::w(16));
+  column->setSpacing(Scale::w(8));
+  // The user's name and number as text, never as markup.
+  _name->setTextFormat(Qt::PlainText);
+  _id->setTextFormat(Qt::PlainText);
+  _name->setFont(Scale::font(20, QFont::Bold));
+  _name->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(_style.name)));
+  _name->setAttribute(Qt::WA_TransparentForMouseEvents);
+  column->addWidget(_name);
+  auto *idRow = new QHBoxLayout();
+  idRow->setSpacing(Scale::w(8));
+  _id->setFont(Scale::font(19));
+  _id->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(_style.id)));
+  _id->setAttribute(Qt::WA_TransparentForMouseEvents);
+  _id->setMinimumWidth(1);
+  idRow->addWidget(_id, 1);
+  _copy->setText(S::current().copy());
+  _copy->setAccessibleName(S::current().copy());
+  _copy->setFont(Scale::font(17, QFont::DemiBold));
+  _copy->setCursor(Qt::PointingHandCursor);
+  _copy->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %4px; padding: %5px %6px; }"
+                                      "QPushButton:hover, QPushButton:focus { background: %3; }")
+                           .arg(AppStyle::css(_style.chipText), AppStyle::css(_style.chipFill), AppStyle::css(_style.chipHoverFill))
+                           .arg(Scale::w(_style.chipRadius))
+                           .arg(Scale::w(3))
+                           .arg(Scale::w(10)));
+  connect(_copy, &QPushButton::clicked, this, &UserCardView::copyRequested);
+  idRow->addWidget(_copy, 0);
+  column->addLayout(idRow);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void UserCardView::setUser(bool signedIn, const QString &username, const QString &eid)
+{
+  _nameText = signedIn ? username + QStringLiteral("  ›") : S::current().signInOrUp();
+  _idText = QStringLiteral("ID: ") + eid;
+  setAccessibleName(signedIn ? username : S::current().signInOrUp());
+  _elide();
+}
+
+QString UserCardView::firstLine() const
+{
+  return _nameText;
+}
+
+QString UserCardView::idLine() const
+{
+  return _idText;
+}
+
+QSize UserCardView::sizeHint() const
+{
+  return {Scale::w(220), layout()->sizeHint().height()};
+}
+
+void UserCardView::resizeEvent(QResizeEvent *event)
+{
+  QAbstractButton::resizeEvent(event);
+  _elide();
+}
+
+void UserCardView::_elide()
+{
+  // One line each, cut with an ellipsis.
+  const int room = std::max(10, width() - Scale::w(28));
+  _name->setText(QFontMetrics(_name->font()).elidedText(_nameText, Qt::ElideRight, room));
+  _id->setText(QFontMetrics(_id->font()).elidedText(_idText, Qt::ElideRight, std::max(10, _id->width())));
+}
+
+void UserCardView::paintEvent(QPaintEvent *)
+{
+  if (!hasFocus() && !underMouse()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(_style.hoverFill);
+  const int inset = Scale::w(6);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), Scale::w(_style.radius), Scale::w(_style.radius));
+}

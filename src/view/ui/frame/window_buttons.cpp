@@ -1,0 +1,23 @@
+#include "ui/frame/window_buttons.h"
+
+#include <QHBoxLayout>
+
+#include "l10n/s.h"
+#include "ui/frame/window_button.h"
+
+WindowButtons::WindowButtons(Actions actions, QWidget *parent)
+    : QWidget(parent), _minimise(new WindowButton(WindowButton::Symbol::minimise, S::current().minimise(), AppStyle::windowButton(), this)),
+      _close(new WindowButton(WindowButton::Symbol::close, S::current().close(), AppStyle::windowButton(), this))
+{
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(_minimise);
+  row->addWidget(_close);
+  connect(_minimise, &WindowButton::clicked, this, [actions] {
+    if (actions.minimise) actions.minimise();
+  });
+  connect(_close, &WindowButton::clicked, this, [actions] {
+    if (actions.close) actions.close();
+  });
+}

@@ -1,0 +1,3 @@
+#include "ui/kit/ui_log.h"
+
+Q_LOGGING_CATEGORY(lcUi, "velka.ui", QtInfoMsg)

@@ -1,0 +1,132 @@
+#include "ui/overlay/app_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "ui/kit/app_style.h"
+#include "ui/kit/scale.h"
+
+QString AppDialog::cardStyleSheet(const AppStyle::DialogStyle &style)
+{
+  QString sheet = QStringLiteral(
+      "#dialogCard { background: CARD; border-radius: RADIUSpx; }"
+      "#dialogTitle { color: PRIMARY; }"
+      "#dialogContent { color: SECONDARY; }"
+      "#dialogCard QLineEdit { border: 1px solid FIELD; border-radius: SMALLpx; padding: PADpx; color: PRIMARY; background: CARD; }"
+      "#dialogCard QLineEdit:focus { border-color: ACCENT; }"
+      "#dialogCard QPushButton { border: none; border-radius: SMALLpx; padding: PADpx WIDEpx; color: ACCENT; background: transparent; }"
+      "#dialogCard QPushButton:hover, #dialogCard QPushButton:focus { background: WASH; }"
+      "#dialogCard QPushButton#okButton { color: ONACCENT; background: ACCENT; }"
+      "#dialogCard QPushButton#okButton:hover, #dialogCard QPushButton#okButton:focus { background: HOVER; }");
+  sheet.replace(QLatin1String("RADIUS"), QString::number(Scale::w(style.radius)));
+  sheet.replace(QLatin1String("SMALL"), QString::number(Scale::w(style.smallRadius)));
+  sheet.replace(QLatin1String("PAD"), QString::number(Scale::w(10)));
+  sheet.replace(QLatin1String("WIDE"), QString::number(Scale::w(22)));
+  sheet.replace(QLatin1String("PRIMARY"), AppStyle::css(style.title));
+  sheet.replace(QLatin1String("SECONDARY"), AppStyle::css(style.content));
+  sheet.replace(QLatin1String("ONACCENT"), AppStyle::css(style.onAccent));
+  sheet.replace(QLatin1String("ACCENT"), AppStyle::css(style.accent));
+  sheet.replace(QLatin1String("FIELD"), AppStyle::css(style.fieldBorder));
+  sheet.replace(QLatin1String("HOVER"), AppStyle::css(style.accentHover));
+  sheet.replace(QLatin1String("WASH"), AppStyle::css(style.accentWash));
+  sheet.replace(QLatin1String("CARD"), AppStyle::css(style.card));
+  return sheet;
+}
+
+AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(window, options.dismissible)
+{
+  QWidget *box = card();
+  box->setStyleSheet(cardStyleSheet(style()));
+  box->setFixedWidth(Scale::w(560));
+  auto *layout = new QVBoxLayout(box);
+  layout->setContentsMargins(Scale::w(32), Scale::w(28), Scale::w(32), Scale::w(24));
+  layout->setSpacing(Scale::w(18));
+
+  auto *title = new QLabel(options.title, box);
+  title->setObjectName(QStringLiteral("dialogTitle"));
+  title->setFont(Scale::font(28, QFont::DemiBold));
+  title->setWordWrap(true);
+  layout->addWidget(title);
+
+  if (options.textInput) {
+    _field = new QLineEdit(options.text, box);
+    _field->setPlaceholderText(options.hint);
+    _field->setAccessibleName(options.hint.isEmpty() ? options.title : options.hint);
+    _field->setFont(Scale::font(24));
+    connect(_field, &QLineEdit::returnPressed, this, [this] { finish(accepted); });
+    layout->addWidget(_field);
+  } else if (!options.content.isEmpty()) {
+    auto *content = new QLabel(options.content);
+    content->setObjectName(QStringLiteral("dialogContent"));
+    content->setFont(Scale::font(24));
+    content->setWordWrap(true);
+    content->setTextFormat(Qt::PlainText);
+    content->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The card never grows past the window (ModalLayer bounds it): a long message, such as the
+    // notes of a forced update, scrolls there while the title and the buttons stay in view.
+    _body = new DialogBody(content, box->maximumWidth() - layout->contentsMargins().left() - layout->contentsMargins().right(), box);
+    layout->addWidget(_body, 1);
+  }
+
+  auto *buttons = new QHBoxLayout();
+  buttons->addStretch();
+  if (!options.cancelText.isEmpty()) {
+    _cancel = new QPushButton(options.cancelText, box);
+    _cancel->setObjectName(QStringLiteral("cancelButton"));
+    _cancel->setAccessibleName(options.cancelText);
+    _cancel->setFont(Scale::font(24, QFont::Medium));
+    _cancel->setCursor(Qt::PointingHandCursor);
+    connect(_cancel, &QPushButton::clicked, this, [this] { finish(rejected); });
+    buttons->addWidget(_cancel);
+  }
+  _ok = new QPushButton(options.okText, box);
+  _ok->setObjectName(QStringLiteral("okButton"));
+  _ok->setAccessibleName(options.okText);
+  _ok->setFont(Scale::font(24, QFont::Medium));
+  _ok->setCursor(Qt::PointingHandCursor);
+  _ok->setDefault(true);
+  connect(_ok, &QPushButton::clicked, this, [this] { finish(accepted); });
+  buttons->addWidget(_ok);
+  layout->addLayout(buttons);
+  box->adjustSize();
+}
+
+DialogBody::DialogBody(QLabel *content, int width, QWidget *parent) : QScrollArea(parent), _content(content), _width(width)
+{
+  setObjectName(QStringLiteral("dialogBody"));
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidgetResizable(true);
+  setWidget(content);
+  viewport()->setAutoFillBackground(false); // the card shows through
+  content->setAutoFillBackground(false);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize DialogBody::sizeHint() const
+{
+  // The whole message at the card's width; the layout takes less when the card is bounded.
+  return QSize(_width, _content->heightForWidth(_width));
+}
+
+QSize DialogBody::minimumSizeHint() const
+{
+  return QSize(_width, std::min(_content->heightForWidth(_width), 3 * _content->fontMetrics().lineSpacing()));
+}
+
+QWidget *AppDialog::initialFocus() const
+{
+  // Typing goes straight into the field; otherwise Enter and Space answer OK.
+  return _field ? static_cast<QWidget *>(_field) : _ok;
+}
+
+QString AppDialog::text() const
+{
+  return _field ? _field->text() : QString();
+}

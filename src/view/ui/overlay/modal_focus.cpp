@@ -1,0 +1,106 @@
+#include "ui/overlay/modal_focus.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+ModalFocus::ModalFocus(QWidget *layer) : QObject(layer), _layer(layer) {}
+
+void ModalFocus::take(QWidget *first)
+{
+  if (!_active) {
+    _active = true;
+    QWidget *focus = _layer->window()->focusWidget();
+    _before = _contains(focus) ? nullptr : focus;
+    // Sees every key and focus change of the application; a filter on the window alone would
+    // miss events sent straight to a widget below.
+    qApp->installEventFilter(this);
+  }
+  (first ? first : _layer)->setFocus(Qt::OtherFocusReason);
+}
+
+void ModalFocus::release()
+{
+  if (!_active) return;
+  _active = false;
+  qApp->removeEventFilter(this);
+  QWidget *focus = _layer->window()->focusWidget();
+  if (focus && !_contains(focus)) return; // another layer or the user put it elsewhere
+  if (_before && _before->isVisible() && _before->isEnabled()) {
+    _before->setFocus(Qt::OtherFocusReason);
+  } else if (focus) {
+    // Its widget is gone (a language change rebuilds the page): no focus rather than whatever
+    // neighbour Qt would pick when the layer hides; Tab starts again from the top.
+    focus->clearFocus();
+  }
+}
+
+QList<QWidget *> ModalFocus::tabStops(const QWidget *layer)
+{
+  QList<QWidget *> stops;
+  for (QWidget *w = layer->nextInFocusChain(); w && w != layer; w = w->nextInFocusChain()) {
+    if (layer->isAncestorOf(w) && w->isVisibleTo(layer) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) stops << w;
+  }
+  return stops;
+}
+
+bool ModalFocus::_contains(const QWidget *widget) const
+{
+  return widget && (widget == _layer || _layer->isAncestorOf(widget));
+}
+
+bool ModalFocus::_isTopmost() const
+{
+  // A window's children are in stacking order: the last one is on top.
+  const QObjectList &siblings = _layer->parentWidget()->children();
+  for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+    auto *widget = qobject_cast<QWidget *>(*it);
+    if (!widget || widget->isHidden()) continue;
+    auto *guard = widget->findChild<ModalFocus *>(QString(), Qt::FindDirectChildrenOnly);
+    if (guard && guard->isActive()) return widget == _layer;
+  }
+  return false;
+}
+
+bool ModalFocus::eventFilter(QObject *watched, QEvent *event)
+{
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride && type != QEvent::FocusIn) return false;
+  if (!watched->isWidgetType()) return false;
+  auto *target = static_cast<QWidget *>(watched);
+  if (target->window() != _layer->window() || !_isTopmost()) return false;
+  if (!_contains(target)) {
+    // Something below took the focus (a program's setFocus): hand it back once that is done.
+    if (type == QEvent::FocusIn) QMetaObject::invokeMethod(this, &ModalFocus::_refocus, Qt::QueuedConnection);
+    return type != QEvent::FocusIn;
+  }
+  if (type == QEvent::KeyPress) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+      _cycle(target, key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+      return true;
+    }
+  }
+  return false;
+}
+
+void ModalFocus::_cycle(QWidget *from, bool forward)
+{
+  const QList<QWidget *> stops = tabStops(_layer);
+  if (stops.isEmpty()) {
+    _layer->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return;
+  }
+  const qsizetype at = stops.indexOf(from);
+  const qsizetype count = stops.size();
+  const qsizetype next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+  stops[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void ModalFocus::_refocus()
+{
+  if (!_active || _contains(_layer->window()->focusWidget())) return;
+  const QList<QWidget *> stops = tabStops(_layer);
+  (stops.isEmpty() ? _layer : stops.first())->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,72 @@
+#include "ui/overlay/overlay_host.h"
+
+#include <QWidget>
+
+#include <qcoro/qcorosignal.h>
+
+#include "ui/kit/scale.h"
+#include "ui/overlay/action_sheet.h"
+#include "ui/overlay/loading_mask.h"
+#include "ui/overlay/snackify.h"
+#include "ui/overlay/toast_queue.h"
+
+OverlayHost::OverlayHost(QWidget *window, double timeScale)
+    : QObject(window), _window(window), _timeScale(timeScale),
+      _toasts(new ToastQueue(window, ToastQueue::Timing{scaled(200), scaled(2000)}, this)), _loading(new LoadingMask(window, scaled(200)))
+{}
+
+int OverlayHost::scaled(int ms) const
+{
+  return std::max(1, int(ms * _timeScale));
+}
+
+void OverlayHost::toast(const QString &text)
+{
+  _toasts->show(text);
+}
+
+void OverlayHost::showLoading()
+{
+  _loading->open();
+}
+
+void OverlayHost::dismissLoading()
+{
+  _loading->close();
+}
+
+SnackNotice *OverlayHost::notice(const QString &title, const QString &content, std::function<void()> onTap)
+{
+  return Snackify::show(_window, scaled(30000), QPoint(0, Scale::w(40)), content, title, std::move(onTap), scaled(800));
+}
+
+QCoro::Task<int> OverlayHost::dialog(AppDialog::Options options, QString *text)
+{
+  QPointer<AppDialog> layer = new AppDialog(_window, options);
+  const int result = co_await open(layer);
+  if (text && layer) *text = layer->text();
+  co_return result;
+}
+
+QCoro::Task<int> OverlayHost::actionSheet(QString title, QStringList actions, QString cancelText)
+{
+  co_return co_await open(new ActionSheet(_window, title, actions, cancelText));
+}
+
+QCoro::Task<int> OverlayHost::open(ModalLayer *layer)
+{
+  _layers.removeIf([](const QPointer<ModalLayer> &gone) { return gone.isNull(); });
+  _layers << layer;
+  layer->open();
+  emit layerOpened(layer);
+  // finished fires once, just before the layer deletes itself later.
+  co_return co_await qCoro(layer, &ModalLayer::finished);
+}
+
+ModalLayer *OverlayHost::topLayer() const
+{
+  for (auto it = _layers.crbegin(); it != _layers.crend(); ++it) {
+    if (*it && (*it)->isVisible()) return *it;
+  }
+  return nullptr;
+}

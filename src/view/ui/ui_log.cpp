@@ -1,3 +1,0 @@
-#include "ui/ui_log.h"
-
-Q_LOGGING_CATEGORY(lcUi, "velka.ui", QtInfoMsg)
