@@ -12,7 +12,7 @@
 #include "ui/frame/navigator.h"
 #include "util/sp_util.h"
 
-// The client's whole window in a test against the simulator (for tests that link velka_ui):
+// The client's whole window in a test against the simulator (for tests that link velka_root):
 // a described machine, quick timing, no tray unless asked, and the interface language stored
 // before the window starts.
 namespace TestWindow {
