@@ -16,10 +16,10 @@
 #include <qcoro/qcorofuture.h>
 
 #include "common/detached_task.h"
-#include "util/global.h"
 #include "data/http_api.h"
-#include "logic/common_logic.h"
 #include "fake_ui_host.h"
+#include "logic/common_logic.h"
+#include "util/global.h"
 
 Q_LOGGING_CATEGORY(lcBench, "velka.bench", QtInfoMsg)
 

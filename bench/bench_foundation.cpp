@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include "data/encrypt_utils.h"
 #include "model/global_data.h"
 #include "model/group_resp.h"
-#include "data/encrypt_utils.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/global.h"
 #include "util/credential_seal.h"
+#include "util/global.h"
 #include "util/sp_util.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/base_resp.h"
 #include "data/encrypt_utils.h"
+#include "model/base_resp.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/my_app.h"
-#include "util/global.h"
 #include "browser_stand_in.h"
 #include "core_processes.h"
 #include "data/http_api.h"
@@ -34,6 +33,7 @@
 #include "ui/overlay/snack_notice.h"
 #include "ui/overlay/toast_queue.h"
 #include "util/core_log_buffer.h"
+#include "util/global.h"
 #include "util/global.h"
 #include "util/native_util.h"
 #include "util/sp_util.h"

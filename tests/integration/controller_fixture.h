@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/global.h"
 #include "core_processes.h"
 #include "data/http_api.h"
 #include "data/http_api_records.h"
@@ -24,8 +23,9 @@
 #include "silent_listener.h"
 #include "simulator_home.h"
 #include "test_support.h"
-#include "util/native_util.h"
 #include "util/core_log_buffer.h"
+#include "util/global.h"
+#include "util/native_util.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"
 

@@ -18,8 +18,7 @@
 #include <unistd.h>
 
 #include "common/detached_task.h"
-#include "util/exit_app.h"
-#include "util/global.h"
+#include "core_processes.h"
 #include "data/http_api.h"
 #include "fake_ui_host.h"
 #include "l10n/s.h"
@@ -27,8 +26,9 @@
 #include "logic/user_logic.h"
 #include "platform/interrupt_watcher.h"
 #include "util/core_status_stream.h"
+#include "util/exit_app.h"
+#include "util/global.h"
 #include "util/native_util.h"
-#include "core_processes.h"
 
 Q_LOGGING_CATEGORY(lcHost, "velka.core_host", QtInfoMsg)
 

@@ -2,10 +2,10 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "util/global.h"
 #include "logic/base_url_check.h"
 #include "service_simulator.h"
 #include "test_support.h"
+#include "util/global.h"
 
 using Fault = ServiceSimulator::Fault;
 using namespace std::chrono_literals;

@@ -12,14 +12,14 @@
 #include "common/paths.h"
 #include "core_processes.h"
 #include "fake_ui_host.h"
+#include "json/json_fwd.h"
 #include "l10n/s.h"
 #include "test_support.h"
+#include "util/core_log_buffer.h"
 #include "util/core_status_stream.h"
 #include "util/native_util.h"
-#include "util/core_log_buffer.h"
 #include "util/process_manager.h"
 #include "velka_build_config.h"
-#include "json/json_fwd.h"
 
 namespace QTest {
 template<> char *toString(const CoreStatus &status)

@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "common/base_resp_error.h"
-#include "util/global.h"
 #include "common/transport_error.h"
 #include "common/type_error.h"
 #include "common/unexpected_status_error.h"
 #include "data/http_api.h"
 #include "data/http_api_records.h"
+#include "fake_ui_host.h"
 #include "logic/common_logic.h"
 #include "model/group_resp.h"
 #include "model/line_config_resp.h"
@@ -24,8 +24,8 @@
 #include "service_simulator.h"
 #include "silent_listener.h"
 #include "simulator_home.h"
-#include "fake_ui_host.h"
 #include "test_support.h"
+#include "util/global.h"
 
 using Fault = ServiceSimulator::Fault;
 using namespace std::chrono_literals;

@@ -4,7 +4,6 @@
 #include <qcoro/qcorofuture.h>
 
 #include "common/base_resp_error.h"
-#include "util/global.h"
 #include "common/transport_error.h"
 #include "common/unexpected_status_error.h"
 #include "data/http_api.h"
@@ -23,6 +22,7 @@
 #include "silent_listener.h"
 #include "simulator_home.h"
 #include "test_support.h"
+#include "util/global.h"
 
 using Fault = ServiceSimulator::Fault;
 using namespace std::chrono_literals;

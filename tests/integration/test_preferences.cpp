@@ -5,9 +5,9 @@
 #include <csignal>
 #include <sys/stat.h>
 
-#include "util/global.h"
 #include "log_capture.h"
 #include "test_support.h"
+#include "util/global.h"
 #include "util/sp_util.h"
 
 namespace {

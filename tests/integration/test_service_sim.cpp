@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/encrypt_utils.h"
 #include "model/config_data.h"
 #include "model/device_resp.h"
 #include "model/group_resp.h"
@@ -22,7 +23,6 @@
 #include "model/vip_resp.h"
 #include "service_simulator.h"
 #include "test_support.h"
-#include "data/encrypt_utils.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include "util/global.h"
 #include "core_processes.h"
 #include "data/http_api.h"
 #include "fake_ui_host.h"
@@ -15,8 +14,9 @@
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_support.h"
-#include "util/native_util.h"
 #include "util/core_log_buffer.h"
+#include "util/global.h"
+#include "util/native_util.h"
 #include "util/process_manager.h"
 
 // Connects and disconnects many times over (VELKA_SOAK_CYCLES, 1,000 by default) through the

@@ -16,19 +16,19 @@
 #include <tlhelp32.h>
 
 #include "common/paths.h"
+#include "core_processes.h"
 #include "fake_ui_host.h"
+#include "json/json_fwd.h"
 #include "platform/app_dirs.h"
 #include "platform/device_info.h"
 #include "platform/instance_guard.h"
 #include "platform/process_killer.h"
 #include "platform/system_proxy.h"
 #include "test_support.h"
+#include "util/core_log_buffer.h"
 #include "util/core_status_stream.h"
 #include "util/native_util.h"
 #include "util/process_manager.h"
-#include "json/json_fwd.h"
-#include "core_processes.h"
-#include "util/core_log_buffer.h"
 
 namespace {
 

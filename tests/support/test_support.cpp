@@ -2,9 +2,9 @@
 
 #include <QDir>
 
-#include "util/global.h"
 #include "common/paths.h"
 #include "platform/velka_core_name.h"
+#include "util/global.h"
 #include "util/sp_util.h"
 
 namespace {

@@ -3,7 +3,6 @@
 
 #include "app/my_app.h"
 #include "browser_stand_in.h"
-#include "util/global.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
@@ -24,6 +23,7 @@
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/toast_queue.h"
+#include "util/global.h"
 #include "util/global.h"
 #include "util/sp_util.h"
 #include "window_test.h"

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/my_app.h"
-#include "util/global.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
 #include "logic/node_logic.h"
@@ -23,6 +22,7 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/toast_queue.h"
 #include "util/core_log_buffer.h"
+#include "util/global.h"
 #include "util/global.h"
 #include "util/sp_util.h"
 #include "window_test.h"

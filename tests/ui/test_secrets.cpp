@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include "app/my_app.h"
-#include "util/global.h"
 #include "data/http_api.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
@@ -18,6 +17,7 @@
 #include "ui/frame/navigator.h"
 #include "ui/overlay/overlay_host.h"
 #include "util/core_log_buffer.h"
+#include "util/global.h"
 #include "util/global.h"
 #include "util/native_util.h"
 #include "util/process_manager.h"

@@ -2,7 +2,6 @@
 #include <QtWidgets>
 
 #include "app/my_app.h"
-#include "util/global.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
 #include "logic/common_logic.h"
@@ -21,6 +20,7 @@
 #include "ui/kit/section_card.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/toast_queue.h"
+#include "util/global.h"
 #include "util/global.h"
 #include "util/sp_util.h"
 #include "window_test.h"

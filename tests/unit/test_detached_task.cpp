@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "common/detached_task.h"
-#include "log_capture.h"
 #include "common/precise_sleep.h"
+#include "log_capture.h"
 
 Q_LOGGING_CATEGORY(lcTestDetached, "velka.test.detached", QtInfoMsg)
 

@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "log_capture.h"
 #include "data/encrypt_utils.h"
+#include "log_capture.h"
 
 namespace {
 // Made with: openssl enc -aes-128-cbc -K <hex of the key text> -iv <hex of the IV text> -base64

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/json_convert_registry.h"
 #include "log_capture.h"
 #include "model/base_resp.h"
+#include "model/json_convert_registry.h"
 #include "velka_build_config.h"
 
 using namespace JsonConvert;

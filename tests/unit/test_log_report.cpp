@@ -1,9 +1,9 @@
 #include <QtTest>
 
 #include "l10n/s.h"
-#include "util/log_entry.h"
 #include "logic/log_report.h"
 #include "util/core_log_buffer.h"
+#include "util/log_entry.h"
 
 using Tone = LogEntry::Tone;
 Q_DECLARE_METATYPE(Tone)

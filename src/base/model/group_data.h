@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "model/node_data.h"
 #include "json/json_fwd.h"
+#include "model/node_data.h"
 
 struct GroupData
 {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "model/group_data.h"
 #include "json/json_fwd.h"
+#include "model/group_data.h"
 
 struct GroupResp
 {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "model/msg_data.h"
 #include "json/json_fwd.h"
+#include "model/msg_data.h"
 
 struct MsgResp
 {

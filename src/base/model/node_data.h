@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "model/line_data.h"
 #include "json/json_fwd.h"
+#include "model/line_data.h"
 
 struct NodeData
 {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "model/device_resp.h"
 #include "json/json_fwd.h"
+#include "model/device_resp.h"
 
 struct UserSessionData
 {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "model/user_session_data.h"
 #include "json/json_fwd.h"
+#include "model/user_session_data.h"
 
 struct UserSessionResp
 {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "model/vip_data.h"
 #include "json/json_fwd.h"
+#include "model/vip_data.h"
 
 struct VipResp
 {

@@ -9,10 +9,10 @@
 
 #include "common/base_url_policy.h"
 #include "common/detached_task.h"
-#include "util/global.h"
 #include "common/log_text.h"
-#include "common/transport_error.h"
 #include "common/precise_sleep.h"
+#include "common/transport_error.h"
+#include "util/global.h"
 
 Q_LOGGING_CATEGORY(lcDomain, "velka.domain", QtInfoMsg)
 

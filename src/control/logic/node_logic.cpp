@@ -20,10 +20,11 @@
 #include <qcoro/qcorofuture.h>
 
 #include "common/detached_task.h"
-#include "util/global.h"
 #include "common/paths.h"
+#include "common/precise_sleep.h"
 #include "common/route_names.h"
 #include "common/ui_host.h"
+#include "data/encrypt_utils.h"
 #include "data/http_api.h"
 #include "data/http_api_records.h"
 #include "l10n/s.h"
@@ -33,9 +34,8 @@
 #include "platform/process_killer.h"
 #include "util/core_config.h"
 #include "util/core_status_stream.h"
-#include "data/encrypt_utils.h"
+#include "util/global.h"
 #include "util/native_util.h"
-#include "common/precise_sleep.h"
 
 Q_LOGGING_CATEGORY(lcNode, "velka.node", QtInfoMsg)
 

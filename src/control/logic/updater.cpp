@@ -10,15 +10,15 @@
 #include <nlohmann/json.hpp>
 
 #include "common/detached_task.h"
-#include "util/global.h"
-#include "common/ui_host.h"
 #include "common/precise_sleep.h"
+#include "common/ui_host.h"
 #include "data/http_api.h"
 #include "data/http_api_records.h"
 #include "data/http_transport.h"
-#include "model/update_resp.h"
 #include "l10n/s.h"
+#include "model/update_resp.h"
 #include "util/appcast.h"
+#include "util/global.h"
 #include "util/my_util.h"
 #include "velka_build_config.h"
 

@@ -11,7 +11,6 @@
 
 #include "common/base_resp_error.h"
 #include "common/detached_task.h"
-#include "util/global.h"
 #include "common/route_names.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
@@ -19,6 +18,7 @@
 #include "l10n/s.h"
 #include "logic/updater.h"
 #include "model/login_resp.h"
+#include "util/global.h"
 #include "util/locale_codes.h"
 #include "velka_build_config.h"
 

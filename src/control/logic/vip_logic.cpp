@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "common/detached_task.h"
-#include "util/global.h"
 #include "common/log_text.h"
 #include "common/route_names.h"
 #include "common/ui_host.h"
@@ -18,6 +17,7 @@
 #include "l10n/s.h"
 #include "model/order_create_resp.h"
 #include "model/vip_resp.h"
+#include "util/global.h"
 #include "util/my_util.h"
 
 Q_LOGGING_CATEGORY(lcVip, "velka.vip", QtInfoMsg)

@@ -6,13 +6,13 @@
 
 #include "common/detached_task.h"
 #include "common/ui_host.h"
-#include "util/exit_app.h"
-#include "util/global.h"
 #include "l10n/s.h"
 #include "logic/locale_logic.h"
 #include "logic/node_logic.h"
 #include "logic/service_hooks.h"
 #include "logic/vip_logic.h"
+#include "util/exit_app.h"
+#include "util/global.h"
 #include "util/native_util.h"
 
 Q_LOGGING_CATEGORY(lcApp, "velka.app", QtInfoMsg)

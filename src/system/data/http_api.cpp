@@ -11,14 +11,14 @@
 
 #include "common/base_resp_error.h"
 #include "common/log_text.h"
-#include "util/global.h"
 #include "common/transport_error.h"
 #include "common/type_error.h"
 #include "common/unexpected_status_error.h"
-#include "json/json_depth.h"
-#include "data/http_log.h"
-#include "model/base_resp.h"
 #include "data/encrypt_utils.h"
+#include "data/http_log.h"
+#include "json/json_depth.h"
+#include "model/base_resp.h"
+#include "util/global.h"
 
 HttpApi::HttpApi(Global &global, QObject *parent) : HttpApi(global, Timing{}, parent) {}
 

@@ -11,10 +11,10 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include "common/base_url_policy.h"
+#include "common/precise_sleep.h"
 #include "common/transport_error.h"
 #include "data/http_log.h"
 #include "data/tls_warm_up.h"
-#include "common/precise_sleep.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <qcoro/qcoroprocess.h>
 
-#include "platform/process_end.h"
 #include "platform/core_log.h"
+#include "platform/process_end.h"
 #include "util/core_log_buffer.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/kit/page_context.h"
 #include "common/route_names.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
@@ -18,6 +17,7 @@
 #include "ui/frame/window_button.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
+#include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 
 namespace {
