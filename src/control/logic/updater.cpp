@@ -14,6 +14,7 @@
 #include "common/ui_host.h"
 #include "data/http_api.h"
 #include "data/http_api_records.h"
+#include "json/record_io.h"
 #include "data/http_transport.h"
 #include "l10n/s.h"
 #include "model/update_resp.h"
@@ -23,15 +24,6 @@
 #include "velka_build_config.h"
 
 Q_LOGGING_CATEGORY(lcUpdate, "velka.update", QtInfoMsg)
-
-namespace {
-
-Json text(const std::optional<QString> &value)
-{
-  return value ? Json(value->toStdString()) : Json();
-}
-
-} // namespace
 
 Updater::Updater(HttpApi &api, UiHost &ui, Global &global, QObject *parent)
     : QObject(parent), _api(api), _ui(ui), _global(global),
@@ -116,10 +108,10 @@ QCoro::Task<> Updater::_getUpdate(bool showTips)
   try {
     const DeviceResp &device = _global.record().userDevice;
     Json body = Json::object();
-    body["appVersion"] = text(device.appVersionName);
-    body["appBuild"] = device.appVersionCode ? Json(*device.appVersionCode) : Json();
-    body["flavor"] = text(device.flavor);
-    body["osType"] = text(device.osType);
+    body["appVersion"] = RecordIo::toJsonValue(device.appVersionName);
+    body["appBuild"] = RecordIo::toJsonValue(device.appVersionCode);
+    body["flavor"] = RecordIo::toJsonValue(device.flavor);
+    body["osType"] = RecordIo::toJsonValue(device.osType);
     const UpdateResp update = co_await _api.post<UpdateResp>(QStringLiteral("/v1/android/version"), body);
     if (!self) co_return;
     // The silent check showed no indicator: it must not close one that another request shows.

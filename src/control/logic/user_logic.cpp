@@ -15,6 +15,7 @@
 #include "common/ui_host.h"
 #include "data/http_api.h"
 #include "data/http_api_records.h"
+#include "json/record_io.h"
 #include "l10n/s.h"
 #include "logic/updater.h"
 #include "model/login_resp.h"
@@ -25,11 +26,6 @@
 Q_LOGGING_CATEGORY(lcUser, "velka.user", QtInfoMsg)
 
 namespace {
-
-Json text(const std::optional<QString> &value)
-{
-  return value ? Json(value->toStdString()) : Json();
-}
 
 qint64 steadyMs()
 {
@@ -139,9 +135,9 @@ QCoro::Task<> UserLogic::_checkLogin()
       });
       Json body = Json::object();
       body["loginType"] = "anonymous";
-      body["account"] = text(data.userDevice.uuid);
+      body["account"] = RecordIo::toJsonValue(data.userDevice.uuid);
       body["device"] = data.userDevice.toJson();
-      body["referrer"] = text(data.userDevice.flavor);
+      body["referrer"] = RecordIo::toJsonValue(data.userDevice.flavor);
       const LoginResp reply = co_await _api.post<LoginResp>(QStringLiteral("/v1/user/login"), body);
       if (!self) co_return;
       _global.record().password = reply.realPassword.value_or(QString());
