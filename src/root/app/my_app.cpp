@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
@@ -9,6 +10,7 @@
 #include "logic/locale_logic.h"
 #include "page/launch_page.h"
 #include "ui/frame/navigator.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/pressable_accessible.h"
 #include "ui/kit/scale.h"
 #include "ui/overlay/overlay_host.h"
@@ -19,6 +21,7 @@ MyApp::MyApp(MyAppState::Options options, QWidget *parent) : QWidget(parent)
   PressableAccessible::install();
   WindowSetup::apply(this);
   Scale::setWindowSize(size());
+  _applyStyleSheet();
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   _navigator = new Navigator([this](const QString &name) { return Routes::create(name, appState(), windowActions()); }, this);
@@ -63,7 +66,15 @@ void MyApp::closeToTray()
 void MyApp::resizeEvent(QResizeEvent *event)
 {
   Scale::setWindowSize(size());
+  _applyStyleSheet();
   QWidget::resizeEvent(event);
+}
+
+void MyApp::_applyStyleSheet()
+{
+  // Setting a sheet polishes every widget again: only when the scale changed what it says.
+  const QString sheet = AppSheet::build();
+  if (qApp->styleSheet() != sheet) qApp->setStyleSheet(sheet);
 }
 
 void MyApp::changeEvent(QEvent *event)

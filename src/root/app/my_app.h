@@ -40,6 +40,9 @@ protected:
   void changeEvent(QEvent *event) override;
 
 private:
+  // The application's one style sheet, built for the window's scale.
+  void _applyStyleSheet();
+
   OverlayHost *_overlay;
   Navigator *_navigator;
   std::unique_ptr<WidgetUiHost> _uiHost;

@@ -11,6 +11,7 @@
 #include "common/ui_host.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/hidpi_pixmap.h"
@@ -72,7 +73,7 @@ AboutPage::AboutPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(
   auto *scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  AppSheet::setScroll(scroll, AppSheet::Scroll::clear);
   auto *content = new QWidget(scroll);
   auto *centre = new QHBoxLayout(content);
   centre->setContentsMargins(Scale::w(24), Scale::w(40), Scale::w(24), Scale::w(24));
@@ -101,7 +102,7 @@ AboutPage::AboutPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(
   links->addWidget(_privacy);
   auto *dot = new QLabel(QStringLiteral("·"), this);
   dot->setFont(Scale::font(16));
-  dot->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textSecondary.name()));
+  AppSheet::setTone(dot, AppSheet::Tone::secondary);
   links->addWidget(dot);
   _terms = _linkText(s.terms(), QStringLiteral("/tos.html"));
   links->addWidget(_terms);
@@ -135,13 +136,13 @@ QWidget *AboutPage::_appCard()
   column->addWidget(icon, 0, Qt::AlignHCenter);
   auto *name = new QLabel(S::current().appName(), card);
   name->setFont(Scale::font(20, QFont::Bold));
-  name->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textPrimary.name()));
+  AppSheet::setTone(name, AppSheet::Tone::primary);
   column->addWidget(name, 0, Qt::AlignHCenter);
   const DeviceResp device = _app.userLogic() ? _app.userLogic()->device() : DeviceResp();
   _version = new QLabel(versionText(device.appVersionName.value_or(QString()), device.appVersionCode), card);
   _version->setObjectName(QStringLiteral("versionLine"));
   _version->setFont(Scale::font(14));
-  _version->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textSecondary.name()));
+  AppSheet::setTone(_version, AppSheet::Tone::secondary);
   column->addWidget(_version, 0, Qt::AlignHCenter);
   return card;
 }
@@ -158,7 +159,7 @@ CardButton *AboutPage::_updateCard()
   row->addWidget(symbol);
   auto *label = new QLabel(S::current().checkUpdate(), card);
   label->setFont(Scale::font(16, QFont::Medium));
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textPrimary.name()));
+  AppSheet::setTone(label, AppSheet::Tone::primary);
   row->addWidget(label, 1);
   auto *chevron = new QLabel(card);
   const int chevronSize = Scale::w(16);
@@ -177,11 +178,7 @@ QPushButton *AboutPage::_linkText(const QString &text, const QString &page)
   link->setCursor(Qt::PointingHandCursor);
   link->setFlat(true);
   link->setFont(Scale::font(14));
-  link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: %3px %4px; }"
-                                     "QPushButton:hover, QPushButton:focus { color: %2; text-decoration: underline; }")
-                          .arg(AppStyle::textSecondary.name(), AppStyle::brandStart.name())
-                          .arg(Scale::w(3))
-                          .arg(Scale::w(5)));
+  link->setProperty("aboutLink", true);
   connect(link, &QPushButton::clicked, this, [this, page] { _app.ui().openUrl(QUrl(BuildConfig::webSite() + page)); });
   return link;
 }

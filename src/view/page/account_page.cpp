@@ -15,6 +15,7 @@
 #include "l10n/s.h"
 #include "logic/user_logic.h"
 #include "model/membership.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/elided_label.h"
@@ -28,17 +29,12 @@
 
 namespace {
 
-QString colourSheet(const QColor &colour)
-{
-  return QStringLiteral("color: %1; background: transparent;").arg(AppStyle::css(colour));
-}
-
-QLabel *textLabel(const QString &text, double size, const QColor &colour, int weight = QFont::Normal, QWidget *parent = nullptr)
+QLabel *textLabel(const QString &text, double size, AppSheet::Tone tone, int weight = QFont::Normal, QWidget *parent = nullptr)
 {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText); // names, passwords and the service's texts are never markup
   label->setFont(Scale::font(size, weight));
-  label->setStyleSheet(colourSheet(colour));
+  AppSheet::setTone(label, tone);
   return label;
 }
 
@@ -55,7 +51,7 @@ QWidget *dividerLine(const QColor &colour, int indent)
 }
 
 // A text action: the label in colour, no frame.
-QPushButton *textButton(const QString &text, const QColor &colour, double size, const QString &name)
+QPushButton *textButton(const QString &text, AppSheet::TextAction action, double size, const QString &name)
 {
   auto *button = new QPushButton(text);
   button->setObjectName(name);
@@ -63,11 +59,7 @@ QPushButton *textButton(const QString &text, const QColor &colour, double size, 
   button->setCursor(Qt::PointingHandCursor);
   button->setFlat(true);
   button->setFont(Scale::font(size, QFont::DemiBold));
-  QColor wash = colour;
-  wash.setAlpha(24);
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; border-radius: 6px; padding: 4px 8px; background: transparent; }"
-                                       "QPushButton:hover, QPushButton:focus { background: %2; }")
-                            .arg(AppStyle::css(colour), AppStyle::css(wash)));
+  AppSheet::setTextAction(button, action);
   return button;
 }
 
@@ -132,7 +124,7 @@ AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   column->addWidget(_membershipCard());
   column->addWidget(_infoCard());
   column->addWidget(_devicesCard());
-  auto *deleteAccount = textButton(S::current().deleteAccount(), _style.remove, 19, QStringLiteral("deleteAccountButton"));
+  auto *deleteAccount = textButton(S::current().deleteAccount(), AppSheet::TextAction::remove, 19, QStringLiteral("deleteAccountButton"));
   column->addWidget(deleteAccount, 0, Qt::AlignHCenter);
 
   connect(deleteAccount, &QPushButton::clicked, this, [this] {
@@ -157,22 +149,17 @@ CardButton *AccountPage::_membershipCard()
   _name = new ElidedLabel(card);
   _name->setObjectName(QStringLiteral("accountName"));
   _name->setFont(Scale::font(22, QFont::Bold));
-  _name->setStyleSheet(colourSheet(_style.text));
+  AppSheet::setTone(_name, AppSheet::Tone::accountText);
   _membershipLine = new ElidedLabel(card);
   _membershipLine->setObjectName(QStringLiteral("membershipLine"));
   _membershipLine->setFont(Scale::font(17));
-  _membershipLine->setStyleSheet(colourSheet(_style.secondaryText));
+  AppSheet::setTone(_membershipLine, AppSheet::Tone::accountSecondary);
   texts->addWidget(_name);
   texts->addWidget(_membershipLine);
   row->addLayout(texts, 1);
   _tierPill = new QLabel(card);
   _tierPill->setObjectName(QStringLiteral("tierPill"));
   _tierPill->setFont(Scale::font(16, QFont::DemiBold));
-  _tierPill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: %4px %5px;")
-                               .arg(AppStyle::css(_style.pillText), AppStyle::css(_style.pillFill))
-                               .arg(Scale::w(14))
-                               .arg(Scale::w(4))
-                               .arg(Scale::w(12)));
   row->addWidget(_tierPill, 0, Qt::AlignVCenter);
   auto *chevron = new QLabel(card);
   const int chevronSize = Scale::w(20);
@@ -196,10 +183,10 @@ SectionCard *AccountPage::_infoCard()
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Scale::w(8));
-    QLabel *label = textLabel(title, 18, _style.secondaryText, QFont::Normal, line);
+    QLabel *label = textLabel(title, 18, AppSheet::Tone::accountSecondary, QFont::Normal, line);
     label->setMinimumWidth(Scale::w(110));
     row->addWidget(label);
-    value = textLabel(QString(), 19, _style.text, QFont::DemiBold, line);
+    value = textLabel(QString(), 19, AppSheet::Tone::accountText, QFont::DemiBold, line);
     value->setObjectName(name);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(value, 1);
@@ -207,7 +194,7 @@ SectionCard *AccountPage::_infoCard()
     return row;
   };
   QHBoxLayout *idRow = addRow(s.deviceId(), _deviceId, QStringLiteral("deviceIdValue"));
-  _copy = textButton(s.copy(), _style.link, 17, QStringLiteral("copyButton"));
+  _copy = textButton(s.copy(), AppSheet::TextAction::link, 17, QStringLiteral("copyButton"));
   idRow->addWidget(_copy);
   rows->addWidget(dividerLine(_style.divider, 0));
   addRow(s.username(), _username, QStringLiteral("usernameValue"));
@@ -231,7 +218,7 @@ SectionCard *AccountPage::_devicesCard()
   auto *rows = new QVBoxLayout(card);
   rows->setContentsMargins(Scale::w(20), Scale::w(16), Scale::w(12), Scale::w(10));
   rows->setSpacing(Scale::w(8));
-  _deviceCount = textLabel(QString(), 20, _style.text, QFont::Bold, card);
+  _deviceCount = textLabel(QString(), 20, AppSheet::Tone::accountText, QFont::Bold, card);
   _deviceCount->setObjectName(QStringLiteral("deviceCount"));
   rows->addWidget(_deviceCount);
   _deviceDivider = dividerLine(_style.divider, 0);
@@ -272,29 +259,25 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
   title->setObjectName(QStringLiteral("deviceTitle"));
   title->setText(DisplayText::line(device ? device->osType.value_or(QString()) : QString()));
   title->setFont(Scale::font(19, QFont::Bold));
-  title->setStyleSheet(colourSheet(_style.text));
+  AppSheet::setTone(title, AppSheet::Tone::accountText);
   title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // as wide as its text, cut when short of room
   titleRow->addWidget(title);
   if (self) {
     auto *badgeLabel = new QLabel(s.self(), tile);
     badgeLabel->setObjectName(QStringLiteral("selfBadge"));
     badgeLabel->setFont(Scale::font(14, QFont::DemiBold));
-    badgeLabel->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: 1px %4px;")
-                                  .arg(AppStyle::css(_style.selfBadgeText), AppStyle::css(_style.selfBadgeFill))
-                                  .arg(Scale::w(8))
-                                  .arg(Scale::w(8)));
     titleRow->addWidget(badgeLabel, 0, Qt::AlignVCenter);
   }
   titleRow->addStretch(1);
   texts->addLayout(titleRow);
-  QLabel *id = textLabel(QStringLiteral("ID: ") + (eid ? QString::number(*eid) : QStringLiteral("-")), 16, _style.secondaryText,
+  QLabel *id = textLabel(QStringLiteral("ID: ") + (eid ? QString::number(*eid) : QStringLiteral("-")), 16, AppSheet::Tone::accountSecondary,
                          QFont::Normal, tile);
   id->setObjectName(QStringLiteral("deviceIdLine"));
   texts->addWidget(id);
   row->addLayout(texts, 1);
 
-  QPushButton *action = self ? textButton(s.sigout(), _style.signOut, 16, QStringLiteral("signOutButton"))
-                             : textButton(s.deleteDevice(), _style.remove, 16, QStringLiteral("removeDeviceButton"));
+  QPushButton *action = self ? textButton(s.sigout(), AppSheet::TextAction::signOut, 16, QStringLiteral("signOutButton"))
+                             : textButton(s.deleteDevice(), AppSheet::TextAction::remove, 16, QStringLiteral("removeDeviceButton"));
   // Screen readers tell the devices' buttons apart by the device.
   action->setAccessibleName(QStringList{action->text(), title->text(), id->text()}.join(QLatin1Char(' ')).simplified());
   row->addWidget(action, 0, Qt::AlignVCenter);

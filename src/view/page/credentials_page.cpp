@@ -59,9 +59,6 @@ CredentialsPage::CredentialsPage(PageContext &app, Mode mode, QWidget *parent) :
   _link->setCursor(Qt::PointingHandCursor);
   _link->setFlat(true);
   _link->setFont(Scale::font(19));
-  _link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px; background: transparent; }"
-                                      "QPushButton:hover, QPushButton:focus { text-decoration: underline; }")
-                           .arg(AppStyle::css(AppStyle::brandStart)));
   column->addWidget(_username);
   column->addWidget(_password);
   column->addSpacing(Scale::w(8));
@@ -84,7 +81,6 @@ CredentialsPage::CredentialsPage(PageContext &app, Mode mode, QWidget *parent) :
   connect(_submit, &QAbstractButton::clicked, this, &CredentialsPage::_submitForm);
   connect(_link, &QPushButton::clicked, this, &CredentialsPage::_followLink);
 }
-
 
 void CredentialsPage::mousePressEvent(QMouseEvent *event)
 {

@@ -16,6 +16,7 @@
 #include "logic/user_logic.h"
 #include "model/membership.h"
 #include "page/connect_rings.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/page_context.h"
@@ -35,35 +36,17 @@ qint64 steadyMs()
   return clock.elapsed();
 }
 
-// A rounded button with a tinted icon before its text: the Renew button and the location line.
-struct PillLook
-{
-  QColor text;
-  QColor fill;
-  QColor hover; // under the pointer or focused
-  QColor icon;
-  qreal radius;   // design units
-  qreal padY;     // design units
-  qreal padX;     // design units
-  int weight;
-};
-
-QPushButton *pillButton(QWidget *parent, const QString &name, const QString &icon, const PillLook &look)
+// A rounded button with a tinted icon before its text: the Renew button and the location line
+// (the sheet holds their fills and rounding, by their names).
+QPushButton *pillButton(QWidget *parent, const QString &name, const QString &icon, const QColor &iconColour, int weight)
 {
   auto *button = new QPushButton(parent);
   button->setObjectName(name);
   button->setCursor(Qt::PointingHandCursor);
-  button->setFont(Scale::font(15, look.weight));
+  button->setFont(Scale::font(15, weight));
   const QSize iconSize(Scale::w(18), Scale::w(18));
-  button->setIcon(QIcon(SvgIcon::pixmap(icon, iconSize, look.icon)));
+  button->setIcon(QIcon(SvgIcon::pixmap(icon, iconSize, iconColour)));
   button->setIconSize(iconSize);
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; padding: %4px %5px; }"
-                                       "QPushButton:hover, QPushButton:focus { background: %6; }")
-                            .arg(AppStyle::css(look.text), AppStyle::css(look.fill))
-                            .arg(Scale::w(look.radius))
-                            .arg(Scale::w(look.padY))
-                            .arg(Scale::w(look.padX))
-                            .arg(AppStyle::css(look.hover)));
   return button;
 }
 
@@ -91,16 +74,14 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
   _membership->setFont(Scale::font(15));
   _membership->setAlignment(Qt::AlignCenter);
   _membership->setWordWrap(true);
-  _membership->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(style.barText)));
+  AppSheet::setTone(_membership, AppSheet::Tone::homeBar);
   bar->addWidget(_membership, 1);
-  _renew = pillButton(_bar, QStringLiteral("renewButton"), QStringLiteral("icon_cart"),
-                      {style.buttonText, style.button, style.buttonHover, style.buttonText, 18, 8, 16, QFont::DemiBold});
+  _renew = pillButton(_bar, QStringLiteral("renewButton"), QStringLiteral("icon_cart"), style.buttonText, QFont::DemiBold);
   bar->addWidget(_renew);
   column->addWidget(_bar);
 
   // Floats over the lower edge of the connect area, centred.
-  _location = pillButton(this, QStringLiteral("locationLine"), QStringLiteral("icon_speed"),
-                         {style.pillText, style.pillFill, style.pillHover, AppStyle::brandStart, 22, 10, 20, QFont::Normal});
+  _location = pillButton(this, QStringLiteral("locationLine"), QStringLiteral("icon_speed"), AppStyle::brandStart, QFont::Normal);
   AppStyle::applyShadow(_location, style.pillShadow);
   _location->raise();
 
@@ -149,10 +130,14 @@ QString HomePage::stateLabel(CoreStatus status)
 {
   const S &s = S::current();
   switch (status) {
-  case CoreStatus::connecting: return s.statusConnecting();
-  case CoreStatus::connected: return s.connectOff();
-  case CoreStatus::disconnecting: return s.statusDisconnecting();
-  default: return s.connectOn();
+  case CoreStatus::connecting:
+    return s.statusConnecting();
+  case CoreStatus::connected:
+    return s.connectOff();
+  case CoreStatus::disconnecting:
+    return s.statusDisconnecting();
+  default:
+    return s.connectOn();
   }
 }
 
@@ -185,9 +170,14 @@ void HomePage::_onAreaTapped()
   NodeLogic *node = _app.nodeLogic();
   if (!node) return;
   switch (connectAction(node->coreStatus(), node->delay())) {
-  case Action::start: node->start(); break;
-  case Action::stop: node->stop(); break;
-  case Action::none: break;
+  case Action::start:
+    node->start();
+    break;
+  case Action::stop:
+    node->stop();
+    break;
+  case Action::none:
+    break;
   }
 }
 

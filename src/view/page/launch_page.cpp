@@ -9,6 +9,7 @@
 #include "common/route_names.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
@@ -29,7 +30,7 @@ LaunchPage::LaunchPage(UiHost &ui, int delayMs, QWidget *parent) : QWidget(paren
   QFont font = Scale::font(22, QFont::Medium);
   font.setLetterSpacing(QFont::AbsoluteSpacing, Scale::w(S::localeName() == QLatin1String("en") ? 1 : 10));
   slogan->setFont(font);
-  slogan->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(AppStyle::onBrand)));
+  AppSheet::setTone(slogan, AppSheet::Tone::onBrand);
   slogan->setAlignment(Qt::AlignCenter);
   column->addWidget(slogan);
   column->addStretch(1);

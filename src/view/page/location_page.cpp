@@ -17,6 +17,7 @@
 #include "logic/user_logic.h"
 #include "page/mode_switch.h"
 #include "page/node_tile.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/page_context.h"
@@ -58,16 +59,15 @@ LocationPage::LocationPage(PageContext &app, QWidget *parent) : QWidget(parent),
   auto *bar = new QHBoxLayout();
   bar->setContentsMargins(Scale::w(28), 0, Scale::w(20), 0);
   bar->setSpacing(Scale::w(12));
-  const QString textCss = QStringLiteral("color: %1;").arg(AppStyle::css(style.text));
   _global = new QLabel(this);
   _global->setFont(Scale::font(16));
-  _global->setStyleSheet(textCss);
+  AppSheet::setTone(_global, AppSheet::Tone::locations);
   bar->addWidget(_global);
   _switch = new ModeSwitch(style, this);
   bar->addWidget(_switch);
   _smart = new QLabel(this);
   _smart->setFont(Scale::font(16));
-  _smart->setStyleSheet(textCss);
+  AppSheet::setTone(_smart, AppSheet::Tone::locations);
   bar->addWidget(_smart);
   bar->addStretch(1);
   _help = new QToolButton(this);
@@ -83,7 +83,7 @@ LocationPage::LocationPage(PageContext &app, QWidget *parent) : QWidget(parent),
   scroll->setObjectName(QStringLiteral("nodeList"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  AppSheet::setScroll(scroll, AppSheet::Scroll::clear);
   _list = new QWidget(scroll);
   _listLayout = new QVBoxLayout(_list);
   _listLayout->setContentsMargins(0, 0, 0, Scale::w(12));
@@ -120,7 +120,8 @@ QList<NodeData> LocationPage::orderedNodes(const QList<GroupData> &groups)
     return a.groupSort != b.groupSort ? a.groupSort < b.groupSort : a.nodeSort < b.nodeSort;
   });
   QList<NodeData> nodes;
-  for (const Entry &entry : entries) nodes.append(entry.node);
+  for (const Entry &entry : entries)
+    nodes.append(entry.node);
   return nodes;
 }
 
@@ -147,7 +148,8 @@ void LocationPage::_refresh()
   if (nodes == _shown && selected == _shownSelection) return;
   _shown = nodes;
   _shownSelection = selected;
-  for (NodeTile *tile : std::as_const(_tiles)) tile->deleteLater();
+  for (NodeTile *tile : std::as_const(_tiles))
+    tile->deleteLater();
   _tiles.clear();
   int row = 0;
   for (const NodeData &item : nodes) {

@@ -1,7 +1,7 @@
 #include "page/log_viewer_page.h"
 
-#include <QEasingCurve>
 #include <QContextMenuEvent>
+#include <QEasingCurve>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +26,7 @@
 #include "page/log_list_model.h"
 #include "page/report_launcher.h"
 #include "ui/frame/gradient_app_bar.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/spinner.h"
@@ -58,7 +59,8 @@ public:
     QModelIndexList rows = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     QStringList texts;
-    for (const QModelIndex &index : rows) texts << index.data().toString();
+    for (const QModelIndex &index : rows)
+      texts << index.data().toString();
     return texts.join(QLatin1Char('\n'));
   }
 
@@ -140,9 +142,6 @@ public:
   {
     auto *editor = new EntryEditor(parent);
     editor->setFont(option.font);
-    editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; selection-background-color: %2; padding: %3px; }")
-                              .arg(AppStyle::css(_style.background), AppStyle::css(_style.selection))
-                              .arg(padding()));
     return editor;
   }
 
@@ -196,7 +195,7 @@ LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &sty
   AppStyle::fillBackground(this, _style.background);
   const S &s = S::current();
 
-  _appBar = new GradientAppBar(s.debugLogTitle(), nullptr, AppStyle::appBar(), this);
+  _appBar = new GradientAppBar(s.debugLogTitle(), nullptr, this);
   _report = _toolButton(QStringLiteral("icon_feedback"), s.reportLog());
   _reportSpinner = new Spinner(24, AppStyle::whiteSpinner(), _report);
   _reportSpinner->hide();
@@ -226,14 +225,13 @@ LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &sty
   _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _list->setResizeMode(QListView::Adjust);
-  _list->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }").arg(AppStyle::css(_style.background)));
   column->addWidget(_list, 1);
 
   _emptyHint = new QLabel(s.noLogsHint(), this);
   _emptyHint->setObjectName(QStringLiteral("noLogsHint"));
   _emptyHint->setAlignment(Qt::AlignCenter);
   _emptyHint->setFont(Scale::font(20));
-  _emptyHint->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(_style.hint)));
+  AppSheet::setTone(_emptyHint, AppSheet::Tone::logHint);
   column->addWidget(_emptyHint, 1);
 
   _refresh = new QToolButton(this);
@@ -245,16 +243,12 @@ LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &sty
   _refresh->setFixedSize(fab, fab);
   _refresh->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_refresh"), QSize(fab / 2, fab / 2), _style.fabSymbol)));
   _refresh->setIconSize(QSize(fab / 2, fab / 2));
-  _refresh->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
-                                         "QToolButton:hover, QToolButton:focus { background: %3; }")
-                              .arg(AppStyle::css(_style.fab))
-                              .arg(fab / 2)
-                              .arg(AppStyle::css(_style.fabHover)));
   AppStyle::applyShadow(_refresh, AppStyle::cardShadow());
 
   _scroll->setDuration(kScrollMs);
   _scroll->setEasingCurve(QEasingCurve::OutCubic);
-  connect(_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { _list->verticalScrollBar()->setValue(value.toInt()); });
+  connect(_scroll, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant &value) { _list->verticalScrollBar()->setValue(value.toInt()); });
 
   connect(_report, &QToolButton::clicked, _launcher, &ReportLauncher::start);
   connect(_launcher, &ReportLauncher::reportingChanged, this, &LogViewerPage::_showReporting);

@@ -24,7 +24,7 @@ ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _ap
   auto *page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
-  _appBar = new GradientAppBar(s.modifyPassword(), nullptr, AppStyle::appBar(), this);
+  _appBar = new GradientAppBar(s.modifyPassword(), nullptr, this);
   page->addWidget(_appBar);
   auto *scroll = new ScrollColumn(440, this);
   page->addWidget(scroll, 1);
@@ -48,7 +48,6 @@ ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _ap
   connect(_password, &InputField::submitted, this, &ModifyPage::_submit);
   connect(_confirm, &QAbstractButton::clicked, this, &ModifyPage::_submit);
 }
-
 
 void ModifyPage::_submit()
 {

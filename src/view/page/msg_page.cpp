@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "logic/common_logic.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/page_context.h"
@@ -16,13 +17,13 @@
 namespace {
 
 // Text from the service: plain (never read as markup), selectable, wrapped where asked.
-QLabel *messageText(const QString &text, QWidget *parent, double fontSize, const QColor &colour, bool wrap)
+QLabel *messageText(const QString &text, QWidget *parent, double fontSize, AppSheet::Tone tone, bool wrap)
 {
   auto *label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
   label->setText(text);
   label->setFont(Scale::font(fontSize));
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+  AppSheet::setTone(label, tone);
   label->setWordWrap(wrap);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
@@ -41,7 +42,7 @@ MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") + AppStyle::slimScrollBars());
+  AppSheet::setScroll(scroll, AppSheet::Scroll::slim);
   auto *content = new QWidget(scroll);
   auto *centre = new QHBoxLayout(content);
   centre->setContentsMargins(Scale::w(20), Scale::w(30), Scale::w(20), Scale::w(30));
@@ -95,10 +96,11 @@ SectionCard *MsgPage::_card(const MsgData &message)
   auto *head = new QHBoxLayout();
   head->setContentsMargins(Scale::w(30), 0, Scale::w(30), 0);
   head->setSpacing(Scale::w(10));
-  QLabel *title = messageText(DisplayText::bounded(message.title.value_or(QString()), 3, 200), card, 15, AppStyle::messageTitle, true);
+  QLabel *title =
+      messageText(DisplayText::bounded(message.title.value_or(QString()), 3, 200), card, 15, AppSheet::Tone::messageTitle, true);
   title->setObjectName(QStringLiteral("msgTitle"));
   head->addWidget(title, 1, Qt::AlignTop);
-  QLabel *date = messageText(MyUtil::timestampToDateStr(message.createTime.value_or(0)), card, 13, AppStyle::messageTitle, false);
+  QLabel *date = messageText(MyUtil::timestampToDateStr(message.createTime.value_or(0)), card, 13, AppSheet::Tone::messageTitle, false);
   date->setObjectName(QStringLiteral("msgDate"));
   head->addWidget(date, 0, Qt::AlignTop);
   column->addLayout(head);
@@ -106,7 +108,8 @@ SectionCard *MsgPage::_card(const MsgData &message)
 
   auto *body = new QHBoxLayout();
   body->setContentsMargins(Scale::w(30), 0, Scale::w(30), 0);
-  QLabel *content = messageText(DisplayText::bounded(message.content.value_or(QString()), 40, 4000), card, 13, AppStyle::messageBody, true);
+  QLabel *content =
+      messageText(DisplayText::bounded(message.content.value_or(QString()), 40, 4000), card, 13, AppSheet::Tone::messageBody, true);
   content->setObjectName(QStringLiteral("msgContent"));
   body->addWidget(content);
   column->addLayout(body);

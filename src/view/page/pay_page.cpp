@@ -7,6 +7,7 @@
 #include "l10n/s.h"
 #include "logic/vip_logic.h"
 #include "ui/frame/gradient_app_bar.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/filled_button.h"
@@ -19,12 +20,12 @@
 
 namespace {
 
-QLabel *textLabel(const QString &text, double size, const QColor &colour, int weight, QWidget *parent)
+QLabel *textLabel(const QString &text, double size, AppSheet::Tone tone, int weight, QWidget *parent)
 {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText); // the plan's texts come from the service
   label->setFont(Scale::font(size, weight));
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppStyle::css(colour)));
+  AppSheet::setTone(label, tone);
   return label;
 }
 
@@ -33,13 +34,12 @@ QLabel *textLabel(const QString &text, double size, const QColor &colour, int we
 PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {
   const S &s = S::current();
-  const AppStyle::VipStyle look = AppStyle::vip();
   setObjectName(QStringLiteral("payPage"));
   AppStyle::fillBackground(this, AppStyle::pageBackground);
   auto *page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
-  _appBar = new GradientAppBar(s.pay(), nullptr, AppStyle::appBar(), this);
+  _appBar = new GradientAppBar(s.pay(), nullptr, this);
   page->addWidget(_appBar);
   auto *scroll = new ScrollColumn(520, this);
   page->addWidget(scroll, 1);
@@ -50,19 +50,19 @@ PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   auto *planRows = new QVBoxLayout(plan);
   planRows->setContentsMargins(Scale::w(24), Scale::w(18), Scale::w(24), Scale::w(18));
   planRows->setSpacing(Scale::w(6));
-  _title = textLabel(QString(), 22, look.title, QFont::Bold, plan);
+  _title = textLabel(QString(), 22, AppSheet::Tone::planTitle, QFont::Bold, plan);
   _title->setObjectName(QStringLiteral("planTitle"));
   planRows->addWidget(_title);
   auto *priceRow = new QHBoxLayout();
   priceRow->setSpacing(Scale::w(4));
-  _unit = textLabel(QString(), 18, look.price, QFont::DemiBold, plan);
-  _price = textLabel(QString(), 40, look.price, QFont::Bold, plan);
+  _unit = textLabel(QString(), 18, AppSheet::Tone::planPrice, QFont::DemiBold, plan);
+  _price = textLabel(QString(), 40, AppSheet::Tone::planPrice, QFont::Bold, plan);
   _price->setObjectName(QStringLiteral("planPrice"));
   priceRow->addWidget(_unit, 0, Qt::AlignBottom);
   priceRow->addWidget(_price, 0, Qt::AlignBottom);
   priceRow->addStretch(1);
   planRows->addLayout(priceRow);
-  _note = textLabel(QString(), 16, look.note, QFont::Normal, plan);
+  _note = textLabel(QString(), 16, AppSheet::Tone::planNote, QFont::Normal, plan);
   _note->setObjectName(QStringLiteral("planNote"));
   _note->setWordWrap(true);
   planRows->addWidget(_note);
@@ -82,9 +82,9 @@ PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   auto *noteRows = new QVBoxLayout(notes);
   noteRows->setContentsMargins(Scale::w(24), Scale::w(18), Scale::w(24), Scale::w(18));
   noteRows->setSpacing(Scale::w(8));
-  noteRows->addWidget(textLabel(s.buyTips(), 19, look.title, QFont::Bold, notes));
+  noteRows->addWidget(textLabel(s.buyTips(), 19, AppSheet::Tone::planTitle, QFont::Bold, notes));
   for (const QString &line : s.payBuyDesc().split(QLatin1Char('\n'))) {
-    QLabel *paragraph = textLabel(line, 16, AppStyle::textSecondary, QFont::Normal, notes);
+    QLabel *paragraph = textLabel(line, 16, AppSheet::Tone::secondary, QFont::Normal, notes);
     paragraph->setWordWrap(true);
     noteRows->addWidget(paragraph);
   }

@@ -11,6 +11,7 @@
 #include "l10n/s.h"
 #include "logic/log_report.h"
 #include "logic/node_logic.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/overlay/app_dialog.h"
@@ -23,29 +24,13 @@ constexpr int kCardWidth = 600; // design units
 constexpr int kMargin = 32;
 constexpr int kChipGap = 12;
 
-QString chipSheet(const AppStyle::DialogStyle &style)
-{
-  return QStringLiteral("#dialogCard QPushButton#issueChip { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; "
-                        "padding: %5px %6px; }"
-                        "#dialogCard QPushButton#issueChip:hover, #dialogCard QPushButton#issueChip:focus { border-color: %7; }"
-                        "#dialogCard QPushButton#issueChip:checked { color: %8; background: %7; border-color: %7; }"
-                        "#dialogCard QPlainTextEdit { border: 1px solid %3; border-radius: %9px; color: %1; background: %2; }"
-                        "#dialogCard QPlainTextEdit:focus { border-color: %7; }")
-      .arg(AppStyle::css(style.title), AppStyle::css(style.card), AppStyle::css(style.fieldBorder))
-      .arg(Scale::w(20))
-      .arg(Scale::w(8))
-      .arg(Scale::w(18))
-      .arg(AppStyle::css(style.accent), AppStyle::css(style.onAccent))
-      .arg(Scale::w(style.smallRadius));
-}
-
 } // namespace
 
 ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
 {
   const S &s = S::current();
   QWidget *box = card();
-  box->setStyleSheet(AppDialog::cardStyleSheet(style()) + chipSheet(style()));
+  AppSheet::setCard(box, AppSheet::Card::dialog);
   box->setFixedWidth(std::min(Scale::w(kCardWidth), window->width() - Scale::w(40)));
   auto *layout = new QVBoxLayout(box);
   layout->setContentsMargins(Scale::w(kMargin), Scale::w(28), Scale::w(kMargin), Scale::w(24));

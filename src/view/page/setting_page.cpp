@@ -9,6 +9,7 @@
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/locale_logic.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/page_context.h"
@@ -50,10 +51,10 @@ CardButton *SettingPage::_row(const QString &title, QLabel *&value)
   texts->setSpacing(0);
   auto *heading = new QLabel(title, card);
   heading->setFont(Scale::font(19, QFont::DemiBold));
-  heading->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textPrimary.name()));
+  AppSheet::setTone(heading, AppSheet::Tone::primary);
   value = new QLabel(card);
   value->setFont(Scale::font(16));
-  value->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::textSecondary.name()));
+  AppSheet::setTone(value, AppSheet::Tone::secondary);
   texts->addWidget(heading);
   texts->addWidget(value);
   row->addLayout(texts, 1);

@@ -18,6 +18,7 @@
 #include "logic/user_logic.h"
 #include "model/membership.h"
 #include "page/qr_code_image.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/display_text.h"
@@ -50,17 +51,17 @@ QWidget *divider(QWidget *parent)
 {
   auto *line = new QWidget(parent);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1;").arg(AppStyle::css(AppStyle::divider)));
+  AppStyle::fillBackground(line, AppStyle::divider);
   return line;
 }
 
-QLabel *textLabel(const QString &text, QWidget *parent, double fontSize, int weight, const QColor &colour)
+QLabel *textLabel(const QString &text, QWidget *parent, double fontSize, int weight, AppSheet::Tone tone)
 {
   auto *label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText); // the service's texts are never read as markup
   label->setText(text);
   label->setFont(Scale::font(fontSize, weight));
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+  AppSheet::setTone(label, tone);
   return label;
 }
 
@@ -100,12 +101,12 @@ SectionCard *SharePage::_offerCard()
   gift->setObjectName(QStringLiteral("offerIcon"));
   gift->setPixmap(symbolTile(QStringLiteral("icon_gift"), Scale::w(64), Scale::w(32), true));
   column->addWidget(gift, 0, Qt::AlignHCenter);
-  auto *title = textLabel(S::current().shareVip(), card, 19, QFont::DemiBold, AppStyle::textPrimary);
+  auto *title = textLabel(S::current().shareVip(), card, 19, QFont::DemiBold, AppSheet::Tone::primary);
   title->setObjectName(QStringLiteral("offerTitle"));
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
   column->addWidget(title);
-  _offerDesc = textLabel(QString(), card, 14, QFont::Normal, AppStyle::textSecondary);
+  _offerDesc = textLabel(QString(), card, 14, QFont::Normal, AppSheet::Tone::secondary);
   _offerDesc->setObjectName(QStringLiteral("offerDesc"));
   _offerDesc->setAlignment(Qt::AlignCenter);
   _offerDesc->setWordWrap(true);
@@ -132,8 +133,8 @@ QLabel *SharePage::_valueRow(QWidget *card, const QString &title, const QString 
   auto *row = new QHBoxLayout();
   row->setContentsMargins(0, Scale::w(14), 0, Scale::w(14));
   row->setSpacing(Scale::w(12));
-  row->addWidget(textLabel(title, card, 16, QFont::Normal, AppStyle::textPrimary), 1);
-  QLabel *value = textLabel(QString(), card, 16, QFont::DemiBold, AppStyle::brandStart);
+  row->addWidget(textLabel(title, card, 16, QFont::Normal, AppSheet::Tone::primary), 1);
+  QLabel *value = textLabel(QString(), card, 16, QFont::DemiBold, AppSheet::Tone::brand);
   value->setObjectName(objectName);
   value->setAccessibleName(title);
   value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -175,7 +176,7 @@ CardButton *SharePage::_actionRow(QWidget *card, const QString &icon, const QStr
   auto *symbol = new QLabel(row);
   symbol->setPixmap(symbolTile(icon, Scale::w(36), Scale::w(20), false));
   line->addWidget(symbol);
-  line->addWidget(textLabel(title, row, 16, QFont::Medium, AppStyle::textPrimary), 1);
+  line->addWidget(textLabel(title, row, 16, QFont::Medium, AppSheet::Tone::primary), 1);
   auto *chevron = new QLabel(row);
   const int chevronSize = Scale::w(16);
   chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(chevronSize, chevronSize)));

@@ -12,6 +12,7 @@
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/vip_logic.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/elided_label.h"
@@ -22,16 +23,11 @@
 
 namespace {
 
-QString colourSheet(const QColor &colour)
-{
-  return QStringLiteral("color: %1; background: transparent;").arg(AppStyle::css(colour));
-}
-
 // A tier's header: its icon and name on the tier's gradient.
 class TierHeader : public QWidget
 {
 public:
-  TierHeader(const QString &title, const QString &icon, QColor start, QColor end, QColor text, QWidget *parent)
+  TierHeader(const QString &title, const QString &icon, QColor start, QColor end, QColor text, AppSheet::Tone tone, QWidget *parent)
       : QWidget(parent), _start(start), _end(end)
   {
     setFixedHeight(Scale::w(64));
@@ -46,7 +42,7 @@ public:
     auto *label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("tierTitle"));
     label->setFont(Scale::font(22, QFont::Bold));
-    label->setStyleSheet(colourSheet(text));
+    AppSheet::setTone(label, tone);
     row->addWidget(label);
     row->addStretch(1);
   }
@@ -72,8 +68,7 @@ private:
 
 } // namespace
 
-PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget *parent)
-    : CardButton(AppStyle::sectionCard(), parent), _plan(plan)
+PlanCard::PlanCard(const VipData &plan, QWidget *parent) : CardButton(AppStyle::sectionCard(), parent), _plan(plan)
 {
   setObjectName(QStringLiteral("planCard"));
   const QString title = DisplayText::line(BackendI18n::of(plan.title.value_or(QString())));
@@ -90,7 +85,7 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
   titleLabel->setText(title);
   titleLabel->setAlignment(Qt::AlignCenter);
   titleLabel->setFont(Scale::font(20, QFont::DemiBold));
-  titleLabel->setStyleSheet(colourSheet(style.title));
+  AppSheet::setTone(titleLabel, AppSheet::Tone::planTitle);
   content->addWidget(titleLabel);
 
   auto *priceRow = new QHBoxLayout();
@@ -101,13 +96,13 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
   unit->setTextFormat(Qt::PlainText);
   unit->setObjectName(QStringLiteral("planUnit"));
   unit->setFont(Scale::font(16, QFont::DemiBold));
-  unit->setStyleSheet(colourSheet(style.price));
+  AppSheet::setTone(unit, AppSheet::Tone::planPrice);
   priceRow->addWidget(unit, 0, Qt::AlignBottom);
   auto *amount = new QLabel(price, this);
   amount->setObjectName(QStringLiteral("planPrice"));
   amount->setTextFormat(Qt::PlainText);
   amount->setFont(Scale::font(34, QFont::Bold));
-  amount->setStyleSheet(colourSheet(style.price));
+  AppSheet::setTone(amount, AppSheet::Tone::planPrice);
   priceRow->addWidget(amount, 0, Qt::AlignBottom);
   priceRow->addStretch(1);
   content->addLayout(priceRow);
@@ -119,7 +114,7 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
     noteLabel->setText(DisplayText::line(BackendI18n::of(note)));
     noteLabel->setAlignment(Qt::AlignCenter);
     noteLabel->setFont(Scale::font(15));
-    noteLabel->setStyleSheet(colourSheet(style.note));
+    AppSheet::setTone(noteLabel, AppSheet::Tone::planNote);
     content->addWidget(noteLabel);
   }
 
@@ -131,13 +126,6 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
     ribbon->setObjectName(QStringLiteral("planRibbon"));
     ribbon->setTextFormat(Qt::PlainText);
     ribbon->setFont(Scale::font(14, QFont::Bold));
-    const int radius = int(AppStyle::sectionCard().radius); // the card's own corner
-    ribbon->setStyleSheet(QStringLiteral("color: %1; background: %2; border-top-right-radius: %3px; border-bottom-left-radius: %3px;"
-                                         "padding: %4px %5px;")
-                              .arg(AppStyle::css(style.ribbonText), AppStyle::css(style.ribbon))
-                              .arg(radius)
-                              .arg(Scale::w(3))
-                              .arg(Scale::w(10)));
     ribbon->adjustSize();
     ribbon->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
@@ -167,9 +155,6 @@ VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   auto *notice = new QWidget(this);
   notice->setObjectName(QStringLiteral("rechargeNotice"));
   notice->setAttribute(Qt::WA_StyledBackground);
-  notice->setStyleSheet(QStringLiteral("#rechargeNotice { background: %1; border-radius: %2px; }")
-                            .arg(AppStyle::css(_style.noticeFill))
-                            .arg(Scale::w(12)));
   auto *noticeRow = new QHBoxLayout(notice);
   noticeRow->setContentsMargins(Scale::w(14), Scale::w(10), Scale::w(14), Scale::w(10));
   noticeRow->setSpacing(Scale::w(10));
@@ -180,7 +165,7 @@ VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   auto *noticeText = new QLabel(s.rechargeTipsShort(), notice);
   noticeText->setWordWrap(true);
   noticeText->setFont(Scale::font(15));
-  noticeText->setStyleSheet(colourSheet(_style.noticeText));
+  AppSheet::setTone(noticeText, AppSheet::Tone::rechargeNotice);
   noticeRow->addWidget(noticeText, 1);
   page->addWidget(notice);
 
@@ -189,7 +174,7 @@ VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   contact->addStretch(1);
   auto *contactText = new QLabel(s.contactShort(), this);
   contactText->setFont(Scale::font(16));
-  contactText->setStyleSheet(colourSheet(AppStyle::textSecondary));
+  AppSheet::setTone(contactText, AppSheet::Tone::secondary);
   contact->addWidget(contactText);
   auto *support = new QPushButton(s.online(), this);
   support->setObjectName(QStringLiteral("supportButton"));
@@ -199,14 +184,6 @@ VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   support->setIcon(SvgIcon::pixmap(QStringLiteral("icon_kf"), QSize(iconSize, iconSize), AppStyle::onBrand));
   support->setIconSize(QSize(iconSize, iconSize));
   support->setFont(Scale::font(16, QFont::DemiBold));
-  const AppStyle::ActionButtonStyle look = AppStyle::actionButton();
-  support->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; padding: %4px %5px; }"
-                                        "QPushButton:hover, QPushButton:focus { background: %6; }")
-                             .arg(AppStyle::css(look.text), AppStyle::css(look.fill))
-                             .arg(Scale::w(20))
-                             .arg(Scale::w(6))
-                             .arg(Scale::w(16))
-                             .arg(AppStyle::css(look.hoverFill)));
   contact->addWidget(support);
   contact->addStretch(1);
   page->addLayout(contact);
@@ -226,13 +203,15 @@ QWidget *VipPage::_tierColumn(const QString &title, const QString &icon, bool bl
   auto *layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(Scale::w(12));
-  layout->addWidget(blackGold ? new TierHeader(title, icon, _style.blackGoldStart, _style.blackGoldEnd, _style.blackGoldText, column)
-                              : new TierHeader(title, icon, _style.goldStart, _style.goldEnd, _style.goldText, column));
+  layout->addWidget(
+      blackGold ? new TierHeader(title, icon, _style.blackGoldStart, _style.blackGoldEnd, _style.blackGoldText,
+                                 AppSheet::Tone::blackGoldTitle, column)
+                : new TierHeader(title, icon, _style.goldStart, _style.goldEnd, _style.goldText, AppSheet::Tone::goldTitle, column));
   auto *scroll = new QScrollArea(column);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") + AppStyle::slimScrollBars());
+  AppSheet::setScroll(scroll, AppSheet::Scroll::slim);
   auto *content = new QWidget(scroll);
   plans = new QVBoxLayout(content);
   // Room for the cards' shadows at the sides.
@@ -257,12 +236,12 @@ void VipPage::_fill(QVBoxLayout *plans, const QList<VipData> &list)
     empty->setObjectName(QStringLiteral("noPlans"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setFont(Scale::font(17));
-    empty->setStyleSheet(colourSheet(AppStyle::textSecondary));
+    AppSheet::setTone(empty, AppSheet::Tone::secondary);
     plans->addWidget(empty, 1);
     return;
   }
   for (const VipData &plan : list) {
-    auto *card = new PlanCard(plan, _style);
+    auto *card = new PlanCard(plan);
     connect(card, &CardButton::clicked, this, [this, plan] {
       if (VipLogic *vip = _app.vipLogic()) vip->toPay(plan);
     });

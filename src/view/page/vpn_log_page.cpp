@@ -6,6 +6,7 @@
 
 #include "l10n/s.h"
 #include "page/report_launcher.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/section_card.h"
@@ -33,30 +34,23 @@ VpnLogPage::VpnLogPage(PageContext &app, QWidget *parent) : QWidget(parent), _la
   auto *title = new QLabel(s.reportLog(), card);
   title->setFont(Scale::font(28, QFont::DemiBold));
   title->setAlignment(Qt::AlignCenter);
-  title->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(AppStyle::textPrimary)));
+  AppSheet::setTone(title, AppSheet::Tone::primary);
   content->addWidget(title);
 
   auto *text = new QLabel(s.reportLogDesc(), card);
   text->setFont(Scale::font(20));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
-  text->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(AppStyle::textSecondary)));
+  AppSheet::setTone(text, AppSheet::Tone::secondary);
   content->addWidget(text);
   content->addSpacing(Scale::w(8));
 
-  const AppStyle::ActionButtonStyle look = AppStyle::actionButton();
   _button = new QPushButton(s.reportLog(), card);
   _button->setObjectName(QStringLiteral("reportButton"));
   _button->setAccessibleName(s.reportLog());
   _button->setCursor(Qt::PointingHandCursor);
   _button->setFont(Scale::font(22, QFont::DemiBold));
   _button->setFixedHeight(Scale::w(64));
-  _button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px; }"
-                                        "QPushButton:hover, QPushButton:focus { background: %4; }"
-                                        "QPushButton:disabled { background: %5; }")
-                             .arg(AppStyle::css(look.text), AppStyle::css(look.fill))
-                             .arg(Scale::w(look.radius))
-                             .arg(AppStyle::css(look.hoverFill), AppStyle::css(look.busyFill)));
   content->addWidget(_button);
   _spinner = new Spinner(28, AppStyle::whiteSpinner(), _button);
   _spinner->hide();

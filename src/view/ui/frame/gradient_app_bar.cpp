@@ -9,6 +9,7 @@
 
 #include "l10n/s.h"
 #include "ui/frame/navigator.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 
@@ -17,12 +18,9 @@ constexpr int kTitleRow = 56;
 constexpr int kBackSlot = 56;
 } // namespace
 
-GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, const AppStyle::BarStyle &style, QWidget *parent)
+GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, QWidget *parent)
     : QWidget(parent), _titleText(title), _title(new QLabel(this)), _back(new QToolButton(this)), _actions(new QHBoxLayout())
 {
-  _buttonSheet = QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }"
-                                "QToolButton:hover, QToolButton:focus { background: %2; }")
-                     .arg(AppStyle::css(style.text), AppStyle::css(style.buttonHover));
   setObjectName(QStringLiteral("gradientAppBar"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto *column = new QVBoxLayout(this);
@@ -37,7 +35,6 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, const AppS
   _back->setAccessibleName(S::current().back());
   _back->setCursor(Qt::PointingHandCursor);
   _back->setFont(Scale::font(29));
-  _back->setStyleSheet(_buttonSheet);
   _back->hide();
   connect(_back, &QToolButton::clicked, this, [this] {
     if (Navigator *navigator = _navigator()) navigator->pop();
@@ -46,7 +43,7 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, const AppS
   row->addSpacing(16);
   _title->setAlignment(Qt::AlignCenter);
   _title->setFont(Scale::font(24, QFont::DemiBold));
-  _title->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(style.text)));
+  AppSheet::setTone(_title, AppSheet::Tone::appBarTitle);
   _title->setMinimumWidth(1);
   _title->setText(_titleText);
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -74,7 +71,6 @@ void GradientAppBar::addAction(QToolButton *button)
   button->setFixedSize(Scale::w(52), kTitleRow);
   button->setIconSize(QSize(Scale::w(28), Scale::w(28)));
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(_buttonSheet);
   _actions->addWidget(button);
 }
 

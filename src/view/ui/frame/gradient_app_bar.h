@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include "ui/kit/app_style.h"
-
 class Navigator;
 class QHBoxLayout;
 class QLabel;
@@ -16,8 +14,7 @@ class GradientAppBar : public QWidget
 {
   Q_OBJECT
 public:
-  explicit GradientAppBar(const QString &title, QWidget *bottom = nullptr, const AppStyle::BarStyle &style = AppStyle::appBar(),
-                          QWidget *parent = nullptr);
+  explicit GradientAppBar(const QString &title, QWidget *bottom = nullptr, QWidget *parent = nullptr);
 
   QToolButton *backButton() const { return _back; }
   // Puts a tool button at the right end of the title row, after those added before, in the bar's
@@ -36,6 +33,5 @@ private:
   QString _titleText;
   QLabel *_title;
   QToolButton *_back;
-  QString _buttonSheet;
   QHBoxLayout *_actions;
 };

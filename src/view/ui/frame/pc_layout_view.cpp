@@ -110,7 +110,7 @@ QWidget *PCLayoutView::buildMenu()
 
   auto *divider = new QWidget(menu);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppStyle::css(AppStyle::menuDivider())));
+  AppStyle::fillBackground(divider, AppStyle::menuDivider());
   column->addWidget(divider);
   column->addSpacing(Scale::w(10));
 

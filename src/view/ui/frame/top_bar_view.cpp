@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "l10n/s.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
@@ -30,10 +31,7 @@ TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void(
   _support->setCursor(Qt::PointingHandCursor);
   _support->setToolTip(S::current().menuService());
   _support->setAccessibleName(S::current().menuService());
-  _support->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: %1px; }"
-                                         "QToolButton:hover, QToolButton:focus { background: %2; }")
-                              .arg(Scale::w(5))
-                              .arg(AppStyle::css(style.buttonHover)));
+  _support->setObjectName(QStringLiteral("topBarSupport"));
   connect(_support, &QToolButton::clicked, this, [openSupport] {
     if (openSupport) openSupport();
   });
@@ -50,7 +48,7 @@ TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void(
   auto *name = new QLabel(S::current().appName(), this);
   name->setObjectName(QStringLiteral("topBarTitle"));
   name->setFont(Scale::font(26, QFont::Bold));
-  name->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(style.text)));
+  AppSheet::setTone(name, AppSheet::Tone::topBarTitle);
   name->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(name, 0, Qt::AlignVCenter);
   row->addStretch(1);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/s.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/scale.h"
 
 UserCardView::UserCardView(const AppStyle::UserCardStyle &style, QWidget *parent)
@@ -23,26 +24,21 @@ UserCardView::UserCardView(const AppStyle::UserCardStyle &style, QWidget *parent
   _name->setTextFormat(Qt::PlainText);
   _id->setTextFormat(Qt::PlainText);
   _name->setFont(Scale::font(20, QFont::Bold));
-  _name->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(_style.name)));
+  AppSheet::setTone(_name, AppSheet::Tone::menuName);
   _name->setAttribute(Qt::WA_TransparentForMouseEvents);
   column->addWidget(_name);
   auto *idRow = new QHBoxLayout();
   idRow->setSpacing(Scale::w(8));
   _id->setFont(Scale::font(19));
-  _id->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(_style.id)));
+  AppSheet::setTone(_id, AppSheet::Tone::menuId);
   _id->setAttribute(Qt::WA_TransparentForMouseEvents);
   _id->setMinimumWidth(1);
   idRow->addWidget(_id, 1);
+  _copy->setObjectName(QStringLiteral("userCardCopy"));
   _copy->setText(S::current().copy());
   _copy->setAccessibleName(S::current().copy());
   _copy->setFont(Scale::font(17, QFont::DemiBold));
   _copy->setCursor(Qt::PointingHandCursor);
-  _copy->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %4px; padding: %5px %6px; }"
-                                      "QPushButton:hover, QPushButton:focus { background: %3; }")
-                           .arg(AppStyle::css(_style.chipText), AppStyle::css(_style.chipFill), AppStyle::css(_style.chipHoverFill))
-                           .arg(Scale::w(_style.chipRadius))
-                           .arg(Scale::w(3))
-                           .arg(Scale::w(10)));
   connect(_copy, &QPushButton::clicked, this, &UserCardView::copyRequested);
   idRow->addWidget(_copy, 0);
   column->addLayout(idRow);

@@ -291,16 +291,6 @@ QColor brandWash()
   return tile;
 }
 
-QString slimScrollBars()
-{
-  return QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-                        "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 24px; }"
-                        "QScrollBar::handle:vertical:hover { background: %2; }"
-                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-      .arg(css(black(0.18)), css(black(0.32)));
-}
-
 QrCodeStyle qrCode()
 {
   return {QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF)};

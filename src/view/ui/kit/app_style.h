@@ -132,19 +132,25 @@ struct DialogStyle
 // the membership bar. Sizes in design units.
 struct HomeStyle
 {
-  QColor text;         // on the gradient
-  QColor pillOutline;  // the state label's white outline
-  QColor pillFill;     // the location pill
+  QColor text;        // on the gradient
+  QColor pillOutline; // the state label's white outline
+  QColor pillFill;    // the location pill
   QColor pillText;
   QColor pillHover;
-  QColor barFill;      // the membership bar
+  QColor barFill; // the membership bar
   QColor barText;
-  QColor button;       // the Renew button
+  QColor button; // the Renew button
   QColor buttonHover;
   QColor buttonText;
   Shadow pillShadow;
-  qreal ringShare = 0.8;    // the rings' side, as a share of the area's smaller side
-  qreal centreShare = 0.3;  // the centre picture's side, as a share of the rings' side
+  qreal renewRadius = 18; // the Renew button
+  qreal renewPadY = 8;
+  qreal renewPadX = 16;
+  qreal pillRadius = 22; // the location pill
+  qreal pillPadY = 10;
+  qreal pillPadX = 20;
+  qreal ringShare = 0.8;   // the rings' side, as a share of the area's smaller side
+  qreal centreShare = 0.3; // the centre picture's side, as a share of the rings' side
 };
 
 // The locations page: mode bar, switch, node tiles. Sizes in design units.
@@ -155,10 +161,10 @@ struct LocationStyle
   QColor secondaryText;
   QColor tileHover;
   QColor focusRing;
-  QColor trackOn;   // the switch in smart mode
-  QColor trackOff;  // the switch in global mode
+  QColor trackOn;  // the switch in smart mode
+  QColor trackOff; // the switch in global mode
   QColor knob;
-  QColor checkOn;   // the selected node's check mark
+  QColor checkOn; // the selected node's check mark
   QColor checkOff;
   QColor helpFill;
   qreal tileHeight = 64;
@@ -236,14 +242,14 @@ struct AccountStyle
   QColor background;
   QColor text;
   QColor secondaryText;
-  QColor link;      // text actions ("Copy")
-  QColor iconTint;  // the eye and the pencil
-  QColor pillFill;  // the tier pill
+  QColor link;     // text actions ("Copy")
+  QColor iconTint; // the eye and the pencil
+  QColor pillFill; // the tier pill
   QColor pillText;
   QColor selfBadgeFill;
   QColor selfBadgeText;
-  QColor signOut;   // this device's button
-  QColor remove;    // other devices' button, account deletion
+  QColor signOut; // this device's button
+  QColor remove;  // other devices' button, account deletion
   QColor divider;
 };
 
@@ -318,9 +324,6 @@ ActionButtonStyle actionButton();
 QColor brandWash();
 // Black on white: what every scanner reads.
 QrCodeStyle qrCode();
-
-// A style sheet for a scroll area of a light page: a slim rounded handle, no arrows, no track.
-QString slimScrollBars();
 
 // colour as a style sheet value, alpha included.
 QString css(const QColor &colour);

@@ -26,7 +26,6 @@ InputField::InputField(const QString &icon, const QString &hint, bool masked, co
   _edit->setFrame(false);
   _edit->setFont(Scale::font(20));
   if (masked) _edit->setEchoMode(QLineEdit::Password);
-  _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(AppStyle::css(style.text)));
   QPalette palette = _edit->palette();
   palette.setColor(QPalette::PlaceholderText, style.hint);
   _edit->setPalette(palette);

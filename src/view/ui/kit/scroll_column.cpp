@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 
@@ -11,7 +12,7 @@ ScrollColumn::ScrollColumn(double maxWidth, QWidget *parent) : QScrollArea(paren
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") + AppStyle::slimScrollBars());
+  AppSheet::setScroll(this, AppSheet::Scroll::slim);
   auto *centre = new QHBoxLayout(_content);
   centre->setContentsMargins(Scale::w(32), Scale::w(32), Scale::w(32), Scale::w(32));
   auto *holder = new QWidget(_content);

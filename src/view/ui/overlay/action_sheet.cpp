@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 
@@ -11,18 +12,7 @@ ActionSheet::ActionSheet(QWidget *window, const QString &title, const QStringLis
     : ModalLayer(window, true)
 {
   QWidget *box = card();
-  const AppStyle::DialogStyle &look = style();
-  box->setStyleSheet(
-      QStringLiteral("#dialogCard { background: transparent; }"
-                     "#sheetGroup { background: %7; border-radius: %1px; }"
-                     "#sheetTitle { color: %2; padding: %3px; }"
-                     "#dialogCard QPushButton { border: none; border-top: 1px solid %4; padding: %3px; color: %5; background: %7; }"
-                     "#dialogCard QPushButton:hover, #dialogCard QPushButton:focus { background: %6; }"
-                     "#dialogCard QPushButton#sheetCancel { border: none; border-radius: %1px; font-weight: 600; }")
-          .arg(Scale::w(look.radius))
-          .arg(AppStyle::css(look.content))
-          .arg(Scale::w(18))
-          .arg(AppStyle::css(look.rowDivider), AppStyle::css(look.accent), AppStyle::css(look.rowHover), AppStyle::css(look.card)));
+  AppSheet::setCard(box, AppSheet::Card::sheet);
   auto *layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(Scale::w(12));

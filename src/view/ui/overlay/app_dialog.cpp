@@ -9,40 +9,14 @@
 
 #include <algorithm>
 
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
-
-QString AppDialog::cardStyleSheet(const AppStyle::DialogStyle &style)
-{
-  QString sheet = QStringLiteral(
-      "#dialogCard { background: CARD; border-radius: RADIUSpx; }"
-      "#dialogTitle { color: PRIMARY; }"
-      "#dialogContent { color: SECONDARY; }"
-      "#dialogCard QLineEdit { border: 1px solid FIELD; border-radius: SMALLpx; padding: PADpx; color: PRIMARY; background: CARD; }"
-      "#dialogCard QLineEdit:focus { border-color: ACCENT; }"
-      "#dialogCard QPushButton { border: none; border-radius: SMALLpx; padding: PADpx WIDEpx; color: ACCENT; background: transparent; }"
-      "#dialogCard QPushButton:hover, #dialogCard QPushButton:focus { background: WASH; }"
-      "#dialogCard QPushButton#okButton { color: ONACCENT; background: ACCENT; }"
-      "#dialogCard QPushButton#okButton:hover, #dialogCard QPushButton#okButton:focus { background: HOVER; }");
-  sheet.replace(QLatin1String("RADIUS"), QString::number(Scale::w(style.radius)));
-  sheet.replace(QLatin1String("SMALL"), QString::number(Scale::w(style.smallRadius)));
-  sheet.replace(QLatin1String("PAD"), QString::number(Scale::w(10)));
-  sheet.replace(QLatin1String("WIDE"), QString::number(Scale::w(22)));
-  sheet.replace(QLatin1String("PRIMARY"), AppStyle::css(style.title));
-  sheet.replace(QLatin1String("SECONDARY"), AppStyle::css(style.content));
-  sheet.replace(QLatin1String("ONACCENT"), AppStyle::css(style.onAccent));
-  sheet.replace(QLatin1String("ACCENT"), AppStyle::css(style.accent));
-  sheet.replace(QLatin1String("FIELD"), AppStyle::css(style.fieldBorder));
-  sheet.replace(QLatin1String("HOVER"), AppStyle::css(style.accentHover));
-  sheet.replace(QLatin1String("WASH"), AppStyle::css(style.accentWash));
-  sheet.replace(QLatin1String("CARD"), AppStyle::css(style.card));
-  return sheet;
-}
 
 AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(window, options.dismissible)
 {
   QWidget *box = card();
-  box->setStyleSheet(cardStyleSheet(style()));
+  AppSheet::setCard(box, AppSheet::Card::dialog);
   box->setFixedWidth(Scale::w(560));
   auto *layout = new QVBoxLayout(box);
   layout->setContentsMargins(Scale::w(32), Scale::w(28), Scale::w(32), Scale::w(24));

@@ -48,8 +48,6 @@ public:
   AppDialog(QWidget *window, const Options &options);
 
   // The look of the card's title, message, fields and buttons (OK is the button named
-  // "okButton"); other dialogs of the window take it too.
-  static QString cardStyleSheet(const AppStyle::DialogStyle &style);
 
   QString text() const;
   QLineEdit *field() const { return _field; }

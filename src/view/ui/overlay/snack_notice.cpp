@@ -73,11 +73,6 @@ SnackNotice::SnackNotice(QWidget *overlay, const SnackTypeConfiguration &config,
   row->addWidget(_closeButton, 0, Qt::AlignVCenter);
   connect(_closeButton, &QPushButton::clicked, this, &SnackNotice::close);
 
-  setStyleSheet(QStringLiteral("QLabel { color: %2; background: transparent; }"
-                               "#noticeClose { color: %2; background: %3; border: none; border-radius: %1px; }"
-                               "#noticeClose:hover, #noticeClose:focus { background: %4; }")
-                    .arg(Scale::w(20))
-                    .arg(AppStyle::css(config.foreground), AppStyle::css(config.closeFill), AppStyle::css(config.closeHoverFill)));
   // The information symbol, white.
   QPixmap symbol = HiDpiPixmap::transparent(icon->size(), devicePixelRatioF());
   {

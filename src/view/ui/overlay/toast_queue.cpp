@@ -33,11 +33,6 @@ void ToastQueue::_next()
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
   label->setFont(Scale::font(22));
-  label->setStyleSheet(QStringLiteral("#toast { color: %4; background: %5; border-radius: %1px; padding: %2px %3px; }")
-                           .arg(Scale::w(12))
-                           .arg(Scale::w(12))
-                           .arg(Scale::w(24))
-                           .arg(AppStyle::css(AppStyle::onBrand), AppStyle::css(AppStyle::toastFill)));
   label->setAccessibleName(text);
   _place();
 
