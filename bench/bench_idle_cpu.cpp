@@ -1,5 +1,6 @@
 // The client's CPU use while nobody does anything, beside a bare Qt window measured in the
-// same run: the home page visible and idle, the window hidden while connected, and the log
+// same run: the home page visible and idle, the same connected, the window hidden while
+// connected, and the log
 // viewer open with a full buffer of 2,000 entries; and the connect road from the press to the
 // core started, beside the waits it must make. Each state is measured over the same span
 // (30 s unless given: bench_idle_cpu [seconds]), as process CPU time over wall time, in % of
@@ -68,7 +69,8 @@ QCoro::Task<bool> waitFor(std::function<bool()> condition, int seconds)
 
 void print(const char *state, double percent, double floor)
 {
-  std::printf("%-44s %6.2f %% of one core   floor (bare Qt window) %6.2f %%\n", state, percent, floor);
+  std::printf("%-44s %6.2f %% of one core   floor (bare Qt window) %6.2f %%   on %s\n", state, percent, floor,
+              qPrintable(QGuiApplication::platformName()));
   std::fflush(stdout);
 }
 
@@ -109,6 +111,7 @@ QCoro::Task<> run(ServiceSimulator &sim)
   node->setSecondMs(1000);
   node->start();
   if (co_await waitFor([&] { return node->coreStatus() == CoreStatus::connected; }, 30)) {
+    print("home page visible, connected", co_await measure(), floor);
     app.hide();
     print("window hidden while connected", co_await measure(), floor);
     app.showAndFocus();
@@ -148,7 +151,8 @@ QCoro::Task<> run(ServiceSimulator &sim)
   }
 
   for (int i = 0; i < 2000; ++i)
-    app.appState().core().log().add(QStringLiteral("[STDOUT] INFO[%1] outbound/vless[node-17]: outbound connection to 203.0.113.17:443").arg(i));
+    app.appState().core().log().add(
+        QStringLiteral("[STDOUT] INFO[%1] outbound/vless[node-17]: outbound connection to 203.0.113.17:443").arg(i));
   app.navigator().push(QStringLiteral("/logViewer"));
   print("log viewer open, 2,000 entries", co_await measure(), floor);
 }

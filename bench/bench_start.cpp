@@ -1,8 +1,10 @@
-// The client's start and its memory, beside a bare frameless 600 x 500 Qt window started the
-// same way in the same run (bench_bare_window): each is started as a new process on the display
-// given (scripts/bench runs Xvfb), timed from the launch to its first painted frame and to its
-// home page painted ("mark ..." lines of --start-marks). The bare window's resident memory is
-// read 3 s after its first frame; the client's 3 s after its home page, once the 200 locations
+// The client's start and its memory, beside two floors started the same way in the same run: a
+// bare frameless 600 x 500 Qt window (bench_bare_window), and the same window showing one line
+// that makes one HTTPS request to the simulator as it starts (bench_https_floor), which is what
+// any HTTPS desktop client pays. Each is started as a new process on the display given
+// (scripts/bench runs Xvfb), timed from the launch to its first painted frame and to its home
+// page painted ("mark ..." lines of --start-marks; the HTTPS floor's home is its line with the
+// reply). The floors' resident memory is read 3 s after their home mark; the client's 3 s after its home page, once the 200 locations
 // the simulator lists have loaded, it has been connected through its window (xdotool presses
 // the connect button) and the stand-in core has written 2,000 lines to its log. Median of
 // ROUNDS (5) starts each, alternating; the client gets a fresh profile every time, on an English
@@ -74,7 +76,8 @@ bool coreRuns(qint64 clientPid)
 bool connectThroughTheWindow(qint64 pid)
 {
   QProcess search;
-  search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
+  search.start(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
   search.waitForFinished();
   const QByteArray window = search.readAllStandardOutput().split('\n').value(0).trimmed();
   if (window.isEmpty()) return false;
@@ -89,9 +92,10 @@ bool connectThroughTheWindow(qint64 pid)
   if (width <= 0 || height <= 0) return false;
   // The connect area above the state picture at the window's design size of 600 x 500.
   const int x = width * 382 / 600, y = height * 140 / 500;
-  QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window), QString::number(x),
-                                                QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
-  for (int i = 0; i < 100 && !coreRuns(pid); ++i) wait(100);
+  QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
+                                                QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+  for (int i = 0; i < 100 && !coreRuns(pid); ++i)
+    wait(100);
   if (!coreRuns(pid)) return false;
   wait(1000);
   return true;
@@ -130,7 +134,8 @@ std::optional<Start> measure(const QString &program, const QStringList &argument
   }
   wait(3000); // the locations and the rest of the start arrive
   if (connect && !connectThroughTheWindow(process.processId())) {
-    std::fprintf(stderr, "bench_start: %s never started its core after the press:\n%s\n", qPrintable(program), process.readAllStandardError().constData());
+    std::fprintf(stderr, "bench_start: %s never started its core after the press:\n%s\n", qPrintable(program),
+                 process.readAllStandardError().constData());
     process.kill();
     process.waitForFinished();
     return std::nullopt;
@@ -140,7 +145,9 @@ std::optional<Start> measure(const QString &program, const QStringList &argument
   // where the memory goes.
   if (qEnvironmentVariableIsSet("VELKA_START_SMAPS")) {
     QFile smaps(QStringLiteral("/proc/%1/smaps").arg(process.processId()));
-    QFile copy(QStringLiteral("%1/%2-%3.smaps").arg(qEnvironmentVariable("VELKA_START_SMAPS"), QFileInfo(program).fileName()).arg(process.processId()));
+    QFile copy(QStringLiteral("%1/%2-%3.smaps")
+                   .arg(qEnvironmentVariable("VELKA_START_SMAPS"), QFileInfo(program).fileName())
+                   .arg(process.processId()));
     if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) copy.write(smaps.readAll());
   }
   // SIGINT, as Ctrl+C in a terminal: the client stops its core before it ends.
@@ -192,45 +199,62 @@ int main(int argc, char *argv[])
   sim.setGroups(twoHundredNodes());
   // The core writes 2,000 lines once it has started: a full log.
   std::string lines;
-  for (int i = 0; i < 2000; ++i) lines += "INFO[" + std::to_string(i) + "] outbound/vless[node-17]: outbound connection to 203.0.113.17:443\n";
+  for (int i = 0; i < 2000; ++i)
+    lines += "INFO[" + std::to_string(i) + "] outbound/vless[node-17]: outbound connection to 203.0.113.17:443\n";
   sim.setCoreSwitches(Json{{"stdout", lines}});
 
   // VELKA_START_CLIENT times another build of the client against the same floor.
-  const QString clientProgram = qEnvironmentVariableIsSet("VELKA_START_CLIENT") ? qEnvironmentVariable("VELKA_START_CLIENT") : dir + QStringLiteral("/velka");
-  QList<double> bareFrame, bareHome, bareMemory, frame, home, memory;
+  const QString clientProgram =
+      qEnvironmentVariableIsSet("VELKA_START_CLIENT") ? qEnvironmentVariable("VELKA_START_CLIENT") : dir + QStringLiteral("/velka");
+  struct Figures
+  {
+    QList<double> frame, home, memory;
+    void add(const Start &start)
+    {
+      frame << start.firstFrameMs;
+      home << start.homeMs;
+      memory << start.residentMb;
+    }
+  } bare, https, client;
   for (int round = 0; round < rounds; ++round) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // An English system: the client speaks Chinese on any other (and so loads a CJK font).
     env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     env.remove(QStringLiteral("LC_ALL"));
     env.remove(QStringLiteral("LC_MESSAGES"));
-    const auto bare = measure(dir + QStringLiteral("/bench/bench_bare_window"), {}, env);
+    const auto bareStart = measure(dir + QStringLiteral("/bench/bench_bare_window"), {}, env);
+    const auto httpsStart =
+        measure(dir + QStringLiteral("/bench/bench_https_floor"), {sim.baseUrl() + QStringLiteral("/"), sim.caPath()}, env);
     QTemporaryDir profile;
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), profile.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), profile.filePath(QStringLiteral("cache")));
-    const auto client = measure(clientProgram,
-                                {QStringLiteral("--start-marks"), QStringLiteral("--api-base-url"), sim.baseUrl(), QStringLiteral("--ca-file"), sim.caPath()},
-                                env, true);
-    if (!bare || !client) return 1;
-    bareFrame << bare->firstFrameMs;
-    bareHome << bare->homeMs;
-    bareMemory << bare->residentMb;
-    frame << client->firstFrameMs;
-    home << client->homeMs;
-    memory << client->residentMb;
+    const auto clientStart = measure(
+        clientProgram,
+        {QStringLiteral("--start-marks"), QStringLiteral("--api-base-url"), sim.baseUrl(), QStringLiteral("--ca-file"), sim.caPath()}, env,
+        true);
+    if (!bareStart || !httpsStart || !clientStart) return 1;
+    bare.add(*bareStart);
+    https.add(*httpsStart);
+    client.add(*clientStart);
   }
-  const auto line = [](const char *what, double value, double floor, const char *unit) {
-    std::printf("%-62s %8.1f %s   floor (bare Qt window) %8.1f %s   ratio %.2fx\n", what, value, unit, floor, unit, value / floor);
+  // Each figure beside both floors: the bare window, and the window that makes one HTTPS
+  // request (which any HTTPS client pays); the ratio and the aim are against the second.
+  const auto line = [](const char *what, double value, double bareFloor, double httpsFloor, double aim, const char *unit) {
+    const double ratio = value / httpsFloor;
+    std::printf("%-54s %8.1f %s   bare window %7.1f %s   HTTPS floor %7.1f %s   ratio %.2fx (aim <= %.2fx%s)\n", what, value, unit,
+                bareFloor, unit, httpsFloor, unit, ratio, aim, ratio <= aim ? "" : ", missed");
   };
   std::printf("median of %d starts each, alternating\n", rounds);
-  line("start to the first painted frame", median(frame), median(bareFrame), "ms");
-  line("start to the home page painted", median(home), median(bareFrame), "ms");
-  // The launch page stands for one second by design before the home page takes its place.
+  line("start to the first painted frame", median(client.frame), median(bare.frame), median(https.frame), 1.3, "ms");
+  // The launch page stands for one second by design before the home page takes its place; the
+  // HTTPS floor's own "home" is its line painted with the reply.
   QList<double> homeLessLaunch;
-  for (double h : home) homeLessLaunch << h - 1000.0;
-  line("  the same, less the launch page's 1 s", median(homeLessLaunch), median(bareFrame), "ms");
-  line("resident memory, connected, 200 locations, 2,000 log entries", median(memory), median(bareMemory), "MB");
+  for (double h : client.home)
+    homeLessLaunch << h - 1000.0;
+  line("start to the home page painted, less the launch's 1 s", median(homeLessLaunch), median(bare.home), median(https.home), 1.5, "ms");
+  line("resident memory, connected, 200 locations, 2,000 logs", median(client.memory), median(bare.memory), median(https.memory), 1.15,
+       "MB");
   std::fflush(stdout);
   return 0;
 }

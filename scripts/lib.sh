@@ -29,7 +29,7 @@ PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream lintian libcap2-bin)
 FUZZ_PACKAGES=(clang)
 # The start figures of scripts/bench: a real X server without a screen, and xdotool to press
 # the connect button as a user does.
-BENCH_PACKAGES=(xvfb xdotool)
+BENCH_PACKAGES=(xvfb xdotool openbox)
 
 step() { printf '\n==> %s\n' "$*"; }
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
