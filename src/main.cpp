@@ -117,7 +117,8 @@ void parseCommandLine(QCommandLineParser &parser, const QCoreApplication &app)
   g_apiBaseUrl = parser.value(QStringLiteral("api-base-url")).trimmed();
   if (parser.isSet(QStringLiteral("api-base-url")) && !BaseUrlPolicy::allows(g_apiBaseUrl)) {
     // Over plain http the session token and passwords would cross the network in the clear.
-    std::fprintf(stderr, "velka: --api-base-url must be an https:// address (plain http:// only to a loopback address such as 127.0.0.1): %s\n",
+    std::fprintf(stderr,
+                 "velka: --api-base-url must be an https:// address (plain http:// only to a loopback address such as 127.0.0.1): %s\n",
                  qPrintable(g_apiBaseUrl));
     std::exit(1);
   }
@@ -131,17 +132,16 @@ int main(int argc, char *argv[])
   QCoreApplication::setApplicationName(QStringLiteral("velka"));
   QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::version));
   {
-    // --help, --version and bad options are answered without a display.
+    // Read once, before there is a display: --help, --version and bad options are answered
+    // without one, and the certificate of --ca-file is read once.
     QCoreApplication cli(argc, argv);
     QCommandLineParser parser;
     parseCommandLine(parser, cli);
   }
 
   QApplication app(argc, argv);
-  const TlsWarmUp tlsWarmUp; // before the first request, which the controllers' constructors make
+  const TlsWarmUp tlsWarmUp; // before the first request, once the root has started the controllers
   QApplication::setQuitOnLastWindowClosed(false);
-  QCommandLineParser parser;
-  parseCommandLine(parser, app);
 
   QTimer::singleShot(0, &app, [] { runDetached(lcMain, "the start", start()); });
   const int status = app.exec();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/routes.h"
@@ -34,6 +35,19 @@ MyApp::MyApp(MyAppState::Options options, QWidget *parent) : QWidget(parent)
   // The pages read their texts when they are built: a new language rebuilds them.
   connect(_state->localeLogic(), &LocaleLogic::changed, _navigator, &Navigator::rebuild);
   _navigator->setInitialPage(new LaunchPage(*_uiHost, _overlay->scaled(1000)));
+  // A window that is not painted soon (started hidden, or on a platform that paints late)
+  // starts anyway.
+  QTimer::singleShot(kStartAtTheLatestMs, this, [this] { _state->start(); });
+}
+
+bool MyApp::event(QEvent *event)
+{
+  // The first frame shows before the controllers start their requests and the tray is set up.
+  if (event->type() == QEvent::Paint && !_painted) {
+    _painted = true;
+    QTimer::singleShot(0, this, [this] { _state->start(); });
+  }
+  return QWidget::event(event);
 }
 
 MyApp::~MyApp()

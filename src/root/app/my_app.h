@@ -35,6 +35,7 @@ public:
   void closeToTray();
 
 protected:
+  bool event(QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   void changeEvent(QEvent *event) override;
@@ -43,6 +44,9 @@ private:
   // The application's one style sheet, built for the window's scale.
   void _applyStyleSheet();
 
+  static constexpr int kStartAtTheLatestMs = 200;
+
+  bool _painted = false;
   OverlayHost *_overlay;
   Navigator *_navigator;
   std::unique_ptr<WidgetUiHost> _uiHost;

@@ -26,20 +26,14 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   _user = std::make_unique<UserLogic>(*_api, _ui, global, _options.user);
   _node = std::make_unique<NodeLogic>(*_api, _ui, global, *_core, *_user);
   _vip = std::make_unique<VipLogic>(*_api, _ui, global);
-  _common = std::make_unique<CommonLogic>(*_api, _ui, global, [this] { return _loadWithService(); }, _options.common);
+  _common = std::make_unique<CommonLogic>(
+      *_api, _ui, global, [this] { return _loadWithService(); }, _options.common);
   _locale = std::make_unique<LocaleLogic>();
 
   _api->setHooks(serviceHooks(_user.get(), _common.get()));
   connect(_user.get(), &UserLogic::userReloading, _common.get(), &CommonLogic::getMessageList);
   connect(_vip.get(), &VipLogic::paymentPageOpened, this, [this] { _paymentOpened = true; });
   connect(_core.get(), &NativeUtil::otherVpnInTheWay, this, [this] { _ui.toast(S::current().startFailedOtherVpn()); });
-
-  // Everything is wired: the loading starts, in this order (the device session first, so that
-  // the other requests go with it).
-  _user->startLoading();
-  _node->startLoading();
-  _vip->startLoading();
-  _common->startLoading();
 
   _tray = std::make_unique<Tray>(_options.tray);
   connect(_tray.get(), &Tray::quitRequested, this, &MyAppState::quit);
@@ -65,6 +59,18 @@ CoreLogBuffer *MyAppState::coreLog()
 void MyAppState::initState()
 {
   connect(_locale.get(), &LocaleLogic::changed, this, &MyAppState::_onLocaleChanged);
+}
+
+void MyAppState::start()
+{
+  if (_started) return;
+  _started = true;
+  // Everything is wired: the loading starts, in this order (the device session first, so that
+  // the other requests go with it).
+  _user->startLoading();
+  _node->startLoading();
+  _vip->startLoading();
+  _common->startLoading();
   _tray->initTray();
 }
 

@@ -35,13 +35,17 @@ public:
     std::shared_ptr<CoreLogBuffer> coreLog;
   };
 
-  // Makes the one service client and the one core control, then creates the controllers (handed the service client, the screen, the state holder and
-  // the core control), wires what they report, then starts their loading in order.
+  // Makes the one service client and the one core control, then creates the controllers (handed
+  // the service client, the screen, the state holder and the core control) and wires what they
+  // report. Nothing loads before start().
   MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Options options, QObject *parent = nullptr);
   ~MyAppState() override;
 
-  // Subscribes to language changes, then sets the tray up.
+  // Subscribes to language changes.
   void initState();
+  // Starts the controllers' loading, in order, then sets the tray up. The window calls it once
+  // its first frame is on the screen: neither is needed for that frame. Later calls do nothing.
+  void start();
   // The quit sequence, stopping a connected core first.
   void quit();
   // The window became the active one again: after a payment page went to the browser, the
@@ -66,6 +70,7 @@ private:
   void _onLocaleChanged();
   QCoro::Task<> _loadWithService();
 
+  bool _started = false;
   UiHost &_ui;
   OverlayHost &_overlay;
   QPointer<QWidget> _window;

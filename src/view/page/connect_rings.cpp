@@ -48,6 +48,9 @@ ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent) : 
   setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   setMinimumSize(Scale::w(200), Scale::w(200));
+  // Every frame paints the whole area from its own background picture: what lies beneath it
+  // is not painted again 20 times a second.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 bool ConnectRings::isTurning() const
@@ -98,7 +101,8 @@ void ConnectRings::_renderPictures()
   _outerRings = HiDpiPixmap::transparent(QSize(side, side), ratio);
   {
     QPainter painter(&_outerRings);
-    for (int i = 1; i <= 3; ++i) painter.drawPixmap(0, 0, SvgIcon::pixmap(QStringLiteral("a%1").arg(i), QSize(side, side)));
+    for (int i = 1; i <= 3; ++i)
+      painter.drawPixmap(0, 0, SvgIcon::pixmap(QStringLiteral("a%1").arg(i), QSize(side, side)));
   }
   _innerRing = SvgIcon::pixmap(QStringLiteral("a4"), QSize(side, side));
   const QPointF middle(width() / 2.0, height() / 2.0);
@@ -149,7 +153,8 @@ void ConnectRings::paintEvent(QPaintEvent *)
   if (!_background.isNull()) painter.drawPixmap(0, 0, _background);
 
   const QPointF centre(width() / 2.0, height() / 2.0);
-  struct Turning {
+  struct Turning
+  {
     const QPixmap *picture;
     const QRegion *band;
     qreal turns;
