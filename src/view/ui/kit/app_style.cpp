@@ -284,6 +284,21 @@ VipStyle vip()
   return style;
 }
 
+CardRowStyle cardRow()
+{
+  return {};
+}
+
+AboutStyle about()
+{
+  return {};
+}
+
+ShareStyle share()
+{
+  return {};
+}
+
 QColor brandWash()
 {
   QColor tile = brandStart;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLinearGradient>
+#include <QMargins>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -236,7 +237,8 @@ struct FilledButtonStyle
   qreal radius = 30;
 };
 
-// The account page: membership badge and tier pill, the rows' actions, the devices.
+// The account page: membership badge and tier pill, the rows' actions, the devices. Sizes in
+// design units.
 struct AccountStyle
 {
   QColor background;
@@ -251,6 +253,45 @@ struct AccountStyle
   QColor signOut; // this device's button
   QColor remove;  // other devices' button, account deletion
   QColor divider;
+  qreal columnWidth = 560;
+  qreal deleteFont = 19; // the account deletion at the foot
+  // The membership card.
+  QMarginsF membershipPadding{20, 18, 16, 18};
+  qreal membershipSpacing = 14;
+  qreal badgeSize = 56;
+  qreal nameSpacing = 4; // between the name and the membership line
+  qreal nameFont = 22;
+  qreal membershipFont = 17;
+  qreal tierFont = 16;
+  qreal tierRadius = 14;
+  qreal tierPadY = 4;
+  qreal tierPadX = 12;
+  qreal chevronSize = 20;
+  // The information card: device ID, username, password.
+  QMarginsF infoPadding{20, 6, 12, 6};
+  qreal infoRowHeight = 58;
+  qreal infoRowSpacing = 8;
+  qreal infoLabelWidth = 110;
+  qreal infoLabelFont = 18;
+  qreal infoValueFont = 19;
+  qreal copyFont = 17;
+  qreal iconButtonSize = 26; // the eye and the pencil
+  // The devices card and its tiles.
+  QMarginsF devicesPadding{20, 16, 12, 10};
+  qreal devicesSpacing = 8;
+  qreal deviceCountFont = 20;
+  qreal deviceHeight = 76;
+  qreal devicePadY = 8;
+  qreal deviceSpacing = 14;
+  qreal deviceSymbolSize = 48;
+  qreal deviceTextSpacing = 2;  // between the title line and the ID
+  qreal deviceTitleSpacing = 8; // between the title and the badge
+  qreal deviceTitleFont = 19;
+  qreal selfBadgeFont = 14;
+  qreal selfBadgeRadius = 8;
+  qreal selfBadgePadX = 8;
+  qreal deviceIdFont = 16;
+  qreal deviceActionFont = 16; // sign out, remove
 };
 
 // The plans page: the two tier headers, the plan cards, the notice and the support button.
@@ -274,6 +315,60 @@ struct VipStyle
   QColor cardHover;
 };
 
+// A row of a section card that leads on when pressed: a brand symbol tile in front (the about
+// page's update card, the share page's actions), its label, the forward arrow at the end (also
+// the settings rows'). Sizes in design units.
+struct CardRowStyle
+{
+  qreal padY = 14;   // above and below the content
+  qreal padEnd = 16; // after the arrow
+  qreal symbolSize = 36;
+  qreal labelFont = 16;
+  qreal arrowSize = 16;
+};
+
+// The about page: the application card, the update card and the links at the foot. Sizes in
+// design units.
+struct AboutStyle
+{
+  QMarginsF padding{24, 40, 24, 24}; // around the column of cards
+  qreal columnWidth = 360;
+  qreal cardGap = 12;
+  qreal appCardRadius = 16;
+  QMarginsF appCardPadding{20, 28, 20, 24};
+  qreal appCardSpacing = 10;
+  qreal iconSize = 72; // the application's icon
+  qreal iconRadius = 18;
+  qreal nameFont = 20;
+  qreal versionFont = 14;
+  qreal updatePadStart = 16; // the update card, before its symbol
+  qreal updateSpacing = 12;
+  qreal linkFont = 14;
+  qreal linkDotFont = 16; // the dot between the links
+  qreal linksBottom = 20; // below the links
+};
+
+// The share page: the offer card, the invitation figures and the two ways to share. Sizes in
+// design units.
+struct ShareStyle
+{
+  qreal columnWidth = 440;
+  qreal cardGap = 16;
+  qreal offerPadding = 24;
+  qreal offerSpacing = 10;
+  qreal giftSize = 64; // the gift's circle
+  qreal giftIconSize = 32;
+  qreal offerTitleFont = 19;
+  qreal offerTextFont = 14;
+  qreal inset = 20; // where the figures, the dividers and the actions start inside their cards
+  qreal figuresPadY = 6;
+  qreal figurePadY = 14; // above and below a figure's row
+  qreal figureSpacing = 12;
+  qreal figureFont = 16; // a figure's name and value
+  qreal actionSpacing = 14;
+  qreal actionIconSize = 20; // in its symbol tile
+};
+
 // The payment buttons of the pay page.
 FilledButtonStyle alipayButton();
 FilledButtonStyle wechatPayButton();
@@ -287,6 +382,9 @@ FieldStyle field();
 FilledButtonStyle primaryButton();
 AccountStyle account();
 VipStyle vip();
+CardRowStyle cardRow();
+AboutStyle about();
+ShareStyle share();
 
 // The invitation QR code: dark modules on a light square.
 struct QrCodeStyle
