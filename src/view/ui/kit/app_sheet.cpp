@@ -337,9 +337,9 @@ QString pages()
                {"ACTIONHOVER", AppStyle::css(action.hoverFill)},
                {"ACTIONBUSY", AppStyle::css(action.busyFill)},
                {"ACTIONROUND", px(action.radius)},
-               {"SUPPORTROUND", px(20)},
-               {"SUPPORTY", px(6)},
-               {"SUPPORTX", px(16)},
+               {"SUPPORTROUND", px(vip.supportRadius)},
+               {"SUPPORTY", px(vip.supportPadY)},
+               {"SUPPORTX", px(vip.supportPadX)},
                {"BRAND", AppStyle::css(AppStyle::brandStart)},
                {"SECONDARY", AppStyle::css(AppStyle::textSecondary)},
                {"LINKY", px(3)},
@@ -362,10 +362,10 @@ QString pages()
                {"RIBBONTEXT", AppStyle::css(vip.ribbonText)},
                {"RIBBONFILL", AppStyle::css(vip.ribbon)},
                {"RIBBONROUND", QString::number(cardRadius) + QStringLiteral("px")},
-               {"RIBBONY", px(3)},
-               {"RIBBONX", px(10)},
+               {"RIBBONY", px(vip.ribbonPadY)},
+               {"RIBBONX", px(vip.ribbonPadX)},
                {"NOTICEFILL", AppStyle::css(vip.noticeFill)},
-               {"NOTICEROUND", px(12)},
+               {"NOTICEROUND", px(vip.noticeRadius)},
                {"FIELDTEXT", AppStyle::css(AppStyle::field().text)}});
 }
 

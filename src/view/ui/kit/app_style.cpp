@@ -299,6 +299,16 @@ ShareStyle share()
   return {};
 }
 
+MessagesStyle messages()
+{
+  return {};
+}
+
+PayStyle pay()
+{
+  return {};
+}
+
 QColor brandWash()
 {
   QColor tile = brandStart;

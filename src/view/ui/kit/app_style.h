@@ -295,6 +295,7 @@ struct AccountStyle
 };
 
 // The plans page: the two tier headers, the plan cards, the notice and the support button.
+// Sizes in design units.
 struct VipStyle
 {
   QColor background;
@@ -313,6 +314,45 @@ struct VipStyle
   QColor noticeText;
   QColor noticeIcon;
   QColor cardHover;
+  QMarginsF padding{24, 24, 24, 16};
+  qreal spacing = 16;                 // between the plans, the notice and the support row
+  qreal tierGap = 16;                 // between the two tiers' columns
+  qreal tierSpacing = 12;             // between a tier's header and its plans
+  QMarginsF plansPadding{4, 2, 4, 8}; // room for the cards' shadows
+  qreal planGap = 12;
+  qreal emptyFont = 17; // the text shown while a tier has no plans
+  // A tier's header.
+  qreal headerHeight = 64;
+  qreal headerPadX = 16;
+  qreal headerSpacing = 10;
+  qreal headerRadius = 14;
+  qreal headerIconSize = 28;
+  qreal headerFont = 22;
+  // A plan card.
+  qreal planHeight = 120; // at the least
+  QMarginsF planPadding{14, 26, 14, 16};
+  qreal planSpacing = 6;
+  qreal planTitleFont = 20;
+  qreal priceSpacing = 4; // between the unit and the amount
+  qreal unitFont = 16;
+  qreal priceFont = 34;
+  qreal noteFont = 15;
+  qreal ribbonFont = 14;
+  qreal ribbonPadY = 3;
+  qreal ribbonPadX = 10;
+  // The notice and the support row.
+  QMarginsF noticePadding{14, 10, 14, 10};
+  qreal noticeSpacing = 10;
+  qreal noticeRadius = 12;
+  qreal noticeIconSize = 24;
+  qreal noticeFont = 15;
+  qreal contactSpacing = 10;
+  qreal contactFont = 16;
+  qreal supportIconSize = 22;
+  qreal supportFont = 16;
+  qreal supportRadius = 20;
+  qreal supportPadY = 6;
+  qreal supportPadX = 16;
 };
 
 // A row of a section card that leads on when pressed: a brand symbol tile in front (the about
@@ -369,6 +409,39 @@ struct ShareStyle
   qreal actionIconSize = 20; // in its symbol tile
 };
 
+// The messages page: a column of message cards. Sizes in design units.
+struct MessagesStyle
+{
+  QMarginsF padding{20, 30, 20, 30}; // around the column
+  qreal cardWidth = 330;             // the column's and a card's most
+  qreal cardGap = 30;
+  qreal cardRadius = 10;
+  qreal cardHeight = 97; // at the least
+  qreal cardPadY = 10;
+  qreal textPadX = 30;    // the texts' inset at both sides of a card
+  qreal headSpacing = 10; // between the title and the date
+  qreal bodyGap = 15;     // between the title line and the content
+  qreal titleFont = 15;
+  qreal dateFont = 13;
+  qreal bodyFont = 13;
+};
+
+// The pay page: the chosen plan, the payment buttons and the buying notes. Sizes in design units.
+struct PayStyle
+{
+  qreal columnWidth = 520;
+  QMarginsF cardPadding{24, 18, 24, 18};
+  qreal planSpacing = 6;
+  qreal titleFont = 22;
+  qreal priceSpacing = 4; // between the unit and the amount
+  qreal unitFont = 18;
+  qreal priceFont = 40;
+  qreal noteFont = 16;
+  qreal notesSpacing = 8;
+  qreal notesTitleFont = 19;
+  qreal notesFont = 16;
+};
+
 // The payment buttons of the pay page.
 FilledButtonStyle alipayButton();
 FilledButtonStyle wechatPayButton();
@@ -385,6 +458,8 @@ VipStyle vip();
 CardRowStyle cardRow();
 AboutStyle about();
 ShareStyle share();
+MessagesStyle messages();
+PayStyle pay();
 
 // The invitation QR code: dark modules on a light square.
 struct QrCodeStyle
