@@ -184,15 +184,16 @@ QString scrollAreas()
 QString dialogs()
 {
   const AppStyle::DialogStyle style = AppStyle::modalDialog();
+  const AppStyle::ReportStyle report = AppStyle::report();
   const std::initializer_list<std::pair<const char *, QString>> values{
       {"RADIUS", px(style.radius)},
       {"SMALL", px(style.smallRadius)},
       {"PAD", px(10)},
       {"WIDE", px(22)},
       {"ROW", px(18)},
-      {"CHIPROUND", px(20)},
-      {"CHIPY", px(8)},
-      {"CHIPX", px(18)},
+      {"CHIPROUND", px(report.chipRadius)},
+      {"CHIPY", px(report.chipPadY)},
+      {"CHIPX", px(report.chipPadX)},
       {"PRIMARY", AppStyle::css(style.title)},
       {"SECONDARY", AppStyle::css(style.content)},
       {"ONACCENT", AppStyle::css(style.onAccent)},

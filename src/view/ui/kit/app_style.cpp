@@ -117,6 +117,16 @@ DialogStyle modalDialog()
   return style;
 }
 
+ReportStyle report()
+{
+  return {};
+}
+
+VpnLogStyle vpnLog()
+{
+  return {};
+}
+
 HomeStyle home()
 {
   HomeStyle style;
@@ -305,6 +315,16 @@ MessagesStyle messages()
 }
 
 PayStyle pay()
+{
+  return {};
+}
+
+CredentialsStyle credentials()
+{
+  return {};
+}
+
+LaunchStyle launch()
 {
   return {};
 }

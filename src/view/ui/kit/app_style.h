@@ -111,7 +111,7 @@ struct LoadingStyle
   qreal arcWidth = 0;
 };
 
-// The window's dialogs and sheets. Radii in design units.
+// The window's dialogs and sheets. Sizes in design units.
 struct DialogStyle
 {
   QColor scrim;
@@ -127,6 +127,43 @@ struct DialogStyle
   QColor rowHover;    // an action of a sheet under the pointer or focused
   qreal radius = 0;
   qreal smallRadius = 0;
+  QMarginsF padding{32, 28, 32, 24}; // a dialog's content in its card
+  qreal titleFont = 28;
+  qreal buttonFont = 24;
+};
+
+// The report dialog, on a dialog's card: the hint, the issue chips, the remark and its counter.
+// Sizes in design units.
+struct ReportStyle
+{
+  qreal width = 600;
+  qreal windowMargin = 40; // the least room left beside the card in a narrow window, both sides together
+  qreal spacing = 16;
+  qreal hintFont = 22;
+  qreal chipFont = 20;
+  qreal chipGap = 12; // between the chips, both ways
+  qreal chipRadius = 20;
+  qreal chipPadY = 8;
+  qreal chipPadX = 18;
+  qreal remarkFont = 22;
+  qreal counterFont = 18;
+};
+
+// The report page: one card with the symbol, the explanation and the report button. Sizes in
+// design units.
+struct VpnLogStyle
+{
+  qreal margin = 32; // around the card
+  qreal cardWidth = 440;
+  QMarginsF cardPadding{32, 36, 32, 32};
+  qreal spacing = 16;
+  qreal iconSize = 56;
+  qreal titleFont = 28;
+  qreal textFont = 20;
+  qreal buttonGap = 8; // above the button, on top of the spacing
+  qreal buttonHeight = 64;
+  qreal buttonFont = 22;
+  qreal spinnerSize = 28; // in the button while the report is under way
 };
 
 // The home page: the connect area on the brand gradient, its label pill, the location pill and
@@ -223,6 +260,31 @@ struct FieldStyle
   QColor icon;
   qreal radius = 24;
   qreal height = 60;
+};
+
+// The sign-in and sign-up pages, and the new-password page in their look: the logo, the fields
+// and the main button in one column. Sizes in design units.
+struct CredentialsStyle
+{
+  qreal columnWidth = 440;
+  qreal spacing = 22;
+  qreal topGap = 20;    // above the logo
+  qreal barTopGap = 12; // above the logo under a header bar (the new-password page)
+  qreal logoWidth = 130;
+  qreal logoGap = 16;  // below the logo, on top of the spacing
+  qreal submitGap = 8; // above the main button, on top of the spacing
+  qreal linkFont = 19; // the link between sign-in and sign-up
+};
+
+// The launch page: the mark and the slogan on the brand gradient. Sizes in design units.
+struct LaunchStyle
+{
+  qreal markWidth = 192;
+  qreal markHeight = 135;
+  qreal sloganGap = 37; // between the mark and the slogan
+  qreal sloganFont = 22;
+  qreal latinLetterSpacing = 1; // the slogan in English
+  qreal cjkLetterSpacing = 10;  // in Chinese
 };
 
 // A full-width button with a fill from start to end (left to right), its label and optionally
@@ -460,6 +522,8 @@ AboutStyle about();
 ShareStyle share();
 MessagesStyle messages();
 PayStyle pay();
+CredentialsStyle credentials();
+LaunchStyle launch();
 
 // The invitation QR code: dark modules on a light square.
 struct QrCodeStyle
@@ -487,6 +551,8 @@ Shadow menuColumnShadow();
 QColor menuDivider();
 LoadingStyle loading();
 DialogStyle modalDialog();
+ReportStyle report();
+VpnLogStyle vpnLog();
 HomeStyle home();
 LocationStyle locations();
 LogViewStyle logView();
