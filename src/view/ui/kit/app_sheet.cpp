@@ -347,7 +347,7 @@ QString pages()
                {"LINKX", px(5)},
                {"LOGBACK", AppStyle::css(log.background)},
                {"LOGSELECT", AppStyle::css(log.selection)},
-               {"LOGPAD", px(4)},
+               {"LOGPAD", px(log.entryPadding)},
                {"FABHOVER", AppStyle::css(log.fabHover)},
                {"FABROUND", QString::number(Scale::w(log.fabSize) / 2) + QStringLiteral("px")},
                {"FAB", AppStyle::css(log.fab)},

@@ -75,12 +75,12 @@ WindowButtonStyle windowButton()
 
 BarStyle topBar()
 {
-  return {onBrand, onBrandHover, Shadow{QColor(0, 0, 0, 40), QPointF(0, 2), 8}};
+  return {onBrand, onBrandHover, Shadow{QColor(0, 0, 0, 40), QPointF(0, 2), 8}, 32};
 }
 
 BarStyle appBar()
 {
-  return {onBrand, white(40), Shadow{}};
+  return {onBrand, white(40), Shadow{}, 28};
 }
 
 Shadow menuColumnShadow()

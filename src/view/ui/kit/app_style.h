@@ -97,6 +97,7 @@ struct BarStyle
   QColor text;
   QColor buttonHover; // its tool buttons under the pointer or focused
   Shadow shadow;      // none when the colour is invalid
+  qreal iconSize = 0; // its tool buttons' icons, in design units
 };
 
 // The loading indicator. Sizes in design units.
@@ -205,8 +206,26 @@ struct LocationStyle
   QColor checkOn; // the selected node's check mark
   QColor checkOff;
   QColor helpFill;
+  qreal top = 16;   // above the mode bar
+  qreal barGap = 8; // between the mode bar and the list
+  QMarginsF barPadding{28, 0, 20, 0};
+  qreal barSpacing = 12;
+  qreal modeFont = 16;   // the modes' names beside the switch
+  qreal helpSize = 22;   // the help button's symbol
+  qreal listBottom = 12; // below the last tile
+  qreal switchWidth = 64;
+  qreal switchHeight = 34;
+  qreal knobInset = 3; // between the knob and the track's edge
   qreal tileHeight = 64;
+  qreal tileWidth = 300; // the tile's preferred width
+  qreal tilePadX = 28;   // before the flag and after the check mark
   qreal flagSize = 36;
+  qreal nameGap = 16; // between the flag and the name
+  qreal nameFont = 17;
+  qreal checkGap = 12; // between the name and the check mark
+  qreal checkSize = 22;
+  qreal hoverInsetX = 8; // the lit tile's fill, inside the tile at both sides
+  qreal hoverRadius = 10;
 };
 
 // The log viewer: a black page, its entries in the colour of their tone. Sizes in design units.
@@ -225,7 +244,11 @@ struct LogViewStyle
   QColor fabHover;
   QColor fabSymbol;
   qreal fontSize = 0;
+  qreal entryPadding = 4; // around an entry's text, painted or opened for reading
+  qreal hintFont = 20;
   qreal fabSize = 0;
+  qreal fabMargin = 24;         // between the refresh button and the page's corner
+  qreal reportSpinnerSize = 24; // in the report button while the report is under way
 
   QColor colourOf(LogEntry::Tone tone) const;
 };
