@@ -329,6 +329,11 @@ LaunchStyle launch()
   return {};
 }
 
+SettingsStyle settings()
+{
+  return {};
+}
+
 QColor brandWash()
 {
   QColor tile = brandStart;

@@ -190,6 +190,17 @@ struct HomeStyle
   qreal pillPadX = 20;
   qreal ringShare = 0.8;   // the rings' side, as a share of the area's smaller side
   qreal centreShare = 0.3; // the centre picture's side, as a share of the rings' side
+  qreal ringsMinSide = 200; // the connect area at the least, both ways
+  qreal labelGap = 18;      // between the centre picture and the state label
+  qreal labelFont = 16;
+  qreal labelPadX = 16;
+  qreal labelPadHeight = 10; // added to the text's height
+  qreal labelOutline = 1.5;  // its width
+  qreal pillFont = 15;       // the Renew button and the location pill
+  qreal pillIconSize = 18;
+  qreal pillRoom = 40;                  // the least room left beside the location pill, both sides together
+  QMarginsF barPadding{24, 34, 20, 14}; // the membership bar's
+  qreal barFont = 15;
 };
 
 // The locations page: mode bar, switch, node tiles. Sizes in design units.
@@ -527,6 +538,20 @@ struct PayStyle
   qreal notesFont = 16;
 };
 
+// The settings page: a column of setting cards, each its name over its value. Sizes in design
+// units.
+struct SettingsStyle
+{
+  qreal padding = 40; // around the column
+  qreal rowGap = 20;
+  qreal rowWidth = 350;
+  qreal rowHeight = 60;
+  qreal rowRadius = 10;
+  QMarginsF rowPadding{16, 6, 12, 6};
+  qreal nameFont = 19;
+  qreal valueFont = 16;
+};
+
 // The payment buttons of the pay page.
 FilledButtonStyle alipayButton();
 FilledButtonStyle wechatPayButton();
@@ -547,6 +572,7 @@ MessagesStyle messages();
 PayStyle pay();
 CredentialsStyle credentials();
 LaunchStyle launch();
+SettingsStyle settings();
 
 // The invitation QR code: dark modules on a light square.
 struct QrCodeStyle
