@@ -63,33 +63,33 @@ QPixmap updateSymbol(int size)
 
 } // namespace
 
-AboutPage::AboutPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
+AboutPage::AboutPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::about())
 {
   setObjectName(QStringLiteral("aboutPage"));
   AppStyle::fillBackground(this, AppStyle::pageBackground);
 
   auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, Scale::w(20));
+  outer->setContentsMargins(0, 0, 0, Scale::w(_style.linksBottom));
   auto *scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   AppSheet::setScroll(scroll, AppSheet::Scroll::clear);
   auto *content = new QWidget(scroll);
   auto *centre = new QHBoxLayout(content);
-  centre->setContentsMargins(Scale::w(24), Scale::w(40), Scale::w(24), Scale::w(24));
+  centre->setContentsMargins(Scale::margins(_style.padding));
   auto *column = new QVBoxLayout();
   column->setSpacing(0);
   QWidget *appCard = _appCard();
   appCard->setParent(content);
   column->addWidget(appCard);
-  column->addSpacing(Scale::w(12));
+  column->addSpacing(Scale::w(_style.cardGap));
   _update = _updateCard();
   _update->setParent(content);
   column->addWidget(_update);
   column->addStretch(1);
   auto *columnBox = new QWidget(content);
   columnBox->setLayout(column);
-  columnBox->setMaximumWidth(Scale::w(360));
+  columnBox->setMaximumWidth(Scale::w(_style.columnWidth));
   columnBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   centre->addWidget(columnBox);
   scroll->setWidget(content);
@@ -101,7 +101,7 @@ AboutPage::AboutPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(
   _privacy = _linkText(s.privacy(), QStringLiteral("/pp.html"));
   links->addWidget(_privacy);
   auto *dot = new QLabel(QStringLiteral("·"), this);
-  dot->setFont(Scale::font(16));
+  dot->setFont(Scale::font(_style.linkDotFont));
   AppSheet::setTone(dot, AppSheet::Tone::secondary);
   links->addWidget(dot);
   _terms = _linkText(s.terms(), QStringLiteral("/tos.html"));
@@ -124,24 +124,24 @@ QString AboutPage::versionLine() const
 
 QWidget *AboutPage::_appCard()
 {
-  auto *card = new SectionCard(AppStyle::sectionCard(16), this);
+  auto *card = new SectionCard(AppStyle::sectionCard(_style.appCardRadius), this);
   auto *column = new QVBoxLayout(card);
-  column->setContentsMargins(Scale::w(20), Scale::w(28), Scale::w(20), Scale::w(24));
-  column->setSpacing(Scale::w(10));
+  column->setContentsMargins(Scale::margins(_style.appCardPadding));
+  column->setSpacing(Scale::w(_style.appCardSpacing));
   auto *icon = new QLabel(card);
-  const int iconSize = Scale::w(72);
-  icon->setPixmap(roundedIcon(QStringLiteral("ic_launcher"), iconSize, Scale::w(18)));
+  const int iconSize = Scale::w(_style.iconSize);
+  icon->setPixmap(roundedIcon(QStringLiteral("ic_launcher"), iconSize, Scale::w(_style.iconRadius)));
   icon->setFixedSize(iconSize, iconSize);
   AppStyle::applyShadow(icon, AppStyle::brandGlow());
   column->addWidget(icon, 0, Qt::AlignHCenter);
   auto *name = new QLabel(S::current().appName(), card);
-  name->setFont(Scale::font(20, QFont::Bold));
+  name->setFont(Scale::font(_style.nameFont, QFont::Bold));
   AppSheet::setTone(name, AppSheet::Tone::primary);
   column->addWidget(name, 0, Qt::AlignHCenter);
   const DeviceResp device = _app.userLogic() ? _app.userLogic()->device() : DeviceResp();
   _version = new QLabel(versionText(device.appVersionName.value_or(QString()), device.appVersionCode), card);
   _version->setObjectName(QStringLiteral("versionLine"));
-  _version->setFont(Scale::font(14));
+  _version->setFont(Scale::font(_style.versionFont));
   AppSheet::setTone(_version, AppSheet::Tone::secondary);
   column->addWidget(_version, 0, Qt::AlignHCenter);
   return card;
@@ -151,18 +151,19 @@ CardButton *AboutPage::_updateCard()
 {
   auto *card = new CardButton(AppStyle::sectionCard(), this);
   card->setAccessibleName(S::current().checkUpdate());
+  const AppStyle::CardRowStyle look = AppStyle::cardRow();
   auto *row = new QHBoxLayout(card);
-  row->setContentsMargins(Scale::w(16), Scale::w(14), Scale::w(16), Scale::w(14));
-  row->setSpacing(Scale::w(12));
+  row->setContentsMargins(Scale::w(_style.updatePadStart), Scale::w(look.padY), Scale::w(look.padEnd), Scale::w(look.padY));
+  row->setSpacing(Scale::w(_style.updateSpacing));
   auto *symbol = new QLabel(card);
-  symbol->setPixmap(updateSymbol(Scale::w(36)));
+  symbol->setPixmap(updateSymbol(Scale::w(look.symbolSize)));
   row->addWidget(symbol);
   auto *label = new QLabel(S::current().checkUpdate(), card);
-  label->setFont(Scale::font(16, QFont::Medium));
+  label->setFont(Scale::font(look.labelFont, QFont::Medium));
   AppSheet::setTone(label, AppSheet::Tone::primary);
   row->addWidget(label, 1);
   auto *chevron = new QLabel(card);
-  const int chevronSize = Scale::w(16);
+  const int chevronSize = Scale::w(look.arrowSize);
   chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(chevronSize, chevronSize)));
   row->addWidget(chevron);
   connect(card, &CardButton::clicked, this, [this] {
@@ -177,7 +178,7 @@ QPushButton *AboutPage::_linkText(const QString &text, const QString &page)
   link->setAccessibleName(text);
   link->setCursor(Qt::PointingHandCursor);
   link->setFlat(true);
-  link->setFont(Scale::font(14));
+  link->setFont(Scale::font(_style.linkFont));
   link->setProperty("aboutLink", true);
   connect(link, &QPushButton::clicked, this, [this, page] { _app.ui().openUrl(QUrl(BuildConfig::webSite() + page)); });
   return link;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "ui/kit/app_style.h"
+
 class PageContext;
 class QLabel;
 class QPushButton;
@@ -31,6 +33,7 @@ private:
   QPushButton *_linkText(const QString &text, const QString &page);
 
   PageContext &_app;
+  AppStyle::AboutStyle _style;
   QLabel *_version = nullptr;
   CardButton *_update = nullptr;
   QPushButton *_privacy = nullptr;

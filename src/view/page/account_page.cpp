@@ -63,7 +63,7 @@ QPushButton *textButton(const QString &text, AppSheet::TextAction action, double
   return button;
 }
 
-QToolButton *iconButton(const QString &icon, const QColor &tint, const QString &name, const QString &accessibleName)
+QToolButton *iconButton(const QString &icon, const AppStyle::AccountStyle &style, const QString &name, const QString &accessibleName)
 {
   auto *button = new QToolButton;
   button->setObjectName(name);
@@ -71,9 +71,9 @@ QToolButton *iconButton(const QString &icon, const QColor &tint, const QString &
   button->setToolTip(accessibleName);
   button->setCursor(Qt::PointingHandCursor);
   button->setAutoRaise(true);
-  const int size = Scale::w(26);
+  const int size = Scale::w(style.iconButtonSize);
   button->setIconSize(QSize(size, size));
-  button->setIcon(SvgIcon::pixmap(icon, QSize(size, size), tint));
+  button->setIcon(SvgIcon::pixmap(icon, QSize(size, size), style.iconTint));
   return button;
 }
 
@@ -116,7 +116,7 @@ AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _
 {
   setObjectName(QStringLiteral("accountPage"));
   AppStyle::fillBackground(this, _style.background);
-  auto *scroll = new ScrollColumn(560, this);
+  auto *scroll = new ScrollColumn(_style.columnWidth, this);
   auto *page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->addWidget(scroll);
@@ -124,7 +124,8 @@ AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   column->addWidget(_membershipCard());
   column->addWidget(_infoCard());
   column->addWidget(_devicesCard());
-  auto *deleteAccount = textButton(S::current().deleteAccount(), AppSheet::TextAction::remove, 19, QStringLiteral("deleteAccountButton"));
+  auto *deleteAccount =
+      textButton(S::current().deleteAccount(), AppSheet::TextAction::remove, _style.deleteFont, QStringLiteral("deleteAccountButton"));
   column->addWidget(deleteAccount, 0, Qt::AlignHCenter);
 
   connect(deleteAccount, &QPushButton::clicked, this, [this] {
@@ -139,30 +140,30 @@ CardButton *AccountPage::_membershipCard()
   auto *card = new CardButton(AppStyle::sectionCard());
   card->setObjectName(QStringLiteral("membershipCard"));
   auto *row = new QHBoxLayout(card);
-  row->setContentsMargins(Scale::w(20), Scale::w(18), Scale::w(16), Scale::w(18));
-  row->setSpacing(Scale::w(14));
+  row->setContentsMargins(Scale::margins(_style.membershipPadding));
+  row->setSpacing(Scale::w(_style.membershipSpacing));
   auto *mark = new QLabel(card);
-  mark->setPixmap(badge(Scale::w(56)));
+  mark->setPixmap(badge(Scale::w(_style.badgeSize)));
   row->addWidget(mark);
   auto *texts = new QVBoxLayout();
-  texts->setSpacing(Scale::w(4));
+  texts->setSpacing(Scale::w(_style.nameSpacing));
   _name = new ElidedLabel(card);
   _name->setObjectName(QStringLiteral("accountName"));
-  _name->setFont(Scale::font(22, QFont::Bold));
+  _name->setFont(Scale::font(_style.nameFont, QFont::Bold));
   AppSheet::setTone(_name, AppSheet::Tone::accountText);
   _membershipLine = new ElidedLabel(card);
   _membershipLine->setObjectName(QStringLiteral("membershipLine"));
-  _membershipLine->setFont(Scale::font(17));
+  _membershipLine->setFont(Scale::font(_style.membershipFont));
   AppSheet::setTone(_membershipLine, AppSheet::Tone::accountSecondary);
   texts->addWidget(_name);
   texts->addWidget(_membershipLine);
   row->addLayout(texts, 1);
   _tierPill = new QLabel(card);
   _tierPill->setObjectName(QStringLiteral("tierPill"));
-  _tierPill->setFont(Scale::font(16, QFont::DemiBold));
+  _tierPill->setFont(Scale::font(_style.tierFont, QFont::DemiBold));
   row->addWidget(_tierPill, 0, Qt::AlignVCenter);
   auto *chevron = new QLabel(card);
-  const int chevronSize = Scale::w(20);
+  const int chevronSize = Scale::w(_style.chevronSize);
   chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(chevronSize, chevronSize)));
   row->addWidget(chevron, 0, Qt::AlignVCenter);
   connect(card, &CardButton::clicked, this, [this] { _app.ui().pushRoute(RouteName::vip); });
@@ -175,18 +176,18 @@ SectionCard *AccountPage::_infoCard()
   auto *card = new SectionCard(AppStyle::sectionCard());
   card->setObjectName(QStringLiteral("infoCard"));
   auto *rows = new QVBoxLayout(card);
-  rows->setContentsMargins(Scale::w(20), Scale::w(6), Scale::w(12), Scale::w(6));
+  rows->setContentsMargins(Scale::margins(_style.infoPadding));
   rows->setSpacing(0);
   auto addRow = [&](const QString &title, QLabel *&value, const QString &name) {
     auto *line = new QWidget(card);
-    line->setMinimumHeight(Scale::w(58));
+    line->setMinimumHeight(Scale::w(_style.infoRowHeight));
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Scale::w(8));
-    QLabel *label = textLabel(title, 18, AppSheet::Tone::accountSecondary, QFont::Normal, line);
-    label->setMinimumWidth(Scale::w(110));
+    row->setSpacing(Scale::w(_style.infoRowSpacing));
+    QLabel *label = textLabel(title, _style.infoLabelFont, AppSheet::Tone::accountSecondary, QFont::Normal, line);
+    label->setMinimumWidth(Scale::w(_style.infoLabelWidth));
     row->addWidget(label);
-    value = textLabel(QString(), 19, AppSheet::Tone::accountText, QFont::DemiBold, line);
+    value = textLabel(QString(), _style.infoValueFont, AppSheet::Tone::accountText, QFont::DemiBold, line);
     value->setObjectName(name);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(value, 1);
@@ -194,14 +195,14 @@ SectionCard *AccountPage::_infoCard()
     return row;
   };
   QHBoxLayout *idRow = addRow(s.deviceId(), _deviceId, QStringLiteral("deviceIdValue"));
-  _copy = textButton(s.copy(), AppSheet::TextAction::link, 17, QStringLiteral("copyButton"));
+  _copy = textButton(s.copy(), AppSheet::TextAction::link, _style.copyFont, QStringLiteral("copyButton"));
   idRow->addWidget(_copy);
   rows->addWidget(dividerLine(_style.divider, 0));
   addRow(s.username(), _username, QStringLiteral("usernameValue"));
   rows->addWidget(dividerLine(_style.divider, 0));
   QHBoxLayout *passwordRow = addRow(s.password(), _password, QStringLiteral("passwordValue"));
-  _eye = iconButton(QStringLiteral("icon_eye_off"), _style.iconTint, QStringLiteral("eyeButton"), s.password());
-  auto *pencil = iconButton(QStringLiteral("icon_pencil"), _style.iconTint, QStringLiteral("pencilButton"), s.modifyPassword());
+  _eye = iconButton(QStringLiteral("icon_eye_off"), _style, QStringLiteral("eyeButton"), s.password());
+  auto *pencil = iconButton(QStringLiteral("icon_pencil"), _style, QStringLiteral("pencilButton"), s.modifyPassword());
   passwordRow->addWidget(_eye);
   passwordRow->addWidget(pencil);
 
@@ -216,9 +217,9 @@ SectionCard *AccountPage::_devicesCard()
   auto *card = new SectionCard(AppStyle::sectionCard());
   card->setObjectName(QStringLiteral("devicesCard"));
   auto *rows = new QVBoxLayout(card);
-  rows->setContentsMargins(Scale::w(20), Scale::w(16), Scale::w(12), Scale::w(10));
-  rows->setSpacing(Scale::w(8));
-  _deviceCount = textLabel(QString(), 20, AppSheet::Tone::accountText, QFont::Bold, card);
+  rows->setContentsMargins(Scale::margins(_style.devicesPadding));
+  rows->setSpacing(Scale::w(_style.devicesSpacing));
+  _deviceCount = textLabel(QString(), _style.deviceCountFont, AppSheet::Tone::accountText, QFont::Bold, card);
   _deviceCount->setObjectName(QStringLiteral("deviceCount"));
   rows->addWidget(_deviceCount);
   _deviceDivider = dividerLine(_style.divider, 0);
@@ -240,44 +241,45 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
   auto *tile = new QWidget;
   tile->setObjectName(QStringLiteral("deviceTile"));
   tile->setProperty("eid", eid ? QVariant(*eid) : QVariant());
-  tile->setMinimumHeight(Scale::w(76));
+  tile->setMinimumHeight(Scale::w(_style.deviceHeight));
   auto *row = new QHBoxLayout(tile);
-  row->setContentsMargins(0, Scale::w(8), 0, Scale::w(8));
-  row->setSpacing(Scale::w(14));
+  row->setContentsMargins(0, Scale::w(_style.devicePadY), 0, Scale::w(_style.devicePadY));
+  row->setSpacing(Scale::w(_style.deviceSpacing));
   auto *symbol = new QLabel(tile);
   const AppStyle::DeviceKind kind = deviceKind(device ? device->osType : std::nullopt);
   symbol->setObjectName(QStringLiteral("deviceSymbol"));
   symbol->setProperty("icon", deviceIcon(kind));
-  symbol->setPixmap(deviceSymbol(kind, Scale::w(48)));
+  symbol->setPixmap(deviceSymbol(kind, Scale::w(_style.deviceSymbolSize)));
   row->addWidget(symbol);
 
   auto *texts = new QVBoxLayout();
-  texts->setSpacing(Scale::w(2));
+  texts->setSpacing(Scale::w(_style.deviceTextSpacing));
   auto *titleRow = new QHBoxLayout();
-  titleRow->setSpacing(Scale::w(8));
+  titleRow->setSpacing(Scale::w(_style.deviceTitleSpacing));
   auto *title = new ElidedLabel(tile);
   title->setObjectName(QStringLiteral("deviceTitle"));
   title->setText(DisplayText::line(device ? device->osType.value_or(QString()) : QString()));
-  title->setFont(Scale::font(19, QFont::Bold));
+  title->setFont(Scale::font(_style.deviceTitleFont, QFont::Bold));
   AppSheet::setTone(title, AppSheet::Tone::accountText);
   title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // as wide as its text, cut when short of room
   titleRow->addWidget(title);
   if (self) {
     auto *badgeLabel = new QLabel(s.self(), tile);
     badgeLabel->setObjectName(QStringLiteral("selfBadge"));
-    badgeLabel->setFont(Scale::font(14, QFont::DemiBold));
+    badgeLabel->setFont(Scale::font(_style.selfBadgeFont, QFont::DemiBold));
     titleRow->addWidget(badgeLabel, 0, Qt::AlignVCenter);
   }
   titleRow->addStretch(1);
   texts->addLayout(titleRow);
-  QLabel *id = textLabel(QStringLiteral("ID: ") + (eid ? QString::number(*eid) : QStringLiteral("-")), 16, AppSheet::Tone::accountSecondary,
-                         QFont::Normal, tile);
+  QLabel *id = textLabel(QStringLiteral("ID: ") + (eid ? QString::number(*eid) : QStringLiteral("-")), _style.deviceIdFont,
+                         AppSheet::Tone::accountSecondary, QFont::Normal, tile);
   id->setObjectName(QStringLiteral("deviceIdLine"));
   texts->addWidget(id);
   row->addLayout(texts, 1);
 
-  QPushButton *action = self ? textButton(s.sigout(), AppSheet::TextAction::signOut, 16, QStringLiteral("signOutButton"))
-                             : textButton(s.deleteDevice(), AppSheet::TextAction::remove, 16, QStringLiteral("removeDeviceButton"));
+  QPushButton *action =
+      self ? textButton(s.sigout(), AppSheet::TextAction::signOut, _style.deviceActionFont, QStringLiteral("signOutButton"))
+           : textButton(s.deleteDevice(), AppSheet::TextAction::remove, _style.deviceActionFont, QStringLiteral("removeDeviceButton"));
   // Screen readers tell the devices' buttons apart by the device.
   action->setAccessibleName(QStringList{action->text(), title->text(), id->text()}.join(QLatin1Char(' ')).simplified());
   row->addWidget(action, 0, Qt::AlignVCenter);
@@ -353,7 +355,7 @@ void AccountPage::_rebuild()
   _copy->setVisible(info.eid.has_value());
   _username->setText(DisplayText::line(info.username.value_or(QString())));
   _password->setText(_passwordVisible ? user->knownPassword() : QStringLiteral("••••••••"));
-  const int eyeSize = Scale::w(26);
+  const int eyeSize = Scale::w(_style.iconButtonSize);
   _eye->setIcon(SvgIcon::pixmap(_passwordVisible ? QStringLiteral("icon_eye") : QStringLiteral("icon_eye_off"), QSize(eyeSize, eyeSize),
                                 _style.iconTint));
 
@@ -374,7 +376,8 @@ void AccountPage::_rebuild()
   const std::optional<qint64> self = user->thisDeviceEid();
   const QList<UserSessionData> sessions = sortedSessions(*list, self);
   for (qsizetype i = 0; i < sessions.size(); ++i) {
-    if (i > 0) _deviceRows->addWidget(dividerLine(_style.divider, Scale::w(62)));
+    // The line between two tiles starts under their texts.
+    if (i > 0) _deviceRows->addWidget(dividerLine(_style.divider, Scale::w(_style.deviceSymbolSize + _style.deviceSpacing)));
     _deviceRows->addWidget(_deviceTile(sessions[i], user->isThisDevice(sessions[i])));
   }
 }

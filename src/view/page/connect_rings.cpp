@@ -47,7 +47,7 @@ ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent) : 
   // Reached by Tab; a click does not leave a focus ring around the centre.
   setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
-  setMinimumSize(Scale::w(200), Scale::w(200));
+  setMinimumSize(Scale::w(style.ringsMinSide), Scale::w(style.ringsMinSide));
   // Every frame paints the whole area from its own background picture: what lies beneath it
   // is not painted again 20 times a second.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -121,10 +121,10 @@ void ConnectRings::_renderLabel()
 {
   _labelPill = QPixmap();
   if (_label.isEmpty()) return;
-  const QFont font = Scale::font(16, QFont::DemiBold);
+  const QFont font = Scale::font(_style.labelFont, QFont::DemiBold);
   const QFontMetrics metrics(font);
-  const int padX = Scale::w(16);
-  const int h = metrics.height() + Scale::w(10);
+  const int padX = Scale::w(_style.labelPadX);
+  const int h = metrics.height() + Scale::w(_style.labelPadHeight);
   const int w = metrics.horizontalAdvance(_label) + 2 * padX;
   const qreal ratio = devicePixelRatioF();
   _labelPill = HiDpiPixmap::transparent(QSize(w + 2, h + 2), ratio);
@@ -132,7 +132,7 @@ void ConnectRings::_renderLabel()
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setFont(font);
   const QRectF pill(1, 1, w, h);
-  painter.setPen(QPen(_style.pillOutline, std::max(1.0, Scale::w(1.5) * 1.0)));
+  painter.setPen(QPen(_style.pillOutline, std::max(1.0, Scale::w(_style.labelOutline) * 1.0)));
   painter.drawRoundedRect(pill, h / 2.0, h / 2.0);
   painter.setPen(_style.text);
   painter.drawText(pill, Qt::AlignCenter, _label);
@@ -177,7 +177,7 @@ void ConnectRings::paintEvent(QPaintEvent *)
 
   if (!_labelPill.isNull()) {
     const QSizeF pill = _labelPill.deviceIndependentSize();
-    painter.drawPixmap(QPointF(centre.x() - pill.width() / 2.0, picture.bottom() + Scale::w(18)), _labelPill);
+    painter.drawPixmap(QPointF(centre.x() - pill.width() / 2.0, picture.bottom() + Scale::w(_style.labelGap)), _labelPill);
   }
 
   if (hasFocus()) {

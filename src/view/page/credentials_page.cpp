@@ -21,7 +21,7 @@
 QLabel *CredentialsPage::logo(QWidget *parent)
 {
   auto *label = new QLabel(parent);
-  const int width = Scale::w(130);
+  const int width = Scale::w(AppStyle::credentials().logoWidth);
   label->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_m_blue"), QSize(width, width * 135 / 192)));
   label->setAlignment(Qt::AlignCenter);
   label->setObjectName(QStringLiteral("logo"));
@@ -34,16 +34,17 @@ CredentialsPage::CredentialsPage(PageContext &app, Mode mode, QWidget *parent) :
   const bool signIn = mode == Mode::signIn;
   setObjectName(signIn ? QStringLiteral("signInPage") : QStringLiteral("signUpPage"));
   AppStyle::fillBackground(this, AppStyle::surface);
+  const AppStyle::CredentialsStyle style = AppStyle::credentials();
 
-  auto *scroll = new ScrollColumn(440, this);
+  auto *scroll = new ScrollColumn(style.columnWidth, this);
   auto *page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->addWidget(scroll);
   QVBoxLayout *column = scroll->column();
-  column->setSpacing(Scale::w(22));
-  column->addSpacing(Scale::w(20));
+  column->setSpacing(Scale::w(style.spacing));
+  column->addSpacing(Scale::w(style.topGap));
   column->addWidget(logo(scroll->content()));
-  column->addSpacing(Scale::w(16));
+  column->addSpacing(Scale::w(style.logoGap));
 
   _username = new InputField(QStringLiteral("icon_account"), s.enterAccount(), false);
   _username->setObjectName(QStringLiteral("usernameField"));
@@ -58,10 +59,10 @@ CredentialsPage::CredentialsPage(PageContext &app, Mode mode, QWidget *parent) :
   _link->setAccessibleName(_link->text());
   _link->setCursor(Qt::PointingHandCursor);
   _link->setFlat(true);
-  _link->setFont(Scale::font(19));
+  _link->setFont(Scale::font(style.linkFont));
   column->addWidget(_username);
   column->addWidget(_password);
-  column->addSpacing(Scale::w(8));
+  column->addSpacing(Scale::w(style.submitGap));
   column->addWidget(_submit);
   column->addWidget(_link, 0, Qt::AlignHCenter);
   column->addStretch(1);

@@ -38,13 +38,14 @@ qint64 steadyMs()
 
 // A rounded button with a tinted icon before its text: the Renew button and the location line
 // (the sheet holds their fills and rounding, by their names).
-QPushButton *pillButton(QWidget *parent, const QString &name, const QString &icon, const QColor &iconColour, int weight)
+QPushButton *pillButton(QWidget *parent, const QString &name, const QString &icon, const QColor &iconColour, int weight,
+                        const AppStyle::HomeStyle &style)
 {
   auto *button = new QPushButton(parent);
   button->setObjectName(name);
   button->setCursor(Qt::PointingHandCursor);
-  button->setFont(Scale::font(15, weight));
-  const QSize iconSize(Scale::w(18), Scale::w(18));
+  button->setFont(Scale::font(style.pillFont, weight));
+  const QSize iconSize(Scale::w(style.pillIconSize), Scale::w(style.pillIconSize));
   button->setIcon(QIcon(SvgIcon::pixmap(icon, iconSize, iconColour)));
   button->setIconSize(iconSize);
   return button;
@@ -68,20 +69,20 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
   _bar = new QWidget(this);
   _bar->setObjectName(QStringLiteral("membershipBar"));
   auto *bar = new QHBoxLayout(_bar);
-  bar->setContentsMargins(Scale::w(24), Scale::w(34), Scale::w(20), Scale::w(14));
+  bar->setContentsMargins(Scale::margins(style.barPadding));
   _membership = new QLabel(_bar);
   _membership->setObjectName(QStringLiteral("membershipText"));
-  _membership->setFont(Scale::font(15));
+  _membership->setFont(Scale::font(style.barFont));
   _membership->setAlignment(Qt::AlignCenter);
   _membership->setWordWrap(true);
   AppSheet::setTone(_membership, AppSheet::Tone::homeBar);
   bar->addWidget(_membership, 1);
-  _renew = pillButton(_bar, QStringLiteral("renewButton"), QStringLiteral("icon_cart"), style.buttonText, QFont::DemiBold);
+  _renew = pillButton(_bar, QStringLiteral("renewButton"), QStringLiteral("icon_cart"), style.buttonText, QFont::DemiBold, style);
   bar->addWidget(_renew);
   column->addWidget(_bar);
 
   // Floats over the lower edge of the connect area, centred.
-  _location = pillButton(this, QStringLiteral("locationLine"), QStringLiteral("icon_speed"), AppStyle::brandStart, QFont::Normal);
+  _location = pillButton(this, QStringLiteral("locationLine"), QStringLiteral("icon_speed"), AppStyle::brandStart, QFont::Normal, style);
   AppStyle::applyShadow(_location, style.pillShadow);
   _location->raise();
 
@@ -200,7 +201,7 @@ void HomePage::resizeEvent(QResizeEvent *event)
 
 void HomePage::_placeLocationLine()
 {
-  const QSize size = _location->sizeHint().boundedTo(QSize(width() - Scale::w(40), _location->sizeHint().height()));
+  const QSize size = _location->sizeHint().boundedTo(QSize(width() - Scale::w(AppStyle::home().pillRoom), _location->sizeHint().height()));
   _location->resize(size);
   const int bottom = _rings->geometry().bottom();
   _location->move((width() - size.width()) / 2, bottom - size.height() / 2);

@@ -17,18 +17,20 @@
 LaunchPage::LaunchPage(UiHost &ui, int delayMs, QWidget *parent) : QWidget(parent), _ui(ui), _delayMs(delayMs)
 {
   setObjectName(QStringLiteral("launchPage"));
+  const AppStyle::LaunchStyle style = AppStyle::launch();
   auto *column = new QVBoxLayout(this);
   column->addStretch(1);
   auto *mark = new QLabel(this);
   mark->setObjectName(QStringLiteral("launchMark"));
-  mark->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_m"), QSize(Scale::w(192), Scale::w(135))));
+  mark->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_m"), QSize(Scale::w(style.markWidth), Scale::w(style.markHeight))));
   mark->setAlignment(Qt::AlignCenter);
   column->addWidget(mark);
-  column->addSpacing(Scale::w(37));
+  column->addSpacing(Scale::w(style.sloganGap));
   auto *slogan = new QLabel(S::current().slogan(), this);
   slogan->setObjectName(QStringLiteral("slogan"));
-  QFont font = Scale::font(22, QFont::Medium);
-  font.setLetterSpacing(QFont::AbsoluteSpacing, Scale::w(S::localeName() == QLatin1String("en") ? 1 : 10));
+  QFont font = Scale::font(style.sloganFont, QFont::Medium);
+  font.setLetterSpacing(QFont::AbsoluteSpacing,
+                        Scale::w(S::localeName() == QLatin1String("en") ? style.latinLetterSpacing : style.cjkLetterSpacing));
   slogan->setFont(font);
   AppSheet::setTone(slogan, AppSheet::Tone::onBrand);
   slogan->setAlignment(Qt::AlignCenter);

@@ -53,28 +53,29 @@ LocationPage::LocationPage(PageContext &app, QWidget *parent) : QWidget(parent),
   AppStyle::fillBackground(this, style.background);
 
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, Scale::w(16), 0, 0);
-  column->setSpacing(Scale::w(8));
+  column->setContentsMargins(0, Scale::w(style.top), 0, 0);
+  column->setSpacing(Scale::w(style.barGap));
 
   auto *bar = new QHBoxLayout();
-  bar->setContentsMargins(Scale::w(28), 0, Scale::w(20), 0);
-  bar->setSpacing(Scale::w(12));
+  bar->setContentsMargins(Scale::margins(style.barPadding));
+  bar->setSpacing(Scale::w(style.barSpacing));
   _global = new QLabel(this);
-  _global->setFont(Scale::font(16));
+  _global->setFont(Scale::font(style.modeFont));
   AppSheet::setTone(_global, AppSheet::Tone::locations);
   bar->addWidget(_global);
   _switch = new ModeSwitch(style, this);
   bar->addWidget(_switch);
   _smart = new QLabel(this);
-  _smart->setFont(Scale::font(16));
+  _smart->setFont(Scale::font(style.modeFont));
   AppSheet::setTone(_smart, AppSheet::Tone::locations);
   bar->addWidget(_smart);
   bar->addStretch(1);
   _help = new QToolButton(this);
   _help->setObjectName(QStringLiteral("modeHelp"));
   _help->setCursor(Qt::PointingHandCursor);
-  _help->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_help"), QSize(Scale::w(22), Scale::w(22)), style.helpFill)));
-  _help->setIconSize(QSize(Scale::w(22), Scale::w(22)));
+  const QSize helpSize(Scale::w(style.helpSize), Scale::w(style.helpSize));
+  _help->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_help"), helpSize, style.helpFill)));
+  _help->setIconSize(helpSize);
   _help->setAutoRaise(true);
   bar->addWidget(_help);
   column->addLayout(bar);
@@ -86,7 +87,7 @@ LocationPage::LocationPage(PageContext &app, QWidget *parent) : QWidget(parent),
   AppSheet::setScroll(scroll, AppSheet::Scroll::clear);
   _list = new QWidget(scroll);
   _listLayout = new QVBoxLayout(_list);
-  _listLayout->setContentsMargins(0, 0, 0, Scale::w(12));
+  _listLayout->setContentsMargins(0, 0, 0, Scale::w(style.listBottom));
   _listLayout->setSpacing(0);
   _listLayout->addStretch(1);
   scroll->setWidget(_list);

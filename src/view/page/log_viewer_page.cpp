@@ -172,7 +172,7 @@ public:
   }
 
 private:
-  static int padding() { return Scale::w(4); }
+  int padding() const { return Scale::w(_style.entryPadding); }
 
   const LogListModel &_model;
   const AppStyle::LogViewStyle &_style;
@@ -182,7 +182,9 @@ private:
 // A white line icon of the header bar.
 QIcon barIcon(const QString &name)
 {
-  return QIcon(SvgIcon::pixmap(name, QSize(Scale::w(28), Scale::w(28)), AppStyle::onBrand));
+  const AppStyle::BarStyle bar = AppStyle::appBar();
+  const int size = Scale::w(bar.iconSize);
+  return QIcon(SvgIcon::pixmap(name, QSize(size, size), bar.text));
 }
 
 } // namespace
@@ -197,7 +199,7 @@ LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &sty
 
   _appBar = new GradientAppBar(s.debugLogTitle(), nullptr, this);
   _report = _toolButton(QStringLiteral("icon_feedback"), s.reportLog());
-  _reportSpinner = new Spinner(24, AppStyle::whiteSpinner(), _report);
+  _reportSpinner = new Spinner(_style.reportSpinnerSize, AppStyle::whiteSpinner(), _report);
   _reportSpinner->hide();
   _autoScrollButton = _toolButton(QString(), QString());
   _copy = _toolButton(QStringLiteral("icon_copy"), s.copyAllLogs());
@@ -230,7 +232,7 @@ LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &sty
   _emptyHint = new QLabel(s.noLogsHint(), this);
   _emptyHint->setObjectName(QStringLiteral("noLogsHint"));
   _emptyHint->setAlignment(Qt::AlignCenter);
-  _emptyHint->setFont(Scale::font(20));
+  _emptyHint->setFont(Scale::font(_style.hintFont));
   AppSheet::setTone(_emptyHint, AppSheet::Tone::logHint);
   column->addWidget(_emptyHint, 1);
 
@@ -281,7 +283,7 @@ bool LogViewerPage::isReporting() const
 void LogViewerPage::resizeEvent(QResizeEvent *event)
 {
   QWidget::resizeEvent(event);
-  const int margin = Scale::w(24);
+  const int margin = Scale::w(_style.fabMargin);
   _refresh->move(width() - _refresh->width() - margin, height() - _refresh->height() - margin);
   _refresh->raise();
 }

@@ -21,7 +21,7 @@ ModeSwitch::ModeSwitch(const AppStyle::LocationStyle &style, QWidget *parent) : 
 
 QSize ModeSwitch::sizeHint() const
 {
-  return QSize(Scale::w(64), Scale::w(34));
+  return QSize(Scale::w(_style.switchWidth), Scale::w(_style.switchHeight));
 }
 
 void ModeSwitch::setOn(bool on)
@@ -50,7 +50,7 @@ void ModeSwitch::paintEvent(QPaintEvent *)
   painter.setBrush(fill);
   painter.drawRoundedRect(track, radius, radius);
 
-  const qreal inset = Scale::w(3);
+  const qreal inset = Scale::w(_style.knobInset);
   const qreal side = track.height() - 2 * inset;
   const qreal x = track.left() + inset + _knob * (track.width() - 2 * inset - side);
   const QRectF knob(x, track.top() + inset, side, side);

@@ -20,25 +20,26 @@ ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _ap
   const S &s = S::current();
   setObjectName(QStringLiteral("modifyPage"));
   AppStyle::fillBackground(this, AppStyle::surface);
+  const AppStyle::CredentialsStyle style = AppStyle::credentials();
 
   auto *page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
   _appBar = new GradientAppBar(s.modifyPassword(), nullptr, this);
   page->addWidget(_appBar);
-  auto *scroll = new ScrollColumn(440, this);
+  auto *scroll = new ScrollColumn(style.columnWidth, this);
   page->addWidget(scroll, 1);
 
   QVBoxLayout *column = scroll->column();
-  column->setSpacing(Scale::w(22));
-  column->addSpacing(Scale::w(12));
+  column->setSpacing(Scale::w(style.spacing));
+  column->addSpacing(Scale::w(style.barTopGap));
   column->addWidget(CredentialsPage::logo(scroll->content()));
-  column->addSpacing(Scale::w(16));
+  column->addSpacing(Scale::w(style.logoGap));
   _password = new InputField(QStringLiteral("icon_shield"), s.enterPassword(), true);
   _password->setObjectName(QStringLiteral("newPasswordField"));
   _password->lineEdit()->setObjectName(QStringLiteral("newPasswordEdit"));
   column->addWidget(_password);
-  column->addSpacing(Scale::w(8));
+  column->addSpacing(Scale::w(style.submitGap));
   _confirm = new FilledButton(s.confirm());
   _confirm->setObjectName(QStringLiteral("confirmButton"));
   column->addWidget(_confirm);

@@ -31,7 +31,7 @@ QLabel *messageText(const QString &text, QWidget *parent, double fontSize, AppSh
 
 } // namespace
 
-MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
+MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::messages())
 {
   setObjectName(QStringLiteral("msgPage"));
   AppStyle::fillBackground(this, AppStyle::settingsBackground);
@@ -45,15 +45,15 @@ MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   AppSheet::setScroll(scroll, AppSheet::Scroll::slim);
   auto *content = new QWidget(scroll);
   auto *centre = new QHBoxLayout(content);
-  centre->setContentsMargins(Scale::w(20), Scale::w(30), Scale::w(20), Scale::w(30));
+  centre->setContentsMargins(Scale::margins(_style.padding));
   // The column of cards, centred: as wide as a card may be, or the page when that is narrower.
   _listBox = new QWidget(content);
   _listBox->setObjectName(QStringLiteral("msgList"));
-  _listBox->setMaximumWidth(Scale::w(330));
+  _listBox->setMaximumWidth(Scale::w(_style.cardWidth));
   _listBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   _list = new QVBoxLayout(_listBox);
   _list->setContentsMargins(0, 0, 0, 0);
-  _list->setSpacing(Scale::w(30));
+  _list->setSpacing(Scale::w(_style.cardGap));
   _list->addStretch(1);
   centre->addWidget(_listBox);
   scroll->setWidget(content);
@@ -83,33 +83,34 @@ void MsgPage::_refresh()
 
 SectionCard *MsgPage::_card(const MsgData &message)
 {
-  auto *card = new SectionCard(AppStyle::sectionCard(10), _listBox);
+  auto *card = new SectionCard(AppStyle::sectionCard(_style.cardRadius), _listBox);
   card->setObjectName(QStringLiteral("msgCard"));
   card->setAccessibleName(message.title.value_or(QString()));
-  card->setMaximumWidth(Scale::w(330));
-  card->setMinimumHeight(Scale::w(97));
+  card->setMaximumWidth(Scale::w(_style.cardWidth));
+  card->setMinimumHeight(Scale::w(_style.cardHeight));
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto *column = new QVBoxLayout(card);
-  column->setContentsMargins(0, Scale::w(10), 0, Scale::w(10));
+  column->setContentsMargins(0, Scale::w(_style.cardPadY), 0, Scale::w(_style.cardPadY));
   column->setSpacing(0);
 
   auto *head = new QHBoxLayout();
-  head->setContentsMargins(Scale::w(30), 0, Scale::w(30), 0);
-  head->setSpacing(Scale::w(10));
-  QLabel *title =
-      messageText(DisplayText::bounded(message.title.value_or(QString()), 3, 200), card, 15, AppSheet::Tone::messageTitle, true);
+  head->setContentsMargins(Scale::w(_style.textPadX), 0, Scale::w(_style.textPadX), 0);
+  head->setSpacing(Scale::w(_style.headSpacing));
+  QLabel *title = messageText(DisplayText::bounded(message.title.value_or(QString()), 3, 200), card, _style.titleFont,
+                              AppSheet::Tone::messageTitle, true);
   title->setObjectName(QStringLiteral("msgTitle"));
   head->addWidget(title, 1, Qt::AlignTop);
-  QLabel *date = messageText(MyUtil::timestampToDateStr(message.createTime.value_or(0)), card, 13, AppSheet::Tone::messageTitle, false);
+  QLabel *date =
+      messageText(MyUtil::timestampToDateStr(message.createTime.value_or(0)), card, _style.dateFont, AppSheet::Tone::messageTitle, false);
   date->setObjectName(QStringLiteral("msgDate"));
   head->addWidget(date, 0, Qt::AlignTop);
   column->addLayout(head);
-  column->addSpacing(Scale::w(15));
+  column->addSpacing(Scale::w(_style.bodyGap));
 
   auto *body = new QHBoxLayout();
-  body->setContentsMargins(Scale::w(30), 0, Scale::w(30), 0);
-  QLabel *content =
-      messageText(DisplayText::bounded(message.content.value_or(QString()), 40, 4000), card, 13, AppSheet::Tone::messageBody, true);
+  body->setContentsMargins(Scale::w(_style.textPadX), 0, Scale::w(_style.textPadX), 0);
+  QLabel *content = messageText(DisplayText::bounded(message.content.value_or(QString()), 40, 4000), card, _style.bodyFont,
+                                AppSheet::Tone::messageBody, true);
   content->setObjectName(QStringLiteral("msgContent"));
   body->addWidget(content);
   column->addLayout(body);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "model/msg_data.h"
+#include "ui/kit/app_style.h"
 
 class PageContext;
 class QVBoxLayout;
@@ -28,6 +29,7 @@ private:
   SectionCard *_card(const MsgData &message);
 
   PageContext &_app;
+  AppStyle::MessagesStyle _style;
   QWidget *_listBox = nullptr;
   QVBoxLayout *_list = nullptr;
   QList<SectionCard *> _cards;

@@ -13,14 +13,14 @@ NodeTile::NodeTile(const QString &flagKey, const QString &name, bool selected, c
   setAccessibleName(name);
   setMinimumHeight(Scale::w(style.tileHeight));
   _flag = FlagIcon::pixmap(flagKey, Scale::w(style.flagSize));
-  const int check = Scale::w(22);
+  const int check = Scale::w(style.checkSize);
   _check = selected ? SvgIcon::pixmap(QStringLiteral("icon_check_yes"), QSize(check, check), style.checkOn)
                     : SvgIcon::pixmap(QStringLiteral("icon_check_no"), QSize(check, check), style.checkOff);
 }
 
 QSize NodeTile::sizeHint() const
 {
-  return QSize(Scale::w(300), Scale::w(_style.tileHeight));
+  return QSize(Scale::w(_style.tileWidth), Scale::w(_style.tileHeight));
 }
 
 void NodeTile::paintEvent(QPaintEvent *)
@@ -30,9 +30,11 @@ void NodeTile::paintEvent(QPaintEvent *)
   if (underMouse() || hasFocus()) {
     painter.setPen(hasFocus() ? QPen(_style.focusRing, 1) : Qt::NoPen);
     painter.setBrush(_style.tileHover);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(Scale::w(8), 2, -Scale::w(8), -2), Scale::w(10), Scale::w(10));
+    const int inset = Scale::w(_style.hoverInsetX);
+    const int radius = Scale::w(_style.hoverRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, 2, -inset, -2), radius, radius);
   }
-  const int pad = Scale::w(28);
+  const int pad = Scale::w(_style.tilePadX);
   const QSizeF flag = _flag.deviceIndependentSize();
   painter.drawPixmap(QPointF(pad, (height() - flag.height()) / 2), _flag);
   const QSizeF check = _check.deviceIndependentSize();
@@ -40,8 +42,8 @@ void NodeTile::paintEvent(QPaintEvent *)
   painter.drawPixmap(QPointF(checkX, (height() - check.height()) / 2), _check);
 
   painter.setPen(_style.text);
-  painter.setFont(Scale::font(17, _selected ? QFont::DemiBold : QFont::Normal));
-  const qreal textX = pad + flag.width() + Scale::w(16);
-  const QRectF text(textX, 0, checkX - Scale::w(12) - textX, height());
+  painter.setFont(Scale::font(_style.nameFont, _selected ? QFont::DemiBold : QFont::Normal));
+  const qreal textX = pad + flag.width() + Scale::w(_style.nameGap);
+  const QRectF text(textX, 0, checkX - Scale::w(_style.checkGap) - textX, height());
   painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, painter.fontMetrics().elidedText(_name, Qt::ElideRight, int(text.width())));
 }

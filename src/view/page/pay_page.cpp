@@ -31,7 +31,7 @@ QLabel *textLabel(const QString &text, double size, AppSheet::Tone tone, int wei
 
 } // namespace
 
-PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
+PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::pay())
 {
   const S &s = S::current();
   setObjectName(QStringLiteral("payPage"));
@@ -41,28 +41,28 @@ PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   page->setSpacing(0);
   _appBar = new GradientAppBar(s.pay(), nullptr, this);
   page->addWidget(_appBar);
-  auto *scroll = new ScrollColumn(520, this);
+  auto *scroll = new ScrollColumn(_style.columnWidth, this);
   page->addWidget(scroll, 1);
   QVBoxLayout *column = scroll->column();
 
   auto *plan = new SectionCard(AppStyle::sectionCard());
   plan->setObjectName(QStringLiteral("selectedPlanCard"));
   auto *planRows = new QVBoxLayout(plan);
-  planRows->setContentsMargins(Scale::w(24), Scale::w(18), Scale::w(24), Scale::w(18));
-  planRows->setSpacing(Scale::w(6));
-  _title = textLabel(QString(), 22, AppSheet::Tone::planTitle, QFont::Bold, plan);
+  planRows->setContentsMargins(Scale::margins(_style.cardPadding));
+  planRows->setSpacing(Scale::w(_style.planSpacing));
+  _title = textLabel(QString(), _style.titleFont, AppSheet::Tone::planTitle, QFont::Bold, plan);
   _title->setObjectName(QStringLiteral("planTitle"));
   planRows->addWidget(_title);
   auto *priceRow = new QHBoxLayout();
-  priceRow->setSpacing(Scale::w(4));
-  _unit = textLabel(QString(), 18, AppSheet::Tone::planPrice, QFont::DemiBold, plan);
-  _price = textLabel(QString(), 40, AppSheet::Tone::planPrice, QFont::Bold, plan);
+  priceRow->setSpacing(Scale::w(_style.priceSpacing));
+  _unit = textLabel(QString(), _style.unitFont, AppSheet::Tone::planPrice, QFont::DemiBold, plan);
+  _price = textLabel(QString(), _style.priceFont, AppSheet::Tone::planPrice, QFont::Bold, plan);
   _price->setObjectName(QStringLiteral("planPrice"));
   priceRow->addWidget(_unit, 0, Qt::AlignBottom);
   priceRow->addWidget(_price, 0, Qt::AlignBottom);
   priceRow->addStretch(1);
   planRows->addLayout(priceRow);
-  _note = textLabel(QString(), 16, AppSheet::Tone::planNote, QFont::Normal, plan);
+  _note = textLabel(QString(), _style.noteFont, AppSheet::Tone::planNote, QFont::Normal, plan);
   _note->setObjectName(QStringLiteral("planNote"));
   _note->setWordWrap(true);
   planRows->addWidget(_note);
@@ -80,11 +80,11 @@ PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   auto *notes = new SectionCard(AppStyle::sectionCard());
   notes->setObjectName(QStringLiteral("buyTipsCard"));
   auto *noteRows = new QVBoxLayout(notes);
-  noteRows->setContentsMargins(Scale::w(24), Scale::w(18), Scale::w(24), Scale::w(18));
-  noteRows->setSpacing(Scale::w(8));
-  noteRows->addWidget(textLabel(s.buyTips(), 19, AppSheet::Tone::planTitle, QFont::Bold, notes));
+  noteRows->setContentsMargins(Scale::margins(_style.cardPadding));
+  noteRows->setSpacing(Scale::w(_style.notesSpacing));
+  noteRows->addWidget(textLabel(s.buyTips(), _style.notesTitleFont, AppSheet::Tone::planTitle, QFont::Bold, notes));
   for (const QString &line : s.payBuyDesc().split(QLatin1Char('\n'))) {
-    QLabel *paragraph = textLabel(line, 16, AppSheet::Tone::secondary, QFont::Normal, notes);
+    QLabel *paragraph = textLabel(line, _style.notesFont, AppSheet::Tone::secondary, QFont::Normal, notes);
     paragraph->setWordWrap(true);
     noteRows->addWidget(paragraph);
   }

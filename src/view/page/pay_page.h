@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "ui/kit/app_style.h"
+
 class FilledButton;
 class GradientAppBar;
 class PageContext;
@@ -23,6 +25,7 @@ private:
   void _rebuild();
 
   PageContext &_app;
+  AppStyle::PayStyle _style;
   GradientAppBar *_appBar;
   QLabel *_title = nullptr;
   QLabel *_unit = nullptr;

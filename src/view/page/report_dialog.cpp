@@ -12,42 +12,38 @@
 #include "logic/log_report.h"
 #include "logic/node_logic.h"
 #include "ui/kit/app_sheet.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
 #include "util/core_log_buffer.h"
 
-namespace {
-
-constexpr int kCardWidth = 600; // design units
-constexpr int kMargin = 32;
-constexpr int kChipGap = 12;
-
-} // namespace
-
 ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
 {
   const S &s = S::current();
+  const AppStyle::DialogStyle dialog = AppStyle::modalDialog();
+  const AppStyle::ReportStyle style = AppStyle::report();
   QWidget *box = card();
   AppSheet::setCard(box, AppSheet::Card::dialog);
-  box->setFixedWidth(std::min(Scale::w(kCardWidth), window->width() - Scale::w(40)));
+  box->setFixedWidth(std::min(Scale::w(style.width), window->width() - Scale::w(style.windowMargin)));
   auto *layout = new QVBoxLayout(box);
-  layout->setContentsMargins(Scale::w(kMargin), Scale::w(28), Scale::w(kMargin), Scale::w(24));
-  layout->setSpacing(Scale::w(16));
+  const QMargins padding = Scale::margins(dialog.padding);
+  layout->setContentsMargins(padding);
+  layout->setSpacing(Scale::w(style.spacing));
 
   auto *title = new QLabel(s.reportLogTitle(), box);
   title->setObjectName(QStringLiteral("dialogTitle"));
-  title->setFont(Scale::font(28, QFont::DemiBold));
+  title->setFont(Scale::font(dialog.titleFont, QFont::DemiBold));
   layout->addWidget(title);
   auto *hint = new QLabel(s.reportLogHint(), box);
   hint->setObjectName(QStringLiteral("dialogContent"));
-  hint->setFont(Scale::font(22));
+  hint->setFont(Scale::font(style.hintFont));
   hint->setWordWrap(true);
   layout->addWidget(hint);
 
   // The chips wrap over as many rows as their widths need.
-  const int room = box->width() - 2 * Scale::w(kMargin);
+  const int room = box->width() - padding.left() - padding.right();
   QList<QHBoxLayout *> rows;
   int used = 0;
   for (const LogReport::Issue &issue : LogReport::issues()) {
@@ -57,18 +53,18 @@ ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
     chip->setAccessibleName(label);
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setFont(Scale::font(20));
+    chip->setFont(Scale::font(style.chipFont));
     const int index = int(_chips.size());
     connect(chip, &QPushButton::toggled, this, [this, index](bool checked) { _choose(index, checked); });
     _chips << chip;
     const int width = chip->sizeHint().width();
-    if (rows.isEmpty() || used + Scale::w(kChipGap) + width > room) {
+    if (rows.isEmpty() || used + Scale::w(style.chipGap) + width > room) {
       rows << new QHBoxLayout();
-      rows.last()->setSpacing(Scale::w(kChipGap));
+      rows.last()->setSpacing(Scale::w(style.chipGap));
       layout->addLayout(rows.last());
       used = 0;
     } else {
-      used += Scale::w(kChipGap);
+      used += Scale::w(style.chipGap);
     }
     rows.last()->addWidget(chip);
     used += width;
@@ -79,7 +75,7 @@ ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
   _remark = new QPlainTextEdit(box);
   _remark->setPlaceholderText(s.reportRemark());
   _remark->setAccessibleName(s.reportRemark());
-  _remark->setFont(Scale::font(22));
+  _remark->setFont(Scale::font(style.remarkFont));
   _remark->setTabChangesFocus(true);
   _remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _remark->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -90,7 +86,7 @@ ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
   layout->addWidget(_remark);
   _counter = new QLabel(QStringLiteral("0/%1").arg(maxRemark), box);
   _counter->setObjectName(QStringLiteral("dialogContent"));
-  _counter->setFont(Scale::font(18));
+  _counter->setFont(Scale::font(style.counterFont));
   _counter->setAlignment(Qt::AlignRight);
   layout->addWidget(_counter);
 
@@ -101,7 +97,7 @@ ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
   _submit->setObjectName(QStringLiteral("okButton"));
   for (QPushButton *button : {_cancel, _submit}) {
     button->setAccessibleName(button->text());
-    button->setFont(Scale::font(24, QFont::Medium));
+    button->setFont(Scale::font(dialog.buttonFont, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
     buttons->addWidget(button);
   }

@@ -24,9 +24,11 @@ SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   AppStyle::fillBackground(this, AppStyle::settingsBackground);
 
   const S &s = S::current();
+  const AppStyle::SettingsStyle style = AppStyle::settings();
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(Scale::w(40), Scale::w(40), Scale::w(40), Scale::w(40));
-  column->setSpacing(Scale::w(20));
+  const int padding = Scale::w(style.padding);
+  column->setContentsMargins(padding, padding, padding, padding);
+  column->setSpacing(Scale::w(style.rowGap));
   _languageRow = _row(s.language(), _languageValue);
   _backupRow = _row(s.backUpAddress(), _backupValue);
   column->addWidget(_languageRow, 0, Qt::AlignHCenter);
@@ -42,24 +44,25 @@ SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _
 
 CardButton *SettingPage::_row(const QString &title, QLabel *&value)
 {
-  auto *card = new CardButton(AppStyle::sectionCard(10), this);
-  card->setFixedSize(Scale::w(350), Scale::w(60));
+  const AppStyle::SettingsStyle style = AppStyle::settings();
+  auto *card = new CardButton(AppStyle::sectionCard(style.rowRadius), this);
+  card->setFixedSize(Scale::w(style.rowWidth), Scale::w(style.rowHeight));
   card->setAccessibleName(title);
   auto *row = new QHBoxLayout(card);
-  row->setContentsMargins(Scale::w(16), Scale::w(6), Scale::w(12), Scale::w(6));
+  row->setContentsMargins(Scale::margins(style.rowPadding));
   auto *texts = new QVBoxLayout();
   texts->setSpacing(0);
   auto *heading = new QLabel(title, card);
-  heading->setFont(Scale::font(19, QFont::DemiBold));
+  heading->setFont(Scale::font(style.nameFont, QFont::DemiBold));
   AppSheet::setTone(heading, AppSheet::Tone::primary);
   value = new QLabel(card);
-  value->setFont(Scale::font(16));
+  value->setFont(Scale::font(style.valueFont));
   AppSheet::setTone(value, AppSheet::Tone::secondary);
   texts->addWidget(heading);
   texts->addWidget(value);
   row->addLayout(texts, 1);
   auto *arrow = new QLabel(card);
-  const int arrowSize = Scale::w(16);
+  const int arrowSize = Scale::w(AppStyle::cardRow().arrowSize);
   arrow->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(arrowSize, arrowSize)));
   row->addWidget(arrow, 0, Qt::AlignVCenter);
   return card;

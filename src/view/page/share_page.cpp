@@ -67,16 +67,16 @@ QLabel *textLabel(const QString &text, QWidget *parent, double fontSize, int wei
 
 } // namespace
 
-SharePage::SharePage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
+SharePage::SharePage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::share())
 {
   setObjectName(QStringLiteral("sharePage"));
   AppStyle::fillBackground(this, AppStyle::pageBackground);
 
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto *scroll = new ScrollColumn(440, this);
+  auto *scroll = new ScrollColumn(_style.columnWidth, this);
   QVBoxLayout *column = scroll->column();
-  column->setSpacing(Scale::w(16));
+  column->setSpacing(Scale::w(_style.cardGap));
   column->addWidget(_offerCard());
   column->addWidget(_infoCard());
   column->addWidget(_actionsCard());
@@ -95,18 +95,19 @@ SectionCard *SharePage::_offerCard()
   auto *card = new SectionCard(AppStyle::sectionCard(), this);
   card->setObjectName(QStringLiteral("offerCard"));
   auto *column = new QVBoxLayout(card);
-  column->setContentsMargins(Scale::w(24), Scale::w(24), Scale::w(24), Scale::w(24));
-  column->setSpacing(Scale::w(10));
+  const int padding = Scale::w(_style.offerPadding);
+  column->setContentsMargins(padding, padding, padding, padding);
+  column->setSpacing(Scale::w(_style.offerSpacing));
   auto *gift = new QLabel(card);
   gift->setObjectName(QStringLiteral("offerIcon"));
-  gift->setPixmap(symbolTile(QStringLiteral("icon_gift"), Scale::w(64), Scale::w(32), true));
+  gift->setPixmap(symbolTile(QStringLiteral("icon_gift"), Scale::w(_style.giftSize), Scale::w(_style.giftIconSize), true));
   column->addWidget(gift, 0, Qt::AlignHCenter);
-  auto *title = textLabel(S::current().shareVip(), card, 19, QFont::DemiBold, AppSheet::Tone::primary);
+  auto *title = textLabel(S::current().shareVip(), card, _style.offerTitleFont, QFont::DemiBold, AppSheet::Tone::primary);
   title->setObjectName(QStringLiteral("offerTitle"));
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
   column->addWidget(title);
-  _offerDesc = textLabel(QString(), card, 14, QFont::Normal, AppSheet::Tone::secondary);
+  _offerDesc = textLabel(QString(), card, _style.offerTextFont, QFont::Normal, AppSheet::Tone::secondary);
   _offerDesc->setObjectName(QStringLiteral("offerDesc"));
   _offerDesc->setAlignment(Qt::AlignCenter);
   _offerDesc->setWordWrap(true);
@@ -119,7 +120,7 @@ SectionCard *SharePage::_infoCard()
   auto *card = new SectionCard(AppStyle::sectionCard(), this);
   card->setObjectName(QStringLiteral("infoCard"));
   auto *column = new QVBoxLayout(card);
-  column->setContentsMargins(Scale::w(20), Scale::w(6), Scale::w(20), Scale::w(6));
+  column->setContentsMargins(Scale::w(_style.inset), Scale::w(_style.figuresPadY), Scale::w(_style.inset), Scale::w(_style.figuresPadY));
   column->setSpacing(0);
   const S &s = S::current();
   _shareNum = _valueRow(card, s.shareNum(), QStringLiteral("shareNumValue"), column);
@@ -131,10 +132,10 @@ SectionCard *SharePage::_infoCard()
 QLabel *SharePage::_valueRow(QWidget *card, const QString &title, const QString &objectName, QVBoxLayout *column)
 {
   auto *row = new QHBoxLayout();
-  row->setContentsMargins(0, Scale::w(14), 0, Scale::w(14));
-  row->setSpacing(Scale::w(12));
-  row->addWidget(textLabel(title, card, 16, QFont::Normal, AppSheet::Tone::primary), 1);
-  QLabel *value = textLabel(QString(), card, 16, QFont::DemiBold, AppSheet::Tone::brand);
+  row->setContentsMargins(0, Scale::w(_style.figurePadY), 0, Scale::w(_style.figurePadY));
+  row->setSpacing(Scale::w(_style.figureSpacing));
+  row->addWidget(textLabel(title, card, _style.figureFont, QFont::Normal, AppSheet::Tone::primary), 1);
+  QLabel *value = textLabel(QString(), card, _style.figureFont, QFont::DemiBold, AppSheet::Tone::brand);
   value->setObjectName(objectName);
   value->setAccessibleName(title);
   value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -154,7 +155,7 @@ SectionCard *SharePage::_actionsCard()
   _linkRow = _actionRow(card, QStringLiteral("icon_link"), s.shareLink(), QStringLiteral("shareLinkRow"));
   column->addWidget(_linkRow);
   auto *line = new QHBoxLayout();
-  line->setContentsMargins(Scale::w(20), 0, Scale::w(20), 0);
+  line->setContentsMargins(Scale::w(_style.inset), 0, Scale::w(_style.inset), 0);
   line->addWidget(divider(card));
   column->addLayout(line);
   _qrRow = _actionRow(card, QStringLiteral("icon_qr"), s.shareQrCode(), QStringLiteral("shareQrRow"));
@@ -170,15 +171,16 @@ CardButton *SharePage::_actionRow(QWidget *card, const QString &icon, const QStr
   auto *row = new CardButton(style, card);
   row->setObjectName(objectName);
   row->setAccessibleName(title);
+  const AppStyle::CardRowStyle look = AppStyle::cardRow();
   auto *line = new QHBoxLayout(row);
-  line->setContentsMargins(Scale::w(20), Scale::w(14), Scale::w(16), Scale::w(14));
-  line->setSpacing(Scale::w(14));
+  line->setContentsMargins(Scale::w(_style.inset), Scale::w(look.padY), Scale::w(look.padEnd), Scale::w(look.padY));
+  line->setSpacing(Scale::w(_style.actionSpacing));
   auto *symbol = new QLabel(row);
-  symbol->setPixmap(symbolTile(icon, Scale::w(36), Scale::w(20), false));
+  symbol->setPixmap(symbolTile(icon, Scale::w(look.symbolSize), Scale::w(_style.actionIconSize), false));
   line->addWidget(symbol);
-  line->addWidget(textLabel(title, row, 16, QFont::Medium, AppSheet::Tone::primary), 1);
+  line->addWidget(textLabel(title, row, look.labelFont, QFont::Medium, AppSheet::Tone::primary), 1);
   auto *chevron = new QLabel(row);
-  const int chevronSize = Scale::w(16);
+  const int chevronSize = Scale::w(look.arrowSize);
   chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(chevronSize, chevronSize)));
   line->addWidget(chevron);
   return row;

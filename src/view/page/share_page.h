@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/kit/app_style.h"
+
 class PageContext;
 class QLabel;
 class QVBoxLayout;
@@ -52,6 +54,7 @@ private:
   void _save(const QString &path, const QImage &picture);
 
   PageContext &_app;
+  AppStyle::ShareStyle _style;
   QLabel *_offerDesc = nullptr;
   QLabel *_shareNum = nullptr;
   QLabel *_longTime = nullptr;

@@ -27,21 +27,22 @@ namespace {
 class TierHeader : public QWidget
 {
 public:
-  TierHeader(const QString &title, const QString &icon, QColor start, QColor end, QColor text, AppSheet::Tone tone, QWidget *parent)
-      : QWidget(parent), _start(start), _end(end)
+  TierHeader(const QString &title, const QString &icon, QColor start, QColor end, QColor text, AppSheet::Tone tone,
+             const AppStyle::VipStyle &style, QWidget *parent)
+      : QWidget(parent), _start(start), _end(end), _radius(style.headerRadius)
   {
-    setFixedHeight(Scale::w(64));
+    setFixedHeight(Scale::w(style.headerHeight));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(Scale::w(16), 0, Scale::w(16), 0);
-    row->setSpacing(Scale::w(10));
+    row->setContentsMargins(Scale::w(style.headerPadX), 0, Scale::w(style.headerPadX), 0);
+    row->setSpacing(Scale::w(style.headerSpacing));
     row->addStretch(1);
     auto *symbol = new QLabel(this);
-    const int size = Scale::w(28);
+    const int size = Scale::w(style.headerIconSize);
     symbol->setPixmap(SvgIcon::pixmap(icon, QSize(size, size), text));
     row->addWidget(symbol);
     auto *label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("tierTitle"));
-    label->setFont(Scale::font(22, QFont::Bold));
+    label->setFont(Scale::font(style.headerFont, QFont::Bold));
     AppSheet::setTone(label, tone);
     row->addWidget(label);
     row->addStretch(1);
@@ -57,51 +58,53 @@ protected:
     fill.setColorAt(1, _end);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    const qreal radius = Scale::w(14);
+    const qreal radius = Scale::w(_radius);
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
   }
 
 private:
   QColor _start;
   QColor _end;
+  qreal _radius; // design units
 };
 
 } // namespace
 
-PlanCard::PlanCard(const VipData &plan, QWidget *parent) : CardButton(AppStyle::sectionCard(), parent), _plan(plan)
+PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget *parent)
+    : CardButton(AppStyle::sectionCard(), parent), _plan(plan)
 {
   setObjectName(QStringLiteral("planCard"));
   const QString title = DisplayText::line(BackendI18n::of(plan.title.value_or(QString())));
   const QString price = VipLogic::_formatPrice(plan.priceAccount);
   const QString unitText = DisplayText::line(plan.unit.value_or(QString()));
   setAccessibleName(title + QLatin1Char(' ') + unitText + price);
-  setMinimumHeight(Scale::w(120));
+  setMinimumHeight(Scale::w(style.planHeight));
   auto *content = new QVBoxLayout(this);
-  content->setContentsMargins(Scale::w(14), Scale::w(26), Scale::w(14), Scale::w(16));
-  content->setSpacing(Scale::w(6));
+  content->setContentsMargins(Scale::margins(style.planPadding));
+  content->setSpacing(Scale::w(style.planSpacing));
 
   auto *titleLabel = new ElidedLabel(this);
   titleLabel->setObjectName(QStringLiteral("planTitle"));
   titleLabel->setText(title);
   titleLabel->setAlignment(Qt::AlignCenter);
-  titleLabel->setFont(Scale::font(20, QFont::DemiBold));
+  titleLabel->setFont(Scale::font(style.planTitleFont, QFont::DemiBold));
   AppSheet::setTone(titleLabel, AppSheet::Tone::planTitle);
   content->addWidget(titleLabel);
 
   auto *priceRow = new QHBoxLayout();
-  priceRow->setSpacing(Scale::w(4));
+  priceRow->setSpacing(Scale::w(style.priceSpacing));
   priceRow->addStretch(1);
   // The plan's texts come from the service: never read as markup.
   auto *unit = new QLabel(unitText, this);
   unit->setTextFormat(Qt::PlainText);
   unit->setObjectName(QStringLiteral("planUnit"));
-  unit->setFont(Scale::font(16, QFont::DemiBold));
+  unit->setFont(Scale::font(style.unitFont, QFont::DemiBold));
   AppSheet::setTone(unit, AppSheet::Tone::planPrice);
   priceRow->addWidget(unit, 0, Qt::AlignBottom);
   auto *amount = new QLabel(price, this);
   amount->setObjectName(QStringLiteral("planPrice"));
   amount->setTextFormat(Qt::PlainText);
-  amount->setFont(Scale::font(34, QFont::Bold));
+  amount->setFont(Scale::font(style.priceFont, QFont::Bold));
   AppSheet::setTone(amount, AppSheet::Tone::planPrice);
   priceRow->addWidget(amount, 0, Qt::AlignBottom);
   priceRow->addStretch(1);
@@ -113,7 +116,7 @@ PlanCard::PlanCard(const VipData &plan, QWidget *parent) : CardButton(AppStyle::
     noteLabel->setObjectName(QStringLiteral("planNote"));
     noteLabel->setText(DisplayText::line(BackendI18n::of(note)));
     noteLabel->setAlignment(Qt::AlignCenter);
-    noteLabel->setFont(Scale::font(15));
+    noteLabel->setFont(Scale::font(style.noteFont));
     AppSheet::setTone(noteLabel, AppSheet::Tone::planNote);
     content->addWidget(noteLabel);
   }
@@ -125,7 +128,7 @@ PlanCard::PlanCard(const VipData &plan, QWidget *parent) : CardButton(AppStyle::
     QLabel *ribbon = _ribbon;
     ribbon->setObjectName(QStringLiteral("planRibbon"));
     ribbon->setTextFormat(Qt::PlainText);
-    ribbon->setFont(Scale::font(14, QFont::Bold));
+    ribbon->setFont(Scale::font(style.ribbonFont, QFont::Bold));
     ribbon->adjustSize();
     ribbon->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
@@ -143,11 +146,11 @@ VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   setObjectName(QStringLiteral("vipPage"));
   AppStyle::fillBackground(this, _style.background);
   auto *page = new QVBoxLayout(this);
-  page->setContentsMargins(Scale::w(24), Scale::w(24), Scale::w(24), Scale::w(16));
-  page->setSpacing(Scale::w(16));
+  page->setContentsMargins(Scale::margins(_style.padding));
+  page->setSpacing(Scale::w(_style.spacing));
 
   auto *tiers = new QHBoxLayout();
-  tiers->setSpacing(Scale::w(16));
+  tiers->setSpacing(Scale::w(_style.tierGap));
   tiers->addWidget(_tierColumn(s.svip(), QStringLiteral("icon_premium"), true, _blackGoldPlans), 1);
   tiers->addWidget(_tierColumn(s.vip(), QStringLiteral("icon_stars"), false, _goldPlans), 1);
   page->addLayout(tiers, 1);
@@ -156,34 +159,34 @@ VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   notice->setObjectName(QStringLiteral("rechargeNotice"));
   notice->setAttribute(Qt::WA_StyledBackground);
   auto *noticeRow = new QHBoxLayout(notice);
-  noticeRow->setContentsMargins(Scale::w(14), Scale::w(10), Scale::w(14), Scale::w(10));
-  noticeRow->setSpacing(Scale::w(10));
+  noticeRow->setContentsMargins(Scale::margins(_style.noticePadding));
+  noticeRow->setSpacing(Scale::w(_style.noticeSpacing));
   auto *warning = new QLabel(notice);
-  const int warningSize = Scale::w(24);
+  const int warningSize = Scale::w(_style.noticeIconSize);
   warning->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_warning"), QSize(warningSize, warningSize), _style.noticeIcon));
   noticeRow->addWidget(warning, 0, Qt::AlignTop);
   auto *noticeText = new QLabel(s.rechargeTipsShort(), notice);
   noticeText->setWordWrap(true);
-  noticeText->setFont(Scale::font(15));
+  noticeText->setFont(Scale::font(_style.noticeFont));
   AppSheet::setTone(noticeText, AppSheet::Tone::rechargeNotice);
   noticeRow->addWidget(noticeText, 1);
   page->addWidget(notice);
 
   auto *contact = new QHBoxLayout();
-  contact->setSpacing(Scale::w(10));
+  contact->setSpacing(Scale::w(_style.contactSpacing));
   contact->addStretch(1);
   auto *contactText = new QLabel(s.contactShort(), this);
-  contactText->setFont(Scale::font(16));
+  contactText->setFont(Scale::font(_style.contactFont));
   AppSheet::setTone(contactText, AppSheet::Tone::secondary);
   contact->addWidget(contactText);
   auto *support = new QPushButton(s.online(), this);
   support->setObjectName(QStringLiteral("supportButton"));
   support->setAccessibleName(s.online());
   support->setCursor(Qt::PointingHandCursor);
-  const int iconSize = Scale::w(22);
+  const int iconSize = Scale::w(_style.supportIconSize);
   support->setIcon(SvgIcon::pixmap(QStringLiteral("icon_kf"), QSize(iconSize, iconSize), AppStyle::onBrand));
   support->setIconSize(QSize(iconSize, iconSize));
-  support->setFont(Scale::font(16, QFont::DemiBold));
+  support->setFont(Scale::font(_style.supportFont, QFont::DemiBold));
   contact->addWidget(support);
   contact->addStretch(1);
   page->addLayout(contact);
@@ -202,11 +205,11 @@ QWidget *VipPage::_tierColumn(const QString &title, const QString &icon, bool bl
   column->setObjectName(blackGold ? QStringLiteral("blackGoldColumn") : QStringLiteral("goldColumn"));
   auto *layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(Scale::w(12));
-  layout->addWidget(
-      blackGold ? new TierHeader(title, icon, _style.blackGoldStart, _style.blackGoldEnd, _style.blackGoldText,
-                                 AppSheet::Tone::blackGoldTitle, column)
-                : new TierHeader(title, icon, _style.goldStart, _style.goldEnd, _style.goldText, AppSheet::Tone::goldTitle, column));
+  layout->setSpacing(Scale::w(_style.tierSpacing));
+  layout->addWidget(blackGold ? new TierHeader(title, icon, _style.blackGoldStart, _style.blackGoldEnd, _style.blackGoldText,
+                                               AppSheet::Tone::blackGoldTitle, _style, column)
+                              : new TierHeader(title, icon, _style.goldStart, _style.goldEnd, _style.goldText, AppSheet::Tone::goldTitle,
+                                               _style, column));
   auto *scroll = new QScrollArea(column);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -215,8 +218,8 @@ QWidget *VipPage::_tierColumn(const QString &title, const QString &icon, bool bl
   auto *content = new QWidget(scroll);
   plans = new QVBoxLayout(content);
   // Room for the cards' shadows at the sides.
-  plans->setContentsMargins(Scale::w(4), Scale::w(2), Scale::w(4), Scale::w(8));
-  plans->setSpacing(Scale::w(12));
+  plans->setContentsMargins(Scale::margins(_style.plansPadding));
+  plans->setSpacing(Scale::w(_style.planGap));
   scroll->setWidget(content);
   layout->addWidget(scroll, 1);
   return column;
@@ -235,13 +238,13 @@ void VipPage::_fill(QVBoxLayout *plans, const QList<VipData> &list)
     auto *empty = new QLabel(S::current().noPlans());
     empty->setObjectName(QStringLiteral("noPlans"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setFont(Scale::font(17));
+    empty->setFont(Scale::font(_style.emptyFont));
     AppSheet::setTone(empty, AppSheet::Tone::secondary);
     plans->addWidget(empty, 1);
     return;
   }
   for (const VipData &plan : list) {
-    auto *card = new PlanCard(plan);
+    auto *card = new PlanCard(plan, _style);
     connect(card, &CardButton::clicked, this, [this, plan] {
       if (VipLogic *vip = _app.vipLogic()) vip->toPay(plan);
     });

@@ -19,7 +19,7 @@ class PlanCard : public CardButton
 {
   Q_OBJECT
 public:
-  PlanCard(const VipData &plan, QWidget *parent = nullptr);
+  PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget *parent = nullptr);
 
   const VipData &plan() const { return _plan; }
 

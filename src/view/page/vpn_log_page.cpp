@@ -17,46 +17,48 @@ VpnLogPage::VpnLogPage(PageContext &app, QWidget *parent) : QWidget(parent), _la
 {
   setObjectName(QStringLiteral("vpnLogPage"));
   AppStyle::fillBackground(this, AppStyle::pageBackground);
+  const AppStyle::VpnLogStyle style = AppStyle::vpnLog();
   const S &s = S::current();
 
   auto *card = new SectionCard(AppStyle::sectionCard(), this);
-  card->setFixedWidth(Scale::w(440));
+  card->setFixedWidth(Scale::w(style.cardWidth));
   auto *content = new QVBoxLayout(card);
-  content->setContentsMargins(Scale::w(32), Scale::w(36), Scale::w(32), Scale::w(32));
-  content->setSpacing(Scale::w(16));
+  content->setContentsMargins(Scale::margins(style.cardPadding));
+  content->setSpacing(Scale::w(style.spacing));
 
   auto *icon = new QLabel(card);
-  const int iconSize = Scale::w(56);
+  const int iconSize = Scale::w(style.iconSize);
   icon->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_feedback"), QSize(iconSize, iconSize), AppStyle::brandStart));
   icon->setAlignment(Qt::AlignCenter);
   content->addWidget(icon);
 
   auto *title = new QLabel(s.reportLog(), card);
-  title->setFont(Scale::font(28, QFont::DemiBold));
+  title->setFont(Scale::font(style.titleFont, QFont::DemiBold));
   title->setAlignment(Qt::AlignCenter);
   AppSheet::setTone(title, AppSheet::Tone::primary);
   content->addWidget(title);
 
   auto *text = new QLabel(s.reportLogDesc(), card);
-  text->setFont(Scale::font(20));
+  text->setFont(Scale::font(style.textFont));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
   AppSheet::setTone(text, AppSheet::Tone::secondary);
   content->addWidget(text);
-  content->addSpacing(Scale::w(8));
+  content->addSpacing(Scale::w(style.buttonGap));
 
   _button = new QPushButton(s.reportLog(), card);
   _button->setObjectName(QStringLiteral("reportButton"));
   _button->setAccessibleName(s.reportLog());
   _button->setCursor(Qt::PointingHandCursor);
-  _button->setFont(Scale::font(22, QFont::DemiBold));
-  _button->setFixedHeight(Scale::w(64));
+  _button->setFont(Scale::font(style.buttonFont, QFont::DemiBold));
+  _button->setFixedHeight(Scale::w(style.buttonHeight));
   content->addWidget(_button);
-  _spinner = new Spinner(28, AppStyle::whiteSpinner(), _button);
+  _spinner = new Spinner(style.spinnerSize, AppStyle::whiteSpinner(), _button);
   _spinner->hide();
 
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(Scale::w(32), Scale::w(32), Scale::w(32), Scale::w(32));
+  const int margin = Scale::w(style.margin);
+  column->setContentsMargins(margin, margin, margin, margin);
   column->addStretch(1);
   column->addWidget(card, 0, Qt::AlignHCenter);
   column->addStretch(1);

@@ -69,7 +69,8 @@ void GradientAppBar::addAction(QToolButton *button)
   if (_actions->count() == 1 && _actions->itemAt(0)->spacerItem()) delete _actions->takeAt(0);
   button->setParent(this);
   button->setFixedSize(Scale::w(52), kTitleRow);
-  button->setIconSize(QSize(Scale::w(28), Scale::w(28)));
+  const int iconSize = Scale::w(AppStyle::appBar().iconSize);
+  button->setIconSize(QSize(iconSize, iconSize));
   button->setCursor(Qt::PointingHandCursor);
   _actions->addWidget(button);
 }

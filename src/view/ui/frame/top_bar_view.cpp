@@ -24,7 +24,7 @@ TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void(
   row->setContentsMargins(Scale::w(16), 0, 0, 0);
   row->setSpacing(0);
 
-  const int supportSize = Scale::w(32);
+  const int supportSize = Scale::w(style.iconSize);
   _support->setIcon(QIcon(SvgIcon::pixmap(QStringLiteral("icon_service"), QSize(supportSize, supportSize), style.text)));
   _support->setIconSize(QSize(supportSize, supportSize));
   _support->setAutoRaise(true);

@@ -75,12 +75,12 @@ WindowButtonStyle windowButton()
 
 BarStyle topBar()
 {
-  return {onBrand, onBrandHover, Shadow{QColor(0, 0, 0, 40), QPointF(0, 2), 8}};
+  return {onBrand, onBrandHover, Shadow{QColor(0, 0, 0, 40), QPointF(0, 2), 8}, 32};
 }
 
 BarStyle appBar()
 {
-  return {onBrand, white(40), Shadow{}};
+  return {onBrand, white(40), Shadow{}, 28};
 }
 
 Shadow menuColumnShadow()
@@ -115,6 +115,16 @@ DialogStyle modalDialog()
   style.radius = 16;
   style.smallRadius = 8;
   return style;
+}
+
+ReportStyle report()
+{
+  return {};
+}
+
+VpnLogStyle vpnLog()
+{
+  return {};
 }
 
 HomeStyle home()
@@ -282,6 +292,46 @@ VipStyle vip()
   style.noticeIcon = QColor(0xF0, 0x9A, 0x12);
   style.cardHover = brandTint;
   return style;
+}
+
+CardRowStyle cardRow()
+{
+  return {};
+}
+
+AboutStyle about()
+{
+  return {};
+}
+
+ShareStyle share()
+{
+  return {};
+}
+
+MessagesStyle messages()
+{
+  return {};
+}
+
+PayStyle pay()
+{
+  return {};
+}
+
+CredentialsStyle credentials()
+{
+  return {};
+}
+
+LaunchStyle launch()
+{
+  return {};
+}
+
+SettingsStyle settings()
+{
+  return {};
 }
 
 QColor brandWash()

@@ -21,6 +21,11 @@ int Scale::h(double designUnits)
   return int(std::lround(designUnits * _heightFactor));
 }
 
+QMargins Scale::margins(const QMarginsF &designUnits)
+{
+  return QMargins(w(designUnits.left()), w(designUnits.top()), w(designUnits.right()), w(designUnits.bottom()));
+}
+
 QFont Scale::font(double designSize, int weight)
 {
   return font(QApplication::font(), designSize, weight);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QMargins>
 #include <QSize>
 
 // Layout scaling: pages state sizes in design units of an 800 x 1000 window. A size declared on
@@ -20,6 +21,8 @@ public:
   static int w(double designUnits);
   // Design units on the height axis, in pixels.
   static int h(double designUnits);
+  // Margins in design units, every side on the width axis, in pixels.
+  static QMargins margins(const QMarginsF &designUnits);
   // A font of the given design size (width factor), in pixels.
   static QFont font(double designSize, int weight = QFont::Normal);
   static QFont font(const QFont &base, double designSize, int weight = QFont::Normal);

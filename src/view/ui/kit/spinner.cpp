@@ -5,7 +5,7 @@
 
 #include "ui/kit/scale.h"
 
-Spinner::Spinner(int diameter, const AppStyle::SpinnerStyle &style, QWidget *parent)
+Spinner::Spinner(double diameter, const AppStyle::SpinnerStyle &style, QWidget *parent)
     : QWidget(parent), _style(style), _turn(new QVariantAnimation(this))
 {
   setObjectName(QStringLiteral("spinner"));

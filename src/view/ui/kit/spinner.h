@@ -12,7 +12,7 @@ class Spinner : public QWidget
   Q_OBJECT
 public:
   // diameter in design units.
-  explicit Spinner(int diameter, const AppStyle::SpinnerStyle &style = AppStyle::whiteSpinner(), QWidget *parent = nullptr);
+  explicit Spinner(double diameter, const AppStyle::SpinnerStyle &style = AppStyle::whiteSpinner(), QWidget *parent = nullptr);
 
 protected:
   void paintEvent(QPaintEvent *event) override;

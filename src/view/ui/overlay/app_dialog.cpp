@@ -15,16 +15,17 @@
 
 AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(window, options.dismissible)
 {
+  const AppStyle::DialogStyle style = AppStyle::modalDialog();
   QWidget *box = card();
   AppSheet::setCard(box, AppSheet::Card::dialog);
   box->setFixedWidth(Scale::w(560));
   auto *layout = new QVBoxLayout(box);
-  layout->setContentsMargins(Scale::w(32), Scale::w(28), Scale::w(32), Scale::w(24));
+  layout->setContentsMargins(Scale::margins(style.padding));
   layout->setSpacing(Scale::w(18));
 
   auto *title = new QLabel(options.title, box);
   title->setObjectName(QStringLiteral("dialogTitle"));
-  title->setFont(Scale::font(28, QFont::DemiBold));
+  title->setFont(Scale::font(style.titleFont, QFont::DemiBold));
   title->setWordWrap(true);
   layout->addWidget(title);
 
@@ -54,7 +55,7 @@ AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(windo
     _cancel = new QPushButton(options.cancelText, box);
     _cancel->setObjectName(QStringLiteral("cancelButton"));
     _cancel->setAccessibleName(options.cancelText);
-    _cancel->setFont(Scale::font(24, QFont::Medium));
+    _cancel->setFont(Scale::font(style.buttonFont, QFont::Medium));
     _cancel->setCursor(Qt::PointingHandCursor);
     connect(_cancel, &QPushButton::clicked, this, [this] { finish(rejected); });
     buttons->addWidget(_cancel);
@@ -62,7 +63,7 @@ AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(windo
   _ok = new QPushButton(options.okText, box);
   _ok->setObjectName(QStringLiteral("okButton"));
   _ok->setAccessibleName(options.okText);
-  _ok->setFont(Scale::font(24, QFont::Medium));
+  _ok->setFont(Scale::font(style.buttonFont, QFont::Medium));
   _ok->setCursor(Qt::PointingHandCursor);
   _ok->setDefault(true);
   connect(_ok, &QPushButton::clicked, this, [this] { finish(accepted); });
