@@ -466,6 +466,57 @@ private Q_SLOTS:
     QFile::remove(folder);
   }
 
+  void connectAtStart_data()
+  {
+    QTest::addColumn<bool>("lapsed");   // the account's membership has ended
+    QTest::addColumn<bool>("userStops"); // the user presses stop before the service answers
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("the membership runs: connected to the last location") << false << false << true;
+    QTest::newRow("the membership has ended: no dialog, no request") << true << false << false;
+    QTest::newRow("a stop before the answer stands") << false << true << false;
+  }
+
+  // Connect at start waits for the service's answer about the user, then connects to the stored
+  // location only while the membership runs.
+  void connectAtStart()
+  {
+    QFETCH(bool, lapsed);
+    QFETCH(bool, userStops);
+    QFETCH(bool, connects);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    _sim->addAccount(QStringLiteral("starter"), QStringLiteral("starter-pw"), 2, lapsed ? now - 86400000 : now + 86400000);
+    start();
+    _context->user->regUsername(QStringLiteral("starter"), QStringLiteral("starter-pw"), true);
+    QTRY_COMPARE(_context->user->userInfo().username, std::optional<QString>(QStringLiteral("starter")));
+    NodeLogic *node = newNode();
+    QTRY_VERIFY(node->selectNode().has_value());
+    const qint64 chosen = *node->selectNode()->id;
+    QTRY_COMPARE(api().pendingRequests(), 0);
+    LogCapture log("velka.node");
+
+    // As the root does at a start with the choice on, then the user is loaded as at every start.
+    node->connectWhenUserLoads();
+    if (userStops) node->stop();
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 0); // nothing before the answer
+    _context->user->getUserInfo();
+    QTRY_VERIFY(log.count(QStringLiteral("connect at start:")) == 1);
+    if (connects) {
+      QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+      QCOMPARE(lastBody(QStringLiteral("/v3/vpn/line/config/encry"))["vpn_node"]["id"].get<qint64>(), chosen);
+    } else {
+      QTRY_COMPARE(api().pendingRequests(), 0);
+      QCOMPARE(node->coreStatus(), CoreStatus::disconnected);
+      QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 0);
+    }
+    QCOMPARE(ui().alerts.size(), 0); // no expiry dialog at start
+    // Once only: a later load of the user connects nothing more.
+    const int lines = _sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry"));
+    _context->user->getUserInfo();
+    QTRY_COMPARE(api().pendingRequests(), 0);
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), lines);
+    QCOMPARE(log.count(QStringLiteral("connect at start:")), 1);
+  }
+
   void connectWithoutMembershipOnlyShowsTheExpiryDialog()
   {
     start();

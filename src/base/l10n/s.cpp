@@ -167,6 +167,12 @@ QString S::confirm() const { return text(QT_TRID_NOOP("confirm")); }
 //% "Clear all logs?"
 QString S::confirmClearLogs() const { return text(QT_TRID_NOOP("confirmClearLogs")); }
 
+//% "Connect at start"
+QString S::connectAtStart() const { return text(QT_TRID_NOOP("connectAtStart")); }
+
+//% "Connect to the last location"
+QString S::connectAtStartDesc() const { return text(QT_TRID_NOOP("connectAtStartDesc")); }
+
 //% "Disconnect"
 QString S::connectOff() const { return text(QT_TRID_NOOP("connectOff")); }
 
@@ -461,6 +467,15 @@ QString S::slogan() const { return text(QT_TRID_NOOP("slogan")); }
 
 //% "Smart mode"
 QString S::smartMode() const { return text(QT_TRID_NOOP("smartMode")); }
+
+//% "Start at login"
+QString S::startAtLogin() const { return text(QT_TRID_NOOP("startAtLogin")); }
+
+//% "Open Velka when you log in"
+QString S::startAtLoginDesc() const { return text(QT_TRID_NOOP("startAtLoginDesc")); }
+
+//% "Could not change starting at login"
+QString S::startAtLoginFailed() const { return text(QT_TRID_NOOP("startAtLoginFailed")); }
 
 //% "Failed to start. Disconnect other VPNs and try again."
 QString S::startFailedOtherVpn() const { return text(QT_TRID_NOOP("startFailedOtherVpn")); }

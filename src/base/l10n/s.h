@@ -40,6 +40,8 @@ public:
   QString close() const;
   QString confirm() const;
   QString confirmClearLogs() const;
+  QString connectAtStart() const;
+  QString connectAtStartDesc() const;
   QString connectOff() const;
   QString connectOn() const;
   QString connectFailed() const;
@@ -137,6 +139,9 @@ public:
   QString sigout() const;
   QString slogan() const;
   QString smartMode() const;
+  QString startAtLogin() const;
+  QString startAtLoginDesc() const;
+  QString startAtLoginFailed() const;
   QString startFailedOtherVpn() const;
   QString statusConnecting() const;
   QString statusDisconnecting() const;

@@ -75,6 +75,14 @@
         <source>Clear all logs?</source>
         <translation>确定清空全部日志吗？</translation>
     </message>
+    <message id="connectAtStart">
+        <source>Connect at start</source>
+        <translation>启动时连接</translation>
+    </message>
+    <message id="connectAtStartDesc">
+        <source>Connect to the last location</source>
+        <translation>自动连接上次使用的位置</translation>
+    </message>
     <message id="connectOff">
         <source>Disconnect</source>
         <translation>关闭维卡</translation>
@@ -472,6 +480,18 @@ Logs appear after you connect</source>
     <message id="smartMode">
         <source>Smart mode</source>
         <translation>智能模式</translation>
+    </message>
+    <message id="startAtLogin">
+        <source>Start at login</source>
+        <translation>登录时启动</translation>
+    </message>
+    <message id="startAtLoginDesc">
+        <source>Open Velka when you log in</source>
+        <translation>登录电脑时打开维卡</translation>
+    </message>
+    <message id="startAtLoginFailed">
+        <source>Could not change starting at login</source>
+        <translation>无法更改登录时启动</translation>
     </message>
     <message id="startFailedOtherVpn">
         <source>Failed to start. Disconnect other VPNs and try again.</source>

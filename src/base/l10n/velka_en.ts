@@ -75,6 +75,14 @@
         <source>Clear all logs?</source>
         <translation>Clear all logs?</translation>
     </message>
+    <message id="connectAtStart">
+        <source>Connect at start</source>
+        <translation>Connect at start</translation>
+    </message>
+    <message id="connectAtStartDesc">
+        <source>Connect to the last location</source>
+        <translation>Connect to the last location</translation>
+    </message>
     <message id="connectOff">
         <source>Disconnect</source>
         <translation>Disconnect</translation>
@@ -472,6 +480,18 @@ Logs appear after you connect</translation>
     <message id="smartMode">
         <source>Smart mode</source>
         <translation>Smart mode</translation>
+    </message>
+    <message id="startAtLogin">
+        <source>Start at login</source>
+        <translation>Start at login</translation>
+    </message>
+    <message id="startAtLoginDesc">
+        <source>Open Velka when you log in</source>
+        <translation>Open Velka when you log in</translation>
+    </message>
+    <message id="startAtLoginFailed">
+        <source>Could not change starting at login</source>
+        <translation>Could not change starting at login</translation>
     </message>
     <message id="startFailedOtherVpn">
         <source>Failed to start. Disconnect other VPNs and try again.</source>

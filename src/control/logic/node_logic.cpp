@@ -260,6 +260,26 @@ void NodeLogic::startNode(const NodeData &node)
   start();
 }
 
+void NodeLogic::connectWhenUserLoads()
+{
+  const quint64 attemptsBefore = _attempts;
+  connect(
+      &_user, &UserLogic::userLoaded, this,
+      [this, attemptsBefore] {
+        if (_attempts != attemptsBefore) {
+          qCInfo(lcNode) << "connect at start: the user connected or disconnected meanwhile, which stands";
+        } else if (_user.userInfo().level <= 0) {
+          qCInfo(lcNode) << "connect at start: the membership has ended, so the client stays disconnected";
+        } else if (!selectNode()) {
+          qCInfo(lcNode) << "connect at start: no location is selected yet";
+        } else {
+          qCInfo(lcNode) << "connect at start: connecting to the last location";
+          start();
+        }
+      },
+      Qt::SingleShotConnection);
+}
+
 void NodeLogic::stop()
 {
   ++_attempts; // an attempt under way is over

@@ -60,6 +60,10 @@ public:
   void start();
   void startNode(const NodeData &node);
   void stop();
+  // Connect at start: once the service's answer about the user arrives, connects to the selected
+  // location if the membership runs. A membership that has ended only says so in the log (no
+  // expiry dialog meets the user at start), and a connect or stop the user made meanwhile stands.
+  void connectWhenUserLoads();
   // For the ways out: an attempt under way starts no core, and any core held is stopped.
   QCoro::Task<> stopForQuit();
   // Tests run the road's one-second pauses on a shorter clock.

@@ -51,6 +51,11 @@ void MyApp::showAndFocus()
   WindowSetup::showAndFocus(this);
 }
 
+void MyApp::startInTray()
+{
+  if (!_state->tray()->isReady()) showMinimized();
+}
+
 void MyApp::closeToTray()
 {
   if (_state->tray()->isReady()) {

@@ -1,5 +1,6 @@
 #include "app/my_app_state.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QWidget>
@@ -7,6 +8,7 @@
 #include "common/detached_task.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
+#include "logic/launch_logic.h"
 #include "logic/locale_logic.h"
 #include "logic/node_logic.h"
 #include "logic/service_hooks.h"
@@ -28,11 +30,16 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   _vip = std::make_unique<VipLogic>(*_api, _ui, global);
   _common = std::make_unique<CommonLogic>(*_api, _ui, global, [this] { return _loadWithService(); }, _options.common);
   _locale = std::make_unique<LocaleLogic>();
+  // The login entry starts this very program, with its window in the tray.
+  _launch = std::make_unique<LaunchLogic>(global, QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--hidden")});
 
   _api->setHooks(serviceHooks(_user.get(), _common.get()));
   connect(_user.get(), &UserLogic::userReloading, _common.get(), &CommonLogic::getMessageList);
   connect(_vip.get(), &VipLogic::paymentPageOpened, this, [this] { _paymentOpened = true; });
   connect(_core.get(), &NativeUtil::otherVpnInTheWay, this, [this] { _ui.toast(S::current().startFailedOtherVpn()); });
+
+  _launch->startLoading();
+  if (_launch->connectAtStart()) _node->connectWhenUserLoads();
 
   // Everything is wired: the loading starts, in this order (the device session first, so that
   // the other requests go with it).
@@ -49,6 +56,7 @@ MyAppState::~MyAppState()
 {
   _api->setHooks({});
   _tray.reset();
+  _launch.reset();
   _locale.reset();
   _common.reset();
   _vip.reset();

@@ -12,13 +12,14 @@
 #include "ui/kit/page_context.h"
 
 class CoreLogBuffer;
+class LaunchLogic;
 class LocaleLogic;
 class NativeUtil;
 class OverlayHost;
 class QWidget;
 
 // The root's state for the whole life of the process: the five controllers, created in their
-// order, and the tray icon. Pages reach it as their PageContext.
+// order, the start-up choices (LaunchLogic) and the tray icon. Pages reach it as their PageContext.
 class MyAppState : public QObject, public PageContext
 {
   Q_OBJECT
@@ -54,6 +55,7 @@ public:
   VipLogic *vipLogic() override { return _vip.get(); }
   CommonLogic *commonLogic() override { return _common.get(); }
   LocaleLogic *localeLogic() override { return _locale.get(); }
+  LaunchLogic *launchLogic() override { return _launch.get(); }
   HttpApi &api() override { return *_api; }
   CoreLogBuffer *coreLog() override;
   OverlayHost &overlay() override { return _overlay; }
@@ -77,6 +79,7 @@ private:
   std::unique_ptr<VipLogic> _vip;
   std::unique_ptr<CommonLogic> _common;
   std::unique_ptr<LocaleLogic> _locale;
+  std::unique_ptr<LaunchLogic> _launch;
   std::unique_ptr<Tray> _tray;
   bool _paymentOpened = false;
 };
