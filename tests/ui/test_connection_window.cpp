@@ -10,9 +10,13 @@
 #include "logic/launch_logic.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
+#include "logic/locale_logic.h"
 #include "service_simulator.h"
+#include "common/paths.h"
+#include "platform/tray_icon_file.h"
 #include "simulator_home.h"
 #include "test_window.h"
+#include "util/backend_i18n.h"
 #include "util/global.h"
 #include "util/native_util.h"
 #include "util/sp_util.h"
@@ -25,8 +29,28 @@ template<> inline char *toString(const CoreStatus &status)
 }
 } // namespace QTest
 
+namespace {
+
+QStringList menuTexts(const Tray *tray)
+{
+  QStringList texts;
+  for (QAction *action : tray->menu()->actions()) texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  return texts;
+}
+
+// Whether the tray shows the icon of that state: the same pixels as the file the build installs
+// (both premultiplied, as an icon keeps them).
+bool showsIcon(const Tray *tray, bool connected)
+{
+  const QImage expected = QImage(Paths::assets() + QLatin1Char('/') + TrayIconFile::relativePath(connected)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage shown = tray->icon()->icon().pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return !expected.isNull() && shown == expected;
+}
+
+} // namespace
+
 // The whole window with the stand-in core behind it: what the client does around a connection
-// beyond the connect press (connect at start).
+// beyond the connect press (connect at start, the tray).
 class TestConnectionWindow : public WindowTest
 {
   Q_OBJECT
@@ -76,6 +100,78 @@ private Q_SLOTS:
       QCOMPARE(node->coreStatus(), CoreStatus::disconnected);
       QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 0);
     }
+  }
+
+  // The tray follows the connection (icon, tooltip, its first item) and acts on it.
+  void trayFollowsTheConnection()
+  {
+    MyApp &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    Tray *tray = app.appState().tray();
+    NodeLogic *node = app.appState().nodeLogic();
+    QTRY_VERIFY(node->selectNode().has_value());
+    const QString place = BackendI18n::of(node->selectNode()->name.value_or(QString()));
+    QVERIFY(!place.isEmpty());
+    LogCapture told("velka.ui");
+
+    QCOMPARE(menuTexts(tray), QStringList({"Connect", "-", "Show Velka", "-", "Quit"}));
+    QVERIFY(tray->connectAction()->isEnabled());
+    QVERIFY(showsIcon(tray, false));
+    QCOMPARE(tray->icon()->toolTip(), QStringLiteral("Velka VPN\nNot connected · ") + place);
+
+    tray->connectAction()->trigger();
+    // The attempt's first seconds cannot be cancelled, from the tray as from the home page.
+    QCOMPARE(node->coreStatus(), CoreStatus::connecting);
+    QCOMPARE(tray->connectAction()->text(), QStringLiteral("Connecting…"));
+    QVERIFY(!tray->connectAction()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QCOMPARE(tray->connectAction()->text(), QStringLiteral("Disconnect"));
+    QVERIFY(tray->connectAction()->isEnabled());
+    QVERIFY(showsIcon(tray, true));
+    QVERIFY2(tray->icon()->toolTip().startsWith(QStringLiteral("Velka VPN\nConnected · ") + place), qPrintable(tray->icon()->toolTip()));
+
+    app.appState().localeLogic()->setCode(QStringLiteral("cn"));
+    QCOMPARE(menuTexts(tray), QStringList({"关闭维卡", "-", "显示维卡", "-", "退出"}));
+    QVERIFY2(tray->icon()->toolTip().startsWith(QStringLiteral("维卡VPN\n已连接 · ")), qPrintable(tray->icon()->toolTip()));
+    app.appState().localeLogic()->setCode(QStringLiteral("en"));
+
+    tray->connectAction()->trigger();
+    QTRY_COMPARE(app.appState().core().currentState(), CoreStatus::disconnected);
+    QTRY_COMPARE(node->coreStatus(), CoreStatus::disconnected);
+    QCOMPARE(tray->connectAction()->text(), QStringLiteral("Connect"));
+    QVERIFY(showsIcon(tray, false));
+    QVERIFY(!app.appState().core().hasCurrentCore());
+    // The user asked: nothing to tell.
+    QCOMPARE(told.count(QStringLiteral("the tunnel dropped")), 0);
+  }
+
+  void aDropIsToldOnce_data()
+  {
+    QTest::addColumn<QByteArray>("switches"); // the stand-in core's
+    QTest::addColumn<QString>("why");
+    QTest::newRow("the core ends by itself") << QByteArray(R"({"exit_after_ms": 1500, "exit_code": 1})") << S::current().tunnelLostCoreEnded();
+    // The core's own words when the tun device is taken, a while after it started.
+    QTest::newRow("another VPN takes the tunnel")
+        << QByteArray(R"({"quiet_start": true, "stderr_after_ms": 1500, "stderr": "ERROR[0001] start inbound/tun[tun-in]: configure tun interface: device or resource busy\n"})")
+        << S::current().tunnelLostOtherVpn();
+  }
+
+  // A tunnel that drops without the user asking is told once, with why.
+  void aDropIsToldOnce()
+  {
+    QFETCH(QByteArray, switches);
+    QFETCH(QString, why);
+    _sim->setCoreSwitches(Json::parse(switches.toStdString()));
+    MyApp &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    NodeLogic *node = app.appState().nodeLogic();
+    QTRY_VERIFY(node->selectNode().has_value());
+    LogCapture told("velka.ui");
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::disconnected, 15000);
+    QTRY_COMPARE(told.count(QStringLiteral("the tunnel dropped without the user asking: ") + why), 1);
+    QVERIFY(showsIcon(app.appState().tray(), false));
+    QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
+    QCOMPARE(told.count(QStringLiteral("the tunnel dropped")), 1);
   }
 };
 

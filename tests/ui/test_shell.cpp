@@ -309,11 +309,11 @@ private Q_SLOTS:
         list << (action->isSeparator() ? QStringLiteral("-") : action->text());
       return list;
     };
-    QCOMPARE(texts(), QStringList({"Show Velka", "-", "Quit"}));
-    QCOMPARE(tray->icon()->toolTip(), QStringLiteral("Velka VPN"));
+    QCOMPARE(texts(), QStringList({"Connect", "-", "Show Velka", "-", "Quit"}));
+    QVERIFY2(tray->icon()->toolTip().startsWith(QStringLiteral("Velka VPN\nNot connected")), qPrintable(tray->icon()->toolTip()));
     app.appState().localeLogic()->setCode(QStringLiteral("cn"));
-    QCOMPARE(texts(), QStringList({"显示维卡", "-", "退出"}));
-    QCOMPARE(tray->icon()->toolTip(), QStringLiteral("维卡VPN"));
+    QCOMPARE(texts(), QStringList({"开启维卡", "-", "显示维卡", "-", "退出"}));
+    QVERIFY2(tray->icon()->toolTip().startsWith(QStringLiteral("维卡VPN\n未连接")), qPrintable(tray->icon()->toolTip()));
     QCOMPARE(app.windowTitle(), QStringLiteral("维卡VPN"));
     // The frame is built again in the new language.
     QCOMPARE(frame()->menuItem(QStringLiteral("home"))->text(), QStringLiteral("首页"));
@@ -327,7 +327,7 @@ private Q_SLOTS:
     for (const char *english : {"Back", "Close", "Minimise"}) QVERIFY2(!spoken.contains(QLatin1String(english)), english);
     for (const char *chinese : {"返回", "关闭", "最小化"}) QVERIFY2(spoken.contains(QString::fromUtf8(chinese)), chinese);
     app.appState().localeLogic()->setCode(QStringLiteral("en"));
-    QCOMPARE(texts(), QStringList({"Show Velka", "-", "Quit"}));
+    QCOMPARE(texts(), QStringList({"Connect", "-", "Show Velka", "-", "Quit"}));
   }
 
   void toastsQueueOneAfterAnother()

@@ -65,6 +65,11 @@ const Accessor kAccessors[] = {
   {"wxpay", &S::wxpay},
   {"startAtLogin", &S::startAtLogin}, {"startAtLoginDesc", &S::startAtLoginDesc}, {"startAtLoginFailed", &S::startAtLoginFailed},
   {"connectAtStart", &S::connectAtStart}, {"connectAtStartDesc", &S::connectAtStartDesc},
+  {"statusConnected", &S::statusConnected},
+  {"statusDisconnected", &S::statusDisconnected},
+  {"tunnelLostTitle", &S::tunnelLostTitle},
+  {"tunnelLostCoreEnded", &S::tunnelLostCoreEnded},
+  {"tunnelLostOtherVpn", &S::tunnelLostOtherVpn},
 };
 // clang-format on
 
@@ -109,7 +114,7 @@ private slots:
     for (const Accessor &a : kAccessors)
       keys.append(QLatin1String(a.key));
     keys.sort();
-    QCOMPARE(keys.size(), 140);
+    QCOMPARE(keys.size(), 145);
     QCOMPARE(keys.removeDuplicates(), 0);
     // Only the units after a count are empty, in English: "Devices 3", but "设备数量 3台".
     const QStringList emptyInEnglish{QStringLiteral("deviceUnit"), QStringLiteral("peopleUnit")};

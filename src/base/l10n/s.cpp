@@ -480,8 +480,14 @@ QString S::startAtLoginFailed() const { return text(QT_TRID_NOOP("startAtLoginFa
 //% "Failed to start. Disconnect other VPNs and try again."
 QString S::startFailedOtherVpn() const { return text(QT_TRID_NOOP("startFailedOtherVpn")); }
 
+//% "Connected"
+QString S::statusConnected() const { return text(QT_TRID_NOOP("statusConnected")); }
+
 //% "Connecting…"
 QString S::statusConnecting() const { return text(QT_TRID_NOOP("statusConnecting")); }
+
+//% "Not connected"
+QString S::statusDisconnected() const { return text(QT_TRID_NOOP("statusDisconnected")); }
 
 //% "Disconnecting…"
 QString S::statusDisconnecting() const { return text(QT_TRID_NOOP("statusDisconnecting")); }
@@ -500,6 +506,15 @@ QString S::terms() const { return text(QT_TRID_NOOP("terms")); }
 
 //% "Notice"
 QString S::tips() const { return text(QT_TRID_NOOP("tips")); }
+
+//% "The tunnel stopped unexpectedly."
+QString S::tunnelLostCoreEnded() const { return text(QT_TRID_NOOP("tunnelLostCoreEnded")); }
+
+//% "Another VPN took over the network. Disconnect it, then connect again."
+QString S::tunnelLostOtherVpn() const { return text(QT_TRID_NOOP("tunnelLostOtherVpn")); }
+
+//% "Velka VPN disconnected"
+QString S::tunnelLostTitle() const { return text(QT_TRID_NOOP("tunnelLostTitle")); }
 
 //% " days"
 QString S::unitDay() const { return text(QT_TRID_NOOP("unitDay")); }

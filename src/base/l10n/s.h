@@ -143,13 +143,18 @@ public:
   QString startAtLoginDesc() const;
   QString startAtLoginFailed() const;
   QString startFailedOtherVpn() const;
+  QString statusConnected() const;
   QString statusConnecting() const;
+  QString statusDisconnected() const;
   QString statusDisconnecting() const;
   QString svip() const;
   // "Tap 3 more times to view logs"
   QString tapMoreToLogs(int count) const;
   QString terms() const;
   QString tips() const;
+  QString tunnelLostCoreEnded() const;
+  QString tunnelLostOtherVpn() const;
+  QString tunnelLostTitle() const;
   QString unitDay() const;
   QString unitHour() const;
   QString unitMinute() const;

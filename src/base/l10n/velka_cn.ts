@@ -497,9 +497,17 @@ Logs appear after you connect</source>
         <source>Failed to start. Disconnect other VPNs and try again.</source>
         <translation>启动失败，请尝试断开其他VPN</translation>
     </message>
+    <message id="statusConnected">
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
     <message id="statusConnecting">
         <source>Connecting…</source>
         <translation>正在连接…</translation>
+    </message>
+    <message id="statusDisconnected">
+        <source>Not connected</source>
+        <translation>未连接</translation>
     </message>
     <message id="statusDisconnecting">
         <source>Disconnecting…</source>
@@ -520,6 +528,18 @@ Logs appear after you connect</source>
     <message id="tips">
         <source>Notice</source>
         <translation>提示</translation>
+    </message>
+    <message id="tunnelLostCoreEnded">
+        <source>The tunnel stopped unexpectedly.</source>
+        <translation>隧道意外停止。</translation>
+    </message>
+    <message id="tunnelLostOtherVpn">
+        <source>Another VPN took over the network. Disconnect it, then connect again.</source>
+        <translation>其他VPN占用了网络，请断开后重新连接。</translation>
+    </message>
+    <message id="tunnelLostTitle">
+        <source>Velka VPN disconnected</source>
+        <translation>维卡VPN已断开</translation>
     </message>
     <message id="unitDay">
         <source> days</source>

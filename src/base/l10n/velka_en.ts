@@ -497,9 +497,17 @@ Logs appear after you connect</translation>
         <source>Failed to start. Disconnect other VPNs and try again.</source>
         <translation>Failed to start. Disconnect other VPNs and try again.</translation>
     </message>
+    <message id="statusConnected">
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
     <message id="statusConnecting">
         <source>Connecting…</source>
         <translation>Connecting…</translation>
+    </message>
+    <message id="statusDisconnected">
+        <source>Not connected</source>
+        <translation>Not connected</translation>
     </message>
     <message id="statusDisconnecting">
         <source>Disconnecting…</source>
@@ -520,6 +528,18 @@ Logs appear after you connect</translation>
     <message id="tips">
         <source>Notice</source>
         <translation>Notice</translation>
+    </message>
+    <message id="tunnelLostCoreEnded">
+        <source>The tunnel stopped unexpectedly.</source>
+        <translation>The tunnel stopped unexpectedly.</translation>
+    </message>
+    <message id="tunnelLostOtherVpn">
+        <source>Another VPN took over the network. Disconnect it, then connect again.</source>
+        <translation>Another VPN took over the network. Disconnect it, then connect again.</translation>
+    </message>
+    <message id="tunnelLostTitle">
+        <source>Velka VPN disconnected</source>
+        <translation>Velka VPN disconnected</translation>
     </message>
     <message id="unitDay">
         <source> days</source>

@@ -44,6 +44,11 @@ NodeLogic::NodeLogic(HttpApi &api, UiHost &ui, Global &global, NativeUtil &core,
 {
 }
 
+bool NodeLogic::membershipAllowsConnecting() const
+{
+  return _user.userInfo().level > 0;
+}
+
 CoreStatus NodeLogic::coreControlState() const
 {
   return _core.currentState();

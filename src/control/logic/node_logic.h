@@ -49,6 +49,8 @@ public:
   int delay() const { return _delay; }
   void setDelay(int delay);
   QString lineName() const { return _lineName; }
+  // Whether the membership lets the user connect (else a connect shows the expiry dialog).
+  bool membershipAllowsConnecting() const;
   // The state the core control holds (the connect road shows its own first).
   CoreStatus coreControlState() const;
 

@@ -48,8 +48,13 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   _vip->startLoading();
   _common->startLoading();
 
-  _tray = std::make_unique<Tray>(_options.tray);
+  _tray = std::make_unique<Tray>(_options.tray, *_node);
   connect(_tray.get(), &Tray::quitRequested, this, &MyAppState::quit);
+  connect(_node.get(), &NodeLogic::changed, _tray.get(), &Tray::refreshState);
+  connect(_core.get(), &NativeUtil::tunnelLost, this, [this](TunnelLoss why) {
+    const S &s = S::current();
+    _tray->notifyTunnelLost(why == TunnelLoss::otherVpn ? s.tunnelLostOtherVpn() : s.tunnelLostCoreEnded());
+  });
 }
 
 MyAppState::~MyAppState()
