@@ -148,29 +148,44 @@ private Q_SLOTS:
   {
     QTest::addColumn<QByteArray>("switches"); // the stand-in core's
     QTest::addColumn<QString>("why");
-    QTest::newRow("the core ends by itself") << QByteArray(R"({"exit_after_ms": 1500, "exit_code": 1})") << S::current().tunnelLostCoreEnded();
+    QTest::addColumn<bool>("reconnects");
+    QTest::newRow("the core ends by itself: told, and connected again")
+        << QByteArray(R"({"exit_after_ms": 1500, "exit_code": 1})") << S::current().tunnelLostCoreEnded() << true;
     // The core's own words when the tun device is taken, a while after it started.
-    QTest::newRow("another VPN takes the tunnel")
+    QTest::newRow("another VPN takes the tunnel: told, and not fought")
         << QByteArray(R"({"quiet_start": true, "stderr_after_ms": 1500, "stderr": "ERROR[0001] start inbound/tun[tun-in]: configure tun interface: device or resource busy\n"})")
-        << S::current().tunnelLostOtherVpn();
+        << S::current().tunnelLostOtherVpn() << false;
   }
 
-  // A tunnel that drops without the user asking is told once, with why.
+  // A tunnel that drops without the user asking is told once, with why; the client brings it
+  // back where that helps (the network is there here).
   void aDropIsToldOnce()
   {
     QFETCH(QByteArray, switches);
     QFETCH(QString, why);
+    QFETCH(bool, reconnects);
     _sim->setCoreSwitches(Json::parse(switches.toStdString()));
     MyApp &app = TestWindow::waitForHome(open(Tray::Mode::always));
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(node->selectNode().has_value());
-    LogCapture told("velka.ui");
+    LogCapture told("velka.ui"); // one category at a time
     node->start();
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::disconnected, 15000);
-    QTRY_COMPARE(told.count(QStringLiteral("the tunnel dropped without the user asking: ") + why), 1);
-    QVERIFY(showsIcon(app.appState().tray(), false));
-    QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(told.count(QStringLiteral("the tunnel dropped without the user asking: ") + why), 1, 15000);
+    _sim->setCoreSwitches(std::nullopt); // a core started from now on keeps running
+    const QString line = QStringLiteral("/v3/vpn/line/config/encry");
+    if (reconnects) {
+      QTRY_COMPARE_WITH_TIMEOUT(_sim->requestCount(line), 2, 15000);
+      QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+      QVERIFY(showsIcon(app.appState().tray(), true));
+      QVERIFY(node->wantsConnection());
+    } else {
+      QTRY_COMPARE(node->coreStatus(), CoreStatus::disconnected);
+      QVERIFY(!node->wantsConnection());
+      QVERIFY(showsIcon(app.appState().tray(), false));
+      QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
+      QCOMPARE(_sim->requestCount(line), 1);
+    }
     QCOMPARE(told.count(QStringLiteral("the tunnel dropped")), 1);
   }
 };

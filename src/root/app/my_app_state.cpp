@@ -16,6 +16,7 @@
 #include "util/exit_app.h"
 #include "util/global.h"
 #include "util/native_util.h"
+#include "util/network_watch.h"
 
 Q_LOGGING_CATEGORY(lcApp, "velka.app", QtInfoMsg)
 
@@ -26,7 +27,9 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   Global &global = Global::holder();
   _core = std::make_unique<NativeUtil>(_options.coreLog);
   _user = std::make_unique<UserLogic>(*_api, _ui, global, _options.user);
-  _node = std::make_unique<NodeLogic>(*_api, _ui, global, *_core, *_user);
+  // Where the system gives no report of the network, the service's own address says it is back.
+  _network = std::make_unique<NetworkWatch>([&global] { return QUrl(global.record().baseApiUrl + QStringLiteral("/app/config")); });
+  _node = std::make_unique<NodeLogic>(*_api, _ui, global, *_core, *_user, NodeLogic::Reconnection{_network.get()});
   _vip = std::make_unique<VipLogic>(*_api, _ui, global);
   _common = std::make_unique<CommonLogic>(*_api, _ui, global, [this] { return _loadWithService(); }, _options.common);
   _locale = std::make_unique<LocaleLogic>();
@@ -67,6 +70,7 @@ MyAppState::~MyAppState()
   _vip.reset();
   _node.reset();
   _user.reset();
+  _network.reset();
   _core.reset();
 }
 

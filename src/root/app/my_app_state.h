@@ -15,6 +15,7 @@ class CoreLogBuffer;
 class LaunchLogic;
 class LocaleLogic;
 class NativeUtil;
+class NetworkWatch;
 class OverlayHost;
 class QWidget;
 
@@ -74,6 +75,7 @@ private:
   Options _options;
   std::unique_ptr<HttpApi> _api;
   std::unique_ptr<NativeUtil> _core;
+  std::unique_ptr<NetworkWatch> _network;
   std::unique_ptr<UserLogic> _user;
   std::unique_ptr<NodeLogic> _node;
   std::unique_ptr<VipLogic> _vip;
