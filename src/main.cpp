@@ -30,6 +30,7 @@ namespace {
 std::unique_ptr<MyApp> g_window;
 QString g_apiBaseUrl;
 bool g_startMarks = false;
+bool g_hidden = false;
 std::unique_ptr<InterruptWatcher> g_interrupts;
 
 QCoro::Task<> onInterrupt(QString name)
@@ -81,7 +82,10 @@ QCoro::Task<> start()
     // The root creates the controllers, the tray and the launch page.
     g_window = std::make_unique<MyApp>();
     if (g_startMarks) new StartMarks(g_window.get(), g_window->navigator());
-    g_window->showAndFocus();
+    if (g_hidden)
+      g_window->startInTray();
+    else
+      g_window->showAndFocus();
   } catch (const std::exception &e) {
     std::fprintf(stderr, "velka: start failed: %s\n", e.what());
     failed = true;
@@ -101,6 +105,9 @@ void parseCommandLine(QCommandLineParser &parser, const QCoreApplication &app)
   parser.addOption({QStringLiteral("start-marks"),
                     QStringLiteral("Print \"mark first-frame\" and \"mark home\" on standard output once the window and then the "
                                    "home page have painted (for timing the start from outside).")});
+  parser.addOption({QStringLiteral("hidden"),
+                    QStringLiteral("Start with the window hidden in the tray (minimised where the desktop has no tray), as the "
+                                   "login entry starts the client.")});
   parser.addOption({QStringLiteral("api-base-url"),
                     QStringLiteral("Use <url> as the API base URL for this run instead of the built-in ones "
                                    "(for the local service simulator)."),
@@ -123,6 +130,7 @@ void parseCommandLine(QCommandLineParser &parser, const QCoreApplication &app)
     std::exit(1);
   }
   g_startMarks = parser.isSet(QStringLiteral("start-marks"));
+  g_hidden = parser.isSet(QStringLiteral("hidden"));
 }
 
 } // namespace

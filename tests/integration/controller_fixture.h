@@ -26,6 +26,7 @@
 #include "util/core_log_buffer.h"
 #include "util/global.h"
 #include "util/native_util.h"
+#include "util/network_watch.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"
 
@@ -173,15 +174,16 @@ protected:
     if (_context->common) _context->common->getMessageList();
   }
 
-  // The connection controller, with the account controller it asks about the membership.
-  NodeLogic *newNode()
+  // The connection controller, with the account controller it asks about the membership (and
+  // what it brings a dropped tunnel back with, when the test gives it).
+  NodeLogic *newNode(NodeLogic::Reconnection reconnection = NodeLogic::Reconnection())
   {
     if (!_context->user) {
       _context->user = new UserLogic(api(), ui(), Global::holder(), environment(QStringLiteral("machine-A")));
       _context->user->startLoading();
       wire();
     }
-    _context->node = new NodeLogic(api(), ui(), Global::holder(), testCoreControl(), *_context->user);
+    _context->node = new NodeLogic(api(), ui(), Global::holder(), testCoreControl(), *_context->user, reconnection);
     _context->node->startLoading();
     return _context->node;
   }
@@ -227,6 +229,7 @@ private Q_SLOTS:
     timing.secondRepeat = 20ms;
     _home = std::make_unique<SimulatorHome>(*_sim, timing);
     _sim->clearFaults();
+    _sim->setCoreSwitches(std::nullopt);
     _sim->clearRequests();
     _sim->resetGroups();
     _sim->setUpdate(false, false, QString());

@@ -466,6 +466,157 @@ private Q_SLOTS:
     QFile::remove(folder);
   }
 
+  void connectAtStart_data()
+  {
+    QTest::addColumn<bool>("lapsed");   // the account's membership has ended
+    QTest::addColumn<bool>("userStops"); // the user presses stop before the service answers
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("the membership runs: connected to the last location") << false << false << true;
+    QTest::newRow("the membership has ended: no dialog, no request") << true << false << false;
+    QTest::newRow("a stop before the answer stands") << false << true << false;
+  }
+
+  // Connect at start waits for the service's answer about the user, then connects to the stored
+  // location only while the membership runs.
+  void connectAtStart()
+  {
+    QFETCH(bool, lapsed);
+    QFETCH(bool, userStops);
+    QFETCH(bool, connects);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    _sim->addAccount(QStringLiteral("starter"), QStringLiteral("starter-pw"), 2, lapsed ? now - 86400000 : now + 86400000);
+    start();
+    _context->user->regUsername(QStringLiteral("starter"), QStringLiteral("starter-pw"), true);
+    QTRY_COMPARE(_context->user->userInfo().username, std::optional<QString>(QStringLiteral("starter")));
+    NodeLogic *node = newNode();
+    QTRY_VERIFY(node->selectNode().has_value());
+    const qint64 chosen = *node->selectNode()->id;
+    QTRY_COMPARE(api().pendingRequests(), 0);
+    LogCapture log("velka.node");
+
+    // As the root does at a start with the choice on, then the user is loaded as at every start.
+    node->connectWhenUserLoads();
+    if (userStops) node->stop();
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 0); // nothing before the answer
+    _context->user->getUserInfo();
+    QTRY_VERIFY(log.count(QStringLiteral("connect at start:")) == 1);
+    if (connects) {
+      QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+      QCOMPARE(lastBody(QStringLiteral("/v3/vpn/line/config/encry"))["vpn_node"]["id"].get<qint64>(), chosen);
+    } else {
+      QTRY_COMPARE(api().pendingRequests(), 0);
+      QCOMPARE(node->coreStatus(), CoreStatus::disconnected);
+      QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 0);
+    }
+    QCOMPARE(ui().alerts.size(), 0); // no expiry dialog at start
+    // Once only: a later load of the user connects nothing more.
+    const int lines = _sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry"));
+    _context->user->getUserInfo();
+    QTRY_COMPARE(api().pendingRequests(), 0);
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), lines);
+    QCOMPARE(log.count(QStringLiteral("connect at start:")), 1);
+  }
+
+  // The network as the client sees it where the system gives no report: the service's address,
+  // asked every 50 ms, answering or not as the simulator's fault says.
+  std::unique_ptr<NetworkWatch> watchByAsking()
+  {
+    NetworkWatch::Options options;
+    options.systemReport = false;
+    options.pollInterval = 50ms;
+    options.probeTimeout = 300ms;
+    return std::make_unique<NetworkWatch>([this] { return QUrl(_sim->baseUrl() + QStringLiteral("/app/config")); }, options);
+  }
+
+  // The network away: the address does not answer.
+  void networkAway()
+  {
+    ServiceSimulator::Fault hang;
+    hang.kind = ServiceSimulator::Fault::Hang;
+    _sim->setFault(QStringLiteral("/app/config"), hang);
+  }
+
+  // A core that ends while the user wants the connection is made anew once the network answers,
+  // and logged; while it does not answer, nothing is tried. A second drop soon after waits for
+  // the least gap between two reconnects.
+  void aDroppedTunnelComesBackWithTheNetwork()
+  {
+    const std::unique_ptr<NetworkWatch> network = watchByAsking();
+    start();
+    // A gap longer than the connect road takes (its two pauses of a second).
+    NodeLogic *node = newNode({network.get(), 5000ms});
+    QTRY_VERIFY(node->selectNode().has_value());
+    LogCapture log("velka.node");
+    networkAway();
+    _sim->setCoreSwitches(Json::parse(R"({"exit_after_ms": 1000, "exit_code": 1})"));
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::disconnected, 15000);
+    QTRY_COMPARE(log.count(QStringLiteral("the tunnel ended while the user wanted to be connected")), 1);
+    QVERIFY(node->wantsConnection());
+    // Asked and asked again without an answer: nothing is tried meanwhile.
+    const int asked = _sim->requestCount(QStringLiteral("/app/config"));
+    QTRY_VERIFY(_sim->requestCount(QStringLiteral("/app/config")) >= asked + 2);
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 1);
+    QCOMPARE(node->coreStatus(), CoreStatus::disconnected);
+
+    // The network is back: connected again, and the new core drops at once too.
+    _sim->setCoreSwitches(Json::parse(R"({"exit_after_ms": 300, "exit_code": 1})"));
+    _sim->clearFaults();
+    QTRY_COMPARE_WITH_TIMEOUT(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 2, 15000);
+    QCOMPARE(log.count(QStringLiteral("reconnecting to the last location now that the network is there")), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("the tunnel ended while the user wanted to be connected")), 2, 15000);
+    // The network answers at once, but a reconnect came less than the gap ago: it waits.
+    QTRY_COMPARE(log.count(QStringLiteral("the network is there: reconnecting in")), 1);
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 2);
+    _sim->setCoreSwitches(std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 3, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QCOMPARE(log.count(QStringLiteral("reconnecting to the last location now that the network is there")), 2);
+  }
+
+  void theUsersStopStands_data()
+  {
+    QTest::addColumn<bool>("whileWaiting"); // the stop comes while the client waits for the network
+    QTest::newRow("a stop while connected: no drop, nothing brought back") << false;
+    QTest::newRow("a stop while waiting for the network: nothing brought back") << true;
+  }
+
+  // A user who disconnected stays disconnected, whatever the network does afterwards.
+  void theUsersStopStands()
+  {
+    QFETCH(bool, whileWaiting);
+    const std::unique_ptr<NetworkWatch> network = watchByAsking();
+    start();
+    NodeLogic *node = newNode({network.get(), 1500ms});
+    QTRY_VERIFY(node->selectNode().has_value());
+    LogCapture log("velka.node");
+    networkAway();
+    if (whileWaiting) _sim->setCoreSwitches(Json::parse(R"({"exit_after_ms": 1000, "exit_code": 1})"));
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    if (whileWaiting) {
+      QTRY_VERIFY_WITH_TIMEOUT(network->isWaiting(), 15000);
+      QCOMPARE(node->coreStatus(), CoreStatus::disconnected);
+    }
+    node->stop();
+    QTRY_COMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
+    QVERIFY(!node->wantsConnection());
+    QVERIFY(!network->isWaiting());
+    QCOMPARE(log.count(QStringLiteral("the tunnel ended while the user wanted to be connected")), whileWaiting ? 1 : 0);
+
+    // The network comes back: asked no more, so it never says so, and nothing connects. (A
+    // question sent before the stop may still be on its way: it has its time limit first.)
+    QTest::qWait(400);
+    const int asked = _sim->requestCount(QStringLiteral("/app/config"));
+    _sim->clearFaults();
+    QTest::qWait(300); // six times the pause between two questions
+    QCOMPARE(_sim->requestCount(QStringLiteral("/app/config")), asked);
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 1);
+    QCOMPARE(node->coreStatus(), CoreStatus::disconnected);
+    QCOMPARE(log.count(QStringLiteral("reconnecting to the last location")), 0);
+  }
+
   void connectWithoutMembershipOnlyShowsTheExpiryDialog()
   {
     start();

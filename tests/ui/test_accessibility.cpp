@@ -8,11 +8,14 @@
 #include "app/widget_ui_host.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
+#include "logic/launch_logic.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "page/location_page.h"
 #include "page/mode_switch.h"
+#include "page/setting_page.h"
 #include "page/share_page.h"
+#include "page/switch_row.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_window.h"
@@ -190,6 +193,12 @@ private Q_SLOTS:
                                    << AppCheck([](MyApp &) { return !QGuiApplication::clipboard()->image().isNull(); });
     QTest::newRow("language row") << QStringLiteral("/setting") << S::current().language() << press << nothing
                                   << AppCheck([](MyApp &app) { return qobject_cast<ActionSheet *>(app.overlay().topLayer()) != nullptr; });
+    QTest::newRow("connect at start switch")
+        << QStringLiteral("/setting") << S::current().connectAtStart() << QAccessibleActionInterface::toggleAction() << nothing
+        << AppCheck([](MyApp &app) {
+             const SettingPage *settings = page<SettingPage>(app);
+             return app.appState().launchLogic()->connectAtStart() && settings && settings->connectAtStartRow()->isOn();
+           });
     QTest::newRow("membership card") << QStringLiteral("/account") << QStringLiteral("membershipCard") << press << nothing
                                      << AppCheck([](MyApp &app) { return app.navigator().currentRoute() == QLatin1String("/vip"); });
     QTest::newRow("notice") << QStringLiteral("/home") << QStringLiteral("News") << press
@@ -266,6 +275,7 @@ private Q_SLOTS:
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<int>("presses");
     const QList<std::pair<QString, QString>> controls{{QStringLiteral("/setting"), S::current().language()},
+                                                      {QStringLiteral("/setting"), S::current().connectAtStart()},
                                                       {QStringLiteral("/location"), QStringLiteral("nodeTile")},
                                                       {QStringLiteral("/location"), QStringLiteral("modeSwitch")}};
     const QList<std::pair<const char *, QList<int>>> keys{{"Space", {Qt::Key_Space}},

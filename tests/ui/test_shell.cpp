@@ -8,6 +8,7 @@
 #include "data/http_api.h"
 #include "l10n/s.h"
 #include "logic/common_logic.h"
+#include "logic/launch_logic.h"
 #include "logic/locale_logic.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
@@ -21,7 +22,9 @@
 #include "page/node_tile.h"
 #include "page/pay_page.h"
 #include "page/setting_page.h"
+#include "page/switch_row.h"
 #include "page/tap_counter.h"
+#include "platform/login_start.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_support.h"
@@ -306,11 +309,11 @@ private Q_SLOTS:
         list << (action->isSeparator() ? QStringLiteral("-") : action->text());
       return list;
     };
-    QCOMPARE(texts(), QStringList({"Show Velka", "-", "Quit"}));
-    QCOMPARE(tray->icon()->toolTip(), QStringLiteral("Velka VPN"));
+    QCOMPARE(texts(), QStringList({"Connect", "-", "Show Velka", "-", "Quit"}));
+    QVERIFY2(tray->icon()->toolTip().startsWith(QStringLiteral("Velka VPN\nNot connected")), qPrintable(tray->icon()->toolTip()));
     app.appState().localeLogic()->setCode(QStringLiteral("cn"));
-    QCOMPARE(texts(), QStringList({"显示维卡", "-", "退出"}));
-    QCOMPARE(tray->icon()->toolTip(), QStringLiteral("维卡VPN"));
+    QCOMPARE(texts(), QStringList({"开启维卡", "-", "显示维卡", "-", "退出"}));
+    QVERIFY2(tray->icon()->toolTip().startsWith(QStringLiteral("维卡VPN\n未连接")), qPrintable(tray->icon()->toolTip()));
     QCOMPARE(app.windowTitle(), QStringLiteral("维卡VPN"));
     // The frame is built again in the new language.
     QCOMPARE(frame()->menuItem(QStringLiteral("home"))->text(), QStringLiteral("首页"));
@@ -324,7 +327,7 @@ private Q_SLOTS:
     for (const char *english : {"Back", "Close", "Minimise"}) QVERIFY2(!spoken.contains(QLatin1String(english)), english);
     for (const char *chinese : {"返回", "关闭", "最小化"}) QVERIFY2(spoken.contains(QString::fromUtf8(chinese)), chinese);
     app.appState().localeLogic()->setCode(QStringLiteral("en"));
-    QCOMPARE(texts(), QStringList({"Show Velka", "-", "Quit"}));
+    QCOMPARE(texts(), QStringList({"Connect", "-", "Show Velka", "-", "Quit"}));
   }
 
   void toastsQueueOneAfterAnother()
@@ -531,6 +534,79 @@ private Q_SLOTS:
     QTRY_COMPARE(page<SettingPage>() ? page<SettingPage>()->languageValue() : QString(), QStringLiteral("简体中文"));
     QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
     QCOMPARE(app.navigator().history(), QStringList{QStringLiteral("/setting")});
+  }
+
+  // The two switches under the rows: off at first; start at login writes the real autostart
+  // entry (in the test's own configuration folder) and removes it, and reads it back when the
+  // page opens; connect at start is kept in the profile. A press by pointer or key, a failure told.
+  void settingsSwitches()
+  {
+    QTemporaryDir userHome; // a lookup that fell back on HOME must not reach the real one either
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(userHome.path()));
+    const auto restoreHome = qScopeGuard([&previousHome] { qputenv("HOME", previousHome); });
+    const QString entry = LoginStart::location();
+    QVERIFY2(entry.startsWith(_home->home().configHome() + QLatin1Char('/')), qPrintable(entry));
+
+    MyApp &app = openAtHome();
+    app.navigator().replace(QStringLiteral("/setting"));
+    SwitchRow *login = page<SettingPage>()->startAtLoginRow();
+    SwitchRow *connectRow = page<SettingPage>()->connectAtStartRow();
+    QVERIFY(login && connectRow);
+    QCOMPARE(login->accessibleName(), QStringLiteral("Start at login"));
+    QCOMPARE(login->accessibleDescription(), QStringLiteral("Open Velka when you log in"));
+    QCOMPARE(connectRow->accessibleName(), QStringLiteral("Connect at start"));
+    QVERIFY(!login->isOn());
+    QVERIFY(!connectRow->isOn());
+    QVERIFY(!QFile::exists(entry));
+
+    QTest::mouseClick(login, Qt::LeftButton);
+    QVERIFY(login->isOn());
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QVERIFY2(text.contains(QStringLiteral("\nExec=") + QCoreApplication::applicationFilePath() + QStringLiteral(" --hidden\n")), qPrintable(text));
+    QVERIFY(Global::data().startAtLogin);
+
+    // Removed by hand: the page, opened again, reads it as off, and so does the profile.
+    QVERIFY(QFile::remove(entry));
+    app.navigator().replace(QStringLiteral("/about"));
+    app.navigator().replace(QStringLiteral("/setting"));
+    login = page<SettingPage>()->startAtLoginRow();
+    QVERIFY(!login->isOn());
+    QVERIFY(!Global::data().startAtLogin);
+
+    // By key, on and off again: the entry comes and goes.
+    login->setFocus();
+    QTest::keyClick(login, Qt::Key_Space);
+    QVERIFY(login->isOn());
+    QVERIFY(QFile::exists(entry));
+    QTest::keyClick(login, Qt::Key_Return);
+    QVERIFY(!login->isOn());
+    QVERIFY(!QFile::exists(entry));
+
+    connectRow = page<SettingPage>()->connectAtStartRow();
+    QTest::mouseClick(connectRow, Qt::LeftButton);
+    QVERIFY(connectRow->isOn());
+    QVERIFY(app.appState().launchLogic()->connectAtStart());
+    SpUtil::flush().waitForFinished();
+    QFile preferences(_home->home().preferencesPath());
+    QVERIFY(preferences.open(QIODevice::ReadOnly));
+    QVERIFY(preferences.readAll().contains(R"(\"connectAtStart\":true)"));
+
+    // The entry cannot be written (a file stands where its folder belongs): the switch stays off
+    // and a toast says so.
+    QVERIFY(QDir(QFileInfo(entry).absolutePath()).removeRecursively());
+    QFile blocker(QFileInfo(entry).absolutePath());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList toasts;
+    connect(app.overlay().toasts(), &ToastQueue::shown, this, [&toasts](const QString &shown) { toasts << shown; });
+    QTest::mouseClick(login, Qt::LeftButton);
+    QVERIFY(!login->isOn());
+    QTRY_COMPARE(toasts, QStringList{S::current().startAtLoginFailed()});
+    QVERIFY(QFile::remove(blocker.fileName()));
   }
 
   void settingsBackupDialog_data()

@@ -179,7 +179,8 @@ private Q_SLOTS:
     for (const auto &item : json.items()) keys << QString::fromStdString(item.key());
     QCOMPARE(keys, QStringList({"baseApiUrl", "baseApiUrlList", "isGlobal", "token", "userDevice", "userInfo", "selectNode",
                                 "autoSelectName", "groupList", "sVipList", "vipList", "password", "userSession", "lastMsgTime",
-                                "lastShowTips", "backupDomain", "isManualBackupDomain", "h5Domain", "configData", "isShowCheckNotify"}));
+                                "lastShowTips", "backupDomain", "isManualBackupDomain", "h5Domain", "configData", "isShowCheckNotify",
+                                "startAtLogin", "connectAtStart"}));
     QVERIFY(json["token"].is_null());
     QVERIFY(json["selectNode"].is_null());
     QCOMPARE(json["userDevice"].size(), size_t(19));
@@ -187,6 +188,8 @@ private Q_SLOTS:
     QCOMPARE(QString::fromStdString(json["baseApiUrl"].get<std::string>()), BuildConfig::apiBaseUrls().at(6));
     QVERIFY(json["userInfo"]["level"] == Json(0));
     QVERIFY(json["isShowCheckNotify"] == Json(true));
+    QVERIFY(json["startAtLogin"] == Json(false));
+    QVERIFY(json["connectAtStart"] == Json(false));
     QVERIFY(std::abs(json["lastShowTips"].get<qint64>() - QDateTime::currentMSecsSinceEpoch()) < 60000);
   }
 

@@ -63,6 +63,13 @@ const Accessor kAccessors[] = {
   {"upgradeSvip", &S::upgradeSvip}, {"username", &S::username}, {"usernameRequired", &S::usernameRequired}, {"vip", &S::vip},
   {"vipExpired", &S::vipExpired}, {"vipTipsDesc", &S::vipTipsDesc}, {"vpnAuthFailed", &S::vpnAuthFailed}, {"vpnDesc", &S::vpnDesc},
   {"wxpay", &S::wxpay},
+  {"startAtLogin", &S::startAtLogin}, {"startAtLoginDesc", &S::startAtLoginDesc}, {"startAtLoginFailed", &S::startAtLoginFailed},
+  {"connectAtStart", &S::connectAtStart}, {"connectAtStartDesc", &S::connectAtStartDesc},
+  {"statusConnected", &S::statusConnected},
+  {"statusDisconnected", &S::statusDisconnected},
+  {"tunnelLostTitle", &S::tunnelLostTitle},
+  {"tunnelLostCoreEnded", &S::tunnelLostCoreEnded},
+  {"tunnelLostOtherVpn", &S::tunnelLostOtherVpn},
 };
 // clang-format on
 
@@ -107,7 +114,7 @@ private slots:
     for (const Accessor &a : kAccessors)
       keys.append(QLatin1String(a.key));
     keys.sort();
-    QCOMPARE(keys.size(), 135);
+    QCOMPARE(keys.size(), 145);
     QCOMPARE(keys.removeDuplicates(), 0);
     // Only the units after a count are empty, in English: "Devices 3", but "设备数量 3台".
     const QStringList emptyInEnglish{QStringLiteral("deviceUnit"), QStringLiteral("peopleUnit")};

@@ -25,6 +25,7 @@
 #include "common/route_names.h"
 #include "data/http_transport.h"
 #include "l10n/s.h"
+#include "logic/launch_logic.h"
 #include "logic/locale_logic.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
@@ -203,6 +204,17 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
   co_await pause(400ms);
   save(app, QStringLiteral("route-location-global") + suffix);
   node->setIsGlobal(wasGlobal);
+
+  // The settings with both start-up switches on (the login entry lies in this run's own
+  // configuration folder, and goes again).
+  LaunchLogic *launch = app.appState().launchLogic();
+  launch->setStartAtLogin(true);
+  launch->setConnectAtStart(true);
+  app.navigator().resetTo(QStringLiteral("/setting"));
+  co_await pause(400ms);
+  save(app, QStringLiteral("route-setting-on") + suffix);
+  launch->setStartAtLogin(false);
+  launch->setConnectAtStart(false);
 
   // The pay page with a plan picked on the plans page.
   VipLogic *vip = app.appState().vipLogic();

@@ -9,6 +9,8 @@
 //
 // Test switches, in the configuration's "stand_in" object:
 //   "stdout", "stderr"   text written once to that stream after the start lines
+//   "stderr_after_ms"    write "stderr" this many milliseconds after the start instead (a
+//                        failure that comes while the core runs: another VPN taking the device)
 //   "stdout_split_at"    write "stdout" in two pieces, split at this byte, 100 ms apart
 //   "connections"        destinations ("busybox.net:443", ...): one INFO line each on standard
 //                        error after the start, as the core logs every connection
@@ -35,6 +37,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -692,11 +695,18 @@ int main(int argc, char **argv)
                         text(&destination, "?") + "\n");
     }
   }
-  if (const std::string err = text(find(switches, "stderr")); !err.empty()) write(stderr, err);
+  const long long stderrAfter = switches.value("stderr_after_ms", -1LL);
+  std::string lateStderr;
+  if (const std::string err = text(find(switches, "stderr")); !err.empty()) {
+    if (stderrAfter >= 0) lateStderr = err;
+    else write(stderr, err);
+  }
 
   const long long exitAfter = switches.value("exit_after_ms", -1LL);
   const auto deadline = g_start + std::chrono::milliseconds(exitAfter);
   while (!g_terminate) {
+    if (!lateStderr.empty() && std::chrono::steady_clock::now() >= g_start + std::chrono::milliseconds(stderrAfter))
+      write(stderr, std::exchange(lateStderr, std::string()));
     if (exitAfter >= 0 && std::chrono::steady_clock::now() >= deadline) {
       if (proxyPort) clearSystemProxy();
       write(stderr, stamp("INFO") + "velka_core ended by itself\n");

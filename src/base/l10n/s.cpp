@@ -167,6 +167,12 @@ QString S::confirm() const { return text(QT_TRID_NOOP("confirm")); }
 //% "Clear all logs?"
 QString S::confirmClearLogs() const { return text(QT_TRID_NOOP("confirmClearLogs")); }
 
+//% "Connect at start"
+QString S::connectAtStart() const { return text(QT_TRID_NOOP("connectAtStart")); }
+
+//% "Connect to the last location"
+QString S::connectAtStartDesc() const { return text(QT_TRID_NOOP("connectAtStartDesc")); }
+
 //% "Disconnect"
 QString S::connectOff() const { return text(QT_TRID_NOOP("connectOff")); }
 
@@ -462,11 +468,26 @@ QString S::slogan() const { return text(QT_TRID_NOOP("slogan")); }
 //% "Smart mode"
 QString S::smartMode() const { return text(QT_TRID_NOOP("smartMode")); }
 
+//% "Start at login"
+QString S::startAtLogin() const { return text(QT_TRID_NOOP("startAtLogin")); }
+
+//% "Open Velka when you log in"
+QString S::startAtLoginDesc() const { return text(QT_TRID_NOOP("startAtLoginDesc")); }
+
+//% "Could not change starting at login"
+QString S::startAtLoginFailed() const { return text(QT_TRID_NOOP("startAtLoginFailed")); }
+
 //% "Failed to start. Disconnect other VPNs and try again."
 QString S::startFailedOtherVpn() const { return text(QT_TRID_NOOP("startFailedOtherVpn")); }
 
+//% "Connected"
+QString S::statusConnected() const { return text(QT_TRID_NOOP("statusConnected")); }
+
 //% "Connecting…"
 QString S::statusConnecting() const { return text(QT_TRID_NOOP("statusConnecting")); }
+
+//% "Not connected"
+QString S::statusDisconnected() const { return text(QT_TRID_NOOP("statusDisconnected")); }
 
 //% "Disconnecting…"
 QString S::statusDisconnecting() const { return text(QT_TRID_NOOP("statusDisconnecting")); }
@@ -485,6 +506,15 @@ QString S::terms() const { return text(QT_TRID_NOOP("terms")); }
 
 //% "Notice"
 QString S::tips() const { return text(QT_TRID_NOOP("tips")); }
+
+//% "The tunnel stopped unexpectedly."
+QString S::tunnelLostCoreEnded() const { return text(QT_TRID_NOOP("tunnelLostCoreEnded")); }
+
+//% "Another VPN took over the network. Disconnect it, then connect again."
+QString S::tunnelLostOtherVpn() const { return text(QT_TRID_NOOP("tunnelLostOtherVpn")); }
+
+//% "Velka VPN disconnected"
+QString S::tunnelLostTitle() const { return text(QT_TRID_NOOP("tunnelLostTitle")); }
 
 //% " days"
 QString S::unitDay() const { return text(QT_TRID_NOOP("unitDay")); }

@@ -40,6 +40,8 @@ public:
   QString close() const;
   QString confirm() const;
   QString confirmClearLogs() const;
+  QString connectAtStart() const;
+  QString connectAtStartDesc() const;
   QString connectOff() const;
   QString connectOn() const;
   QString connectFailed() const;
@@ -137,14 +139,22 @@ public:
   QString sigout() const;
   QString slogan() const;
   QString smartMode() const;
+  QString startAtLogin() const;
+  QString startAtLoginDesc() const;
+  QString startAtLoginFailed() const;
   QString startFailedOtherVpn() const;
+  QString statusConnected() const;
   QString statusConnecting() const;
+  QString statusDisconnected() const;
   QString statusDisconnecting() const;
   QString svip() const;
   // "Tap 3 more times to view logs"
   QString tapMoreToLogs(int count) const;
   QString terms() const;
   QString tips() const;
+  QString tunnelLostCoreEnded() const;
+  QString tunnelLostOtherVpn() const;
+  QString tunnelLostTitle() const;
   QString unitDay() const;
   QString unitHour() const;
   QString unitMinute() const;

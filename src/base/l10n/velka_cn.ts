@@ -75,6 +75,14 @@
         <source>Clear all logs?</source>
         <translation>确定清空全部日志吗？</translation>
     </message>
+    <message id="connectAtStart">
+        <source>Connect at start</source>
+        <translation>启动时连接</translation>
+    </message>
+    <message id="connectAtStartDesc">
+        <source>Connect to the last location</source>
+        <translation>自动连接上次使用的位置</translation>
+    </message>
     <message id="connectOff">
         <source>Disconnect</source>
         <translation>关闭维卡</translation>
@@ -473,13 +481,33 @@ Logs appear after you connect</source>
         <source>Smart mode</source>
         <translation>智能模式</translation>
     </message>
+    <message id="startAtLogin">
+        <source>Start at login</source>
+        <translation>登录时启动</translation>
+    </message>
+    <message id="startAtLoginDesc">
+        <source>Open Velka when you log in</source>
+        <translation>登录电脑时打开维卡</translation>
+    </message>
+    <message id="startAtLoginFailed">
+        <source>Could not change starting at login</source>
+        <translation>无法更改登录时启动</translation>
+    </message>
     <message id="startFailedOtherVpn">
         <source>Failed to start. Disconnect other VPNs and try again.</source>
         <translation>启动失败，请尝试断开其他VPN</translation>
     </message>
+    <message id="statusConnected">
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
     <message id="statusConnecting">
         <source>Connecting…</source>
         <translation>正在连接…</translation>
+    </message>
+    <message id="statusDisconnected">
+        <source>Not connected</source>
+        <translation>未连接</translation>
     </message>
     <message id="statusDisconnecting">
         <source>Disconnecting…</source>
@@ -500,6 +528,18 @@ Logs appear after you connect</source>
     <message id="tips">
         <source>Notice</source>
         <translation>提示</translation>
+    </message>
+    <message id="tunnelLostCoreEnded">
+        <source>The tunnel stopped unexpectedly.</source>
+        <translation>隧道意外停止。</translation>
+    </message>
+    <message id="tunnelLostOtherVpn">
+        <source>Another VPN took over the network. Disconnect it, then connect again.</source>
+        <translation>其他VPN占用了网络，请断开后重新连接。</translation>
+    </message>
+    <message id="tunnelLostTitle">
+        <source>Velka VPN disconnected</source>
+        <translation>维卡VPN已断开</translation>
     </message>
     <message id="unitDay">
         <source> days</source>

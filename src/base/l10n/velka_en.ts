@@ -75,6 +75,14 @@
         <source>Clear all logs?</source>
         <translation>Clear all logs?</translation>
     </message>
+    <message id="connectAtStart">
+        <source>Connect at start</source>
+        <translation>Connect at start</translation>
+    </message>
+    <message id="connectAtStartDesc">
+        <source>Connect to the last location</source>
+        <translation>Connect to the last location</translation>
+    </message>
     <message id="connectOff">
         <source>Disconnect</source>
         <translation>Disconnect</translation>
@@ -473,13 +481,33 @@ Logs appear after you connect</translation>
         <source>Smart mode</source>
         <translation>Smart mode</translation>
     </message>
+    <message id="startAtLogin">
+        <source>Start at login</source>
+        <translation>Start at login</translation>
+    </message>
+    <message id="startAtLoginDesc">
+        <source>Open Velka when you log in</source>
+        <translation>Open Velka when you log in</translation>
+    </message>
+    <message id="startAtLoginFailed">
+        <source>Could not change starting at login</source>
+        <translation>Could not change starting at login</translation>
+    </message>
     <message id="startFailedOtherVpn">
         <source>Failed to start. Disconnect other VPNs and try again.</source>
         <translation>Failed to start. Disconnect other VPNs and try again.</translation>
     </message>
+    <message id="statusConnected">
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
     <message id="statusConnecting">
         <source>Connecting…</source>
         <translation>Connecting…</translation>
+    </message>
+    <message id="statusDisconnected">
+        <source>Not connected</source>
+        <translation>Not connected</translation>
     </message>
     <message id="statusDisconnecting">
         <source>Disconnecting…</source>
@@ -500,6 +528,18 @@ Logs appear after you connect</translation>
     <message id="tips">
         <source>Notice</source>
         <translation>Notice</translation>
+    </message>
+    <message id="tunnelLostCoreEnded">
+        <source>The tunnel stopped unexpectedly.</source>
+        <translation>The tunnel stopped unexpectedly.</translation>
+    </message>
+    <message id="tunnelLostOtherVpn">
+        <source>Another VPN took over the network. Disconnect it, then connect again.</source>
+        <translation>Another VPN took over the network. Disconnect it, then connect again.</translation>
+    </message>
+    <message id="tunnelLostTitle">
+        <source>Velka VPN disconnected</source>
+        <translation>Velka VPN disconnected</translation>
     </message>
     <message id="unitDay">
         <source> days</source>

@@ -26,7 +26,9 @@ const auto kFields = std::make_tuple(
     field("isManualBackupDomain", &GlobalData::isManualBackupDomain),
     field("h5Domain", &GlobalData::h5Domain),
     field("configData", &GlobalData::configData),
-    field("isShowCheckNotify", &GlobalData::isShowCheckNotify));
+    field("isShowCheckNotify", &GlobalData::isShowCheckNotify),
+    field("startAtLogin", &GlobalData::startAtLogin),
+    field("connectAtStart", &GlobalData::connectAtStart));
 } // namespace
 
 GlobalData::GlobalData()

@@ -42,6 +42,8 @@ struct GlobalData
   QString h5Domain;         // the product web site
   ConfigData configData;
   bool isShowCheckNotify = true;
+  bool startAtLogin = false;   // the user's choice; the login entry itself says whether it holds
+  bool connectAtStart = false; // connect to selectNode when the client starts, while the membership runs
 
   static GlobalData fromJson(const Json &json);
   Json toJson() const;

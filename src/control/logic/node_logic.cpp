@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -36,11 +37,26 @@
 #include "util/core_status_stream.h"
 #include "util/global.h"
 #include "util/native_util.h"
+#include "util/network_watch.h"
 
 Q_LOGGING_CATEGORY(lcNode, "velka.node", QtInfoMsg)
 
+NodeLogic::NodeLogic(HttpApi &api, UiHost &ui, Global &global, NativeUtil &core, UserLogic &user, Reconnection reconnection,
+                     QObject *parent)
+    : QObject(parent), _api(api), _ui(ui), _global(global), _core(core), _user(user), _reconnection(reconnection),
+      _reconnectTimer(new QTimer(this))
+{
+  _reconnectTimer->setSingleShot(true);
+  connect(_reconnectTimer, &QTimer::timeout, this, &NodeLogic::_reconnect);
+}
+
+bool NodeLogic::membershipAllowsConnecting() const
+{
+  return _user.userInfo().level > 0;
+}
+
 NodeLogic::NodeLogic(HttpApi &api, UiHost &ui, Global &global, NativeUtil &core, UserLogic &user, QObject *parent)
-    : QObject(parent), _api(api), _ui(ui), _global(global), _core(core), _user(user)
+    : NodeLogic(api, ui, global, core, user, Reconnection(), parent)
 {
 }
 
@@ -55,6 +71,11 @@ void NodeLogic::startLoading()
   initData();
   getGroupList();
   initVelkaListen();
+  connect(&_core, &NativeUtil::tunnelLost, this, &NodeLogic::_onTunnelLost);
+  if (NetworkWatch *network = _reconnection.network) {
+    connect(network, &NetworkWatch::wentAway, this, &NodeLogic::_onNetworkAway);
+    connect(network, &NetworkWatch::cameBack, this, &NodeLogic::_onNetworkBack);
+  }
 }
 
 const QList<GroupData> &NodeLogic::groupList() const
@@ -189,6 +210,7 @@ QCoro::Task<> NodeLogic::_start()
     co_return;
   }
   const quint64 attempt = ++_attempts;
+  _wanted = true;
   setDesc(QString());
   setDelay(3);
   setCoreStatus(CoreStatus::connecting);
@@ -260,9 +282,32 @@ void NodeLogic::startNode(const NodeData &node)
   start();
 }
 
+void NodeLogic::connectWhenUserLoads()
+{
+  const quint64 attemptsBefore = _attempts;
+  connect(
+      &_user, &UserLogic::userLoaded, this,
+      [this, attemptsBefore] {
+        if (_attempts != attemptsBefore) {
+          qCInfo(lcNode) << "connect at start: the user connected or disconnected meanwhile, which stands";
+        } else if (_user.userInfo().level <= 0) {
+          qCInfo(lcNode) << "connect at start: the membership has ended, so the client stays disconnected";
+        } else if (!selectNode()) {
+          qCInfo(lcNode) << "connect at start: no location is selected yet";
+        } else {
+          qCInfo(lcNode) << "connect at start: connecting to the last location";
+          start();
+        }
+      },
+      Qt::SingleShotConnection);
+}
+
 void NodeLogic::stop()
 {
   ++_attempts; // an attempt under way is over
+  // The user's stop stands: a tunnel the client was going to bring back stays down.
+  _wanted = false;
+  _cancelReconnect();
   setCoreStatus(CoreStatus::disconnected);
   runDetached(lcNode, "disconnecting", _core.stopVPN());
 }
@@ -272,8 +317,89 @@ QCoro::Task<> NodeLogic::stopForQuit()
   // Connected or still starting: whatever core the core control holds must not outlive the
   // client, and an attempt under way must not start one.
   ++_attempts;
+  _wanted = false;
+  _cancelReconnect();
   NativeUtil &core = _core; // lives until the process ends
   co_await core.stopForExit();
+}
+
+void NodeLogic::_onTunnelLost(TunnelLoss why)
+{
+  if (!_wanted) return;
+  if (why == TunnelLoss::otherVpn) {
+    // Another VPN holds the tunnel device: connecting again would only fight it.
+    _wanted = false;
+    _cancelReconnect();
+    qCInfo(lcNode) << "another VPN took the tunnel: the client does not connect again by itself";
+    return;
+  }
+  if (!_reconnection.network) return;
+  qCInfo(lcNode) << "the tunnel ended while the user wanted to be connected: reconnecting once the network is there";
+  _awaitingNetwork = true;
+  _reconnection.network->waitForNetwork();
+}
+
+void NodeLogic::_onNetworkAway()
+{
+  if (!_wanted || _networkWasAway) return;
+  qCInfo(lcNode) << "the network went away while the user wanted to be connected: the tunnel is made anew once it is back";
+  _networkWasAway = true;
+}
+
+void NodeLogic::_onNetworkBack()
+{
+  if (!_wanted || (!_awaitingNetwork && !_networkWasAway)) return;
+  _scheduleReconnect();
+}
+
+void NodeLogic::_scheduleReconnect()
+{
+  if (_reconnectTimer->isActive()) return;
+  qint64 waitMs = 0;
+  if (_sinceReconnect.isValid()) waitMs = std::max<qint64>(0, _reconnection.minimumGap.count() - _sinceReconnect.elapsed());
+  if (waitMs > 0)
+    qCInfo(lcNode) << "the network is there: reconnecting in" << (waitMs + 999) / 1000 << "s (the client reconnects by itself at most once a minute)";
+  _reconnectTimer->start(int(waitMs));
+}
+
+void NodeLogic::_reconnect()
+{
+  if (!_wanted) return;
+  if (!membershipAllowsConnecting()) {
+    // No expiry dialog out of the blue: the user meets it at the next connect of their own.
+    qCInfo(lcNode) << "the membership has ended: the client does not reconnect";
+    _wanted = false;
+    _cancelReconnect();
+    return;
+  }
+  _awaitingNetwork = false;
+  _networkWasAway = false;
+  _sinceReconnect.start();
+  qCInfo(lcNode) << "reconnecting to the last location now that the network is there";
+  runDetached(lcNode, "reconnecting", _reconnectAttempt());
+}
+
+QCoro::Task<> NodeLogic::_reconnectAttempt()
+{
+  QPointer<NodeLogic> self(this);
+  QCoro::Task<> attempt = _start(); // runs until its first wait, which counts the attempt
+  const quint64 mine = _attempts;
+  co_await std::move(attempt);
+  if (!self || !_wanted || mine != _attempts) co_return;
+  if (_core.currentState() != CoreStatus::connected && _reconnection.network) {
+    qCInfo(lcNode) << "the reconnect did not connect: trying again once the network is there";
+    _awaitingNetwork = true;
+    _reconnection.network->waitForNetwork();
+  }
+}
+
+void NodeLogic::_cancelReconnect()
+{
+  if (_awaitingNetwork || _reconnectTimer->isActive()) qCInfo(lcNode) << "the user's stop: no reconnect";
+  _awaitingNetwork = false;
+  _networkWasAway = false;
+  _reconnectTimer->stop();
+  if (_reconnection.network) _reconnection.network->stopWaiting();
 }
 
 NodeLogic::~NodeLogic() = default;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -14,7 +16,10 @@
 
 class Global;
 class NativeUtil;
+class NetworkWatch;
 class HttpApi;
+class QTimer;
+enum class TunnelLoss;
 class UiHost;
 class UserLogic;
 
@@ -25,9 +30,20 @@ class NodeLogic : public QObject
   Q_OBJECT
 
 public:
+  // Bringing back a tunnel that dropped while the user wanted it: the watch of the network (none:
+  // a dropped tunnel stays down) and the least time between two reconnects the client makes on
+  // its own.
+  struct Reconnection
+  {
+    NetworkWatch *network = nullptr;
+    std::chrono::milliseconds minimumGap{60000};
+  };
+
   // The selection, the routing mode and the groups are kept in global's record. Nothing is
   // asked of the service until startLoading().
   // core runs the core; the account controller answers whether the membership allows connecting.
+  NodeLogic(HttpApi &api, UiHost &ui, Global &global, NativeUtil &core, UserLogic &user, Reconnection reconnection,
+            QObject *parent = nullptr);
   NodeLogic(HttpApi &api, UiHost &ui, Global &global, NativeUtil &core, UserLogic &user, QObject *parent = nullptr);
   ~NodeLogic() override;
 
@@ -49,6 +65,11 @@ public:
   int delay() const { return _delay; }
   void setDelay(int delay);
   QString lineName() const { return _lineName; }
+  // Whether the membership lets the user connect (else a connect shows the expiry dialog).
+  bool membershipAllowsConnecting() const;
+  // Whether the user wants to be connected: from a connect until the user's stop (or another VPN
+  // taking the tunnel). A tunnel that drops meanwhile is brought back once the network is there.
+  bool wantsConnection() const { return _wanted; }
   // The state the core control holds (the connect road shows its own first).
   CoreStatus coreControlState() const;
 
@@ -60,6 +81,10 @@ public:
   void start();
   void startNode(const NodeData &node);
   void stop();
+  // Connect at start: once the service's answer about the user arrives, connects to the selected
+  // location if the membership runs. A membership that has ended only says so in the log (no
+  // expiry dialog meets the user at start), and a connect or stop the user made meanwhile stands.
+  void connectWhenUserLoads();
   // For the ways out: an attempt under way starts no core, and any core held is stopped.
   QCoro::Task<> stopForQuit();
   // Tests run the road's one-second pauses on a shorter clock.
@@ -78,6 +103,13 @@ private:
   QCoro::Task<> _getGroupList();
   QCoro::Task<> _start();
   QCoro::Task<> whileDelay();
+  void _onTunnelLost(TunnelLoss why);
+  void _onNetworkAway();
+  void _onNetworkBack();
+  void _scheduleReconnect();
+  void _reconnect();
+  QCoro::Task<> _reconnectAttempt();
+  void _cancelReconnect();
 
   QString _lineName;
   std::optional<QString> _desc;
@@ -91,4 +123,10 @@ private:
   NativeUtil &_core;
   UserLogic &_user;
   QString _srsDirectory;
+  Reconnection _reconnection;
+  bool _wanted = false;          // the user wants to be connected
+  bool _awaitingNetwork = false; // the tunnel dropped: back once the network is there
+  bool _networkWasAway = false;  // the network went away while wanted: the tunnel is made anew
+  QElapsedTimer _sinceReconnect; // since the last reconnect of the client's own
+  QTimer *_reconnectTimer;
 };

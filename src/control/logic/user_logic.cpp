@@ -179,6 +179,7 @@ QCoro::Task<> UserLogic::_getUserInfo()
     _rejectionsInARow = 0; // the session works
     setUserInfo(user);
     _global.record().userInfo = user;
+    Q_EMIT userLoaded();
   } catch (const std::exception &e) {
     qCInfo(lcUser) << "loading the user failed:" << e.what();
   }

@@ -101,6 +101,8 @@ Q_SIGNALS:
   // The user is being loaded again (after a login, a device removal): the owner reloads
   // what goes with the user, the message list.
   void userReloading();
+  // The service's answer about the user has arrived and is in userInfo().
+  void userLoaded();
 
 private:
   QCoro::Task<> _checkLogin();

@@ -68,6 +68,11 @@ void MyApp::showAndFocus()
   WindowSetup::showAndFocus(this);
 }
 
+void MyApp::startInTray()
+{
+  if (!_state->tray()->isReady()) showMinimized();
+}
+
 void MyApp::closeToTray()
 {
   if (_state->tray()->isReady()) {

@@ -30,6 +30,9 @@ public:
 
   // Shows the window (restored if minimised) and brings it to the front.
   void showAndFocus();
+  // A start at login: the window stays in the tray until the user opens it, or is minimised
+  // where there is no tray to open it from.
+  void startInTray();
   // The close button: hides the window to the tray, or minimises it when there is no tray
   // to bring a hidden window back.
   void closeToTray();

@@ -1,5 +1,6 @@
 #include "app/my_app_state.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QWidget>
@@ -7,6 +8,7 @@
 #include "common/detached_task.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
+#include "logic/launch_logic.h"
 #include "logic/locale_logic.h"
 #include "logic/node_logic.h"
 #include "logic/service_hooks.h"
@@ -14,6 +16,7 @@
 #include "util/exit_app.h"
 #include "util/global.h"
 #include "util/native_util.h"
+#include "util/network_watch.h"
 
 Q_LOGGING_CATEGORY(lcApp, "velka.app", QtInfoMsg)
 
@@ -24,30 +27,41 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   Global &global = Global::holder();
   _core = std::make_unique<NativeUtil>(_options.coreLog);
   _user = std::make_unique<UserLogic>(*_api, _ui, global, _options.user);
-  _node = std::make_unique<NodeLogic>(*_api, _ui, global, *_core, *_user);
+  // Where the system gives no report of the network, the service's own address says it is back.
+  _network = std::make_unique<NetworkWatch>([&global] { return QUrl(global.record().baseApiUrl + QStringLiteral("/app/config")); });
+  _node = std::make_unique<NodeLogic>(*_api, _ui, global, *_core, *_user, NodeLogic::Reconnection{_network.get()});
   _vip = std::make_unique<VipLogic>(*_api, _ui, global);
   _common = std::make_unique<CommonLogic>(
       *_api, _ui, global, [this] { return _loadWithService(); }, _options.common);
   _locale = std::make_unique<LocaleLogic>();
+  // The login entry starts this very program, with its window in the tray.
+  _launch = std::make_unique<LaunchLogic>(global, QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--hidden")});
 
   _api->setHooks(serviceHooks(_user.get(), _common.get()));
   connect(_user.get(), &UserLogic::userReloading, _common.get(), &CommonLogic::getMessageList);
   connect(_vip.get(), &VipLogic::paymentPageOpened, this, [this] { _paymentOpened = true; });
   connect(_core.get(), &NativeUtil::otherVpnInTheWay, this, [this] { _ui.toast(S::current().startFailedOtherVpn()); });
 
-  _tray = std::make_unique<Tray>(_options.tray);
+  _tray = std::make_unique<Tray>(_options.tray, *_node);
   connect(_tray.get(), &Tray::quitRequested, this, &MyAppState::quit);
+  connect(_node.get(), &NodeLogic::changed, _tray.get(), &Tray::refreshState);
+  connect(_core.get(), &NativeUtil::tunnelLost, this, [this](TunnelLoss why) {
+    const S &s = S::current();
+    _tray->notifyTunnelLost(why == TunnelLoss::otherVpn ? s.tunnelLostOtherVpn() : s.tunnelLostCoreEnded());
+  });
 }
 
 MyAppState::~MyAppState()
 {
   _api->setHooks({});
   _tray.reset();
+  _launch.reset();
   _locale.reset();
   _common.reset();
   _vip.reset();
   _node.reset();
   _user.reset();
+  _network.reset();
   _core.reset();
 }
 
@@ -65,6 +79,8 @@ void MyAppState::start()
 {
   if (_started) return;
   _started = true;
+  _launch->startLoading();
+  if (_launch->connectAtStart()) _node->connectWhenUserLoads();
   // Everything is wired: the loading starts, in this order (the device session first, so that
   // the other requests go with it).
   _user->startLoading();

@@ -12,13 +12,15 @@
 #include "ui/kit/page_context.h"
 
 class CoreLogBuffer;
+class LaunchLogic;
 class LocaleLogic;
 class NativeUtil;
+class NetworkWatch;
 class OverlayHost;
 class QWidget;
 
 // The root's state for the whole life of the process: the five controllers, created in their
-// order, and the tray icon. Pages reach it as their PageContext.
+// order, the start-up choices (LaunchLogic) and the tray icon. Pages reach it as their PageContext.
 class MyAppState : public QObject, public PageContext
 {
   Q_OBJECT
@@ -58,6 +60,7 @@ public:
   VipLogic *vipLogic() override { return _vip.get(); }
   CommonLogic *commonLogic() override { return _common.get(); }
   LocaleLogic *localeLogic() override { return _locale.get(); }
+  LaunchLogic *launchLogic() override { return _launch.get(); }
   HttpApi &api() override { return *_api; }
   CoreLogBuffer *coreLog() override;
   OverlayHost &overlay() override { return _overlay; }
@@ -77,11 +80,13 @@ private:
   Options _options;
   std::unique_ptr<HttpApi> _api;
   std::unique_ptr<NativeUtil> _core;
+  std::unique_ptr<NetworkWatch> _network;
   std::unique_ptr<UserLogic> _user;
   std::unique_ptr<NodeLogic> _node;
   std::unique_ptr<VipLogic> _vip;
   std::unique_ptr<CommonLogic> _common;
   std::unique_ptr<LocaleLogic> _locale;
+  std::unique_ptr<LaunchLogic> _launch;
   std::unique_ptr<Tray> _tray;
   bool _paymentOpened = false;
 };

@@ -7,10 +7,37 @@
 
 #include "common/paths.h"
 #include "l10n/s.h"
+#include "logic/node_logic.h"
+#include "page/home_page.h"
 #include "platform/tray_icon_file.h"
+#include "ui/kit/display_text.h"
 #include "ui/kit/ui_log.h"
+#include "util/backend_i18n.h"
 
-Tray::Tray(Mode mode, QObject *parent) : QObject(parent), _mode(mode) {}
+namespace {
+
+QIcon trayIcon(bool connected)
+{
+  const QString file = Paths::assets() + QLatin1Char('/') + TrayIconFile::relativePath(connected);
+  if (!QFile::exists(file)) qCWarning(lcUi) << "the tray icon" << file << "is missing";
+  return QIcon(file);
+}
+
+// The state in words, as the tray's tooltip gives it.
+QString stateText(CoreStatus status)
+{
+  const S &s = S::current();
+  switch (status) {
+  case CoreStatus::connecting: return s.statusConnecting();
+  case CoreStatus::connected: return s.statusConnected();
+  case CoreStatus::disconnecting: return s.statusDisconnecting();
+  default: return s.statusDisconnected();
+  }
+}
+
+} // namespace
+
+Tray::Tray(Mode mode, NodeLogic &node, QObject *parent) : QObject(parent), _mode(mode), _node(node) {}
 
 Tray::~Tray()
 {
@@ -36,9 +63,8 @@ void Tray::initTray()
     qCInfo(lcUi) << "this desktop has no system tray: the client runs without a tray icon, and the close button minimises the window";
     return;
   }
-  const QString file = Paths::assets() + QLatin1Char('/') + TrayIconFile::relativePath();
-  if (!QFile::exists(file)) qCWarning(lcUi) << "the tray icon" << file << "is missing";
-  _icon = new QSystemTrayIcon(QIcon(file), this);
+  _shownConnected = _node.coreStatus() == CoreStatus::connected;
+  _icon = new QSystemTrayIcon(trayIcon(_shownConnected), this);
   _icon->setToolTip(QStringLiteral("Velka VPN"));
   _icon->show();
   _ready = true;
@@ -54,8 +80,10 @@ void Tray::_refreshTrayMenu()
 {
   if (!_ready) return;
   const S &s = S::current(); // LocaleLogic loads the language's table before it notifies
-  _icon->setToolTip(s.appName());
   auto *menu = new QMenu();
+  _connect = menu->addAction(QString());
+  connect(_connect, &QAction::triggered, this, &Tray::_onConnectTriggered);
+  menu->addSeparator();
   QAction *show = menu->addAction(s.showWindow());
   connect(show, &QAction::triggered, this, &Tray::showWindowRequested);
   menu->addSeparator();
@@ -64,4 +92,65 @@ void Tray::_refreshTrayMenu()
   _icon->setContextMenu(menu);
   delete _menu; // the last menu built stays in place
   _menu = menu;
+  refreshState();
+}
+
+void Tray::refreshState()
+{
+  if (!_ready) return;
+  const S &s = S::current();
+  const CoreStatus status = _node.coreStatus();
+  const bool connected = status == CoreStatus::connected;
+  if (connected != _shownConnected) {
+    _shownConnected = connected;
+    _icon->setIcon(trayIcon(connected));
+  }
+  // The location as the home page names it: the service's name (in English with the English
+  // interface) and what the connection adds to it.
+  QString place;
+  if (_node.selectNode()) place = _node.selectNode()->name.value_or(QString());
+  place += _node.desc().value_or(QString());
+  place = DisplayText::line(BackendI18n::of(place));
+  QString tip = s.appName() + QLatin1Char('\n') + stateText(status);
+  if (!place.isEmpty()) tip += QStringLiteral(" · ") + place;
+  _icon->setToolTip(tip);
+
+  // The same rule as the home page's connect area: an attempt may be cancelled once it has run
+  // for 3 seconds.
+  switch (HomePage::connectAction(status, _node.delay())) {
+  case HomePage::Action::start:
+    _connect->setText(s.connectOn());
+    _connect->setEnabled(true);
+    break;
+  case HomePage::Action::stop:
+    _connect->setText(s.connectOff());
+    _connect->setEnabled(true);
+    break;
+  case HomePage::Action::none:
+    _connect->setText(s.statusConnecting());
+    _connect->setEnabled(false);
+    break;
+  }
+}
+
+void Tray::_onConnectTriggered()
+{
+  // The state may have moved since the menu was drawn: the action is the one for now.
+  switch (HomePage::connectAction(_node.coreStatus(), _node.delay())) {
+  case HomePage::Action::start:
+    // Without a membership the expiry dialog answers, in the window: it must be seen.
+    if (!_node.membershipAllowsConnecting()) emit showWindowRequested();
+    _node.start();
+    break;
+  case HomePage::Action::stop: _node.stop(); break;
+  case HomePage::Action::none: break;
+  }
+}
+
+void Tray::notifyTunnelLost(const QString &why)
+{
+  const QString title = S::current().tunnelLostTitle();
+  qCInfo(lcUi).noquote() << "the tunnel dropped without the user asking:" << why;
+  if (!_ready) return;
+  _icon->showMessage(title, why, QSystemTrayIcon::Warning);
 }

@@ -6,11 +6,16 @@
 
 #include <functional>
 
+class NodeLogic;
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
-// The tray icon with its tooltip and menu ("Show Velka", "Quit") in the current language. A
-// left click shows the window; a right click opens the menu.
+// The tray icon, which says whether the tunnel is up (the application icon while connected, a
+// grey one otherwise), its tooltip (the application, the state and the location) and its menu
+// in the current language: Connect or Disconnect, Show Velka, Quit. A left click shows the
+// window; a right click opens the menu. A tunnel that drops without the user asking is told by
+// a system notification.
 class Tray : public QObject
 {
   Q_OBJECT
@@ -21,7 +26,8 @@ public:
     never,
   };
 
-  explicit Tray(Mode mode, QObject *parent = nullptr);
+  // node: the connection the tray shows and acts on.
+  Tray(Mode mode, NodeLogic &node, QObject *parent = nullptr);
   ~Tray() override;
 
   // Whether this desktop offers a system tray, for the given mode.
@@ -32,18 +38,29 @@ public:
   void initTray();
   // Sets the tooltip and the menu in the current language; nothing while the tray is not ready.
   void _refreshTrayMenu();
+  // The icon, the tooltip and the connect item follow the connection; nothing while not ready.
+  void refreshState();
+  // Tells the user, by a system notification, that the tunnel dropped and why.
+  void notifyTunnelLost(const QString &why);
 
   bool isReady() const { return _ready; }
   QSystemTrayIcon *icon() const { return _icon; }
   QMenu *menu() const { return _menu; }
+  // The menu's first item: Connect, Disconnect, or the attempt under way (not pressable).
+  QAction *connectAction() const { return _connect; }
 
 signals:
   void showWindowRequested();
   void quitRequested();
 
 private:
+  void _onConnectTriggered();
+
   Mode _mode;
+  NodeLogic &_node;
   bool _ready = false;
+  bool _shownConnected = false;
   QSystemTrayIcon *_icon = nullptr;
   QPointer<QMenu> _menu;
+  QPointer<QAction> _connect;
 };

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The tray icon's file under the installed assets: an .ico on Windows, where the shell wants
-// one, and a PNG elsewhere.
+// one, and a PNG elsewhere. The icon says whether the tunnel is up: the application icon while
+// connected, the same on a grey tile otherwise.
 namespace TrayIconFile {
-QString relativePath();
+QString relativePath(bool connected);
 }

@@ -316,7 +316,9 @@ QCoro::Task<> NativeUtil::_stopForOtherVpn(ProcessManager *manager)
 {
   // The chunk may name the device more than once: one toast and one stop per core.
   if (_current != manager) co_return;
+  const bool wasUp = _lastStatus == CoreStatus::connected;
   Q_EMIT otherVpnInTheWay();
+  if (wasUp) Q_EMIT tunnelLost(TunnelLoss::otherVpn);
   co_await stopVPN();
 }
 
@@ -339,8 +341,10 @@ void NativeUtil::_coreEnded(ProcessManager *manager)
   _current = nullptr;
   manager->releaseWhenEnded();
   _syncCoreMarker();
+  const bool wasUp = _lastStatus == CoreStatus::connected;
   _setStatus(CoreStatus::disconnected);
   runDetached(lcCore, "putting the user's proxy back", putBackProxy());
+  if (wasUp) Q_EMIT tunnelLost(TunnelLoss::coreEnded);
 }
 
 QString NativeUtil::coreMarkerPath()

@@ -15,6 +15,12 @@ class CoreLogBuffer;
 class CoreStatusStream;
 class ProcessManager;
 
+// Why a tunnel that was up ended without the user asking.
+enum class TunnelLoss {
+  coreEnded, // the core ended by itself (it crashed, or the system ended it)
+  otherVpn,  // another VPN holds the tunnel device; the core was stopped
+};
+
 // Starts and stops the core executable and publishes the connection state: the client runs one
 // core at a time, and the application root makes the one core control and hands it to the
 // controllers. It keeps the current core, the state and its broadcast, the start pause and the
@@ -98,6 +104,9 @@ Q_SIGNALS:
   // The core could not take the tunnel: another VPN holds it. The core is being stopped; the
   // owner tells the user.
   void otherVpnInTheWay();
+  // A tunnel that was up (connected) ended without anyone asking: once per core. The owner
+  // tells the user; the connection controller may bring it back.
+  void tunnelLost(TunnelLoss why);
 
 private:
   void _setStatus(CoreStatus status);

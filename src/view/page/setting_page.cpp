@@ -7,8 +7,11 @@
 
 #include "common/detached_task.h"
 #include "l10n/s.h"
+#include "common/ui_host.h"
 #include "logic/common_logic.h"
+#include "logic/launch_logic.h"
 #include "logic/locale_logic.h"
+#include "page/switch_row.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/card_button.h"
@@ -33,6 +36,19 @@ SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   _backupRow = _row(s.backUpAddress(), _backupValue);
   column->addWidget(_languageRow, 0, Qt::AlignHCenter);
   column->addWidget(_backupRow, 0, Qt::AlignHCenter);
+  if (_app.launchLogic()) {
+    _startAtLoginRow = new SwitchRow(s.startAtLogin(), s.startAtLoginDesc(), AppStyle::switchRow(), this);
+    _connectAtStartRow = new SwitchRow(s.connectAtStart(), s.connectAtStartDesc(), AppStyle::switchRow(), this);
+    for (SwitchRow *row : {_startAtLoginRow, _connectAtStartRow}) {
+      row->setFixedSize(Scale::w(350), Scale::w(60));
+      column->addWidget(row, 0, Qt::AlignHCenter);
+    }
+    connect(_startAtLoginRow, &SwitchRow::toggleRequested, this, &SettingPage::_toggleStartAtLogin);
+    connect(_connectAtStartRow, &SwitchRow::toggleRequested, this, &SettingPage::_toggleConnectAtStart);
+    connect(_app.launchLogic(), &LaunchLogic::changed, this, &SettingPage::_refresh);
+    // The entry may have been changed by hand since the page was last open.
+    _app.launchLogic()->readStartAtLogin();
+  }
   column->addStretch(1);
 
   connect(_languageRow, &CardButton::clicked, this, [this] { runDetached(lcUi, "choosing the language", _chooseLanguage()); });
@@ -86,6 +102,22 @@ void SettingPage::_refresh()
   _backupValue->setText(backup.isEmpty() ? s.enterIp() : backup);
   _languageRow->setAccessibleDescription(_languageValue->text());
   _backupRow->setAccessibleDescription(_backupValue->text());
+  if (LaunchLogic *launch = _app.launchLogic()) {
+    _startAtLoginRow->setOn(launch->startAtLogin());
+    _connectAtStartRow->setOn(launch->connectAtStart());
+  }
+}
+
+void SettingPage::_toggleStartAtLogin()
+{
+  LaunchLogic *launch = _app.launchLogic();
+  if (!launch->setStartAtLogin(!launch->startAtLogin())) _app.ui().toast(S::current().startAtLoginFailed());
+}
+
+void SettingPage::_toggleConnectAtStart()
+{
+  LaunchLogic *launch = _app.launchLogic();
+  launch->setConnectAtStart(!launch->connectAtStart());
 }
 
 QCoro::Task<> SettingPage::_chooseLanguage()

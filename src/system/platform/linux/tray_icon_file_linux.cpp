@@ -1,6 +1,6 @@
 #include "platform/tray_icon_file.h"
 
-QString TrayIconFile::relativePath()
+QString TrayIconFile::relativePath(bool connected)
 {
-  return QStringLiteral("images/tray.png");
+  return connected ? QStringLiteral("images/tray.png") : QStringLiteral("images/tray_off.png");
 }

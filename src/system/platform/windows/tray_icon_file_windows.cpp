@@ -1,6 +1,6 @@
 #include "platform/tray_icon_file.h"
 
-QString TrayIconFile::relativePath()
+QString TrayIconFile::relativePath(bool connected)
 {
-  return QStringLiteral("images/tray.ico");
+  return connected ? QStringLiteral("images/tray.ico") : QStringLiteral("images/tray_off.ico");
 }

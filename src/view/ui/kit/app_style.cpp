@@ -161,6 +161,18 @@ LocationStyle locations()
   return style;
 }
 
+SwitchRowStyle switchRow()
+{
+  SwitchRowStyle style;
+  style.card = sectionCard(10);
+  style.title = textPrimary;
+  style.detail = textSecondary;
+  style.trackOn = brandStart;
+  style.trackOff = fieldBorder;
+  style.knob = surface;
+  return style;
+}
+
 QColor LogViewStyle::colourOf(LogEntry::Tone tone) const
 {
   switch (tone) {

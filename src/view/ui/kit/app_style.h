@@ -239,6 +239,20 @@ struct LocationStyle
   qreal hoverRadius = 10;
 };
 
+// A settings row that is a switch as a whole (start at login, connect at start): the card,
+// its two lines of text and the switch at its right end. Sizes in design units.
+struct SwitchRowStyle
+{
+  CardStyle card;
+  QColor title;
+  QColor detail;
+  QColor trackOn;
+  QColor trackOff;
+  QColor knob;
+  qreal trackWidth = 46;
+  qreal trackHeight = 26;
+};
+
 // The log viewer: a black page, its entries in the colour of their tone. Sizes in design units.
 struct LogViewStyle
 {
@@ -604,6 +618,7 @@ ReportStyle report();
 VpnLogStyle vpnLog();
 HomeStyle home();
 LocationStyle locations();
+SwitchRowStyle switchRow();
 LogViewStyle logView();
 // White, for a brand-blue or dark background.
 SpinnerStyle whiteSpinner();

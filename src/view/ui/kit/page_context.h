@@ -3,6 +3,7 @@
 class CommonLogic;
 class CoreLogBuffer;
 class HttpApi;
+class LaunchLogic;
 class LocaleLogic;
 class NodeLogic;
 class OverlayHost;
@@ -23,6 +24,8 @@ public:
   virtual NodeLogic *nodeLogic() { return nullptr; }
   virtual VipLogic *vipLogic() { return nullptr; }
   virtual CommonLogic *commonLogic() { return nullptr; }
+  // The start-up choices of the settings page (start at login, connect at start).
+  virtual LaunchLogic *launchLogic() { return nullptr; }
   virtual LocaleLogic *localeLogic() = 0;
   virtual OverlayHost &overlay() = 0;
   // The one service client (the log report talks to it directly).

@@ -1,0 +1,112 @@
+#include "util/network_watch.h"
+
+#include <QLoggingCategory>
+#include <QNetworkInformation>
+#include <QPointer>
+#include <QTimer>
+
+#include "common/detached_task.h"
+#include "common/transport_error.h"
+#include "data/http_transport.h"
+
+Q_LOGGING_CATEGORY(lcNetwork, "velka.network", QtInfoMsg)
+
+NetworkWatch::NetworkWatch(std::function<QUrl()> probeAddress, Options options, QObject *parent)
+    : QObject(parent), _probeAddress(std::move(probeAddress)), _options(options), _poll(new QTimer(this))
+{
+  _poll->setSingleShot(true);
+  connect(_poll, &QTimer::timeout, this, [this] { runDetached(lcNetwork, "asking whether the network is back", _probe()); });
+  if (_options.systemReport && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+    QNetworkInformation *info = QNetworkInformation::instance();
+    _systemReport = true;
+    _away = !_isOnline();
+    qCInfo(lcNetwork).noquote() << "the system reports the network's reachability (" + info->backendName() + ")";
+    connect(info, &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) { _onReachability(int(reachability)); });
+  } else {
+    qCInfo(lcNetwork) << "no report of the network's reachability here: after a dropped tunnel the service's address is asked until it answers";
+  }
+}
+
+NetworkWatch::NetworkWatch(std::function<QUrl()> probeAddress, QObject *parent) : NetworkWatch(std::move(probeAddress), Options(), parent) {}
+
+NetworkWatch::~NetworkWatch() = default;
+
+bool NetworkWatch::_isOnline() const
+{
+  const QNetworkInformation *info = QNetworkInformation::instance();
+  // Unknown: the backend cannot tell; taken as there, as without a report.
+  return !info || info->reachability() == QNetworkInformation::Reachability::Online ||
+         info->reachability() == QNetworkInformation::Reachability::Unknown;
+}
+
+void NetworkWatch::_onReachability(int)
+{
+  const bool online = _isOnline();
+  if (!online && !_away) {
+    _away = true;
+    qCInfo(lcNetwork) << "the network went away";
+    Q_EMIT wentAway();
+  } else if (online && _away) {
+    _away = false;
+    _waiting = false;
+    qCInfo(lcNetwork) << "the network is back";
+    Q_EMIT cameBack();
+  }
+}
+
+void NetworkWatch::waitForNetwork()
+{
+  if (_waiting) return;
+  _waiting = true;
+  if (_systemReport) {
+    if (_isOnline()) {
+      // Online already: said in the next turn, after the caller has finished what it does.
+      QTimer::singleShot(0, this, [this] {
+        if (!_waiting) return;
+        _waiting = false;
+        Q_EMIT cameBack();
+      });
+    }
+    return;
+  }
+  _poll->start(0);
+}
+
+void NetworkWatch::stopWaiting()
+{
+  _waiting = false;
+  _poll->stop();
+}
+
+QCoro::Task<> NetworkWatch::_probe()
+{
+  if (!_waiting || _probing) co_return;
+  QPointer<NetworkWatch> self(this);
+  _probing = true;
+  if (!_transport) _transport = new HttpTransport({}, this);
+  HttpRequest request;
+  request.url = _probeAddress();
+  request.timeouts = {_options.probeTimeout, _options.probeTimeout, _options.probeTimeout, _options.probeTimeout};
+  request.maxReplyBytes = 64 * 1024;
+  bool answered = false;
+  try {
+    co_await _transport->send(std::move(request));
+    answered = true;
+  } catch (const TransportError &e) {
+    // Any reply at all comes through a working network, whatever it says.
+    answered = e.kind == TransportError::Kind::BadStatus || e.kind == TransportError::Kind::TooLarge ||
+               e.kind == TransportError::Kind::Format || e.kind == TransportError::Kind::TlsCertificate;
+    if (!answered) qCDebug(lcNetwork) << "the service's address does not answer yet:" << e.what();
+  }
+  if (!self) co_return;
+  _probing = false;
+  if (!_waiting) co_return;
+  if (answered) {
+    _waiting = false;
+    qCInfo(lcNetwork) << "the service's address answers: the network is back";
+    Q_EMIT cameBack();
+  } else {
+    _poll->start(_options.pollInterval);
+  }
+}

@@ -1,0 +1,194 @@
+#include <QtTest>
+#include <QtWidgets>
+
+#include <nlohmann/json.hpp>
+
+#include "app/my_app.h"
+#include "core_processes.h"
+#include "l10n/s.h"
+#include "log_capture.h"
+#include "logic/launch_logic.h"
+#include "logic/node_logic.h"
+#include "logic/user_logic.h"
+#include "logic/locale_logic.h"
+#include "service_simulator.h"
+#include "common/paths.h"
+#include "platform/tray_icon_file.h"
+#include "simulator_home.h"
+#include "test_window.h"
+#include "util/backend_i18n.h"
+#include "util/global.h"
+#include "util/native_util.h"
+#include "util/sp_util.h"
+#include "window_test.h"
+
+namespace QTest {
+template<> inline char *toString(const CoreStatus &status)
+{
+  return qstrdup(qPrintable(coreStatusName(status)));
+}
+} // namespace QTest
+
+namespace {
+
+QStringList menuTexts(const Tray *tray)
+{
+  QStringList texts;
+  for (QAction *action : tray->menu()->actions()) texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  return texts;
+}
+
+// Whether the tray shows the icon of that state: the same pixels as the file the build installs
+// (both premultiplied, as an icon keeps them).
+bool showsIcon(const Tray *tray, bool connected)
+{
+  const QImage expected = QImage(Paths::assets() + QLatin1Char('/') + TrayIconFile::relativePath(connected)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage shown = tray->icon()->icon().pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return !expected.isNull() && shown == expected;
+}
+
+} // namespace
+
+// The whole window with the stand-in core behind it: what the client does around a connection
+// beyond the connect press (connect at start, the tray).
+class TestConnectionWindow : public WindowTest
+{
+  Q_OBJECT
+
+  MyApp &open(Tray::Mode tray = Tray::Mode::never)
+  {
+    _app = TestWindow::start(QStringLiteral("machine-connection"), QStringLiteral("en"), tray);
+    return *_app;
+  }
+
+private Q_SLOTS:
+  void init()
+  {
+    WindowTest::init();
+    _sim->clearRequests();
+  }
+
+  void cleanup()
+  {
+    if (_app && _app->appState().core().hasCurrentCore()) QCoro::waitFor(_app->appState().core().stopVPN());
+    _sim->setCoreSwitches(std::nullopt);
+    WindowTest::cleanup();
+  }
+
+  void connectAtStart_data()
+  {
+    QTest::addColumn<bool>("chosen");  // the choice stored in the profile
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("on: connected once the user has loaded") << true << true;
+    QTest::newRow("off: the client waits for the user") << false << false;
+  }
+
+  // The choice in the profile is what the root follows at start.
+  void connectAtStart()
+  {
+    QFETCH(bool, chosen);
+    QFETCH(bool, connects);
+    Global::data().connectAtStart = chosen;
+    MyApp &app = TestWindow::waitForHome(open());
+    NodeLogic *node = app.appState().nodeLogic();
+    QCOMPARE(app.appState().launchLogic()->connectAtStart(), chosen);
+    if (connects) {
+      QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+      QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 1);
+    } else {
+      QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
+      QCOMPARE(node->coreStatus(), CoreStatus::disconnected);
+      QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 0);
+    }
+  }
+
+  // The tray follows the connection (icon, tooltip, its first item) and acts on it.
+  void trayFollowsTheConnection()
+  {
+    MyApp &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    Tray *tray = app.appState().tray();
+    NodeLogic *node = app.appState().nodeLogic();
+    QTRY_VERIFY(node->selectNode().has_value());
+    const QString place = BackendI18n::of(node->selectNode()->name.value_or(QString()));
+    QVERIFY(!place.isEmpty());
+    LogCapture told("velka.ui");
+
+    QCOMPARE(menuTexts(tray), QStringList({"Connect", "-", "Show Velka", "-", "Quit"}));
+    QVERIFY(tray->connectAction()->isEnabled());
+    QVERIFY(showsIcon(tray, false));
+    QCOMPARE(tray->icon()->toolTip(), QStringLiteral("Velka VPN\nNot connected · ") + place);
+
+    tray->connectAction()->trigger();
+    // The attempt's first seconds cannot be cancelled, from the tray as from the home page.
+    QCOMPARE(node->coreStatus(), CoreStatus::connecting);
+    QCOMPARE(tray->connectAction()->text(), QStringLiteral("Connecting…"));
+    QVERIFY(!tray->connectAction()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QCOMPARE(tray->connectAction()->text(), QStringLiteral("Disconnect"));
+    QVERIFY(tray->connectAction()->isEnabled());
+    QVERIFY(showsIcon(tray, true));
+    QVERIFY2(tray->icon()->toolTip().startsWith(QStringLiteral("Velka VPN\nConnected · ") + place), qPrintable(tray->icon()->toolTip()));
+
+    app.appState().localeLogic()->setCode(QStringLiteral("cn"));
+    QCOMPARE(menuTexts(tray), QStringList({"关闭维卡", "-", "显示维卡", "-", "退出"}));
+    QVERIFY2(tray->icon()->toolTip().startsWith(QStringLiteral("维卡VPN\n已连接 · ")), qPrintable(tray->icon()->toolTip()));
+    app.appState().localeLogic()->setCode(QStringLiteral("en"));
+
+    tray->connectAction()->trigger();
+    QTRY_COMPARE(app.appState().core().currentState(), CoreStatus::disconnected);
+    QTRY_COMPARE(node->coreStatus(), CoreStatus::disconnected);
+    QCOMPARE(tray->connectAction()->text(), QStringLiteral("Connect"));
+    QVERIFY(showsIcon(tray, false));
+    QVERIFY(!app.appState().core().hasCurrentCore());
+    // The user asked: nothing to tell.
+    QCOMPARE(told.count(QStringLiteral("the tunnel dropped")), 0);
+  }
+
+  void aDropIsToldOnce_data()
+  {
+    QTest::addColumn<QByteArray>("switches"); // the stand-in core's
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<bool>("reconnects");
+    QTest::newRow("the core ends by itself: told, and connected again")
+        << QByteArray(R"({"exit_after_ms": 1500, "exit_code": 1})") << S::current().tunnelLostCoreEnded() << true;
+    // The core's own words when the tun device is taken, a while after it started.
+    QTest::newRow("another VPN takes the tunnel: told, and not fought")
+        << QByteArray(R"({"quiet_start": true, "stderr_after_ms": 1500, "stderr": "ERROR[0001] start inbound/tun[tun-in]: configure tun interface: device or resource busy\n"})")
+        << S::current().tunnelLostOtherVpn() << false;
+  }
+
+  // A tunnel that drops without the user asking is told once, with why; the client brings it
+  // back where that helps (the network is there here).
+  void aDropIsToldOnce()
+  {
+    QFETCH(QByteArray, switches);
+    QFETCH(QString, why);
+    QFETCH(bool, reconnects);
+    _sim->setCoreSwitches(Json::parse(switches.toStdString()));
+    MyApp &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    NodeLogic *node = app.appState().nodeLogic();
+    QTRY_VERIFY(node->selectNode().has_value());
+    LogCapture told("velka.ui"); // one category at a time
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(told.count(QStringLiteral("the tunnel dropped without the user asking: ") + why), 1, 15000);
+    _sim->setCoreSwitches(std::nullopt); // a core started from now on keeps running
+    const QString line = QStringLiteral("/v3/vpn/line/config/encry");
+    if (reconnects) {
+      QTRY_COMPARE_WITH_TIMEOUT(_sim->requestCount(line), 2, 15000);
+      QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+      QVERIFY(showsIcon(app.appState().tray(), true));
+      QVERIFY(node->wantsConnection());
+    } else {
+      QTRY_COMPARE(node->coreStatus(), CoreStatus::disconnected);
+      QVERIFY(!node->wantsConnection());
+      QVERIFY(showsIcon(app.appState().tray(), false));
+      QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
+      QCOMPARE(_sim->requestCount(line), 1);
+    }
+    QCOMPARE(told.count(QStringLiteral("the tunnel dropped")), 1);
+  }
+};
+
+QTEST_MAIN(TestConnectionWindow)
+#include "test_connection_window.moc"
