@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "common/detached_task.h"
-#include "l10n/s.h"
 #include "common/ui_host.h"
+#include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/launch_logic.h"
 #include "logic/locale_logic.h"
@@ -40,7 +40,7 @@ SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _
     _startAtLoginRow = new SwitchRow(s.startAtLogin(), s.startAtLoginDesc(), AppStyle::switchRow(), this);
     _connectAtStartRow = new SwitchRow(s.connectAtStart(), s.connectAtStartDesc(), AppStyle::switchRow(), this);
     for (SwitchRow *row : {_startAtLoginRow, _connectAtStartRow}) {
-      row->setFixedSize(Scale::w(350), Scale::w(60));
+      row->setFixedSize(Scale::w(style.rowWidth), Scale::w(style.rowHeight));
       column->addWidget(row, 0, Qt::AlignHCenter);
     }
     connect(_startAtLoginRow, &SwitchRow::toggleRequested, this, &SettingPage::_toggleStartAtLogin);

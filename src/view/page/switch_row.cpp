@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/section_card.h"
 
@@ -16,16 +17,19 @@ SwitchRow::SwitchRow(const QString &title, const QString &detail, const AppStyle
   setAccessibleName(title);
   setAccessibleDescription(detail);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(Scale::w(16), Scale::w(6), Scale::w(16) + Scale::w(style.trackWidth) + Scale::w(12), Scale::w(6));
+  QMargins padding = Scale::margins(style.padding);
+  padding.setRight(Scale::w(style.padding.left()) + Scale::w(style.trackWidth) + Scale::w(style.trackGap));
+  row->setContentsMargins(padding);
   auto *texts = new QVBoxLayout();
   texts->setSpacing(0);
   _title = new QLabel(title, this);
-  _title->setFont(Scale::font(19, QFont::DemiBold));
-  _title->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(style.title)));
+  _title->setFont(Scale::font(style.titleFont, QFont::DemiBold));
+  AppSheet::setTone(_title, AppSheet::Tone::switchTitle);
   _detail = new QLabel(detail, this);
-  _detail->setFont(Scale::font(16));
-  _detail->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(style.detail)));
-  for (QLabel *label : {_title, _detail}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  _detail->setFont(Scale::font(style.detailFont));
+  AppSheet::setTone(_detail, AppSheet::Tone::switchDetail);
+  for (QLabel *label : {_title, _detail})
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
   texts->addWidget(_title);
   texts->addWidget(_detail);
   row->addLayout(texts, 1);
@@ -72,7 +76,7 @@ QRectF SwitchRow::_track() const
 {
   const qreal w = Scale::w(_style.trackWidth);
   const qreal h = Scale::w(_style.trackHeight);
-  return QRectF(width() - Scale::w(16) - w, (height() - h) / 2, w, h);
+  return QRectF(width() - Scale::w(_style.padding.left()) - w, (height() - h) / 2, w, h);
 }
 
 void SwitchRow::paintEvent(QPaintEvent *)
@@ -90,7 +94,7 @@ void SwitchRow::paintEvent(QPaintEvent *)
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
   painter.drawRoundedRect(track, radius, radius);
-  const qreal inset = Scale::w(3);
+  const qreal inset = Scale::w(_style.knobInset);
   const qreal side = track.height() - 2 * inset;
   const qreal x = track.left() + inset + _knob * (track.width() - 2 * inset - side);
   painter.setBrush(_style.knob);

@@ -64,6 +64,10 @@ const char *name(Tone tone)
     return "goldTitle";
   case Tone::rechargeNotice:
     return "rechargeNotice";
+  case Tone::switchTitle:
+    return "switchTitle";
+  case Tone::switchDetail:
+    return "switchDetail";
   }
   return "";
 }
@@ -143,6 +147,8 @@ QString tones()
       {Tone::blackGoldTitle, vip.blackGoldText},
       {Tone::goldTitle, vip.goldText},
       {Tone::rechargeNotice, vip.noticeText},
+      {Tone::switchTitle, switchRow().title},
+      {Tone::switchDetail, switchRow().detail},
   };
   QString sheet;
   for (const auto &[tone, colour] : colours)

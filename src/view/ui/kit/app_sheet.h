@@ -33,6 +33,8 @@ enum class Tone {
   blackGoldTitle, // the tier headers
   goldTitle,
   rechargeNotice,
+  switchTitle, // a switch row of the settings page
+  switchDetail,
 };
 
 // A button that is only its text: its colour, a faint wash of it under the pointer or focused.

@@ -170,6 +170,10 @@ SwitchRowStyle switchRow()
   style.trackOn = brandStart;
   style.trackOff = fieldBorder;
   style.knob = surface;
+  const SettingsStyle row = settings();
+  style.padding = row.rowPadding;
+  style.titleFont = row.nameFont;
+  style.detailFont = row.valueFont;
   return style;
 }
 

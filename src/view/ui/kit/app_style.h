@@ -188,8 +188,8 @@ struct HomeStyle
   qreal pillRadius = 22; // the location pill
   qreal pillPadY = 10;
   qreal pillPadX = 20;
-  qreal ringShare = 0.8;   // the rings' side, as a share of the area's smaller side
-  qreal centreShare = 0.3; // the centre picture's side, as a share of the rings' side
+  qreal ringShare = 0.8;    // the rings' side, as a share of the area's smaller side
+  qreal centreShare = 0.3;  // the centre picture's side, as a share of the rings' side
   qreal ringsMinSide = 200; // the connect area at the least, both ways
   qreal labelGap = 18;      // between the centre picture and the state label
   qreal labelFont = 16;
@@ -251,6 +251,13 @@ struct SwitchRowStyle
   QColor knob;
   qreal trackWidth = 46;
   qreal trackHeight = 26;
+  qreal knobInset = 3;
+  qreal trackGap = 12; // between the texts and the track
+  // As the settings page's other rows: their padding (the track sits in the right padding) and
+  // fonts.
+  QMarginsF padding;
+  qreal titleFont = 0;
+  qreal detailFont = 0;
 };
 
 // The log viewer: a black page, its entries in the colour of their tone. Sizes in design units.
