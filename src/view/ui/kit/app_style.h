@@ -12,8 +12,10 @@
 class QPainter;
 class QWidget;
 
-// The one place that holds the client's colours, radii and shadows. Sizes are logical pixels
-// unless a name says design units; widgets scale design units with Scale::w.
+// The one place that holds the client's colours, radii and shadows, and the pages' sizes: each
+// page's struct names what every size of it is for. Sizes are logical pixels unless the struct
+// or the name says design units; widgets scale design units with Scale::w, Scale::font and
+// Scale::margins.
 namespace AppStyle {
 
 inline const QColor brandStart{0x00, 0x75, 0xF8}; // #0075F8
