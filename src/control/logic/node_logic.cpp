@@ -182,6 +182,7 @@ QCoro::Task<> NodeLogic::_getGroupList()
     }
     Q_EMIT changed();
     _global.save();
+    _tryConnectAtStart();
   } catch (const std::exception &e) {
     qCInfo(lcNode) << "group list not loaded:" << e.what();
   }
@@ -284,22 +285,35 @@ void NodeLogic::startNode(const NodeData &node)
 
 void NodeLogic::connectWhenUserLoads()
 {
-  const quint64 attemptsBefore = _attempts;
+  _connectAtStart = true;
+  _attemptsAtStart = _attempts;
   connect(
       &_user, &UserLogic::userLoaded, this,
-      [this, attemptsBefore] {
-        if (_attempts != attemptsBefore) {
-          qCInfo(lcNode) << "connect at start: the user connected or disconnected meanwhile, which stands";
-        } else if (_user.userInfo().level <= 0) {
-          qCInfo(lcNode) << "connect at start: the membership has ended, so the client stays disconnected";
-        } else if (!selectNode()) {
-          qCInfo(lcNode) << "connect at start: no location is selected yet";
-        } else {
-          qCInfo(lcNode) << "connect at start: connecting to the last location";
-          start();
-        }
+      [this] {
+        _userAnsweredAtStart = true;
+        _tryConnectAtStart();
       },
       Qt::SingleShotConnection);
+}
+
+void NodeLogic::_tryConnectAtStart()
+{
+  if (!_connectAtStart || !_userAnsweredAtStart) return;
+  if (_attempts != _attemptsAtStart) {
+    qCInfo(lcNode) << "connect at start: the user connected or disconnected meanwhile, which stands";
+  } else if (_user.userInfo().level <= 0) {
+    qCInfo(lcNode) << "connect at start: the membership has ended, so the client stays disconnected";
+  } else if (!selectNode()) {
+    // A first start: the locations are on their way, and their first one becomes the choice.
+    qCInfo(lcNode) << "connect at start: waiting for the locations";
+    return;
+  } else {
+    qCInfo(lcNode) << "connect at start: connecting to the last location";
+    _connectAtStart = false;
+    start();
+    return;
+  }
+  _connectAtStart = false;
 }
 
 void NodeLogic::stop()

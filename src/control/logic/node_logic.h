@@ -82,8 +82,9 @@ public:
   void startNode(const NodeData &node);
   void stop();
   // Connect at start: once the service's answer about the user arrives, connects to the selected
-  // location if the membership runs. A membership that has ended only says so in the log (no
-  // expiry dialog meets the user at start), and a connect or stop the user made meanwhile stands.
+  // location if the membership runs (on a first start, to the first location once the list has
+  // come). A membership that has ended only says so in the log (no expiry dialog meets the user
+  // at start), and a connect or stop the user made meanwhile stands.
   void connectWhenUserLoads();
   // For the ways out: an attempt under way starts no core, and any core held is stopped.
   QCoro::Task<> stopForQuit();
@@ -110,6 +111,7 @@ private:
   void _reconnect();
   QCoro::Task<> _reconnectAttempt();
   void _cancelReconnect();
+  void _tryConnectAtStart();
 
   QString _lineName;
   std::optional<QString> _desc;
@@ -124,6 +126,9 @@ private:
   UserLogic &_user;
   QString _srsDirectory;
   Reconnection _reconnection;
+  bool _connectAtStart = false;       // asked to connect at start, not done or given up yet
+  bool _userAnsweredAtStart = false;  // the service has answered about the user since
+  quint64 _attemptsAtStart = 0;
   bool _wanted = false;          // the user wants to be connected
   bool _awaitingNetwork = false; // the tunnel dropped: back once the network is there
   bool _networkWasAway = false;  // the network went away while wanted: the tunnel is made anew
