@@ -44,8 +44,9 @@ Q_LOGGING_CATEGORY(lcNode, "velka.node", QtInfoMsg)
 NodeLogic::NodeLogic(HttpApi &api, UiHost &ui, Global &global, NativeUtil &core, UserLogic &user, Reconnection reconnection,
                      QObject *parent)
     : QObject(parent), _api(api), _ui(ui), _global(global), _core(core), _user(user), _reconnection(reconnection),
-      _reconnectTimer(new QTimer(this))
+      _reconnectTimer(new QTimer(this)), _traffic(new CoreTraffic(this))
 {
+  connect(_traffic, &CoreTraffic::updated, this, &NodeLogic::trafficChanged);
   _reconnectTimer->setSingleShot(true);
   connect(_reconnectTimer, &QTimer::timeout, this, &NodeLogic::_reconnect);
 }
@@ -115,8 +116,39 @@ void NodeLogic::setIsGlobal(bool value)
 
 void NodeLogic::setCoreStatus(CoreStatus status)
 {
+  if (status == CoreStatus::connected && !_connectedSince.isValid()) _connectedSince.start();
+  else if (status != CoreStatus::connected) _connectedSince.invalidate();
   _coreStatus = status;
+  _syncTraffic();
   Q_EMIT changed();
+}
+
+std::optional<qint64> NodeLogic::connectedForMs() const
+{
+  if (!_connectedSince.isValid()) return std::nullopt;
+  return _connectedSince.elapsed();
+}
+
+void NodeLogic::watchTraffic(const QObject *watcher)
+{
+  if (_trafficWatchers.contains(watcher)) return;
+  _trafficWatchers.insert(watcher);
+  connect(watcher, &QObject::destroyed, this, [this, watcher] { unwatchTraffic(watcher); });
+  _syncTraffic();
+}
+
+void NodeLogic::unwatchTraffic(const QObject *watcher)
+{
+  if (!_trafficWatchers.remove(watcher)) return;
+  disconnect(watcher, &QObject::destroyed, this, nullptr);
+  _syncTraffic();
+}
+
+void NodeLogic::_syncTraffic()
+{
+  const std::optional<CoreConfig::Controller> controller = _core.controller();
+  if (!_trafficWatchers.isEmpty() && _coreStatus == CoreStatus::connected && controller) _traffic->open(*controller);
+  else _traffic->close();
 }
 
 void NodeLogic::setDesc(const std::optional<QString> &desc)

@@ -16,6 +16,7 @@
 #include "logic/user_logic.h"
 #include "model/membership.h"
 #include "page/connect_rings.h"
+#include "page/traffic_line.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/page_context.h"
@@ -103,6 +104,9 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
                          {style.pillText, style.pillFill, style.pillHover, AppStyle::brandStart, 22, 10, 20, QFont::Normal});
   AppStyle::applyShadow(_location, style.pillShadow);
   _location->raise();
+  // Over the top of the connect area, centred, while connected.
+  _traffic = new TrafficLine(_app.nodeLogic(), style, this);
+  _traffic->hide();
 
   connect(_rings, &ConnectRings::areaTapped, this, &HomePage::_onAreaTapped);
   connect(_rings, &ConnectRings::centreTapped, this, &HomePage::_onCentreTapped);
@@ -163,6 +167,8 @@ void HomePage::_refresh()
   const CoreStatus status = node ? node->coreStatus() : CoreStatus::none;
   _rings->setLook(statePicture(status), stateLabel(status));
   _rings->setPeriodMs(ringPeriodMs(status));
+  _traffic->setVisible(status == CoreStatus::connected);
+  _placeTrafficLine();
 
   QString place;
   if (node) {
@@ -206,6 +212,15 @@ void HomePage::resizeEvent(QResizeEvent *event)
 {
   QWidget::resizeEvent(event);
   _placeLocationLine();
+  _placeTrafficLine();
+}
+
+void HomePage::_placeTrafficLine()
+{
+  const QSize size = _traffic->sizeHint().boundedTo(QSize(width() - Scale::w(40), _traffic->sizeHint().height()));
+  _traffic->resize(size);
+  _traffic->move((width() - size.width()) / 2, _rings->geometry().top() + Scale::w(18));
+  _traffic->raise();
 }
 
 void HomePage::_placeLocationLine()

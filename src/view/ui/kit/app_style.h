@@ -137,6 +137,7 @@ struct HomeStyle
   QColor pillFill;     // the location pill
   QColor pillText;
   QColor pillHover;
+  QColor trafficFill;  // behind the traffic line, on the gradient
   QColor barFill;      // the membership bar
   QColor barText;
   QColor button;       // the Renew button
