@@ -468,40 +468,58 @@ private Q_SLOTS:
 
   void connectAtStart_data()
   {
-    QTest::addColumn<bool>("lapsed");   // the account's membership has ended
-    QTest::addColumn<bool>("userStops"); // the user presses stop before the service answers
-    QTest::addColumn<bool>("connects");
-    QTest::newRow("the membership runs: connected to the last location") << false << false << true;
-    QTest::newRow("the membership has ended: no dialog, no request") << true << false << false;
-    QTest::newRow("a stop before the answer stands") << false << true << false;
+    QTest::addColumn<bool>("lapsed");     // the account's membership has ended
+    QTest::addColumn<bool>("userStops");  // the user presses stop before the service answers
+    QTest::addColumn<bool>("firstStart"); // no location chosen yet; the list comes after the user
+    QTest::addColumn<QString>("outcome"); // the log's word on it
+    QTest::newRow("the membership runs: connected to the last location") << false << false << false << "connecting to the last location";
+    QTest::newRow("a first start: connected once the list has come") << false << false << true << "connecting to the last location";
+    QTest::newRow("the membership has ended: no dialog, no request")
+        << true << false << false << "the membership has ended, so the client stays disconnected";
+    QTest::newRow("a stop before the answer stands") << false << true << false << "the user connected or disconnected meanwhile, which stands";
   }
 
-  // Connect at start waits for the service's answer about the user, then connects to the stored
-  // location only while the membership runs.
+  // Connect at start waits for the service's answer about the user (and on a first start for the
+  // list of locations), then connects to the chosen location only while the membership runs.
   void connectAtStart()
   {
     QFETCH(bool, lapsed);
     QFETCH(bool, userStops);
-    QFETCH(bool, connects);
+    QFETCH(bool, firstStart);
+    QFETCH(QString, outcome);
+    const bool connects = outcome == QLatin1String("connecting to the last location");
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     _sim->addAccount(QStringLiteral("starter"), QStringLiteral("starter-pw"), 2, lapsed ? now - 86400000 : now + 86400000);
     start();
     _context->user->regUsername(QStringLiteral("starter"), QStringLiteral("starter-pw"), true);
     QTRY_COMPARE(_context->user->userInfo().username, std::optional<QString>(QStringLiteral("starter")));
-    NodeLogic *node = newNode();
-    QTRY_VERIFY(node->selectNode().has_value());
-    const qint64 chosen = *node->selectNode()->id;
     QTRY_COMPARE(api().pendingRequests(), 0);
+    if (firstStart) {
+      Global::data().selectNode = std::nullopt;
+      Global::data().groupList.clear();
+      ServiceSimulator::Fault slow;
+      slow.kind = ServiceSimulator::Fault::Delay;
+      slow.delayMs = 700; // within the tests' time limit of a second
+      _sim->setFault(QStringLiteral("/v2/vpn/group/list"), slow);
+    }
     LogCapture log("velka.node");
+    NodeLogic *node = newNode();
+    if (!firstStart) {
+      QTRY_VERIFY(node->selectNode().has_value());
+      QTRY_COMPARE(api().pendingRequests(), 0);
+    }
 
     // As the root does at a start with the choice on, then the user is loaded as at every start.
     node->connectWhenUserLoads();
     if (userStops) node->stop();
     QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 0); // nothing before the answer
     _context->user->getUserInfo();
-    QTRY_VERIFY(log.count(QStringLiteral("connect at start:")) == 1);
+    if (firstStart) QTRY_COMPARE(log.count(QStringLiteral("connect at start: waiting for the locations")), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("connect at start: ") + outcome), 1, 5000);
     if (connects) {
       QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+      const qint64 chosen = *node->selectNode()->id;
+      if (firstStart) QCOMPARE(chosen, *node->groupList().first().nodeList->first().id);
       QCOMPARE(lastBody(QStringLiteral("/v3/vpn/line/config/encry"))["vpn_node"]["id"].get<qint64>(), chosen);
     } else {
       QTRY_COMPARE(api().pendingRequests(), 0);
@@ -509,12 +527,14 @@ private Q_SLOTS:
       QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 0);
     }
     QCOMPARE(ui().alerts.size(), 0); // no expiry dialog at start
-    // Once only: a later load of the user connects nothing more.
+    // Once only: a later load of the user, or of the list, connects nothing more.
     const int lines = _sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry"));
+    _sim->clearFaults();
     _context->user->getUserInfo();
+    node->getGroupList();
     QTRY_COMPARE(api().pendingRequests(), 0);
     QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), lines);
-    QCOMPARE(log.count(QStringLiteral("connect at start:")), 1);
+    QCOMPARE(log.count(QStringLiteral("connect at start: ")), firstStart ? 2 : 1);
   }
 
   // The network as the client sees it where the system gives no report: the service's address,

@@ -11,12 +11,17 @@
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "logic/locale_logic.h"
+#include "page/home_page.h"
+#include "page/traffic_line.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/pc_layout_view.h"
 #include "service_simulator.h"
 #include "common/paths.h"
 #include "platform/tray_icon_file.h"
 #include "simulator_home.h"
 #include "test_window.h"
 #include "util/backend_i18n.h"
+#include "util/core_log_buffer.h"
 #include "util/global.h"
 #include "util/native_util.h"
 #include "util/sp_util.h"
@@ -50,7 +55,7 @@ bool showsIcon(const Tray *tray, bool connected)
 } // namespace
 
 // The whole window with the stand-in core behind it: what the client does around a connection
-// beyond the connect press (connect at start, the tray).
+// beyond the connect press (connect at start, the tray, the traffic line of the home page).
 class TestConnectionWindow : public WindowTest
 {
   Q_OBJECT
@@ -187,6 +192,69 @@ private Q_SLOTS:
       QCOMPARE(_sim->requestCount(line), 1);
     }
     QCOMPARE(told.count(QStringLiteral("the tunnel dropped")), 1);
+  }
+
+  // While connected the home page shows the time and the speed each way, read from the core's
+  // control interface; hidden, minimised or covered by another page, nothing is read or drawn.
+  void trafficLineWhileSeen()
+  {
+    MyApp &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    NodeLogic *node = app.appState().nodeLogic();
+    auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    HomePage *home = frame ? qobject_cast<HomePage *>(frame->page()) : nullptr;
+    QVERIFY(home);
+    TrafficLine *line = home->trafficLine();
+    QVERIFY(!line->isVisible()); // not connected
+    QTRY_VERIFY(node->selectNode().has_value());
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QVERIFY(line->isVisible());
+    const auto coreSays = [&app](const char *what) {
+      return app.appState().core().log().entries().filter(QLatin1String(what)).size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(line->text().contains(QStringLiteral("↑")), 5000);
+    static const QRegularExpression shown(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d   ↑ [\\d.]+ [KMG]?B/s   ↓ [\\d.]+ [KMG]?B/s$"));
+    QVERIFY2(shown.match(line->text()).hasMatch(), qPrintable(line->text()));
+    QVERIFY2(line->accessibleName().startsWith(QStringLiteral("Connected for ")), qPrintable(line->accessibleName()));
+    QVERIFY2(line->accessibleName().contains(QStringLiteral("Upload ")), qPrintable(line->accessibleName()));
+    QVERIFY2(line->accessibleDescription().startsWith(QStringLiteral("This session: ")), qPrintable(line->accessibleDescription()));
+    QCOMPARE(line->toolTip(), line->accessibleDescription());
+    QVERIFY(node->isReadingTraffic());
+    QCOMPARE(coreSays("/traffic reader connected"), 1);
+
+    struct Away
+    {
+      const char *name;
+      std::function<void()> leave;
+      std::function<void()> back;
+    };
+    const Away aways[] = {
+        {"hidden in the tray", [&app] { app.hide(); }, [&app] { app.showAndFocus(); }},
+        {"minimised", [&app] { app.showMinimized(); }, [&app] { app.showNormal(); }},
+        {"another page on top", [&app] { app.navigator().push(QStringLiteral("/location")); }, [&app] { app.navigator().pop(); }},
+    };
+    int readers = 1;
+    for (const Away &away : aways) {
+      away.leave();
+      QTRY_VERIFY2(!line->isWatching(), away.name);
+      QVERIFY2(!node->isReadingTraffic(), away.name);
+      QTRY_VERIFY2_WITH_TIMEOUT(coreSays("/traffic reader left") == readers, away.name, 5000);
+      const QString frozen = line->text();
+      QTest::qWait(1500); // more than a second of the stream and of the clock
+      QCOMPARE(line->text(), frozen);
+      away.back();
+      QTRY_VERIFY2(line->isWatching(), away.name);
+      QVERIFY2(node->isReadingTraffic(), away.name);
+      ++readers;
+      QTRY_VERIFY2_WITH_TIMEOUT(coreSays("/traffic reader connected") == readers, away.name, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(line->text() != frozen, 5000);
+    }
+
+    // Disconnected: the line goes, and nothing is read.
+    node->stop();
+    QTRY_COMPARE(node->coreStatus(), CoreStatus::disconnected);
+    QVERIFY(!line->isVisible());
+    QVERIFY(!node->isReadingTraffic());
   }
 };
 

@@ -24,6 +24,7 @@
 #include "page/setting_page.h"
 #include "page/switch_row.h"
 #include "page/tap_counter.h"
+#include "page/traffic_line.h"
 #include "platform/login_start.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
@@ -731,6 +732,30 @@ private Q_SLOTS:
     QCOMPARE(nextTabStop(buttons->closeButton()), frame()->userCard());
     QCOMPARE(nextTabStop(frame()->userCard()->copyChip()), frame()->menuItems().first());
     QCOMPARE(nextTabStop(frame()->menuItems()[0]), frame()->menuItems()[1]);
+  }
+
+  // The figures of the traffic line: three figures at most, in units of 1024, hours past a day.
+  void trafficFigures_data()
+  {
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("duration"); // the value as milliseconds
+    QTest::newRow("nothing") << qint64(0) << "0 B/s" << "00:00:00";
+    QTest::newRow("bytes") << qint64(820) << "820 B/s" << "00:00:00";
+    QTest::newRow("kilobytes with a decimal") << qint64(12800) << "12.5 KB/s" << "00:00:12";
+    QTest::newRow("a hundred and more: whole") << qint64(150 * 1024) << "150 KB/s" << "00:02:33";
+    QTest::newRow("megabytes") << qint64(1258291) << "1.2 MB/s" << "00:20:58";
+    QTest::newRow("past a day") << qint64(100LL * 3600 * 1000 + 61000) << "343 MB/s" << "100:01:01";
+  }
+
+  void trafficFigures()
+  {
+    QFETCH(qint64, value);
+    QFETCH(QString, rate);
+    QFETCH(QString, duration);
+    QCOMPARE(TrafficLine::rate(value), rate);
+    QCOMPARE(TrafficLine::size(value), QString(rate).remove(QStringLiteral("/s")));
+    QCOMPARE(TrafficLine::duration(value), duration);
   }
 
   // What a tap on the connect area does, and how the area looks, per state.

@@ -20,7 +20,8 @@ struct Accessor
   QString (S::*text)() const;
 };
 
-// Every fixed key, each with the accessor that reads it; tapMoreToLogs takes a count and is apart.
+// Every fixed key, each with the accessor that reads it; tapMoreToLogs and the traffic texts take
+// what they show and are apart.
 // clang-format off
 const Accessor kAccessors[] = {
   {"minimise", &S::minimise},
@@ -110,11 +111,12 @@ class TestL10n : public QObject
 private slots:
   void bothTablesHoldTheSameKeys()
   {
-    QStringList keys{QStringLiteral("tapMoreToLogs")};
+    QStringList keys{QStringLiteral("tapMoreToLogs"), QStringLiteral("trafficSpoken"), QStringLiteral("trafficTime"),
+                     QStringLiteral("trafficTotals")};
     for (const Accessor &a : kAccessors)
       keys.append(QLatin1String(a.key));
     keys.sort();
-    QCOMPARE(keys.size(), 145);
+    QCOMPARE(keys.size(), 148);
     QCOMPARE(keys.removeDuplicates(), 0);
     // Only the units after a count are empty, in English: "Devices 3", but "设备数量 3台".
     const QStringList emptyInEnglish{QStringLiteral("deviceUnit"), QStringLiteral("peopleUnit")};
@@ -166,6 +168,30 @@ private slots:
     QFETCH(QString, expected);
     S::load(language);
     QCOMPARE(S::current().tapMoreToLogs(count), expected);
+  }
+
+  // The home page's traffic line read aloud, with what it shows put in its place.
+  void trafficTexts_data()
+  {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("spoken");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("totals");
+    QTest::newRow("English") << "en" << "Connected for 00:12:05. Upload 1.2 MB/s, download 8.4 MB/s."
+                             << "Connected for 00:12:05." << "This session: 12.3 MB sent, 456 MB received";
+    QTest::newRow("Chinese") << "cn" << "已连接 00:12:05。上传 1.2 MB/s，下载 8.4 MB/s。" << "已连接 00:12:05。"
+                             << "本次连接：已发送 12.3 MB，已接收 456 MB";
+  }
+  void trafficTexts()
+  {
+    QFETCH(QString, language);
+    QFETCH(QString, spoken);
+    QFETCH(QString, time);
+    QFETCH(QString, totals);
+    const S &s = S::load(language);
+    QCOMPARE(s.trafficSpoken(QStringLiteral("00:12:05"), QStringLiteral("1.2 MB/s"), QStringLiteral("8.4 MB/s")), spoken);
+    QCOMPARE(s.trafficTime(QStringLiteral("00:12:05")), time);
+    QCOMPARE(s.trafficTotals(QStringLiteral("12.3 MB"), QStringLiteral("456 MB")), totals);
   }
 
   // Every row starts from the Chinese texts, so it also shows what a switch away from them leaves.

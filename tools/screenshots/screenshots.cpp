@@ -30,9 +30,11 @@
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "logic/vip_logic.h"
+#include "page/home_page.h"
 #include "page/log_list_model.h"
 #include "page/log_viewer_page.h"
 #include "page/report_dialog.h"
+#include "page/traffic_line.h"
 #include "util/global.h"
 #ifdef VELKA_HAS_SIMULATOR
 #include "service_simulator.h"
@@ -194,6 +196,17 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
     node->setCoreStatus(status);
     node->setDesc(desc);
     co_await pause(400ms);
+    // Twelve and a half minutes into a connection, with figures of a second of it: set here,
+    // as no core runs behind these pictures.
+    if (HomePage *home = app.findChild<HomePage *>(); home && status == CoreStatus::connected) {
+      CoreTraffic::Figures figures;
+      figures.up = 48 * 1024;
+      figures.down = 1258291;
+      figures.upTotal = 13002342;
+      figures.downTotal = 478150656;
+      figures.known = true;
+      home->trafficLine()->display(754000, figures);
+    }
     save(app, QStringLiteral("route-home-") + QLatin1String(name) + suffix);
   }
   node->setCoreStatus(CoreStatus::disconnected);

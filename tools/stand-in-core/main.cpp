@@ -7,6 +7,9 @@
 // Like the core, an inbound with "set_system_proxy": true points the desktop's proxy (GNOME's,
 // through gsettings on PATH) at itself while it starts, and turns it off ("none") when it stops.
 //
+// Like the core, it serves the control interface (the clash API) where the configuration turns it
+// on: /traffic and /connections with figures it makes up (see "The control interface" below).
+//
 // Test switches, in the configuration's "stand_in" object:
 //   "stdout", "stderr"   text written once to that stream after the start lines
 //   "stderr_after_ms"    write "stderr" this many milliseconds after the start instead (a
@@ -24,12 +27,15 @@
 //   "ignore_sigterm"     true: keep running on SIGTERM (only SIGKILL ends it)
 //   "sigterm_delay_ms"   on SIGTERM, take this long to take the tunnel down before ending
 //   "report_cwd"         true: an INFO line naming the folder it was started in
+//   "traffic_garbage"    true: /traffic sends two lines a client must refuse before the good ones
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,6 +47,16 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -622,6 +638,161 @@ void clearSystemProxy()
 }
 #endif
 
+// ---- The control interface -------------------------------------------------------------------
+//
+// Like the core, a configuration with experimental.clash_api.external_controller gets the clash
+// API on that address, behind "Authorization: Bearer <secret>". The stand-in serves the two
+// figures a client reads, made up but consistent: /traffic streams one JSON object a second,
+// {"up":N,"down":N}, the bytes sent and received in that second (as the core's stream does, in
+// HTTP/1.1 chunks, the first a second after the request), and /connections answers the totals
+// since the start, {"downloadTotal":N,"uploadTotal":N,"connections":[]}. Each /traffic reader
+// that comes and goes is logged on standard error ("clash-api: /traffic reader connected",
+// "... left"), so that a test sees when a client reads and when it stops.
+//
+// Switch: "traffic_garbage": true sends two lines the client must refuse (not JSON, and a figure
+// that is text) before the first good one.
+
+#ifdef _WIN32
+using Socket = SOCKET;
+constexpr Socket kNoSocket = INVALID_SOCKET;
+void closeSocket(Socket s)
+{
+  closesocket(s);
+}
+#else
+using Socket = int;
+constexpr Socket kNoSocket = -1;
+void closeSocket(Socket s)
+{
+  ::close(s);
+}
+#endif
+
+// The made-up figures of second n (from 1): a steady download with a wave on it, a small upload.
+long long upIn(long long n)
+{
+  return 12000 + (n * 7919) % 40000;
+}
+long long downIn(long long n)
+{
+  return 180000 + (n * 104729) % 900000;
+}
+
+bool sendAll(Socket s, const std::string &data)
+{
+  std::size_t sent = 0;
+  while (sent < data.size()) {
+#ifdef MSG_NOSIGNAL
+    constexpr int flags = MSG_NOSIGNAL; // a reader that left is an error here, not a SIGPIPE
+#else
+    constexpr int flags = 0;
+#endif
+    const auto n = ::send(s, data.data() + sent, static_cast<int>(data.size() - sent), flags);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string chunk(const std::string &data)
+{
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+  return size + data + "\r\n";
+}
+
+std::string plainReply(const char *status, const std::string &body)
+{
+  return std::string("HTTP/1.1 ") + status + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+long long secondsSinceStart()
+{
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - g_start).count();
+}
+
+// One request on its own thread: the head read, the answer written; /traffic until the reader goes.
+void serve(Socket s, std::string secret, bool garbage)
+{
+  std::string head;
+  char buffer[1024];
+  while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
+    const auto n = ::recv(s, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    head.append(buffer, static_cast<std::size_t>(n));
+  }
+  const auto lineEnd = head.find("\r\n");
+  const std::string requestLine = head.substr(0, lineEnd);
+  std::string path = requestLine.substr(requestLine.find(' ') + 1);
+  path = path.substr(0, path.find(' '));
+  path = path.substr(0, path.find('?'));
+  // Header names are case-insensitive; the value is the token after "Bearer ".
+  std::string lower = head;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  std::string token;
+  if (const auto at = lower.find("\r\nauthorization: bearer "); at != std::string::npos) {
+    const auto start = at + std::strlen("\r\nauthorization: bearer ");
+    token = head.substr(start, head.find("\r\n", start) - start);
+  }
+  if (token != secret) {
+    sendAll(s, plainReply("401 Unauthorized", "{\"message\":\"Unauthorized\"}"));
+  } else if (requestLine.rfind("GET ", 0) != 0) {
+    sendAll(s, plainReply("405 Method Not Allowed", "{\"message\":\"Method Not Allowed\"}"));
+  } else if (path == "/connections") {
+    long long up = 0;
+    long long down = 0;
+    for (long long n = 1; n <= secondsSinceStart(); ++n) {
+      up += upIn(n);
+      down += downIn(n);
+    }
+    sendAll(s, plainReply("200 OK", "{\"downloadTotal\":" + std::to_string(down) + ",\"uploadTotal\":" + std::to_string(up) +
+                                        ",\"connections\":[],\"memory\":0}"));
+  } else if (path == "/traffic") {
+    write(stderr, stamp("INFO") + "clash-api: /traffic reader connected\n");
+    bool open = sendAll(s, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+    if (open && garbage) open = sendAll(s, chunk("up 12 down 34\n")) && sendAll(s, chunk("{\"up\":\"lots\",\"down\":1}\n"));
+    long long second = secondsSinceStart();
+    while (open && !g_terminate) {
+      ++second;
+      std::this_thread::sleep_until(g_start + std::chrono::seconds(second));
+      open = sendAll(s, chunk("{\"up\":" + std::to_string(upIn(second)) + ",\"down\":" + std::to_string(downIn(second)) + "}\n"));
+    }
+    write(stderr, stamp("INFO") + "clash-api: /traffic reader left\n");
+  } else {
+    sendAll(s, plainReply("404 Not Found", "{\"message\":\"Resource not found\"}"));
+  }
+  closeSocket(s);
+}
+
+// Listens on the controller's address; throws the core's fatal line when it cannot.
+void startController(const std::string &controller, const std::string &secret, bool garbage)
+{
+#ifdef _WIN32
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 2), &wsa);
+#endif
+  const auto colon = controller.rfind(':');
+  const std::string host = controller.substr(0, colon);
+  const int port = std::atoi(controller.c_str() + colon + 1);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<unsigned short>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // only loopback addresses pass the check above
+  const Socket listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  int yes = 1;
+  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char *>(&yes), sizeof yes);
+  if (listener == kNoSocket || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0)
+    throw Refusal{"start service: start clash api: listen tcp " + host + ":" + std::to_string(port) + ": bind: address already in use"};
+  std::thread([listener, secret, garbage] {
+    for (;;) {
+      const Socket client = ::accept(listener, nullptr, nullptr);
+      if (client == kNoSocket) return;
+      std::thread(serve, client, secret, garbage).detach();
+    }
+  }).detach();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -673,6 +844,18 @@ int main(int argc, char **argv)
       write(stderr, line.substr(split));
     }
     return 1;
+  }
+  if (const Json *experimental = find(config, "experimental")) {
+    if (const Json *clashApi = find(*experimental, "clash_api")) {
+      if (const std::string controller = text(find(*clashApi, "external_controller")); !controller.empty()) {
+        try {
+          startController(controller, text(find(*clashApi, "secret")), switches.value("traffic_garbage", false));
+        } catch (const Refusal &refusal) {
+          write(stderr, stamp("FATAL") + refusal.line + "\n");
+          return 1;
+        }
+      }
+    }
   }
   const int proxyPort = systemProxyPort(config);
   if (proxyPort) setSystemProxy(proxyPort);

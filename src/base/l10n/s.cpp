@@ -507,6 +507,24 @@ QString S::terms() const { return text(QT_TRID_NOOP("terms")); }
 //% "Notice"
 QString S::tips() const { return text(QT_TRID_NOOP("tips")); }
 
+QString S::trafficSpoken(const QString &time, const QString &up, const QString &down) const
+{
+  //% "Connected for %1. Upload %2, download %3."
+  return text(QT_TRID_NOOP("trafficSpoken")).arg(time, up, down);
+}
+
+QString S::trafficTime(const QString &time) const
+{
+  //% "Connected for %1."
+  return text(QT_TRID_NOOP("trafficTime")).arg(time);
+}
+
+QString S::trafficTotals(const QString &sent, const QString &received) const
+{
+  //% "This session: %1 sent, %2 received"
+  return text(QT_TRID_NOOP("trafficTotals")).arg(sent, received);
+}
+
 //% "The tunnel stopped unexpectedly."
 QString S::tunnelLostCoreEnded() const { return text(QT_TRID_NOOP("tunnelLostCoreEnded")); }
 

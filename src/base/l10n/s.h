@@ -152,6 +152,12 @@ public:
   QString tapMoreToLogs(int count) const;
   QString terms() const;
   QString tips() const;
+  // "Connected for 00:12:05. Upload 1.2 MB/s, download 8.4 MB/s."
+  QString trafficSpoken(const QString &time, const QString &up, const QString &down) const;
+  // "Connected for 00:12:05."
+  QString trafficTime(const QString &time) const;
+  // "This session: 12.3 MB sent, 456 MB received"
+  QString trafficTotals(const QString &sent, const QString &received) const;
   QString tunnelLostCoreEnded() const;
   QString tunnelLostOtherVpn() const;
   QString tunnelLostTitle() const;

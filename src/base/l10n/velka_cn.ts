@@ -529,6 +529,18 @@ Logs appear after you connect</source>
         <source>Notice</source>
         <translation>提示</translation>
     </message>
+    <message id="trafficSpoken">
+        <source>Connected for %1. Upload %2, download %3.</source>
+        <translation>已连接 %1。上传 %2，下载 %3。</translation>
+    </message>
+    <message id="trafficTime">
+        <source>Connected for %1.</source>
+        <translation>已连接 %1。</translation>
+    </message>
+    <message id="trafficTotals">
+        <source>This session: %1 sent, %2 received</source>
+        <translation>本次连接：已发送 %1，已接收 %2</translation>
+    </message>
     <message id="tunnelLostCoreEnded">
         <source>The tunnel stopped unexpectedly.</source>
         <translation>隧道意外停止。</translation>

@@ -529,6 +529,18 @@ Logs appear after you connect</translation>
         <source>Notice</source>
         <translation>Notice</translation>
     </message>
+    <message id="trafficSpoken">
+        <source>Connected for %1. Upload %2, download %3.</source>
+        <translation>Connected for %1. Upload %2, download %3.</translation>
+    </message>
+    <message id="trafficTime">
+        <source>Connected for %1.</source>
+        <translation>Connected for %1.</translation>
+    </message>
+    <message id="trafficTotals">
+        <source>This session: %1 sent, %2 received</source>
+        <translation>This session: %1 sent, %2 received</translation>
+    </message>
     <message id="tunnelLostCoreEnded">
         <source>The tunnel stopped unexpectedly.</source>
         <translation>The tunnel stopped unexpectedly.</translation>

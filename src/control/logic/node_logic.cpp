@@ -44,8 +44,9 @@ Q_LOGGING_CATEGORY(lcNode, "velka.node", QtInfoMsg)
 NodeLogic::NodeLogic(HttpApi &api, UiHost &ui, Global &global, NativeUtil &core, UserLogic &user, Reconnection reconnection,
                      QObject *parent)
     : QObject(parent), _api(api), _ui(ui), _global(global), _core(core), _user(user), _reconnection(reconnection),
-      _reconnectTimer(new QTimer(this))
+      _reconnectTimer(new QTimer(this)), _traffic(new CoreTraffic(this))
 {
+  connect(_traffic, &CoreTraffic::updated, this, &NodeLogic::trafficChanged);
   _reconnectTimer->setSingleShot(true);
   connect(_reconnectTimer, &QTimer::timeout, this, &NodeLogic::_reconnect);
 }
@@ -115,8 +116,39 @@ void NodeLogic::setIsGlobal(bool value)
 
 void NodeLogic::setCoreStatus(CoreStatus status)
 {
+  if (status == CoreStatus::connected && !_connectedSince.isValid()) _connectedSince.start();
+  else if (status != CoreStatus::connected) _connectedSince.invalidate();
   _coreStatus = status;
+  _syncTraffic();
   Q_EMIT changed();
+}
+
+std::optional<qint64> NodeLogic::connectedForMs() const
+{
+  if (!_connectedSince.isValid()) return std::nullopt;
+  return _connectedSince.elapsed();
+}
+
+void NodeLogic::watchTraffic(const QObject *watcher)
+{
+  if (_trafficWatchers.contains(watcher)) return;
+  _trafficWatchers.insert(watcher);
+  connect(watcher, &QObject::destroyed, this, [this, watcher] { unwatchTraffic(watcher); });
+  _syncTraffic();
+}
+
+void NodeLogic::unwatchTraffic(const QObject *watcher)
+{
+  if (!_trafficWatchers.remove(watcher)) return;
+  disconnect(watcher, &QObject::destroyed, this, nullptr);
+  _syncTraffic();
+}
+
+void NodeLogic::_syncTraffic()
+{
+  const std::optional<CoreConfig::Controller> controller = _core.controller();
+  if (!_trafficWatchers.isEmpty() && _coreStatus == CoreStatus::connected && controller) _traffic->open(*controller);
+  else _traffic->close();
 }
 
 void NodeLogic::setDesc(const std::optional<QString> &desc)
@@ -182,6 +214,7 @@ QCoro::Task<> NodeLogic::_getGroupList()
     }
     Q_EMIT changed();
     _global.save();
+    _tryConnectAtStart();
   } catch (const std::exception &e) {
     qCInfo(lcNode) << "group list not loaded:" << e.what();
   }
@@ -284,22 +317,35 @@ void NodeLogic::startNode(const NodeData &node)
 
 void NodeLogic::connectWhenUserLoads()
 {
-  const quint64 attemptsBefore = _attempts;
+  _connectAtStart = true;
+  _attemptsAtStart = _attempts;
   connect(
       &_user, &UserLogic::userLoaded, this,
-      [this, attemptsBefore] {
-        if (_attempts != attemptsBefore) {
-          qCInfo(lcNode) << "connect at start: the user connected or disconnected meanwhile, which stands";
-        } else if (_user.userInfo().level <= 0) {
-          qCInfo(lcNode) << "connect at start: the membership has ended, so the client stays disconnected";
-        } else if (!selectNode()) {
-          qCInfo(lcNode) << "connect at start: no location is selected yet";
-        } else {
-          qCInfo(lcNode) << "connect at start: connecting to the last location";
-          start();
-        }
+      [this] {
+        _userAnsweredAtStart = true;
+        _tryConnectAtStart();
       },
       Qt::SingleShotConnection);
+}
+
+void NodeLogic::_tryConnectAtStart()
+{
+  if (!_connectAtStart || !_userAnsweredAtStart) return;
+  if (_attempts != _attemptsAtStart) {
+    qCInfo(lcNode) << "connect at start: the user connected or disconnected meanwhile, which stands";
+  } else if (_user.userInfo().level <= 0) {
+    qCInfo(lcNode) << "connect at start: the membership has ended, so the client stays disconnected";
+  } else if (!selectNode()) {
+    // A first start: the locations are on their way, and their first one becomes the choice.
+    qCInfo(lcNode) << "connect at start: waiting for the locations";
+    return;
+  } else {
+    qCInfo(lcNode) << "connect at start: connecting to the last location";
+    _connectAtStart = false;
+    start();
+    return;
+  }
+  _connectAtStart = false;
 }
 
 void NodeLogic::stop()

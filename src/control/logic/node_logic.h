@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "model/group_data.h"
 #include "model/node_data.h"
 #include "util/core_status.h"
+#include "util/core_traffic.h"
 
 class Global;
 class NativeUtil;
@@ -67,6 +69,16 @@ public:
   QString lineName() const { return _lineName; }
   // Whether the membership lets the user connect (else a connect shows the expiry dialog).
   bool membershipAllowsConnecting() const;
+  // How long the tunnel has been up, in ms; none while it is not.
+  std::optional<qint64> connectedForMs() const;
+  // The tunnel's figures: the speed each way and the session's totals, read from the core only
+  // while someone watches them and the tunnel is up (trafficChanged).
+  const CoreTraffic::Figures &traffic() const { return _traffic->figures(); }
+  // watcher wants the figures until it unwatches or is destroyed.
+  void watchTraffic(const QObject *watcher);
+  void unwatchTraffic(const QObject *watcher);
+  // Whether the figures are being read from the core now.
+  bool isReadingTraffic() const { return _traffic->isOpen(); }
   // Whether the user wants to be connected: from a connect until the user's stop (or another VPN
   // taking the tunnel). A tunnel that drops meanwhile is brought back once the network is there.
   bool wantsConnection() const { return _wanted; }
@@ -82,8 +94,9 @@ public:
   void startNode(const NodeData &node);
   void stop();
   // Connect at start: once the service's answer about the user arrives, connects to the selected
-  // location if the membership runs. A membership that has ended only says so in the log (no
-  // expiry dialog meets the user at start), and a connect or stop the user made meanwhile stands.
+  // location if the membership runs (on a first start, to the first location once the list has
+  // come). A membership that has ended only says so in the log (no expiry dialog meets the user
+  // at start), and a connect or stop the user made meanwhile stands.
   void connectWhenUserLoads();
   // For the ways out: an attempt under way starts no core, and any core held is stopped.
   QCoro::Task<> stopForQuit();
@@ -92,6 +105,8 @@ public:
 
 Q_SIGNALS:
   void changed();
+  // New figures of the tunnel (while watched).
+  void trafficChanged();
 
 public:
   // Copies the local rule sets from the assets into the data folder.
@@ -110,6 +125,9 @@ private:
   void _reconnect();
   QCoro::Task<> _reconnectAttempt();
   void _cancelReconnect();
+  void _tryConnectAtStart();
+  // Reads the core's figures while watched and connected, and not otherwise.
+  void _syncTraffic();
 
   QString _lineName;
   std::optional<QString> _desc;
@@ -124,9 +142,15 @@ private:
   UserLogic &_user;
   QString _srsDirectory;
   Reconnection _reconnection;
+  bool _connectAtStart = false;       // asked to connect at start, not done or given up yet
+  bool _userAnsweredAtStart = false;  // the service has answered about the user since
+  quint64 _attemptsAtStart = 0;
   bool _wanted = false;          // the user wants to be connected
   bool _awaitingNetwork = false; // the tunnel dropped: back once the network is there
   bool _networkWasAway = false;  // the network went away while wanted: the tunnel is made anew
   QElapsedTimer _sinceReconnect; // since the last reconnect of the client's own
   QTimer *_reconnectTimer;
+  QElapsedTimer _connectedSince; // valid while connected
+  QSet<const QObject *> _trafficWatchers;
+  CoreTraffic *_traffic;
 };

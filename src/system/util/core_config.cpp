@@ -155,6 +155,23 @@ int CoreConfig::getAvailablePortInRange()
   throw std::runtime_error("No available port found in the range 9090-9190");
 }
 
+std::optional<CoreConfig::Controller> CoreConfig::controller(const QByteArray &configuration)
+{
+  const Json config = Json::parse(configuration.cbegin(), configuration.cend(), nullptr, false);
+  if (!config.is_object()) return std::nullopt;
+  const auto experimental = config.find("experimental");
+  if (experimental == config.end() || !experimental->is_object()) return std::nullopt;
+  const auto clashApi = experimental->find("clash_api");
+  if (clashApi == experimental->end() || !clashApi->is_object()) return std::nullopt;
+  const auto address = clashApi->find("external_controller");
+  const auto secret = clashApi->find("secret");
+  if (address == clashApi->end() || !address->is_string() || address->get<std::string>().empty()) return std::nullopt;
+  const QString text = QString::fromStdString(address->get<std::string>());
+  // handleConfig puts it on 127.0.0.1; anything else is not read.
+  if (!text.startsWith(QLatin1String("127.0.0.1:"))) return std::nullopt;
+  return Controller{text, secret != clashApi->end() && secret->is_string() ? QString::fromStdString(secret->get<std::string>()) : QString()};
+}
+
 int CoreConfig::systemProxyPort(const QByteArray &configuration)
 {
   if (JsonDepth::nestsDeeperThan(configuration.constData(), std::size_t(configuration.size()))) return 0;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -39,6 +40,15 @@ public:
   // for a configuration it cannot prepare; the failure is logged without the text, which
   // holds the line's credentials.
   static QByteArray handleConfig(const QByteArray &text, const Options &options);
+
+  // The control interface a prepared configuration turns on (experimental.clash_api): its
+  // address and the secret that opens it. None without one, or with one off this computer.
+  struct Controller
+  {
+    QString address; // "127.0.0.1:9090"
+    QString secret;
+  };
+  static std::optional<Controller> controller(const QByteArray &configuration);
 
   // The loopback port of the first inbound that points the system proxy at the core
   // ("set_system_proxy": true); 0 when none does or the text is not a configuration.

@@ -177,6 +177,7 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
   if (!self || generation != _generation) co_return;
   co_await rememberProxy(CoreConfig::systemProxyPort(configuration));
   if (!self || generation != _generation) co_return;
+  const std::optional<CoreConfig::Controller> controller = CoreConfig::controller(configuration);
   ProcessManager *manager = nullptr;
   std::optional<std::string> failure;
   try {
@@ -202,6 +203,7 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
     runDetached(lcCore, "putting the user's proxy back", putBackProxy());
     throw std::runtime_error("the core ended as soon as it started");
   }
+  _controller = controller;
   _setStatus(CoreStatus::connected);
 }
 

@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
+#include "util/core_config.h"
 #include "util/core_status.h"
 
 class CoreLogBuffer;
@@ -70,6 +72,9 @@ public:
   CoreStatus currentState() const { return _lastStatus; }
   // Every state set from now on.
   CoreStatusStream *onStateChanged() const { return _stream; }
+  // The control interface of the current core, as its configuration turns it on; none without
+  // a current core or without an interface.
+  std::optional<CoreConfig::Controller> controller() const { return _current ? _controller : std::nullopt; }
   // Whether a core has been started and has neither been stopped nor ended since.
   bool hasCurrentCore() const { return _current != nullptr; }
   // The core's log: the entries of every run, the last 2000.
@@ -122,6 +127,7 @@ private:
   // starts nothing.
   quint64 _generation = 0;
   std::chrono::milliseconds _startPause{1000};
+  std::optional<CoreConfig::Controller> _controller; // the current core's, while there is one
   CoreStatusStream *_stream;
   std::shared_ptr<CoreLogBuffer> _log;
 };

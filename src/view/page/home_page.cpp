@@ -16,6 +16,7 @@
 #include "logic/user_logic.h"
 #include "model/membership.h"
 #include "page/connect_rings.h"
+#include "page/traffic_line.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
@@ -85,6 +86,9 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
   _location = pillButton(this, QStringLiteral("locationLine"), QStringLiteral("icon_speed"), AppStyle::brandStart, QFont::Normal, style);
   AppStyle::applyShadow(_location, style.pillShadow);
   _location->raise();
+  // Over the top of the connect area, centred, while connected.
+  _traffic = new TrafficLine(_app.nodeLogic(), style, this);
+  _traffic->hide();
 
   connect(_rings, &ConnectRings::areaTapped, this, &HomePage::_onAreaTapped);
   connect(_rings, &ConnectRings::centreTapped, this, &HomePage::_onCentreTapped);
@@ -149,6 +153,8 @@ void HomePage::_refresh()
   const CoreStatus status = node ? node->coreStatus() : CoreStatus::none;
   _rings->setLook(statePicture(status), stateLabel(status));
   _rings->setPeriodMs(ringPeriodMs(status));
+  _traffic->setVisible(status == CoreStatus::connected);
+  _placeTrafficLine();
 
   QString place;
   if (node) {
@@ -197,6 +203,16 @@ void HomePage::resizeEvent(QResizeEvent *event)
 {
   QWidget::resizeEvent(event);
   _placeLocationLine();
+  _placeTrafficLine();
+}
+
+void HomePage::_placeTrafficLine()
+{
+  const AppStyle::HomeStyle style = AppStyle::home();
+  const QSize size = _traffic->sizeHint().boundedTo(QSize(width() - Scale::w(style.trafficRoom), _traffic->sizeHint().height()));
+  _traffic->resize(size);
+  _traffic->move((width() - size.width()) / 2, _rings->geometry().top() + Scale::w(style.trafficTop));
+  _traffic->raise();
 }
 
 void HomePage::_placeLocationLine()

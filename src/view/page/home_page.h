@@ -9,11 +9,13 @@
 
 class ConnectRings;
 class PageContext;
+class TrafficLine;
 class QLabel;
 class QPushButton;
 
-// "/home": the connect area with its turning rings and state label, the location line that
-// opens "/location", and the membership bar with the Renew button. Redrawn from NodeLogic and
+// "/home": the connect area with its turning rings and state label (and, while connected, the
+// time connected and the speed each way over it), the location line that opens "/location",
+// and the membership bar with the Renew button. Redrawn from NodeLogic and
 // UserLogic whenever either notifies; five taps on the centre picture open the log viewer.
 class HomePage : public QWidget
 {
@@ -34,6 +36,7 @@ public:
   static QString stateLabel(CoreStatus status);
 
   ConnectRings *rings() const { return _rings; }
+  TrafficLine *trafficLine() const { return _traffic; }
   QLabel *membershipText() const { return _membership; }
   QPushButton *renewButton() const { return _renew; }
 
@@ -45,12 +48,14 @@ private:
   void _onAreaTapped();
   void _onCentreTapped();
   void _placeLocationLine();
+  void _placeTrafficLine();
 
   PageContext &_app;
   std::function<qint64()> _clock;
   TapCounter _taps;
   ConnectRings *_rings = nullptr;
   QPushButton *_location = nullptr;
+  TrafficLine *_traffic = nullptr;
   QWidget *_bar = nullptr;
   QLabel *_membership = nullptr;
   QPushButton *_renew = nullptr;

@@ -295,6 +295,8 @@ QString pages()
   const int cardRadius = int(AppStyle::sectionCard().radius);
   return rule(QStringLiteral(
                   // The home page's pills: the Renew button on the membership bar and the location.
+                  "QLabel#trafficLine { color: TRAFFICTEXT; background: TRAFFICFILL; border-radius: TRAFFICROUND; "
+                  "padding: TRAFFICY TRAFFICX; }"
                   "QPushButton#renewButton { color: RENEWTEXT; background: RENEWFILL; border: none; border-radius: RENEWROUND; "
                   "padding: RENEWY RENEWX; }"
                   "QPushButton#renewButton:hover, QPushButton#renewButton:focus { background: RENEWHOVER; }"
@@ -327,7 +329,12 @@ QString pages()
                   "#rechargeNotice { background: NOTICEFILL; border-radius: NOTICEROUND; }"
                   // The sign-in pages' fields: the box is the field's own.
                   "InputField QLineEdit { background: transparent; border: none; color: FIELDTEXT; }"),
-              {{"RENEWTEXT", AppStyle::css(home.buttonText)},
+              {{"TRAFFICTEXT", AppStyle::css(home.text)},
+               {"TRAFFICFILL", AppStyle::css(home.trafficFill)},
+               {"TRAFFICROUND", px(home.trafficRadius)},
+               {"TRAFFICY", px(home.trafficPadY)},
+               {"TRAFFICX", px(home.trafficPadX)},
+               {"RENEWTEXT", AppStyle::css(home.buttonText)},
                {"RENEWFILL", AppStyle::css(home.button)},
                {"RENEWHOVER", AppStyle::css(home.buttonHover)},
                {"RENEWROUND", px(home.renewRadius)},

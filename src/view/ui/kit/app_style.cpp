@@ -135,6 +135,7 @@ HomeStyle home()
   style.pillFill = surface;
   style.pillText = textPrimary;
   style.pillHover = brandTint;
+  style.trafficFill = onBrandHover;
   style.barFill = surface;
   style.barText = textPrimary;
   style.button = brandStart;

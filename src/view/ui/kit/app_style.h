@@ -178,7 +178,8 @@ struct HomeStyle
   QColor pillFill;    // the location pill
   QColor pillText;
   QColor pillHover;
-  QColor barFill; // the membership bar
+  QColor trafficFill; // behind the traffic line, on the gradient
+  QColor barFill;     // the membership bar
   QColor barText;
   QColor button; // the Renew button
   QColor buttonHover;
@@ -190,6 +191,12 @@ struct HomeStyle
   qreal pillRadius = 22; // the location pill
   qreal pillPadY = 10;
   qreal pillPadX = 20;
+  qreal trafficFont = 15;   // the traffic line over the connect area while connected
+  qreal trafficRadius = 12; // at most half its height, or Qt draws square corners
+  qreal trafficPadY = 5;
+  qreal trafficPadX = 16;
+  qreal trafficTop = 18;    // below the connect area's top
+  qreal trafficRoom = 40;   // kept free beside it
   qreal ringShare = 0.8;    // the rings' side, as a share of the area's smaller side
   qreal centreShare = 0.3;  // the centre picture's side, as a share of the rings' side
   qreal ringsMinSide = 200; // the connect area at the least, both ways
