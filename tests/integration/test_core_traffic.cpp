@@ -11,13 +11,13 @@
 
 #include "common/paths.h"
 #include "core_processes.h"
-#include "json/json_fwd.h"
 #include "log_capture.h"
 #include "test_support.h"
 #include "util/core_config.h"
 #include "util/core_log_buffer.h"
 #include "util/core_traffic.h"
 #include "util/native_util.h"
+#include "json/json_fwd.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "common/detached_task.h"
-#include "l10n/s.h"
 #include "common/ui_host.h"
+#include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/launch_logic.h"
 #include "logic/locale_logic.h"

@@ -25,7 +25,8 @@ SwitchRow::SwitchRow(const QString &title, const QString &detail, const AppStyle
   _detail = new QLabel(detail, this);
   _detail->setFont(Scale::font(16));
   _detail->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(style.detail)));
-  for (QLabel *label : {_title, _detail}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  for (QLabel *label : {_title, _detail})
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
   texts->addWidget(_title);
   texts->addWidget(_detail);
   row->addLayout(texts, 1);
