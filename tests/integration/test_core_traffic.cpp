@@ -4,19 +4,20 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QTemporaryDir>
+
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "common/paths.h"
 #include "core_processes.h"
-#include "json/json_fwd.h"
 #include "log_capture.h"
 #include "test_support.h"
 #include "util/core_config.h"
 #include "util/core_log_buffer.h"
 #include "util/core_traffic.h"
 #include "util/native_util.h"
+#include "json/json_fwd.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ class TestCoreTraffic : public QObject
 {
   Q_OBJECT
 
-  QTemporaryDir _home;
+  // The client's folders in a temporary home (Windows' roaming and local ones too): the core's
+  // configuration and marker go there.
+  std::unique_ptr<TempConfigHome> _home;
   QNetworkAccessManager _manager;
 
   // The core's own totals, asked by the test itself.
@@ -67,13 +70,14 @@ class TestCoreTraffic : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    for (const char *name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-      QDir().mkpath(_home.filePath(QString::fromLatin1(name)));
-      qputenv(name, _home.filePath(QString::fromLatin1(name)).toLocal8Bit());
-    }
+    _home = std::make_unique<TempConfigHome>();
+    for (const char *name : {"XDG_CACHE_HOME", "XDG_DATA_HOME"})
+      qputenv(name, QFile::encodeName(_home->configHome() + QLatin1Char('/') + QLatin1String(name)));
     _manager.setProxy(QNetworkProxy::NoProxy);
     testCoreControl().setStartPause(std::chrono::milliseconds(0));
   }
+
+  void cleanupTestCase() { _home.reset(); }
 
   void cleanup()
   {

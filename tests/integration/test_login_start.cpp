@@ -80,12 +80,18 @@ private Q_SLOTS:
     // The rule: an argument with a reserved character goes in double quotes, inside which the
     // quote, the backtick, the dollar and the backslash take a backslash before them; then every
     // backslash is doubled (the value's own escape) and a percent sign doubled (else a field code).
-    QTest::newRow("plain") << "/usr/lib/velka/velka" << "/usr/lib/velka/velka --hidden";
-    QTest::newRow("a space") << "/opt/Velka VPN/velka" << "\"/opt/Velka VPN/velka\" --hidden";
-    QTest::newRow("a dollar and a quote") << "/opt/$x\"y/velka" << "\"/opt/\\\\$x\\\\\"y/velka\" --hidden";
-    QTest::newRow("a backslash") << "/opt/a\\b/velka" << "\"/opt/a\\\\\\\\b/velka\" --hidden";
-    QTest::newRow("a percent sign") << "/opt/100%/velka" << "/opt/100%%/velka --hidden";
-    QTest::newRow("a semicolon and a backtick") << "/opt/a;b`c/velka" << "\"/opt/a;b\\\\`c/velka\" --hidden";
+    QTest::newRow("plain") << "/usr/lib/velka/velka"
+                           << "/usr/lib/velka/velka --hidden";
+    QTest::newRow("a space") << "/opt/Velka VPN/velka"
+                             << "\"/opt/Velka VPN/velka\" --hidden";
+    QTest::newRow("a dollar and a quote") << "/opt/$x\"y/velka"
+                                          << "\"/opt/\\\\$x\\\\\"y/velka\" --hidden";
+    QTest::newRow("a backslash") << "/opt/a\\b/velka"
+                                 << "\"/opt/a\\\\\\\\b/velka\" --hidden";
+    QTest::newRow("a percent sign") << "/opt/100%/velka"
+                                    << "/opt/100%%/velka --hidden";
+    QTest::newRow("a semicolon and a backtick") << "/opt/a;b`c/velka"
+                                                << "\"/opt/a;b\\\\`c/velka\" --hidden";
   }
 
   void execLineQuotesWhatTheFormatReserves()

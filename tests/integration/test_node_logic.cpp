@@ -476,7 +476,8 @@ private Q_SLOTS:
     QTest::newRow("a first start: connected once the list has come") << false << false << true << "connecting to the last location";
     QTest::newRow("the membership has ended: no dialog, no request")
         << true << false << false << "the membership has ended, so the client stays disconnected";
-    QTest::newRow("a stop before the answer stands") << false << true << false << "the user connected or disconnected meanwhile, which stands";
+    QTest::newRow("a stop before the answer stands")
+        << false << true << false << "the user connected or disconnected meanwhile, which stands";
   }
 
   // Connect at start waits for the service's answer about the user (and on a first start for the

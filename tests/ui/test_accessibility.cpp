@@ -193,12 +193,12 @@ private Q_SLOTS:
                                    << AppCheck([](MyApp &) { return !QGuiApplication::clipboard()->image().isNull(); });
     QTest::newRow("language row") << QStringLiteral("/setting") << S::current().language() << press << nothing
                                   << AppCheck([](MyApp &app) { return qobject_cast<ActionSheet *>(app.overlay().topLayer()) != nullptr; });
-    QTest::newRow("connect at start switch")
-        << QStringLiteral("/setting") << S::current().connectAtStart() << QAccessibleActionInterface::toggleAction() << nothing
-        << AppCheck([](MyApp &app) {
-             const SettingPage *settings = page<SettingPage>(app);
-             return app.appState().launchLogic()->connectAtStart() && settings && settings->connectAtStartRow()->isOn();
-           });
+    QTest::newRow("connect at start switch") << QStringLiteral("/setting") << S::current().connectAtStart()
+                                             << QAccessibleActionInterface::toggleAction() << nothing << AppCheck([](MyApp &app) {
+                                                  const SettingPage *settings = page<SettingPage>(app);
+                                                  return app.appState().launchLogic()->connectAtStart() && settings &&
+                                                         settings->connectAtStartRow()->isOn();
+                                                });
     QTest::newRow("membership card") << QStringLiteral("/account") << QStringLiteral("membershipCard") << press << nothing
                                      << AppCheck([](MyApp &app) { return app.navigator().currentRoute() == QLatin1String("/vip"); });
     QTest::newRow("notice") << QStringLiteral("/home") << QStringLiteral("News") << press

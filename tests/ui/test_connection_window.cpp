@@ -4,22 +4,22 @@
 #include <nlohmann/json.hpp>
 
 #include "app/my_app.h"
+#include "common/paths.h"
 #include "core_processes.h"
 #include "l10n/s.h"
 #include "log_capture.h"
 #include "logic/launch_logic.h"
+#include "logic/locale_logic.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
-#include "logic/locale_logic.h"
 #include "page/home_page.h"
 #include "page/traffic_line.h"
-#include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
-#include "service_simulator.h"
-#include "common/paths.h"
 #include "platform/tray_icon_file.h"
+#include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_window.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/pc_layout_view.h"
 #include "util/backend_i18n.h"
 #include "util/core_log_buffer.h"
 #include "util/global.h"
@@ -39,7 +39,8 @@ namespace {
 QStringList menuTexts(const Tray *tray)
 {
   QStringList texts;
-  for (QAction *action : tray->menu()->actions()) texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  for (QAction *action : tray->menu()->actions())
+    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
   return texts;
 }
 
@@ -47,7 +48,8 @@ QStringList menuTexts(const Tray *tray)
 // (both premultiplied, as an icon keeps them).
 bool showsIcon(const Tray *tray, bool connected)
 {
-  const QImage expected = QImage(Paths::assets() + QLatin1Char('/') + TrayIconFile::relativePath(connected)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage expected = QImage(Paths::assets() + QLatin1Char('/') + TrayIconFile::relativePath(connected))
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const QImage shown = tray->icon()->icon().pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return !expected.isNull() && shown == expected;
 }
@@ -82,7 +84,7 @@ private Q_SLOTS:
 
   void connectAtStart_data()
   {
-    QTest::addColumn<bool>("chosen");  // the choice stored in the profile
+    QTest::addColumn<bool>("chosen"); // the choice stored in the profile
     QTest::addColumn<bool>("connects");
     QTest::newRow("on: connected once the user has loaded") << true << true;
     QTest::newRow("off: the client waits for the user") << false << false;
@@ -158,7 +160,8 @@ private Q_SLOTS:
         << QByteArray(R"({"exit_after_ms": 1500, "exit_code": 1})") << S::current().tunnelLostCoreEnded() << true;
     // The core's own words when the tun device is taken, a while after it started.
     QTest::newRow("another VPN takes the tunnel: told, and not fought")
-        << QByteArray(R"({"quiet_start": true, "stderr_after_ms": 1500, "stderr": "ERROR[0001] start inbound/tun[tun-in]: configure tun interface: device or resource busy\n"})")
+        << QByteArray(
+               R"({"quiet_start": true, "stderr_after_ms": 1500, "stderr": "ERROR[0001] start inbound/tun[tun-in]: configure tun interface: device or resource busy\n"})")
         << S::current().tunnelLostOtherVpn() << false;
   }
 
@@ -209,9 +212,7 @@ private Q_SLOTS:
     node->start();
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
     QVERIFY(line->isVisible());
-    const auto coreSays = [&app](const char *what) {
-      return app.appState().core().log().entries().filter(QLatin1String(what)).size();
-    };
+    const auto coreSays = [&app](const char *what) { return app.appState().core().log().entries().filter(QLatin1String(what)).size(); };
     QTRY_VERIFY_WITH_TIMEOUT(line->text().contains(QStringLiteral("↑")), 5000);
     static const QRegularExpression shown(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d   ↑ [\\d.]+ [KMG]?B/s   ↓ [\\d.]+ [KMG]?B/s$"));
     QVERIFY2(shown.match(line->text()).hasMatch(), qPrintable(line->text()));

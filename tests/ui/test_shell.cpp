@@ -48,7 +48,6 @@
 #include "ui/overlay/snack_notice.h"
 #include "ui/overlay/toast_queue.h"
 #include "util/global.h"
-#include "util/global.h"
 #include "util/my_util.h"
 #include "util/sp_util.h"
 #include "window_test.h"
@@ -567,7 +566,8 @@ private Q_SLOTS:
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     file.close();
-    QVERIFY2(text.contains(QStringLiteral("\nExec=") + QCoreApplication::applicationFilePath() + QStringLiteral(" --hidden\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nExec=") + QCoreApplication::applicationFilePath() + QStringLiteral(" --hidden\n")),
+             qPrintable(text));
     QVERIFY(Global::data().startAtLogin);
 
     // Removed by hand: the page, opened again, reads it as off, and so does the profile.
@@ -740,12 +740,18 @@ private Q_SLOTS:
     QTest::addColumn<qint64>("value");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("duration"); // the value as milliseconds
-    QTest::newRow("nothing") << qint64(0) << "0 B/s" << "00:00:00";
-    QTest::newRow("bytes") << qint64(820) << "820 B/s" << "00:00:00";
-    QTest::newRow("kilobytes with a decimal") << qint64(12800) << "12.5 KB/s" << "00:00:12";
-    QTest::newRow("a hundred and more: whole") << qint64(150 * 1024) << "150 KB/s" << "00:02:33";
-    QTest::newRow("megabytes") << qint64(1258291) << "1.2 MB/s" << "00:20:58";
-    QTest::newRow("past a day") << qint64(100LL * 3600 * 1000 + 61000) << "343 MB/s" << "100:01:01";
+    QTest::newRow("nothing") << qint64(0) << "0 B/s"
+                             << "00:00:00";
+    QTest::newRow("bytes") << qint64(820) << "820 B/s"
+                           << "00:00:00";
+    QTest::newRow("kilobytes with a decimal") << qint64(12800) << "12.5 KB/s"
+                                              << "00:00:12";
+    QTest::newRow("a hundred and more: whole") << qint64(150 * 1024) << "150 KB/s"
+                                               << "00:02:33";
+    QTest::newRow("megabytes") << qint64(1258291) << "1.2 MB/s"
+                               << "00:20:58";
+    QTest::newRow("past a day") << qint64(100LL * 3600 * 1000 + 61000) << "343 MB/s"
+                                << "100:01:01";
   }
 
   void trafficFigures()

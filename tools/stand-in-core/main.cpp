@@ -30,10 +30,10 @@
 //   "traffic_garbage"    true: /traffic sends two lines a client must refuse before the good ones
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -881,8 +881,10 @@ int main(int argc, char **argv)
   const long long stderrAfter = switches.value("stderr_after_ms", -1LL);
   std::string lateStderr;
   if (const std::string err = text(find(switches, "stderr")); !err.empty()) {
-    if (stderrAfter >= 0) lateStderr = err;
-    else write(stderr, err);
+    if (stderrAfter >= 0)
+      lateStderr = err;
+    else
+      write(stderr, err);
   }
 
   const long long exitAfter = switches.value("exit_after_ms", -1LL);

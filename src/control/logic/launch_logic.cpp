@@ -9,8 +9,7 @@ Q_LOGGING_CATEGORY(lcLaunch, "velka.launch", QtInfoMsg)
 
 LaunchLogic::LaunchLogic(Global &global, QString program, QStringList arguments, QObject *parent)
     : QObject(parent), _global(global), _program(std::move(program)), _arguments(std::move(arguments))
-{
-}
+{}
 
 void LaunchLogic::startLoading()
 {
@@ -44,8 +43,10 @@ void LaunchLogic::_read()
 bool LaunchLogic::setStartAtLogin(bool on)
 {
   const QString failure = on ? LoginStart::enable(_program, _arguments) : LoginStart::disable();
-  if (!failure.isEmpty()) qCWarning(lcLaunch).noquote() << (on ? "cannot start the client at login:" : "cannot stop starting the client at login:") << failure;
-  else qCInfo(lcLaunch).noquote() << (on ? "the client starts at login:" : "the client no longer starts at login:") << LoginStart::location();
+  if (!failure.isEmpty())
+    qCWarning(lcLaunch).noquote() << (on ? "cannot start the client at login:" : "cannot stop starting the client at login:") << failure;
+  else
+    qCInfo(lcLaunch).noquote() << (on ? "the client starts at login:" : "the client no longer starts at login:") << LoginStart::location();
   _read();
   Q_EMIT changed();
   return failure.isEmpty() && _startAtLogin == on;

@@ -116,8 +116,10 @@ void NodeLogic::setIsGlobal(bool value)
 
 void NodeLogic::setCoreStatus(CoreStatus status)
 {
-  if (status == CoreStatus::connected && !_connectedSince.isValid()) _connectedSince.start();
-  else if (status != CoreStatus::connected) _connectedSince.invalidate();
+  if (status == CoreStatus::connected && !_connectedSince.isValid())
+    _connectedSince.start();
+  else if (status != CoreStatus::connected)
+    _connectedSince.invalidate();
   _coreStatus = status;
   _syncTraffic();
   Q_EMIT changed();
@@ -147,8 +149,10 @@ void NodeLogic::unwatchTraffic(const QObject *watcher)
 void NodeLogic::_syncTraffic()
 {
   const std::optional<CoreConfig::Controller> controller = _core.controller();
-  if (!_trafficWatchers.isEmpty() && _coreStatus == CoreStatus::connected && controller) _traffic->open(*controller);
-  else _traffic->close();
+  if (!_trafficWatchers.isEmpty() && _coreStatus == CoreStatus::connected && controller)
+    _traffic->open(*controller);
+  else
+    _traffic->close();
 }
 
 void NodeLogic::setDesc(const std::optional<QString> &desc)
@@ -404,7 +408,8 @@ void NodeLogic::_scheduleReconnect()
   qint64 waitMs = 0;
   if (_sinceReconnect.isValid()) waitMs = std::max<qint64>(0, _reconnection.minimumGap.count() - _sinceReconnect.elapsed());
   if (waitMs > 0)
-    qCInfo(lcNode) << "the network is there: reconnecting in" << (waitMs + 999) / 1000 << "s (the client reconnects by itself at most once a minute)";
+    qCInfo(lcNode) << "the network is there: reconnecting in" << (waitMs + 999) / 1000
+                   << "s (the client reconnects by itself at most once a minute)";
   _reconnectTimer->start(int(waitMs));
 }
 

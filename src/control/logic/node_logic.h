@@ -142,8 +142,8 @@ private:
   UserLogic &_user;
   QString _srsDirectory;
   Reconnection _reconnection;
-  bool _connectAtStart = false;       // asked to connect at start, not done or given up yet
-  bool _userAnsweredAtStart = false;  // the service has answered about the user since
+  bool _connectAtStart = false;      // asked to connect at start, not done or given up yet
+  bool _userAnsweredAtStart = false; // the service has answered about the user since
   quint64 _attemptsAtStart = 0;
   bool _wanted = false;          // the user wants to be connected
   bool _awaitingNetwork = false; // the tunnel dropped: back once the network is there

@@ -28,10 +28,14 @@ QString stateText(CoreStatus status)
 {
   const S &s = S::current();
   switch (status) {
-  case CoreStatus::connecting: return s.statusConnecting();
-  case CoreStatus::connected: return s.statusConnected();
-  case CoreStatus::disconnecting: return s.statusDisconnecting();
-  default: return s.statusDisconnected();
+  case CoreStatus::connecting:
+    return s.statusConnecting();
+  case CoreStatus::connected:
+    return s.statusConnected();
+  case CoreStatus::disconnecting:
+    return s.statusDisconnecting();
+  default:
+    return s.statusDisconnected();
   }
 }
 
@@ -142,8 +146,11 @@ void Tray::_onConnectTriggered()
     if (!_node.membershipAllowsConnecting()) emit showWindowRequested();
     _node.start();
     break;
-  case HomePage::Action::stop: _node.stop(); break;
-  case HomePage::Action::none: break;
+  case HomePage::Action::stop:
+    _node.stop();
+    break;
+  case HomePage::Action::none:
+    break;
   }
 }
 

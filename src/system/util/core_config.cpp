@@ -169,7 +169,8 @@ std::optional<CoreConfig::Controller> CoreConfig::controller(const QByteArray &c
   const QString text = QString::fromStdString(address->get<std::string>());
   // handleConfig puts it on 127.0.0.1; anything else is not read.
   if (!text.startsWith(QLatin1String("127.0.0.1:"))) return std::nullopt;
-  return Controller{text, secret != clashApi->end() && secret->is_string() ? QString::fromStdString(secret->get<std::string>()) : QString()};
+  return Controller{text,
+                    secret != clashApi->end() && secret->is_string() ? QString::fromStdString(secret->get<std::string>()) : QString()};
 }
 
 int CoreConfig::systemProxyPort(const QByteArray &configuration)

@@ -157,8 +157,10 @@ QCoro::Task<> CoreTraffic::_run(quint64 generation)
     if (!self || generation != _generation) co_return; // closed: close() let the reply go
     if (guard) {
       const int status = stream->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-      if (status == 401) qCWarning(lcTraffic) << "the core refused the secret of its control interface";
-      else qCDebug(lcTraffic) << "the core's traffic stream ended:" << stream->errorString();
+      if (status == 401)
+        qCWarning(lcTraffic) << "the core refused the secret of its control interface";
+      else
+        qCDebug(lcTraffic) << "the core's traffic stream ended:" << stream->errorString();
       stream->deleteLater();
     }
     _stream = nullptr;

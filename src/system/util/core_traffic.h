@@ -24,11 +24,11 @@ public:
   using Controller = CoreConfig::Controller;
   struct Figures
   {
-    qint64 up = 0;        // bytes sent in the last second
-    qint64 down = 0;      // bytes received in the last second
-    qint64 upTotal = 0;   // since the core started
+    qint64 up = 0;      // bytes sent in the last second
+    qint64 down = 0;    // bytes received in the last second
+    qint64 upTotal = 0; // since the core started
     qint64 downTotal = 0;
-    bool known = false;   // a second has been reported since the stream opened
+    bool known = false; // a second has been reported since the stream opened
   };
 
   explicit CoreTraffic(QObject *parent = nullptr);

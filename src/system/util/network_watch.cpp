@@ -24,11 +24,13 @@ NetworkWatch::NetworkWatch(std::function<QUrl()> probeAddress, Options options, 
     connect(info, &QNetworkInformation::reachabilityChanged, this,
             [this](QNetworkInformation::Reachability reachability) { _onReachability(int(reachability)); });
   } else {
-    qCInfo(lcNetwork) << "no report of the network's reachability here: after a dropped tunnel the service's address is asked until it answers";
+    qCInfo(lcNetwork)
+        << "no report of the network's reachability here: after a dropped tunnel the service's address is asked until it answers";
   }
 }
 
-NetworkWatch::NetworkWatch(std::function<QUrl()> probeAddress, QObject *parent) : NetworkWatch(std::move(probeAddress), Options(), parent) {}
+NetworkWatch::NetworkWatch(std::function<QUrl()> probeAddress, QObject *parent) : NetworkWatch(std::move(probeAddress), Options(), parent)
+{}
 
 NetworkWatch::~NetworkWatch() = default;
 

@@ -19,7 +19,8 @@ QString execArgument(const QString &argument)
 {
   static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
   bool quote = argument.isEmpty();
-  for (const QChar c : argument) quote = quote || reserved.contains(c);
+  for (const QChar c : argument)
+    quote = quote || reserved.contains(c);
   QString text;
   if (quote) {
     text += QLatin1Char('"');
@@ -45,7 +46,8 @@ bool isTrue(const QString &value)
 
 QString LoginStart::location()
 {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("autostart/") + QLatin1String(kEntryName));
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+      .filePath(QStringLiteral("autostart/") + QLatin1String(kEntryName));
 }
 
 LoginStart::Entry LoginStart::read()
@@ -77,8 +79,10 @@ LoginStart::Entry LoginStart::read()
     if (equals < 0) continue;
     const QString key = line.left(equals).trimmed();
     const QString value = line.mid(equals + 1);
-    if (key == QLatin1String("Hidden")) hidden = isTrue(value);
-    else if (key == QLatin1String("X-GNOME-Autostart-enabled")) turnedOff = value.trimmed() == QLatin1String("false");
+    if (key == QLatin1String("Hidden"))
+      hidden = isTrue(value);
+    else if (key == QLatin1String("X-GNOME-Autostart-enabled"))
+      turnedOff = value.trimmed() == QLatin1String("false");
     else if (key == QLatin1String("Exec") && !sawExec) {
       sawExec = true;
       entry.command = value.trimmed();
@@ -106,7 +110,8 @@ QString LoginStart::enable(const QString &program, const QStringList &arguments)
   }
   if (!QFileInfo(program).isAbsolute()) return QStringLiteral("the program's path is not absolute: no entry written");
   QString exec = execArgument(program);
-  for (const QString &argument : arguments) exec += QLatin1Char(' ') + execArgument(argument);
+  for (const QString &argument : arguments)
+    exec += QLatin1Char(' ') + execArgument(argument);
   QString tryExec = program;
   tryExec.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   const QString text = QStringLiteral("[Desktop Entry]\n"

@@ -100,7 +100,8 @@ QString LoginStart::enable(const QString &program, const QStringList &arguments)
   const QStringList parts = QStringList(arguments) << program;
   for (const QString &part : parts) {
     for (const QChar c : part) {
-      if (c.category() == QChar::Other_Control || c == QLatin1Char('"')) return QStringLiteral("the command holds a quote or a control character: no entry written");
+      if (c.category() == QChar::Other_Control || c == QLatin1Char('"'))
+        return QStringLiteral("the command holds a quote or a control character: no entry written");
     }
   }
   HKEY key = nullptr;
