@@ -13,6 +13,7 @@
 #include "ui/kit/hidpi_pixmap.h"
 #include "ui/kit/press.h"
 #include "ui/kit/scale.h"
+#include "ui/kit/seen_watch.h"
 #include "ui/kit/svg_icon.h"
 
 namespace {
@@ -41,8 +42,9 @@ private:
   ConnectRings *_rings;
 };
 
-ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent) : QWidget(parent), _style(style), _turn(new Turn(this))
+ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent) : QWidget(parent), _style(style), _turn(new Turn(this)), _seen(new SeenWatch(this))
 {
+  connect(_seen, &SeenWatch::changed, this, &ConnectRings::_updateTurning);
   setObjectName(QStringLiteral("connectRings"));
   // Reached by Tab; a click does not leave a focus ring around the centre.
   setFocusPolicy(Qt::TabFocus);
@@ -205,36 +207,9 @@ void ConnectRings::keyPressEvent(QKeyEvent *event)
   QWidget::keyPressEvent(event);
 }
 
-void ConnectRings::showEvent(QShowEvent *event)
-{
-  QWidget::showEvent(event);
-  if (window() != _watchedWindow) {
-    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
-    _watchedWindow = window();
-    _watchedWindow->installEventFilter(this);
-  }
-  _updateTurning();
-}
-
-void ConnectRings::hideEvent(QHideEvent *event)
-{
-  QWidget::hideEvent(event);
-  _updateTurning();
-}
-
-bool ConnectRings::eventFilter(QObject *watched, QEvent *event)
-{
-  if (watched == _watchedWindow &&
-      (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
-    _updateTurning();
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
 void ConnectRings::_updateTurning()
 {
-  const QWidget *top = window();
-  const bool seen = isVisible() && top && top->isVisible() && !top->isMinimized();
+  const bool seen = _seen->seen();
   if (seen && _turn->state() == QAbstractAnimation::Paused) {
     _turn->resume();
   } else if (seen && _turn->state() == QAbstractAnimation::Stopped) {

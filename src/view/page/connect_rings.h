@@ -14,6 +14,8 @@
 // they were. The turn keeps Qt's animation time, as every other motion of the interface does, so
 // that one QAnimationDriver sets the pace of all of them. Paints only from its state. Pressed as a whole (the keyboard, assistive
 // technology), it is a tap on the area: the centre's hidden gesture stays the pointer's.
+class SeenWatch;
+
 class ConnectRings : public QWidget, public Pressable
 {
   Q_OBJECT
@@ -45,9 +47,6 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
-  void showEvent(QShowEvent *event) override;
-  void hideEvent(QHideEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   class Turn;
@@ -67,7 +66,7 @@ private:
   Turn *_turn;
   int _turnMs = 0; // the turn's time at the last step
   int _frame = 0;  // and the frame it was in
-  QWidget *_watchedWindow = nullptr;
+  SeenWatch *_seen;
   // Rings 1 to 3 turn together: they are drawn as one picture, ring 4 as another, on a
   // background drawn once per size. Two rotated pictures a frame instead of four.
   QPixmap _background;

@@ -1,22 +1,16 @@
 #include "page/mode_switch.h"
 
-#include <QAccessible>
 #include <QPainter>
 
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
+#include "ui/kit/switch_knob.h"
 
-ModeSwitch::ModeSwitch(const AppStyle::LocationStyle &style, QWidget *parent) : CustomButton(parent), _style(style)
+ModeSwitch::ModeSwitch(const AppStyle::LocationStyle &style, QWidget *parent) : CustomButton(parent), _style(style), _knob(new SwitchKnob(this, true))
 {
   setObjectName(QStringLiteral("modeSwitch"));
   setFixedSize(sizeHint());
   connect(this, &QAbstractButton::clicked, this, &ModeSwitch::toggleRequested);
-  _move.setDuration(150);
-  _move.setEasingCurve(QEasingCurve::OutCubic);
-  connect(&_move, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-    _knob = value.toReal();
-    update();
-  });
 }
 
 QSize ModeSwitch::sizeHint() const
@@ -28,14 +22,7 @@ void ModeSwitch::setOn(bool on)
 {
   if (on == _on) return;
   _on = on;
-  QAccessible::State checked;
-  checked.checked = true;
-  QAccessibleStateChangeEvent change(this, checked);
-  QAccessible::updateAccessibility(&change);
-  _move.stop();
-  _move.setStartValue(_knob);
-  _move.setEndValue(on ? 1.0 : 0.0);
-  _move.start();
+  _knob->moveTo(on);
 }
 
 void ModeSwitch::paintEvent(QPaintEvent *)
@@ -50,10 +37,8 @@ void ModeSwitch::paintEvent(QPaintEvent *)
   painter.setBrush(fill);
   painter.drawRoundedRect(track, radius, radius);
 
-  const qreal inset = Scale::w(_style.knobInset);
-  const qreal side = track.height() - 2 * inset;
-  const qreal x = track.left() + inset + _knob * (track.width() - 2 * inset - side);
-  const QRectF knob(x, track.top() + inset, side, side);
+  const QRectF knob = _knob->rectIn(track, Scale::w(_style.knobInset));
+  const qreal side = knob.width();
   if (_on) {
     painter.drawPixmap(knob.topLeft(), SvgIcon::pixmap(QStringLiteral("icon_smart"), knob.size().toSize()));
   } else {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QVariantAnimation>
-
 #include "ui/kit/app_style.h"
 #include "ui/kit/custom_button.h"
 #include "ui/kit/pressable.h"
@@ -11,6 +9,8 @@
 // the switch moves only when its owner sets the new value. A button to the pointer and the
 // keyboard; assistive technology sees a check box, checked in smart mode (PressableAccessible:
 // Qt's own description of a checkable button would flip it on the toggle action, unasked).
+class SwitchKnob;
+
 class ModeSwitch : public CustomButton, public Pressable
 {
   Q_OBJECT
@@ -32,6 +32,5 @@ protected:
 private:
   AppStyle::LocationStyle _style;
   bool _on = true;
-  qreal _knob = 1; // 0 at the left (off), 1 at the right (on)
-  QVariantAnimation _move;
+  SwitchKnob *_knob;
 };

@@ -1,6 +1,5 @@
 #include "page/switch_row.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,9 +8,10 @@
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/section_card.h"
+#include "ui/kit/switch_knob.h"
 
 SwitchRow::SwitchRow(const QString &title, const QString &detail, const AppStyle::SwitchRowStyle &style, QWidget *parent)
-    : CustomButton(parent), _style(style)
+    : CustomButton(parent), _style(style), _knob(new SwitchKnob(this, false))
 {
   AppStyle::applyShadow(this, style.card.shadow);
   setAccessibleName(title);
@@ -34,12 +34,6 @@ SwitchRow::SwitchRow(const QString &title, const QString &detail, const AppStyle
   texts->addWidget(_detail);
   row->addLayout(texts, 1);
   connect(this, &QAbstractButton::clicked, this, &SwitchRow::toggleRequested);
-  _move.setDuration(150);
-  _move.setEasingCurve(QEasingCurve::OutCubic);
-  connect(&_move, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-    _knob = value.toReal();
-    update();
-  });
 }
 
 QString SwitchRow::title() const
@@ -56,20 +50,7 @@ void SwitchRow::setOn(bool on)
 {
   if (on == _on) return;
   _on = on;
-  QAccessible::State checked;
-  checked.checked = true;
-  QAccessibleStateChangeEvent change(this, checked);
-  QAccessible::updateAccessibility(&change);
-  _move.stop();
-  // Not yet on screen: the knob starts where it belongs.
-  if (!isVisible()) {
-    _knob = on ? 1.0 : 0.0;
-    update();
-    return;
-  }
-  _move.setStartValue(_knob);
-  _move.setEndValue(on ? 1.0 : 0.0);
-  _move.start();
+  _knob->moveTo(on);
 }
 
 QRectF SwitchRow::_track() const
@@ -89,14 +70,12 @@ void SwitchRow::paintEvent(QPaintEvent *)
   QColor fill = _style.trackOff;
   const QColor on = _style.trackOn;
   // The fill follows the knob, so the colour changes as it moves.
-  fill.setRgbF(fill.redF() + (on.redF() - fill.redF()) * _knob, fill.greenF() + (on.greenF() - fill.greenF()) * _knob,
-               fill.blueF() + (on.blueF() - fill.blueF()) * _knob);
+  const qreal at = _knob->at();
+  fill.setRgbF(fill.redF() + (on.redF() - fill.redF()) * at, fill.greenF() + (on.greenF() - fill.greenF()) * at,
+               fill.blueF() + (on.blueF() - fill.blueF()) * at);
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
   painter.drawRoundedRect(track, radius, radius);
-  const qreal inset = Scale::w(_style.knobInset);
-  const qreal side = track.height() - 2 * inset;
-  const qreal x = track.left() + inset + _knob * (track.width() - 2 * inset - side);
   painter.setBrush(_style.knob);
-  painter.drawEllipse(QRectF(x, track.top() + inset, side, side));
+  painter.drawEllipse(_knob->rectIn(track, Scale::w(_style.knobInset)));
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QVariantAnimation>
-
 #include "ui/kit/app_style.h"
 #include "ui/kit/custom_button.h"
 #include "ui/kit/pressable.h"
 
 class QLabel;
+class SwitchKnob;
 
 // A row of the settings page that is a switch as a whole: its title, a grey line that says what
 // it does, and the switch at its right end. A press asks for the other position
@@ -40,6 +39,5 @@ private:
   QLabel *_title = nullptr;
   QLabel *_detail = nullptr;
   bool _on = false;
-  qreal _knob = 0; // 0 at the left (off), 1 at the right (on)
-  QVariantAnimation _move;
+  SwitchKnob *_knob;
 };

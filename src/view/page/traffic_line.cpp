@@ -1,11 +1,11 @@
 #include "page/traffic_line.h"
 
-#include <QEvent>
 #include <QTimer>
 
 #include "l10n/s.h"
 #include "logic/node_logic.h"
 #include "ui/kit/scale.h"
+#include "ui/kit/seen_watch.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ QString scaled(qint64 value, const char *unit)
 } // namespace
 
 TrafficLine::TrafficLine(NodeLogic *node, const AppStyle::HomeStyle &style, QWidget *parent)
-    : QLabel(parent), _node(node), _tick(new QTimer(this))
+    : QLabel(parent), _node(node), _tick(new QTimer(this)), _seen(new SeenWatch(this))
 {
+  connect(_seen, &SeenWatch::changed, this, &TrafficLine::_sync);
   setObjectName(QStringLiteral("trafficLine"));
   setFont(Scale::font(style.trafficFont, QFont::Medium)); // its box is the application sheet's
   setAlignment(Qt::AlignCenter);
@@ -84,36 +85,9 @@ void TrafficLine::display(qint64 connectedMs, const CoreTraffic::Figures &figure
   if (QWidget *page = parentWidget()) move((page->width() - width()) / 2, y());
 }
 
-void TrafficLine::showEvent(QShowEvent *event)
-{
-  QLabel::showEvent(event);
-  if (window() != _watchedWindow) {
-    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
-    _watchedWindow = window();
-    _watchedWindow->installEventFilter(this);
-  }
-  _sync();
-}
-
-void TrafficLine::hideEvent(QHideEvent *event)
-{
-  QLabel::hideEvent(event);
-  _sync();
-}
-
-bool TrafficLine::eventFilter(QObject *watched, QEvent *event)
-{
-  if (watched == _watchedWindow &&
-      (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
-    _sync();
-  }
-  return QLabel::eventFilter(watched, event);
-}
-
 void TrafficLine::_sync()
 {
-  const QWidget *top = window();
-  const bool seen = _node && isVisible() && top && top->isVisible() && !top->isMinimized();
+  const bool seen = _node && _seen->seen();
   if (seen == _watching) return;
   _watching = seen;
   if (seen) {

@@ -8,6 +8,7 @@
 
 class NodeLogic;
 class QTimer;
+class SeenWatch;
 
 // The line over the connect area while the tunnel is up: how long it has been up and the speed
 // each way ("01:02:03   ↑ 1.2 MB/s   ↓ 8.4 MB/s"); the session's totals in its tooltip and its
@@ -33,17 +34,12 @@ public:
   // "820 B", "12.5 KB", "3.4 GB"
   static QString size(qint64 bytes);
 
-protected:
-  void showEvent(QShowEvent *event) override;
-  void hideEvent(QHideEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
   void _sync();
   void _update();
 
   QPointer<NodeLogic> _node;
   QTimer *_tick;
-  QPointer<QWidget> _watchedWindow;
+  SeenWatch *_seen;
   bool _watching = false;
 };
