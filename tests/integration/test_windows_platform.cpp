@@ -1,9 +1,11 @@
 // The Windows platform layer run for real (under Wine here): the folders, the single-instance
 // guard, the core started as a child .exe, stopped, killed and found again by its path, and the
-// system proxy in WinINet's registry values, read back with reg.exe.
+// system proxy in WinINet's registry values, read back with reg.exe, and the task that starts the
+// client at logon: its definition, read back, and registered with the local Task Scheduler.
 #include <QtTest>
 
 #include <QSettings>
+#include <QXmlStreamReader>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -22,6 +24,8 @@
 #include "platform/app_dirs.h"
 #include "platform/device_info.h"
 #include "platform/instance_guard.h"
+#include "platform/login_start.h"
+#include "platform/windows/login_task.h"
 #include "platform/process_killer.h"
 #include "platform/system_proxy.h"
 #include "test_support.h"
@@ -330,6 +334,145 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(regQuery(QStringLiteral("ProxyServer")), QStringLiteral("proxy.corp.example:3128"), 15000);
     QCOMPARE(regQuery(QStringLiteral("ProxyEnable")), QStringLiteral("0x1"));
     QTRY_VERIFY(!QFile::exists(NativeUtil::proxySnapshotPath()));
+  }
+
+  // Start at login: the client asks for administrator rights, so a logon task of the Task
+  // Scheduler with the highest rights starts it (UAC skips such a program in the Run key). The
+  // definition it registers, read here with an XML reader of the test's own.
+  void startAtLoginTaskDefinition()
+  {
+    const QString program = QStringLiteral("C:\\Program Files\\Velka & Co's <x>\\velka.exe");
+    const QString sid = QStringLiteral("S-1-5-21-1-2-3-1001");
+    QXmlStreamReader xml(LoginTask::definition(sid, program, {QStringLiteral("--hidden"), QStringLiteral("a b")}));
+    QMap<QString, QString> values;
+    QStringList path;
+    while (!xml.atEnd()) {
+      const auto token = xml.readNext();
+      if (token == QXmlStreamReader::StartElement) {
+        path << xml.name().toString();
+      } else if (token == QXmlStreamReader::Characters && !xml.isWhitespace()) {
+        values[path.join('/')] += xml.text().toString();
+      } else if (token == QXmlStreamReader::EndElement) {
+        path.removeLast();
+      }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    const QMap<QString, QString> expected{
+        {"Task/Triggers/LogonTrigger/UserId", sid},
+        {"Task/Triggers/LogonTrigger/Enabled", "true"},
+        {"Task/Principals/Principal/UserId", sid},
+        {"Task/Principals/Principal/LogonType", "InteractiveToken"},
+        {"Task/Principals/Principal/RunLevel", "HighestAvailable"},
+        {"Task/Settings/DisallowStartIfOnBatteries", "false"},
+        {"Task/Settings/StopIfGoingOnBatteries", "false"},
+        {"Task/Settings/ExecutionTimeLimit", "PT0S"},
+        {"Task/Settings/Enabled", "true"},
+        {"Task/Actions/Exec/Command", program},
+        {"Task/Actions/Exec/Arguments", "--hidden \"a b\""},
+    };
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+      QCOMPARE(values.value(it.key()), it.value());
+  }
+
+  // The task as the scheduler keeps it and gives it back, in the shapes it may have.
+  void startAtLoginReadsTheStoredTask_data()
+  {
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("command"); // empty: a problem is reported
+    const QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+                                        "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">");
+    const QString exec = QStringLiteral("<Actions Context=\"Author\"><Exec><Command>C:\\Velka\\velka.exe</Command>"
+                                        "<Arguments>--hidden</Arguments></Exec></Actions>");
+    QTest::newRow("as registered") << head + "<Settings><Enabled>true</Enabled></Settings>" + exec + "</Task>" << true
+                                   << "\"C:\\Velka\\velka.exe\" --hidden";
+    QTest::newRow("turned off by the user") << head + "<Settings><Enabled>false</Enabled></Settings>" + exec + "</Task>" << false
+                                            << "\"C:\\Velka\\velka.exe\" --hidden";
+    QTest::newRow("no Enabled: the schema's default") << head + "<Settings/>" + exec + "</Task>" << true
+                                                      << "\"C:\\Velka\\velka.exe\" --hidden";
+    QTest::newRow("a trigger's Enabled is not the task's")
+        << head + "<Triggers><LogonTrigger><Enabled>false</Enabled></LogonTrigger></Triggers>" + exec + "</Task>" << true
+        << "\"C:\\Velka\\velka.exe\" --hidden";
+    QTest::newRow("the first of two actions, without arguments")
+        << head + "<Actions><Exec><Command>C:\\a.exe</Command></Exec><Exec><Command>C:\\b.exe</Command></Exec></Actions></Task>" << true
+        << "\"C:\\a.exe\"";
+    QTest::newRow("no program (Wine's scheduler keeps no action)") << head + "<Actions><Exec/></Actions></Task>" << false << "";
+    QTest::newRow("not XML") << "<Task><Actions><Exec><Command>x" << false << "";
+  }
+
+  void startAtLoginReadsTheStoredTask()
+  {
+    QFETCH(QString, xml);
+    QFETCH(bool, enabled);
+    QFETCH(QString, command);
+    const LoginStart::Entry entry = LoginTask::read(xml);
+    QCOMPARE(entry.enabled, enabled);
+    QCOMPARE(entry.command, command);
+    QCOMPARE(entry.problem.isEmpty(), !command.isEmpty());
+  }
+
+  // The task registered with the local Task Scheduler, turned off with schtasks.exe as a user
+  // would, and removed. Wine's scheduler keeps a task's settings but neither its trigger, its
+  // principal nor its action: where it lost them, what it kept is checked.
+  void startAtLoginIsATaskOfTheScheduler()
+  {
+    const QString program = QStringLiteral("C:/Program Files/Velka/velka.exe");
+    QCOMPARE(LoginStart::disable(), QString());
+    LoginStart::Entry entry = LoginStart::read();
+    QVERIFY(!entry.enabled);
+    QVERIFY2(entry.problem.isEmpty(), qPrintable(entry.problem));
+    QCOMPARE(LoginStart::enable(program, {QStringLiteral("--hidden")}), QString());
+
+    const QDir tasks(QDir::fromNativeSeparators(qEnvironmentVariable("SystemRoot")) + QStringLiteral("/System32/Tasks"));
+    const QStringList ours = tasks.entryList({QStringLiteral("Velka VPN at logon (S-1-*)")}, QDir::Files);
+    QCOMPARE(ours.size(), 1);
+    const QString name = ours.first();
+    QVERIFY2(LoginStart::location().endsWith(name), qPrintable(LoginStart::location()));
+    const auto stored = [&] {
+      QFile file(tasks.filePath(name));
+      if (!file.open(QIODevice::ReadOnly)) return QString();
+      const QByteArray bytes = file.readAll();
+      return bytes.startsWith("\xff\xfe") ? QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2)
+                                          : QString::fromUtf8(bytes);
+    };
+    QVERIFY(stored().contains(QLatin1String("<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>")));
+    const bool keptWhole = stored().contains(QLatin1String("HighestAvailable"));
+    if (keptWhole) {
+      entry = LoginStart::read();
+      QVERIFY2(entry.enabled, qPrintable(entry.problem));
+      QCOMPARE(entry.command, QStringLiteral("\"C:\\Program Files\\Velka\\velka.exe\" --hidden"));
+    } else {
+      qInfo("this Task Scheduler kept the task's settings only (Wine's)");
+    }
+
+    // Turned off by hand: the task registered again with schtasks.exe, its settings saying so
+    // (Wine's schtasks has no /change /disable).
+    QTemporaryDir folder;
+    const QString definition = folder.filePath(QStringLiteral("off.xml"));
+    {
+      QFile file(definition);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("<?xml version=\"1.0\"?>\n<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
+                 "<Settings><Enabled>false</Enabled></Settings>"
+                 "<Actions><Exec><Command>C:\\Program Files\\Velka\\velka.exe</Command></Exec></Actions></Task>\n");
+    }
+    QProcess schtasks;
+    schtasks.start(QStringLiteral("schtasks"),
+                   {QStringLiteral("/create"), QStringLiteral("/tn"), name, QStringLiteral("/xml"), QDir::toNativeSeparators(definition), QStringLiteral("/f")});
+    QVERIFY(schtasks.waitForFinished(60000));
+    QCOMPARE(schtasks.exitCode(), 0);
+    QVERIFY(stored().contains(QLatin1String("<Enabled>false</Enabled>")));
+    QVERIFY(!LoginStart::read().enabled);
+    // Turning the switch on again replaces it.
+    QCOMPARE(LoginStart::enable(program, {QStringLiteral("--hidden")}), QString());
+    QVERIFY(stored().contains(QLatin1String("<Enabled>true</Enabled>")));
+
+    QCOMPARE(LoginStart::disable(), QString());
+    QVERIFY(!QFile::exists(tasks.filePath(name)));
+    entry = LoginStart::read();
+    QVERIFY(!entry.enabled);
+    QVERIFY2(entry.problem.isEmpty(), qPrintable(entry.problem));
+    QCOMPARE(LoginStart::disable(), QString()); // nothing to remove is no failure
   }
 };
 

@@ -4,8 +4,10 @@
 #include <QStringList>
 
 // Starting the client when the user logs in: an XDG autostart entry in the user's configuration
-// folder (Linux), a value under the user's Run key (Windows). The entry itself is the truth: one
-// the user removed or turned off by hand reads as off.
+// folder (Linux), a task of the Task Scheduler that runs at the user's logon with the highest
+// rights the user has (Windows, where the client asks for administrator rights and the Run key
+// would not start it). The entry itself is the truth: one the user removed or turned off by hand
+// reads as off.
 namespace LoginStart {
 
 struct Entry
@@ -22,7 +24,7 @@ Entry read();
 QString enable(const QString &program, const QStringList &arguments);
 // Removes the entry; nothing to do when there is none. Empty when done, else why not.
 QString disable();
-// Where the entry lives, for the log: a file, or the registry value.
+// Where the entry lives, for the log: a file, or the task.
 QString location();
 
 } // namespace LoginStart
