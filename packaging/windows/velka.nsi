@@ -4,8 +4,9 @@
 ;            -DSIZE_KB=<size> -DOUT=<setup.exe> velka.nsi
 ; It installs into Program Files (as an administrator: the tunnel needs one anyway), adds a
 ; Start-menu shortcut and an entry in Add/Remove Programs, and ends a running client and core
-; before it overwrites them. Uninstalling removes the program's own files and leaves the
-; user's profile (%APPDATA%\velka) and machine-local files (%LOCALAPPDATA%\velka).
+; before it overwrites them. Uninstalling removes the program's own files and the users' tasks
+; that start it at logon, and leaves the user's profile (%APPDATA%\velka) and machine-local
+; files (%LOCALAPPDATA%\velka).
 ; A 64-bit installer for a 64-bit program: it also runs under a 64-bit-only Wine.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -96,4 +97,13 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${APP}.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; The tasks that start the client at a user's logon, one for each user who turned it on: they
+  ; would run a program that is gone.
+  FindFirst $0 $1 "$SYSDIR\Tasks\Velka VPN at logon (*)"
+  ${DoWhile} $1 != ""
+    nsExec::Exec '"$SYSDIR\schtasks.exe" /delete /tn "$1" /f'
+    Pop $2
+    FindNext $0 $1
+  ${Loop}
+  FindClose $0
 SectionEnd
