@@ -1,14 +1,21 @@
 // The artwork of the location page's 200 tiles (a round flag from ten countries and a check
-// mark each), as the page makes it when first opened, beside its floor, measured in the same
-// run:
+// mark each), as the page makes it when first opened, and one frame of the home page's turning
+// rings, each beside its floor, measured in the same run:
 //   200 flags and 200 check marks, nothing drawn before       vs each of the twelve distinct
 //                                                                pictures drawn once
+//   a frame of the rings (their square painted again, into    vs the square copied once into
+//   an image like a translucent window's backing store)          the same image
 #include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QStringList>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
+#include "page/connect_rings.h"
 #include "ui/kit/flag_icon.h"
 #include "ui/kit/svg_icon.h"
 
@@ -49,7 +56,49 @@ void BM_LocationArtwork_Floor_Distinct(benchmark::State &state)
   }
 }
 
+// The connect area of the home page at the window's design size, turning.
+constexpr QSize kRingsArea(435, 405);
+
+QRect ringsSquare()
+{
+  const int side = int(std::min(kRingsArea.width(), kRingsArea.height()) * AppStyle::home().ringShare);
+  return QRect(kRingsArea.width() / 2 - side / 2 - 2, kRingsArea.height() / 2 - side / 2 - 2, side + 4, side + 4);
+}
+
+void BM_RingsFrame(benchmark::State &state)
+{
+  ConnectRings rings(AppStyle::home());
+  rings.resize(kRingsArea);
+  rings.setLook(QStringLiteral("icon_connect"), QStringLiteral("Connect"));
+  rings.show();
+  // Turned some way: at no angle at all the picture is only copied.
+  QElapsedTimer turning;
+  turning.start();
+  while (turning.elapsed() < 300)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  rings.hide(); // stands still from here: every frame the same
+  QImage frame(kRingsArea, QImage::Format_ARGB32_Premultiplied);
+  frame.fill(Qt::transparent);
+  const QRegion square(ringsSquare());
+  for (auto _ : state)
+    rings.render(&frame, QPoint(), square, QWidget::RenderFlags());
+}
+
+void BM_RingsFrame_Floor_Copy(benchmark::State &state)
+{
+  QImage source(kRingsArea, QImage::Format_ARGB32_Premultiplied);
+  source.fill(QColor(0x2f, 0x6b, 0xff));
+  QImage frame(kRingsArea, QImage::Format_ARGB32_Premultiplied);
+  const QRect square = ringsSquare();
+  for (auto _ : state) {
+    QPainter painter(&frame);
+    painter.drawImage(square.topLeft(), source, square);
+  }
+}
+
 } // namespace
 
+BENCHMARK(BM_RingsFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RingsFrame_Floor_Copy)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LocationArtwork)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocationArtwork_Floor_Distinct)->Unit(benchmark::kMillisecond);

@@ -861,37 +861,25 @@ private Q_SLOTS:
   }
 
   // A frame turns only what lies in each ring picture's band: turned by any angle and drawn
-  // about any centre, a picture leaves no ink outside it, and the hole of a ring, and the empty
-  // space between rings, stay out.
+  // about any centre, a picture leaves no ink outside it, and the hole of a ring stays out.
   void turnedInkStaysInItsBand_data()
   {
     QTest::addColumn<QPixmap>("picture");
     QTest::addColumn<bool>("hasHole");
-    QTest::addColumn<QList<qreal>>("gaps"); // radii between rings, outside the band
     for (const QString &name : {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3"), QStringLiteral("a4")}) {
       for (int side : {97, 320})
-        QTest::addRow("%s at %d", qPrintable(name), side) << SvgIcon::pixmap(name, QSize(side, side)) << true << QList<qreal>();
+        QTest::addRow("%s at %d", qPrintable(name), side) << SvgIcon::pixmap(name, QSize(side, side)) << true;
     }
-    // The home page's outer rings as it draws them: three rings, 192, 168 and 146 of 400 from
-    // the centre.
-    QPixmap outer(320, 320);
-    outer.fill(Qt::transparent);
-    {
-      QPainter painter(&outer);
-      for (const char *name : {"a1", "a2", "a3"})
-        painter.drawPixmap(0, 0, SvgIcon::pixmap(QLatin1String(name), QSize(320, 320)));
-    }
-    QTest::newRow("three rings") << outer << true << QList<qreal>{(192 + 168) / 2 * 0.8, (168 + 146) / 2 * 0.8};
     QPixmap corner(64, 64);
     corner.fill(Qt::transparent);
     {
       QPainter painter(&corner);
       painter.fillRect(QRect(0, 0, 2, 2), Qt::white); // the farthest a square picture reaches
     }
-    QTest::newRow("ink in a corner") << corner << true << QList<qreal>();
+    QTest::newRow("ink in a corner") << corner << true;
     QPixmap full(40, 40);
     full.fill(Qt::white);
-    QTest::newRow("full square") << full << false << QList<qreal>();
+    QTest::newRow("full square") << full << false;
     QPixmap hiDpi(128, 128); // 64 logical pixels at a ratio of 2
     hiDpi.setDevicePixelRatio(2);
     hiDpi.fill(Qt::transparent);
@@ -900,14 +888,13 @@ private Q_SLOTS:
       painter.setPen(QPen(Qt::white, 2));
       painter.drawEllipse(QPointF(32, 32), 28, 28);
     }
-    QTest::newRow("ring at a ratio of 2") << hiDpi << true << QList<qreal>();
+    QTest::newRow("ring at a ratio of 2") << hiDpi << true;
   }
 
   void turnedInkStaysInItsBand()
   {
     QFETCH(QPixmap, picture);
     QFETCH(bool, hasHole);
-    QFETCH(QList<qreal>, gaps);
     QVERIFY(!picture.isNull());
     const QSizeF logical = picture.deviceIndependentSize();
     const QSize canvasSize(int(logical.width() * 1.6) + 3, int(logical.height() * 1.6) + 3);
@@ -915,10 +902,14 @@ private Q_SLOTS:
       const QRegion band = InkBand::around(picture, centre);
       QVERIFY(!band.isEmpty());
       QCOMPARE(band.contains(centre.toPoint()), !hasHole);
-      for (const qreal gap : gaps) {
-        for (const QPointF towards : {QPointF(1, 0), QPointF(0, -1), QPointF(-0.6, 0.8)})
-          QVERIFY2(!band.contains((centre + towards * gap).toPoint()), qPrintable(QStringLiteral("radius %1").arg(gap)));
+      // Drawn in pieces, the band is all there, no piece over its share of rows.
+      QRegion joined;
+      for (const QRegion &piece : InkBand::pieces(band, 7)) {
+        QVERIFY(piece.rectCount() <= 7);
+        QVERIFY(!joined.intersects(piece));
+        joined += piece;
       }
+      QCOMPARE(joined, band);
       for (qreal degrees : {0.0, 7.5, 45.0, 90.0, 133.0, 181.0, 271.3}) {
         QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::transparent);

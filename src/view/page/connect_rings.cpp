@@ -23,6 +23,9 @@ constexpr int kFrameMs = 50;
 // Qt counts an animation's time in an int of milliseconds: the turn starts its count again long
 // before it could run over (the angle is kept).
 constexpr int kRestartMs = 3600 * 1000;
+// The rows of a band drawn at once: few enough that Qt's raster engine blends them on this
+// thread (InkBand::pieces).
+constexpr int kSpansPerDraw = 80;
 
 } // namespace
 
@@ -108,8 +111,8 @@ void ConnectRings::_renderPictures()
   }
   _innerRing = SvgIcon::pixmap(QStringLiteral("a4"), QSize(side, side));
   const QPointF middle(width() / 2.0, height() / 2.0);
-  _outerBand = InkBand::around(_outerRings, middle);
-  _innerBand = InkBand::around(_innerRing, middle);
+  _outerBand = InkBand::pieces(InkBand::around(_outerRings, middle), kSpansPerDraw);
+  _innerBand = InkBand::pieces(InkBand::around(_innerRing, middle), kSpansPerDraw);
   _renderCentre();
 }
 
@@ -158,20 +161,22 @@ void ConnectRings::paintEvent(QPaintEvent *)
   struct Turning
   {
     const QPixmap *picture;
-    const QRegion *band;
+    const QList<QRegion> *band;
     qreal turns;
   };
   const Turning rings[] = {{&_outerRings, &_outerBand, _phase}, {&_innerRing, &_innerBand, 2 * _phase}};
   for (const auto &[ring, band, turns] : rings) {
     if (ring->isNull()) continue;
     const QSizeF logical = ring->deviceIndependentSize();
-    painter.save();
-    // Turning a picture costs for every pixel it covers; its ink lies in a thin annulus.
-    painter.setClipRegion(*band);
-    painter.translate(centre);
-    painter.rotate(turns * 360.0);
-    painter.drawPixmap(QPointF(-logical.width() / 2, -logical.height() / 2), *ring);
-    painter.restore();
+    // Turning a picture costs for every pixel it covers; its ink lies in thin annuli.
+    for (const QRegion &piece : *band) {
+      painter.save();
+      painter.setClipRegion(piece);
+      painter.translate(centre);
+      painter.rotate(turns * 360.0);
+      painter.drawPixmap(QPointF(-logical.width() / 2, -logical.height() / 2), *ring);
+      painter.restore();
+    }
   }
 
   const QRect picture = centreRect();

@@ -76,8 +76,8 @@ private:
   // farthest drawn pixel from the centre, as rows in this widget's coordinates. A frame turns
   // only the pixels inside it; the rest of the square (the centre, the gap between the rings,
   // the corners) is copied as it is.
-  QRegion _outerBand;
-  QRegion _innerBand;
+  QList<QRegion> _outerBand; // in pieces (InkBand::pieces)
+  QList<QRegion> _innerBand;
   QPixmap _centre;
   QPixmap _labelPill; // the label in its outlined pill, drawn when the label changes
 };
