@@ -248,6 +248,7 @@ QCoro::Task<> NodeLogic::_start()
   }
   const quint64 attempt = ++_attempts;
   _wanted = true;
+  if (_reconnection.network) _reconnection.network->follow();
   setDesc(QString());
   setDelay(3);
   setCoreStatus(CoreStatus::connecting);

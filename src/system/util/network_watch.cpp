@@ -16,6 +16,19 @@ NetworkWatch::NetworkWatch(std::function<QUrl()> probeAddress, Options options, 
 {
   _poll->setSingleShot(true);
   connect(_poll, &QTimer::timeout, this, [this] { runDetached(lcNetwork, "asking whether the network is back", _probe()); });
+}
+
+NetworkWatch::NetworkWatch(std::function<QUrl()> probeAddress, QObject *parent) : NetworkWatch(std::move(probeAddress), Options(), parent)
+{}
+
+NetworkWatch::~NetworkWatch() = default;
+
+void NetworkWatch::follow()
+{
+  if (_following) return;
+  _following = true;
+  // The backend (NetworkManager's over D-Bus, here) costs a few megabytes and a few tens of
+  // milliseconds to load: not at start, only once a connection is wanted.
   if (_options.systemReport && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
     QNetworkInformation *info = QNetworkInformation::instance();
     _systemReport = true;
@@ -28,11 +41,6 @@ NetworkWatch::NetworkWatch(std::function<QUrl()> probeAddress, Options options, 
         << "no report of the network's reachability here: after a dropped tunnel the service's address is asked until it answers";
   }
 }
-
-NetworkWatch::NetworkWatch(std::function<QUrl()> probeAddress, QObject *parent) : NetworkWatch(std::move(probeAddress), Options(), parent)
-{}
-
-NetworkWatch::~NetworkWatch() = default;
 
 bool NetworkWatch::_isOnline() const
 {
@@ -60,6 +68,7 @@ void NetworkWatch::_onReachability(int)
 void NetworkWatch::waitForNetwork()
 {
   if (_waiting) return;
+  follow();
   _waiting = true;
   if (_systemReport) {
     if (_isOnline()) {

@@ -34,6 +34,9 @@ public:
   explicit NetworkWatch(std::function<QUrl()> probeAddress, QObject *parent = nullptr);
   ~NetworkWatch() override;
 
+  // Starts following the system's report of reachability, where a backend loads; nothing is
+  // loaded or reported before (a wait starts it too). Once is enough.
+  void follow();
   // Whether the system reports on reachability (a backend loaded); the address is asked otherwise.
   bool hasSystemReport() const { return _systemReport; }
   // Until the network is known to be there: cameBack() once it is (at once, in the next turn of
@@ -58,6 +61,7 @@ private:
 
   std::function<QUrl()> _probeAddress;
   Options _options;
+  bool _following = false;
   bool _systemReport = false;
   bool _away = false;
   bool _waiting = false;
