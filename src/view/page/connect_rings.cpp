@@ -168,7 +168,7 @@ void ConnectRings::paintEvent(QPaintEvent *)
   for (const auto &[ring, band, turns] : rings) {
     if (ring->isNull()) continue;
     const QSizeF logical = ring->deviceIndependentSize();
-    // Turning a picture costs for every pixel it covers; its ink lies in thin annuli.
+    // Turning a picture costs for every pixel it covers; its ink lies in a thin annulus.
     for (const QRegion &piece : *band) {
       painter.save();
       painter.setClipRegion(piece);
