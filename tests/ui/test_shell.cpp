@@ -15,7 +15,6 @@
 #include "page/about_page.h"
 #include "page/connect_rings.h"
 #include "page/home_page.h"
-#include "page/ink_band.h"
 #include "page/location_page.h"
 #include "page/mode_switch.h"
 #include "page/modify_page.h"
@@ -25,6 +24,7 @@
 #include "page/switch_row.h"
 #include "page/tap_counter.h"
 #include "page/traffic_line.h"
+#include "page/turning_art.h"
 #include "platform/login_start.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
@@ -860,77 +860,95 @@ private Q_SLOTS:
     QTRY_VERIFY(!rings->isTurning());
   }
 
-  // A frame turns only what lies in each ring picture's band: turned by any angle and drawn
-  // about any centre, a picture leaves no ink outside it, and the hole of a ring stays out.
-  void turnedInkStaysInItsBand_data()
+  // The rings' frames, made by hand, look as a painter turning the pictures with smooth pixmap
+  // transformation draws them, at any angle, about a centre on a pixel or between two, each
+  // layer at its own speed; and ink is never left outside the band a frame writes.
+  void turnedArtLooksAsAPainterDrawsIt_data()
   {
-    QTest::addColumn<QPixmap>("picture");
-    QTest::addColumn<bool>("hasHole");
+    QTest::addColumn<QList<QImage>>("pictures");
+    QTest::addColumn<QList<qreal>>("speeds");
+    const auto art = [](const QString &name, int side) { return SvgIcon::pixmap(name, QSize(side, side), QColor(), 1.0).toImage(); };
     for (const QString &name : {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3"), QStringLiteral("a4")}) {
       for (int side : {97, 320})
-        QTest::addRow("%s at %d", qPrintable(name), side) << SvgIcon::pixmap(name, QSize(side, side)) << true;
+        QTest::addRow("%s at %d", qPrintable(name), side) << QList<QImage>{art(name, side)} << QList<qreal>{1.0};
     }
-    QPixmap corner(64, 64);
+    QTest::newRow("rings 1 to 3, and 4 at twice the speed")
+        << QList<QImage>{art(QStringLiteral("a1"), 200), art(QStringLiteral("a4"), 200)} << QList<qreal>{1.0, 2.0};
+    QTest::newRow("two layers over the same radii")
+        << QList<QImage>{art(QStringLiteral("a3"), 150), art(QStringLiteral("a3"), 150)} << QList<qreal>{1.0, -1.5};
+    QImage corner(64, 64, QImage::Format_ARGB32_Premultiplied);
     corner.fill(Qt::transparent);
     {
       QPainter painter(&corner);
       painter.fillRect(QRect(0, 0, 2, 2), Qt::white); // the farthest a square picture reaches
     }
-    QTest::newRow("ink in a corner") << corner << true;
-    QPixmap full(40, 40);
-    full.fill(Qt::white);
-    QTest::newRow("full square") << full << false;
-    QPixmap hiDpi(128, 128); // 64 logical pixels at a ratio of 2
-    hiDpi.setDevicePixelRatio(2);
-    hiDpi.fill(Qt::transparent);
-    {
-      QPainter painter(&hiDpi);
-      painter.setPen(QPen(Qt::white, 2));
-      painter.drawEllipse(QPointF(32, 32), 28, 28);
-    }
-    QTest::newRow("ring at a ratio of 2") << hiDpi << true;
+    QTest::newRow("ink in a corner") << QList<QImage>{corner} << QList<qreal>{1.0};
+    QImage full(40, 40, QImage::Format_ARGB32_Premultiplied);
+    full.fill(QColor(255, 255, 255, 128));
+    QTest::newRow("a full square, half opaque") << QList<QImage>{full} << QList<qreal>{1.0};
   }
 
-  void turnedInkStaysInItsBand()
+  void turnedArtLooksAsAPainterDrawsIt()
   {
-    QFETCH(QPixmap, picture);
-    QFETCH(bool, hasHole);
-    QVERIFY(!picture.isNull());
-    const QSizeF logical = picture.deviceIndependentSize();
-    const QSize canvasSize(int(logical.width() * 1.6) + 3, int(logical.height() * 1.6) + 3);
-    for (const QPointF centre : {QPointF(canvasSize.width() / 2.0, canvasSize.height() / 2.0), QPointF(canvasSize.width() / 2 + 0.5, canvasSize.height() / 2)}) {
-      const QRegion band = InkBand::around(picture, centre);
-      QVERIFY(!band.isEmpty());
-      QCOMPARE(band.contains(centre.toPoint()), !hasHole);
-      // Drawn in pieces, the band is all there, no piece over its share of rows.
-      QRegion joined;
-      for (const QRegion &piece : InkBand::pieces(band, 7)) {
-        QVERIFY(piece.rectCount() <= 7);
-        QVERIFY(!joined.intersects(piece));
-        joined += piece;
-      }
-      QCOMPARE(joined, band);
-      for (qreal degrees : {0.0, 7.5, 45.0, 90.0, 133.0, 181.0, 271.3}) {
-        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
+    QFETCH(QList<QImage>, pictures);
+    QFETCH(QList<qreal>, speeds);
+    int side = 0;
+    QList<TurningArt::Layer> layers;
+    for (int i = 0; i < pictures.size(); ++i) {
+      QVERIFY(!pictures[i].isNull());
+      side = std::max(side, pictures[i].width());
+      layers << TurningArt::Layer{pictures[i], speeds[i]};
+    }
+    // What lies beneath changes from pixel to pixel, so that a pixel taken from the wrong place shows.
+    QImage beneath(int(side * 1.3) + 3, int(side * 1.2) + 4, QImage::Format_RGB32);
+    {
+      QPainter painter(&beneath);
+      QLinearGradient gradient(0, 0, beneath.width(), beneath.height());
+      gradient.setColorAt(0, QColor(0x20, 0x40, 0xc0));
+      gradient.setColorAt(1, QColor(0xc0, 0x30, 0x60));
+      painter.fillRect(beneath.rect(), gradient);
+    }
+    for (const QPointF centre :
+         {QPointF(beneath.width() / 2.0, beneath.height() / 2.0), QPointF(beneath.width() / 2 + 0.5, beneath.height() / 2)}) {
+      TurningArt art(beneath, centre, layers);
+      const QRegion band = art.band();
+      // Not 0: unturned, a painter puts a picture on whole pixels, where the art is drawn at
+      // the exact place it stands at any other angle.
+      for (qreal degrees : {0.5, 7.5, 45.0, 90.0, 133.0, 181.0, 271.3}) {
+        QImage painted = beneath.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         {
-          QPainter painter(&canvas);
+          QPainter painter(&painted);
           painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-          painter.translate(centre);
-          painter.rotate(degrees);
-          painter.drawPixmap(QPointF(-logical.width() / 2, -logical.height() / 2), picture);
+          for (const TurningArt::Layer &layer : layers) {
+            painter.save();
+            painter.translate(centre);
+            painter.rotate(degrees * layer.speed);
+            painter.drawImage(QPointF(-layer.picture.width() / 2.0, -layer.picture.height() / 2.0), layer.picture);
+            painter.restore();
+          }
         }
-        for (int y = 0; y < canvas.height(); ++y) {
-          const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
-          for (int x = 0; x < canvas.width(); ++x) {
-            if (qAlpha(line[x]) != 0 && !band.contains(QPoint(x, y)))
-              QFAIL(qPrintable(QStringLiteral("ink at (%1, %2) outside the band, turned %3 degrees about (%4, %5)")
-                                   .arg(x).arg(y).arg(degrees).arg(centre.x()).arg(centre.y())));
+        const QImage made = art.frame(degrees / 360.0).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(made.size(), painted.size());
+        for (int y = 0; y < made.height(); ++y) {
+          const auto *mine = reinterpret_cast<const QRgb *>(made.constScanLine(y));
+          const auto *theirs = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
+          const auto *under = reinterpret_cast<const QRgb *>(beneath.constScanLine(y));
+          for (int x = 0; x < made.width(); ++x) {
+            const QString where =
+                QStringLiteral("(%1, %2), turned %3 degrees about (%4, %5)").arg(x).arg(y).arg(degrees).arg(centre.x()).arg(centre.y());
+            if (theirs[x] != (under[x] | 0xff000000) && !band.contains(QPoint(x, y)))
+              QFAIL(qPrintable(QStringLiteral("ink outside the band at ") + where));
+            const int apart = std::max({std::abs(qRed(mine[x]) - qRed(theirs[x])), std::abs(qGreen(mine[x]) - qGreen(theirs[x])),
+                                        std::abs(qBlue(mine[x]) - qBlue(theirs[x])), std::abs(qAlpha(mine[x]) - qAlpha(theirs[x]))});
+            // Qt weighs the four pixels of a sample to 1/16 where the art weighs them to 1/256: up to 5
+            // levels apart where the ink's edge is steep.
+            if (apart > 6) QFAIL(qPrintable(QStringLiteral("%1 levels apart at ").arg(apart) + where));
           }
         }
       }
     }
-    QVERIFY(InkBand::around(QPixmap(), QPointF(10, 10)).isEmpty());
+    QVERIFY(TurningArt().isNull());
+    QVERIFY(TurningArt().band().isEmpty());
   }
 
   // By group sort, then node sort (absent: 0), ties in list order; a node's group by its name.

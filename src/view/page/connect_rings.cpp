@@ -3,13 +3,13 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPauseAnimation>
 
 #include <cmath>
 
-#include "page/ink_band.h"
 #include "ui/kit/hidpi_pixmap.h"
 #include "ui/kit/press.h"
 #include "ui/kit/scale.h"
@@ -23,9 +23,6 @@ constexpr int kFrameMs = 50;
 // Qt counts an animation's time in an int of milliseconds: the turn starts its count again long
 // before it could run over (the angle is kept).
 constexpr int kRestartMs = 3600 * 1000;
-// The rows of a band drawn at once: few enough that Qt's raster engine blends them on this
-// thread (InkBand::pieces).
-constexpr int kSpansPerDraw = 80;
 
 } // namespace
 
@@ -45,7 +42,8 @@ private:
   ConnectRings *_rings;
 };
 
-ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent) : QWidget(parent), _style(style), _turn(new Turn(this)), _seen(new SeenWatch(this))
+ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent)
+    : QWidget(parent), _style(style), _turn(new Turn(this)), _seen(new SeenWatch(this))
 {
   connect(_seen, &SeenWatch::changed, this, &ConnectRings::_updateTurning);
   setObjectName(QStringLiteral("connectRings"));
@@ -91,28 +89,44 @@ QRect ConnectRings::centreRect() const
   return QRect(width() / 2 - side / 2, height() / 2 - side / 2, side, side);
 }
 
-// The background and the rings depend only on the size; the state picture also on the state.
+// The square the rings turn in, with a pixel of margin for their smooth edge, in device pixels:
+// a frame paints it anew, nothing else.
+QRect ConnectRings::_artLogicalRect() const
+{
+  const qreal ratio = devicePixelRatioF();
+  return QRectF(QPointF(_artRect.topLeft()) / ratio, QSizeF(_artRect.size()) / ratio).toAlignedRect();
+}
+
+// The turning art depends only on the size; the state picture also on the state.
 void ConnectRings::_renderPictures()
 {
   const int side = _ringSide();
+  _art = TurningArt();
   if (side <= 0 || width() <= 0 || height() <= 0) return;
   const qreal ratio = devicePixelRatioF();
-  _background = QPixmap(size() * ratio);
-  _background.setDevicePixelRatio(ratio);
+  const QPointF middle(width() * ratio / 2.0, height() * ratio / 2.0);
+  const int deviceSide = int(std::ceil(side * ratio)) + 4;
+  _artRect = QRect(int(std::floor(middle.x() - deviceSide / 2.0)), int(std::floor(middle.y() - deviceSide / 2.0)), deviceSide, deviceSide)
+                 .intersected(QRect(QPoint(), size() * ratio));
+  // Beneath the rings: the brand gradient of the whole area, as paintEvent fills the rest.
+  // In the format of a translucent window's backing store, so that a frame is copied into it.
+  QImage beneath(_artRect.size(), QImage::Format_ARGB32_Premultiplied);
+  beneath.setDevicePixelRatio(ratio);
   {
-    QPainter painter(&_background);
+    QPainter painter(&beneath);
+    painter.translate(-QPointF(_artRect.topLeft()) / ratio);
     painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Vertical));
   }
-  _outerRings = HiDpiPixmap::transparent(QSize(side, side), ratio);
+  QImage outer(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+  outer.setDevicePixelRatio(ratio);
+  outer.fill(Qt::transparent);
   {
-    QPainter painter(&_outerRings);
+    QPainter painter(&outer);
     for (int i = 1; i <= 3; ++i)
-      painter.drawPixmap(0, 0, SvgIcon::pixmap(QStringLiteral("a%1").arg(i), QSize(side, side)));
+      painter.drawPixmap(0, 0, SvgIcon::pixmap(QStringLiteral("a%1").arg(i), QSize(side, side), QColor(), ratio));
   }
-  _innerRing = SvgIcon::pixmap(QStringLiteral("a4"), QSize(side, side));
-  const QPointF middle(width() / 2.0, height() / 2.0);
-  _outerBand = InkBand::pieces(InkBand::around(_outerRings, middle), kSpansPerDraw);
-  _innerBand = InkBand::pieces(InkBand::around(_innerRing, middle), kSpansPerDraw);
+  const QImage inner = SvgIcon::pixmap(QStringLiteral("a4"), QSize(side, side), QColor(), ratio).toImage();
+  _art = TurningArt(beneath, middle - QPointF(_artRect.topLeft()), {{outer, 1.0}, {inner, 2.0}});
   _renderCentre();
 }
 
@@ -150,35 +164,22 @@ void ConnectRings::resizeEvent(QResizeEvent *event)
   _renderLabel();
 }
 
-void ConnectRings::paintEvent(QPaintEvent *)
+void ConnectRings::paintEvent(QPaintEvent *event)
 {
+  // Nothing here is turned or scaled: without smooth pixmap transformation, Qt copies pictures
+  // row by row on this thread rather than through its generic blend and thread pool.
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (!_background.isNull()) painter.drawPixmap(0, 0, _background);
-
-  const QPointF centre(width() / 2.0, height() / 2.0);
-  struct Turning
-  {
-    const QPixmap *picture;
-    const QList<QRegion> *band;
-    qreal turns;
-  };
-  const Turning rings[] = {{&_outerRings, &_outerBand, _phase}, {&_innerRing, &_innerBand, 2 * _phase}};
-  for (const auto &[ring, band, turns] : rings) {
-    if (ring->isNull()) continue;
-    const QSizeF logical = ring->deviceIndependentSize();
-    // Turning a picture costs for every pixel it covers; its ink lies in a thin annulus.
-    for (const QRegion &piece : *band) {
-      painter.save();
-      painter.setClipRegion(piece);
-      painter.translate(centre);
-      painter.rotate(turns * 360.0);
-      painter.drawPixmap(QPointF(-logical.width() / 2, -logical.height() / 2), *ring);
-      painter.restore();
-    }
+  const QRect art = _artLogicalRect();
+  // A turn repaints only the square; the rest of the area is the gradient, filled when shown.
+  if (_art.isNull() || !art.contains(event->rect())) painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Vertical));
+  if (!_art.isNull()) {
+    // The frame is opaque: copied as it is, not blended.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(_artRect.topLeft()) / devicePixelRatioF(), _art.frame(_phase));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
 
+  const QPointF centre(width() / 2.0, height() / 2.0);
   const QRect picture = centreRect();
   if (!_centre.isNull()) painter.drawPixmap(picture.topLeft(), _centre);
 
@@ -188,6 +189,7 @@ void ConnectRings::paintEvent(QPaintEvent *)
   }
 
   if (hasFocus()) {
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(_style.pillOutline, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(picture.adjusted(-4, -4, 4, 4));
@@ -242,6 +244,5 @@ void ConnectRings::_advance(int turnMs, int frame)
   if (!newFrame) return;
   // Only the rings' square moves: the location line floating over the lower edge, with its
   // shadow, is not painted again.
-  const int side = _ringSide();
-  update(QRect(width() / 2 - side / 2 - 2, height() / 2 - side / 2 - 2, side + 4, side + 4));
+  update(_artLogicalRect());
 }

@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include "page/turning_art.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/pressable.h"
 
@@ -54,6 +55,7 @@ private:
   void _advance(int turnMs, int frame);
   void _updateTurning();
   void _renderPictures();
+  QRect _artLogicalRect() const;
   void _renderCentre();
   void _renderLabel();
   int _ringSide() const;
@@ -67,17 +69,11 @@ private:
   int _turnMs = 0; // the turn's time at the last step
   int _frame = 0;  // and the frame it was in
   SeenWatch *_seen;
-  // Rings 1 to 3 turn together: they are drawn as one picture, ring 4 as another, on a
-  // background drawn once per size. Two rotated pictures a frame instead of four.
-  QPixmap _background;
-  QPixmap _outerRings;
-  QPixmap _innerRing;
-  // Where each of the two pictures has ink once turned: the annulus between its nearest and
-  // farthest drawn pixel from the centre, as rows in this widget's coordinates. A frame turns
-  // only the pixels inside it; the rest of the square (the centre, the gap between the rings,
-  // the corners) is copied as it is.
-  QList<QRegion> _outerBand; // in pieces (InkBand::pieces)
-  QList<QRegion> _innerBand;
+  // Rings 1 to 3 turn together: they are one layer of the turning art, ring 4 another, over
+  // the brand gradient of the square they turn in (TurningArt): a frame is that square, made
+  // anew, then the centre and the label drawn over it.
+  TurningArt _art;
+  QRect _artRect; // the square, in this widget's device pixels
   QPixmap _centre;
   QPixmap _labelPill; // the label in its outlined pill, drawn when the label changes
 };
