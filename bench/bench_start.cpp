@@ -6,7 +6,8 @@
 // page painted ("mark ..." lines of --start-marks; the HTTPS floor's home is its line with the
 // reply). The floors' resident memory is read 3 s after their home mark; the client's 3 s after its home page, once the 200 locations
 // the simulator lists have loaded, it has been connected through its window (xdotool presses
-// the connect button) and the stand-in core has written 2,000 lines to its log. Median of
+// the connect button) and the stand-in core has written 2,000 lines to its log, 3 s after the
+// core started. Median of
 // ROUNDS (5) starts each, alternating; the client gets a fresh profile every time, on an English
 // system.
 //   bench_start [ROUNDS]
@@ -72,7 +73,8 @@ bool coreRuns(qint64 clientPid)
 // Presses the connect area as a user does (the pointer, through xdotool), between the rings and
 // the state picture (a press on the picture itself counts towards the log viewer's gesture),
 // where the window's design puts them. Returns once the
-// core runs and has had a second to write its lines, false if it never ran.
+// core runs and the client has had 3 s to settle, as the floors have after their home (the core
+// writes its lines in the first), false if it never ran.
 bool connectThroughTheWindow(qint64 pid)
 {
   QProcess search;
@@ -97,7 +99,7 @@ bool connectThroughTheWindow(qint64 pid)
   for (int i = 0; i < 100 && !coreRuns(pid); ++i)
     wait(100);
   if (!coreRuns(pid)) return false;
-  wait(1000);
+  wait(3000);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "common/detached_task.h"
@@ -13,6 +14,7 @@
 #include "logic/node_logic.h"
 #include "logic/service_hooks.h"
 #include "logic/vip_logic.h"
+#include "platform/memory_trim.h"
 #include "util/exit_app.h"
 #include "util/global.h"
 #include "util/native_util.h"
@@ -48,6 +50,17 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   connect(_core.get(), &NativeUtil::tunnelLost, this, [this](TunnelLoss why) {
     const S &s = S::current();
     _tray->notifyTunnelLost(why == TunnelLoss::otherVpn ? s.tunnelLostOtherVpn() : s.tunnelLostCoreEnded());
+  });
+
+  // The start's replies and pages, and each connect's configuration, leave the heap holding
+  // memory it no longer uses: it goes back to the system once the burst is over.
+  _settled = new QTimer(this);
+  _settled->setSingleShot(true);
+  connect(_settled, &QTimer::timeout, this, [] { MemoryTrim::releaseFreeMemory(); });
+  connect(_node.get(), &NodeLogic::changed, this, [this] {
+    if (_node->coreStatus() == _settledStatus) return;
+    _settledStatus = _node->coreStatus();
+    if (_settledStatus == CoreStatus::connected || _settledStatus == CoreStatus::disconnected) _settled->start(kSettleMs);
   });
 }
 
@@ -88,6 +101,7 @@ void MyAppState::start()
   _vip->startLoading();
   _common->startLoading();
   _tray->initTray();
+  _settled->start(kStartSettleMs);
 }
 
 void MyAppState::windowActivated()

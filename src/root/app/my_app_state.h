@@ -10,6 +10,7 @@
 #include "logic/common_logic.h"
 #include "logic/user_logic.h"
 #include "ui/kit/page_context.h"
+#include "util/core_status.h"
 
 class CoreLogBuffer;
 class LaunchLogic;
@@ -17,6 +18,7 @@ class LocaleLogic;
 class NativeUtil;
 class NetworkWatch;
 class OverlayHost;
+class QTimer;
 class QWidget;
 
 // The root's state for the whole life of the process: the five controllers, created in their
@@ -89,4 +91,10 @@ private:
   std::unique_ptr<LaunchLogic> _launch;
   std::unique_ptr<Tray> _tray;
   bool _paymentOpened = false;
+  // Once a burst of work is over (the start's loading, a connect or a stop), the heap's unused
+  // memory goes back to the system.
+  static constexpr int kSettleMs = 1000;
+  static constexpr int kStartSettleMs = 3000;
+  QTimer *_settled = nullptr;
+  CoreStatus _settledStatus = CoreStatus::disconnected;
 };
