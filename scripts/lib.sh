@@ -12,7 +12,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config openssl qt6-base-dev qt6-svg-dev qt6-
   zlib1g-dev libqrencode-dev iso-flags-svg libbenchmark-dev
   zbar-tools # zbarimg: the tests read the invitation QR code back with it
   fonts-wqy-microhei # a Chinese font, for the Chinese interface under the offscreen platform
-  libcap2-bin) # setcap: the tests give a copy of the stand-in core the capability the tunnel needs
+  libcap2-bin # setcap: the tests give a copy of the stand-in core the capability the tunnel needs
+  iproute2) # ip: test_network_reach makes links and routes in network namespaces of its own
 # The Windows build: MinGW-w64 with POSIX threads, its zlib, the host Qt tools of the same
 # version as the Windows Qt (6.4.2), Wine to run the result, NSIS to make its installer.
 WINDOWS_PACKAGES=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64

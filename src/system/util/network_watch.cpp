@@ -1,13 +1,13 @@
 #include "util/network_watch.h"
 
 #include <QLoggingCategory>
-#include <QNetworkInformation>
 #include <QPointer>
 #include <QTimer>
 
 #include "common/detached_task.h"
 #include "common/transport_error.h"
 #include "data/http_transport.h"
+#include "platform/network_reach.h"
 
 Q_LOGGING_CATEGORY(lcNetwork, "velka.network", QtInfoMsg)
 
@@ -27,15 +27,14 @@ void NetworkWatch::follow()
 {
   if (_following) return;
   _following = true;
-  // The backend (NetworkManager's over D-Bus, here) costs a few megabytes and a few tens of
+  // The system's report costs a netlink socket on Linux, but Qt's backend on Windows a few tens of
   // milliseconds to load: not at start, only once a connection is wanted.
-  if (_options.systemReport && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-    QNetworkInformation *info = QNetworkInformation::instance();
+  if (_options.systemReport) _reach = NetworkReach::open();
+  if (_reach) {
     _systemReport = true;
     _away = !_isOnline();
-    qCInfo(lcNetwork).noquote() << "the system reports the network's reachability (" + info->backendName() + ")";
-    connect(info, &QNetworkInformation::reachabilityChanged, this,
-            [this](QNetworkInformation::Reachability reachability) { _onReachability(int(reachability)); });
+    qCInfo(lcNetwork).noquote() << "the system reports the network's reachability (" + _reach->source() + ")";
+    connect(_reach.get(), &NetworkReach::changed, this, [this] { _onReachability(); });
   } else {
     qCInfo(lcNetwork)
         << "no report of the network's reachability here: after a dropped tunnel the service's address is asked until it answers";
@@ -44,13 +43,10 @@ void NetworkWatch::follow()
 
 bool NetworkWatch::_isOnline() const
 {
-  const QNetworkInformation *info = QNetworkInformation::instance();
-  // Unknown: the backend cannot tell; taken as there, as without a report.
-  return !info || info->reachability() == QNetworkInformation::Reachability::Online ||
-         info->reachability() == QNetworkInformation::Reachability::Unknown;
+  return !_reach || _reach->isOnline();
 }
 
-void NetworkWatch::_onReachability(int)
+void NetworkWatch::_onReachability()
 {
   const bool online = _isOnline();
   if (!online && !_away) {

@@ -6,14 +6,16 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
 class HttpTransport;
+class NetworkReach;
 class QTimer;
 
-// Whether this computer reaches the network: the system's own report (QNetworkInformation's
-// reachability) where a backend gives one, else the service's address asked until it answers.
+// Whether this computer reaches the network: the system's own report (NetworkReach) where it
+// gives one, else the service's address asked until it answers.
 // The connection controller listens to bring a tunnel back after the network went away.
 class NetworkWatch : public QObject
 {
@@ -34,10 +36,10 @@ public:
   explicit NetworkWatch(std::function<QUrl()> probeAddress, QObject *parent = nullptr);
   ~NetworkWatch() override;
 
-  // Starts following the system's report of reachability, where a backend loads; nothing is
-  // loaded or reported before (a wait starts it too). Once is enough.
+  // Starts following the system's report of reachability, where it gives one; nothing is opened
+  // or reported before (a wait starts it too). Once is enough.
   void follow();
-  // Whether the system reports on reachability (a backend loaded); the address is asked otherwise.
+  // Whether the system reports on reachability; the address is asked otherwise.
   bool hasSystemReport() const { return _systemReport; }
   // Until the network is known to be there: cameBack() once it is (at once, in the next turn of
   // the event loop, when the system reports it online now). A second call while waiting adds
@@ -55,7 +57,7 @@ Q_SIGNALS:
   void cameBack();
 
 private:
-  void _onReachability(int reachability);
+  void _onReachability();
   QCoro::Task<> _probe();
   bool _isOnline() const;
 
@@ -68,4 +70,5 @@ private:
   bool _probing = false;
   QTimer *_poll;
   HttpTransport *_transport = nullptr;
+  std::unique_ptr<NetworkReach> _reach;
 };
