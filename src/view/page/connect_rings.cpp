@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPauseAnimation>
 
 #include <cmath>
@@ -89,8 +88,8 @@ QRect ConnectRings::centreRect() const
   return QRect(width() / 2 - side / 2, height() / 2 - side / 2, side, side);
 }
 
-// The square the rings turn in, with a pixel of margin for their smooth edge, in device pixels:
-// a frame paints it anew, nothing else.
+// The square the rings turn in (_artRect) in this widget's logical coordinates: a frame paints
+// it anew, nothing else.
 QRect ConnectRings::_artLogicalRect() const
 {
   const qreal ratio = devicePixelRatioF();

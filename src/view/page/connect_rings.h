@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPixmap>
-#include <QRegion>
 #include <QWidget>
 
 #include "page/turning_art.h"
@@ -73,7 +72,7 @@ private:
   // the brand gradient of the square they turn in (TurningArt): a frame is that square, made
   // anew, then the centre and the label drawn over it.
   TurningArt _art;
-  QRect _artRect; // the square, in this widget's device pixels
+  QRect _artRect; // the square with 2 pixels of margin for the rings' smooth edge, in device pixels
   QPixmap _centre;
   QPixmap _labelPill; // the label in its outlined pill, drawn when the label changes
 };
