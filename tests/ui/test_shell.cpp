@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <functional>
 #include <QtWidgets>
+#include <QSvgRenderer>
 
 #include "app/my_app.h"
 #include "app/routes.h"
@@ -858,6 +859,54 @@ private Q_SLOTS:
     QTRY_VERIFY(rings->isTurning());
     app.navigator().push(QStringLiteral("/location"));
     QTRY_VERIFY(!rings->isTurning());
+  }
+
+  // The connect area, turned some way, looks as a painter draws it: the brand gradient and the
+  // rings' tracks (the same at every angle), then rings 1 to 3 turned by the phase and ring 4 by
+  // twice it, about the area's centre (between two pixels on an odd width).
+  void ringsLookAsTheirPicturesTurned()
+  {
+    ConnectRings rings;
+    rings.resize(435, 405);
+    rings.setLook(QString(), QString()); // no centre picture, no label: only the rings
+    rings.show();
+    QTRY_VERIFY(rings.phase() > 0.01);
+    rings.hide(); // the phase stands still from here
+    const qreal phase = rings.phase();
+    QImage made(rings.size(), QImage::Format_ARGB32_Premultiplied);
+    rings.render(&made, QPoint(), QRegion(), QWidget::RenderFlags());
+    QImage painted(rings.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+      QPainter painter(&painted);
+      painter.fillRect(painted.rect(), AppStyle::brandGradient(painted.rect(), Qt::Vertical));
+      painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+      const int side = int(std::min(rings.width(), rings.height()) * AppStyle::home().ringShare);
+      const QRectF square(rings.width() / 2.0 - side / 2.0, rings.height() / 2.0 - side / 2.0, side, side);
+      QSvgRenderer(SvgIcon::path(QStringLiteral("rings_track"))).render(&painter, square);
+      const QList<std::pair<QString, qreal>> pictures{{"a1", phase}, {"a2", phase}, {"a3", phase}, {"a4", 2 * phase}};
+      for (const auto &[name, turns] : pictures) {
+        painter.save();
+        painter.translate(rings.width() / 2.0, rings.height() / 2.0);
+        painter.rotate(turns * 360.0);
+        painter.drawPixmap(QPointF(-side / 2.0, -side / 2.0), SvgIcon::pixmap(name, QSize(side, side), QColor(), 1.0));
+        painter.restore();
+      }
+    }
+    int apart = 0;
+    QPoint where;
+    for (int y = 0; y < made.height(); ++y) {
+      for (int x = 0; x < made.width(); ++x) {
+        const QRgb a = made.pixel(x, y), b = painted.pixel(x, y);
+        const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        if (d > apart) {
+          apart = d;
+          where = QPoint(x, y);
+        }
+      }
+    }
+    // Qt weighs a sample's four pixels to 1/16, the rings to 1/256.
+    QVERIFY2(apart <= 6,
+             qPrintable(QStringLiteral("%1 levels apart at (%2, %3), phase %4").arg(apart).arg(where.x()).arg(where.y()).arg(phase)));
   }
 
   // The rings' frames, made by hand, look as a painter turning the pictures with smooth pixmap

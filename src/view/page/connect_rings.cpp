@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPauseAnimation>
+#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -111,10 +112,17 @@ void ConnectRings::_renderPictures()
   // In the format of a translucent window's backing store, so that a frame is copied into it.
   QImage beneath(_artRect.size(), QImage::Format_ARGB32_Premultiplied);
   beneath.setDevicePixelRatio(ratio);
+  // The rings' tracks (ring 1's faint circle, ring 4's faint band) look the same at every angle:
+  // they lie beneath as well, and only what turns is turned. Being white, as all the artwork,
+  // they blend the same under it as over it.
   {
     QPainter painter(&beneath);
     painter.translate(-QPointF(_artRect.topLeft()) / ratio);
     painter.fillRect(rect(), AppStyle::brandGradient(rect(), Qt::Vertical));
+    // Drawn as vectors about the very centre the rings turn about, which may lie between pixels.
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer(SvgIcon::path(QStringLiteral("rings_track")))
+        .render(&painter, QRectF(width() / 2.0 - side / 2.0, height() / 2.0 - side / 2.0, side, side));
   }
   QImage outer(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
   outer.setDevicePixelRatio(ratio);
