@@ -14,6 +14,9 @@ constexpr int kMargin = 2;
 // A sample reads the four pixels around it, whose centres lie up to a pixel from it on each
 // axis: a band reaches this far beyond the nearest and farthest ink from the centre.
 constexpr qreal kReach = 1.5;
+// The side of a block of the table of inked blocks, as a shift.
+constexpr int kBlockShift = 3;
+
 // Runs of radii with ink closer than this are one annulus: a row's span costs more than a few
 // empty pixels.
 constexpr int kJoinGap = 3;
@@ -136,6 +139,22 @@ TurningArt::TurningArt(const QImage &beneath, QPointF centre, const QList<Layer>
     for (int y = 0; y < side; ++y)
       std::memcpy(ink.alpha.scanLine(y + kMargin) + kMargin, picture.constScanLine(y), size_t(side));
     ink.middle = kMargin + side / 2.0;
+    const int blocks = (ink.alpha.width() >> kBlockShift) + 1;
+    ink.blocksPerRow = blocks;
+    ink.inkedBlocks = QByteArray(blocks * blocks, 0);
+    for (int y = 0; y < ink.alpha.height(); ++y) {
+      const uchar *line = ink.alpha.constScanLine(y);
+      for (int x = 0; x < ink.alpha.width(); ++x) {
+        if (line[x] == 0) continue;
+        // The pixel is read by samples starting in its block, and in the blocks before it when
+        // it is a block's first row or column.
+        for (int by = (y - 1) >> kBlockShift; by <= y >> kBlockShift; ++by) {
+          for (int bx = (x - 1) >> kBlockShift; bx <= x >> kBlockShift; ++bx) {
+            if (by >= 0 && bx >= 0) ink.inkedBlocks[by * blocks + bx] = 1;
+          }
+        }
+      }
+    }
     ink.speed = layer.speed;
     ink.spans = spansOf(inkAnnuli(ink.alpha, kMargin, ink.middle), centre, _frame.size());
     if (ink.spans.isEmpty()) continue;
@@ -188,6 +207,8 @@ void TurningArt::_layOver(const Ink &ink, qreal turns)
   const qsizetype stride = ink.alpha.bytesPerLine();
   // Corners of a sample: the top-left pixel must leave room for the one right of and below it.
   const unsigned limit = unsigned(ink.alpha.width() - 1);
+  const char *blocks = ink.inkedBlocks.constData();
+  const int blocksPerRow = ink.blocksPerRow;
   for (const Span &span : ink.spans) {
     const qreal dx = span.left + 0.5 - _centre.x();
     const qreal dy = span.y + 0.5 - _centre.y();
@@ -199,6 +220,7 @@ void TurningArt::_layOver(const Ink &ink, qreal turns)
       const int x0 = fx >> 16;
       const int y0 = fy >> 16;
       if (unsigned(x0) >= limit || unsigned(y0) >= limit) continue;
+      if (!blocks[(y0 >> kBlockShift) * blocksPerRow + (x0 >> kBlockShift)]) continue;
       const uchar *p = bits + y0 * stride + x0;
       const quint32 tl = p[0], tr = p[1], bl = p[stride], br = p[stride + 1];
       if ((tl | tr | bl | br) == 0) continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -52,6 +53,12 @@ private:
     qreal middle = 0; // the picture's centre in `alpha`'s pixels, margin included
     qreal speed = 1;
     QList<Span> spans;
+    // Whether each block of 8 x 8 pixels of `alpha`, with the row and the column after it, has
+    // ink: a sample whose four pixels start in an empty block reads nothing more. A sample reads
+    // the picture along slanted lines, and the table stays in the nearest cache where the
+    // picture does not.
+    QByteArray inkedBlocks;
+    int blocksPerRow = 0;
   };
 
   void _layOver(const Ink &ink, qreal turns);
