@@ -55,6 +55,56 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// White pictures turned clockwise by `turns` (times each one's speed) about `centre` and laid over
+// `beneath`, sampled exactly: each pixel's centre turned back into the picture, the four pixels
+// around it weighed by the fractions in double precision, nothing outside the picture. What the
+// rings' frames must match; a painter steps a sample's position by 1/16 of a pixel.
+QImage turnedExactly(const QImage &beneath, QPointF centre, const QList<std::pair<QImage, qreal>> &layers, qreal turns)
+{
+  QImage out = beneath.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (const auto &[picture, speed] : layers) {
+    const QImage alpha = picture.convertToFormat(QImage::Format_Alpha8);
+    const auto at = [&alpha](int x, int y) {
+      return x < 0 || y < 0 || x >= alpha.width() || y >= alpha.height() ? 0.0 : double(alpha.constScanLine(y)[x]);
+    };
+    const double angle = 2 * M_PI * turns * speed;
+    const double cosA = std::cos(angle), sinA = std::sin(angle);
+    for (int y = 0; y < out.height(); ++y) {
+      auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+      for (int x = 0; x < out.width(); ++x) {
+        const double dx = x + 0.5 - centre.x(), dy = y + 0.5 - centre.y();
+        const double sx = dx * cosA + dy * sinA + alpha.width() / 2.0 - 0.5;
+        const double sy = -dx * sinA + dy * cosA + alpha.height() / 2.0 - 0.5;
+        const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+        const double fx = sx - x0, fy = sy - y0;
+        const double a = ((at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) + (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy) / 255;
+        if (a <= 0) continue;
+        const auto over = [a](int v) { return int(std::lround(v * (1 - a) + 255 * a)); };
+        line[x] = qRgb(over(qRed(line[x])), over(qGreen(line[x])), over(qBlue(line[x])));
+      }
+    }
+  }
+  return out;
+}
+
+// The most two images' colours differ by, and where.
+std::pair<int, QPoint> mostApart(const QImage &one, const QImage &other)
+{
+  std::pair<int, QPoint> most{0, QPoint()};
+  for (int y = 0; y < one.height(); ++y) {
+    for (int x = 0; x < one.width(); ++x) {
+      const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
+      const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      if (d > most.first) most = {d, QPoint(x, y)};
+    }
+  }
+  return most;
+}
+
+} // namespace
+
 // The window under the offscreen platform against the simulator: the launch page, the frame
 // with its menu, the tray, the overlay pieces and the settings and about pages.
 class TestShell : public WindowTest
@@ -861,9 +911,9 @@ private Q_SLOTS:
     QTRY_VERIFY(!rings->isTurning());
   }
 
-  // The connect area, turned some way, looks as a painter draws it: the brand gradient and the
-  // rings' tracks (the same at every angle), then rings 1 to 3 turned by the phase and ring 4 by
-  // twice it, about the area's centre (between two pixels on an odd width).
+  // The connect area, turned some way, is the brand gradient and the rings' tracks (the same at
+  // every angle), then rings 1 to 3 turned by the phase and ring 4 by twice it, about the area's
+  // centre (between two pixels on an odd width).
   void ringsLookAsTheirPicturesTurned()
   {
     ConnectRings rings;
@@ -875,43 +925,30 @@ private Q_SLOTS:
     const qreal phase = rings.phase();
     QImage made(rings.size(), QImage::Format_ARGB32_Premultiplied);
     rings.render(&made, QPoint(), QRegion(), QWidget::RenderFlags());
-    QImage painted(rings.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage beneath(rings.size(), QImage::Format_ARGB32_Premultiplied);
+    const int side = int(std::min(rings.width(), rings.height()) * AppStyle::home().ringShare);
     {
-      QPainter painter(&painted);
-      painter.fillRect(painted.rect(), AppStyle::brandGradient(painted.rect(), Qt::Vertical));
-      painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-      const int side = int(std::min(rings.width(), rings.height()) * AppStyle::home().ringShare);
+      QPainter painter(&beneath);
+      painter.fillRect(beneath.rect(), AppStyle::brandGradient(beneath.rect(), Qt::Vertical));
+      painter.setRenderHint(QPainter::Antialiasing);
       const QRectF square(rings.width() / 2.0 - side / 2.0, rings.height() / 2.0 - side / 2.0, side, side);
       QSvgRenderer(SvgIcon::path(QStringLiteral("rings_track"))).render(&painter, square);
-      const QList<std::pair<QString, qreal>> pictures{{"a1", phase}, {"a2", phase}, {"a3", phase}, {"a4", 2 * phase}};
-      for (const auto &[name, turns] : pictures) {
-        painter.save();
-        painter.translate(rings.width() / 2.0, rings.height() / 2.0);
-        painter.rotate(turns * 360.0);
-        painter.drawPixmap(QPointF(-side / 2.0, -side / 2.0), SvgIcon::pixmap(name, QSize(side, side), QColor(), 1.0));
-        painter.restore();
-      }
     }
-    int apart = 0;
-    QPoint where;
-    for (int y = 0; y < made.height(); ++y) {
-      for (int x = 0; x < made.width(); ++x) {
-        const QRgb a = made.pixel(x, y), b = painted.pixel(x, y);
-        const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-        if (d > apart) {
-          apart = d;
-          where = QPoint(x, y);
-        }
-      }
-    }
-    // Qt weighs a sample's four pixels to 1/16, the rings to 1/256.
-    QVERIFY2(apart <= 6,
+    const auto ring = [side](const char *name, qreal speed) {
+      return std::pair{SvgIcon::pixmap(QLatin1String(name), QSize(side, side), QColor(), 1.0).toImage(), speed};
+    };
+    const QImage expected = turnedExactly(beneath, QPointF(rings.width() / 2.0, rings.height() / 2.0),
+                                          {ring("a1", 1), ring("a2", 1), ring("a3", 1), ring("a4", 2)}, phase);
+    // Weights to 1/256 and each blend's rounding.
+    const auto [apart, where] = mostApart(made, expected);
+    QVERIFY2(apart <= 2,
              qPrintable(QStringLiteral("%1 levels apart at (%2, %3), phase %4").arg(apart).arg(where.x()).arg(where.y()).arg(phase)));
   }
 
-  // The rings' frames, made by hand, look as a painter turning the pictures with smooth pixmap
-  // transformation draws them, at any angle, about a centre on a pixel or between two, each
-  // layer at its own speed; and ink is never left outside the band a frame writes.
+  // The rings' frames, made by hand, are the pictures turned and sampled exactly, at any angle,
+  // about a centre on a pixel or between two, each layer at its own speed; they stay close to a
+  // painter turning the pictures with smooth pixmap transformation; and ink is never left
+  // outside the band a frame writes.
   void turnedArtLooksAsAPainterDrawsIt_data()
   {
     QTest::addColumn<QList<QImage>>("pictures");
@@ -943,10 +980,12 @@ private Q_SLOTS:
     QFETCH(QList<qreal>, speeds);
     int side = 0;
     QList<TurningArt::Layer> layers;
+    QList<std::pair<QImage, qreal>> exactLayers;
     for (int i = 0; i < pictures.size(); ++i) {
       QVERIFY(!pictures[i].isNull());
       side = std::max(side, pictures[i].width());
       layers << TurningArt::Layer{pictures[i], speeds[i]};
+      exactLayers << std::pair{pictures[i], speeds[i]};
     }
     // What lies beneath changes from pixel to pixel, so that a pixel taken from the wrong place shows.
     QImage beneath(int(side * 1.3) + 3, int(side * 1.2) + 4, QImage::Format_RGB32);
@@ -976,24 +1015,27 @@ private Q_SLOTS:
             painter.restore();
           }
         }
+        const QImage exact = turnedExactly(beneath, centre, exactLayers, degrees / 360.0);
         const QImage made = art.frame(degrees / 360.0).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QCOMPARE(made.size(), painted.size());
+        QCOMPARE(made.size(), exact.size());
+        const auto how = [&](QPoint where) {
+          return QStringLiteral("at (%1, %2), turned %3 degrees about (%4, %5)")
+              .arg(where.x()).arg(where.y()).arg(degrees).arg(centre.x()).arg(centre.y());
+        };
         for (int y = 0; y < made.height(); ++y) {
-          const auto *mine = reinterpret_cast<const QRgb *>(made.constScanLine(y));
-          const auto *theirs = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
-          const auto *under = reinterpret_cast<const QRgb *>(beneath.constScanLine(y));
           for (int x = 0; x < made.width(); ++x) {
-            const QString where =
-                QStringLiteral("(%1, %2), turned %3 degrees about (%4, %5)").arg(x).arg(y).arg(degrees).arg(centre.x()).arg(centre.y());
-            if (theirs[x] != (under[x] | 0xff000000) && !band.contains(QPoint(x, y)))
-              QFAIL(qPrintable(QStringLiteral("ink outside the band at ") + where));
-            const int apart = std::max({std::abs(qRed(mine[x]) - qRed(theirs[x])), std::abs(qGreen(mine[x]) - qGreen(theirs[x])),
-                                        std::abs(qBlue(mine[x]) - qBlue(theirs[x])), std::abs(qAlpha(mine[x]) - qAlpha(theirs[x]))});
-            // Qt weighs the four pixels of a sample to 1/16 where the art weighs them to 1/256: up to 5
-            // levels apart where the ink's edge is steep.
-            if (apart > 6) QFAIL(qPrintable(QStringLiteral("%1 levels apart at ").arg(apart) + where));
+            const QRgb under = beneath.pixel(x, y);
+            if ((painted.pixel(x, y) != under || exact.pixel(x, y) != under) && !band.contains(QPoint(x, y)))
+              QFAIL(qPrintable(QStringLiteral("ink outside the band ") + how(QPoint(x, y))));
           }
         }
+        // Weights to 1/256 and the blend's rounding.
+        const auto [apart, where] = mostApart(made, exact);
+        QVERIFY2(apart <= 2, qPrintable(QStringLiteral("%1 levels from the exact turn ").arg(apart) + how(where)));
+        // A painter steps a sample's position by 1/16 of a pixel on each axis: where ink goes from
+        // none to full within a pixel, up to 2 x 255 / 16 levels from the exact turn.
+        const auto [fromPainter, at] = mostApart(made, painted);
+        QVERIFY2(fromPainter <= 32, qPrintable(QStringLiteral("%1 levels from a painter's ").arg(fromPainter) + how(at)));
       }
     }
     QVERIFY(TurningArt().isNull());
