@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <functional>
+#include <numbers>
 #include <QtWidgets>
 #include <QSvgRenderer>
 
@@ -69,7 +70,7 @@ QImage turnedExactly(const QImage &beneath, QPointF centre, const QList<std::pai
     const auto at = [&alpha](int x, int y) {
       return x < 0 || y < 0 || x >= alpha.width() || y >= alpha.height() ? 0.0 : double(alpha.constScanLine(y)[x]);
     };
-    const double angle = 2 * M_PI * turns * speed;
+    const double angle = 2 * std::numbers::pi * turns * speed;
     const double cosA = std::cos(angle), sinA = std::sin(angle);
     for (int y = 0; y < out.height(); ++y) {
       auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numbers>
 
 namespace {
 
@@ -43,7 +44,7 @@ struct Annulus
 QList<Annulus> inkAnnuli(const QImage &alpha, int margin, qreal middle)
 {
   const int side = alpha.width() - 2 * margin;
-  QList<bool> inked(int(std::ceil(side * M_SQRT1_2)) + 2, false);
+  QList<bool> inked(int(std::ceil(side * std::numbers::sqrt2 / 2)) + 2, false);
   for (int y = margin; y < margin + side; ++y) {
     const uchar *line = alpha.constScanLine(y);
     for (int x = margin; x < margin + side; ++x) {
@@ -158,14 +159,20 @@ TurningArt::TurningArt(const QImage &beneath, QPointF centre, const QList<Layer>
     ink.speed = layer.speed;
     ink.spans = spansOf(inkAnnuli(ink.alpha, kMargin, ink.middle), centre, _frame.size());
     if (ink.spans.isEmpty()) continue;
+    ink.spans.squeeze(); // kept for the art's life: without the room a growing list leaves
     allSpans << ink.spans;
     _inks << ink;
   }
   _union = joined(allSpans);
+  _union.squeeze();
+  qsizetype pixels = 0;
+  for (const Span &span : _union)
+    pixels += span.right - span.left;
+  _beneath.resize(pixels);
+  quint32 *next = _beneath.data();
   for (const Span &span : _union) {
     const auto *line = reinterpret_cast<const quint32 *>(_frame.constScanLine(span.y));
-    for (int x = span.left; x < span.right; ++x)
-      _beneath << line[x];
+    next = std::copy(line + span.left, line + span.right, next);
   }
 }
 
@@ -198,7 +205,7 @@ const QImage &TurningArt::frame(qreal turns)
 // over the pixel as white.
 void TurningArt::_layOver(const Ink &ink, qreal turns)
 {
-  const qreal angle = 2 * M_PI * std::fmod(turns * ink.speed, 1.0);
+  const qreal angle = 2 * std::numbers::pi * std::fmod(turns * ink.speed, 1.0);
   const qreal cosA = std::cos(angle);
   const qreal sinA = std::sin(angle);
   const int stepX = int(std::lround(cosA * 65536));
