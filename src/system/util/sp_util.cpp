@@ -167,7 +167,10 @@ std::optional<Json> SpUtil::getObject(const QString &key)
 QFuture<void> SpUtil::putObject(const QString &key, const Json &value)
 {
   if (!g_instance) return QtFuture::makeReadyFuture();
-  g_instance->_state->entries[key.toStdString()] = value.dump();
+  // Kept as long as the profile is: a dump grows its text as it goes and leaves room beyond it.
+  std::string text = value.dump();
+  text.shrink_to_fit();
+  g_instance->_state->entries[key.toStdString()] = std::move(text);
   return write();
 }
 
