@@ -189,8 +189,10 @@ const QImage &TurningArt::frame(qreal turns)
   if (_frame.isNull()) return _frame;
   // What lies beneath first, then each layer over it: the frame holds no trace of the last one.
   qsizetype next = 0;
+  uchar *frameBits = _frame.bits();
+  const qsizetype frameStride = _frame.bytesPerLine();
   for (const Span &span : _union) {
-    std::memcpy(reinterpret_cast<quint32 *>(_frame.scanLine(span.y)) + span.left, _beneath.constData() + next,
+    std::memcpy(reinterpret_cast<quint32 *>(frameBits + span.y * frameStride) + span.left, _beneath.constData() + next,
                 size_t(span.right - span.left) * sizeof(quint32));
     next += span.right - span.left;
   }
@@ -216,13 +218,17 @@ void TurningArt::_layOver(const Ink &ink, qreal turns)
   const unsigned limit = unsigned(ink.alpha.width() - 1);
   const char *blocks = ink.inkedBlocks.constData();
   const int blocksPerRow = ink.blocksPerRow;
+  // The frame's rows from its first pixel: scanLine() asks whether to detach on every call.
+  uchar *frameBits = _frame.bits();
+  const qsizetype frameStride = _frame.bytesPerLine();
   for (const Span &span : ink.spans) {
     const qreal dx = span.left + 0.5 - _centre.x();
     const qreal dy = span.y + 0.5 - _centre.y();
     // The sample's position among the picture's pixel centres (hence the half pixel).
-    int fx = int(std::lround((dx * cosA + dy * sinA + ink.middle - 0.5) * 65536));
-    int fy = int(std::lround((-dx * sinA + dy * cosA + ink.middle - 0.5) * 65536));
-    auto *out = reinterpret_cast<quint32 *>(_frame.scanLine(span.y));
+    // qRound, not std::lround: inline, where lround is a call into libm for every span.
+    int fx = qRound((dx * cosA + dy * sinA + ink.middle - 0.5) * 65536);
+    int fy = qRound((-dx * sinA + dy * cosA + ink.middle - 0.5) * 65536);
+    auto *out = reinterpret_cast<quint32 *>(frameBits + span.y * frameStride);
     for (int x = span.left; x < span.right; ++x, fx += stepX, fy += stepY) {
       const int x0 = fx >> 16;
       const int y0 = fy >> 16;
