@@ -46,8 +46,8 @@ if(UNIX AND NOT APPLE)
   add_custom_target(velka_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/velka.1.gz ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/velka.1.gz DESTINATION share/man/man1)
 
-  # Our own files and the flags are covered by packaging/debian/copyright; a core and rule sets
-  # given by the packager come with their own terms, in DEP-5 paragraphs that are appended.
+  # Our own files and the flags are covered by packaging/debian/copyright; a core given by the
+  # packager comes with its own terms, in DEP-5 paragraphs that are appended.
   set(VELKA_CORE_COPYRIGHT "" CACHE FILEPATH
     "DEP-5 paragraphs (Files:, Copyright:, License:) for the core and rule sets the package ships")
   file(READ ${CMAKE_SOURCE_DIR}/packaging/debian/copyright _copyright)
@@ -57,13 +57,18 @@ if(UNIX AND NOT APPLE)
     string(STRIP "${_core_copyright}" _core_copyright)
     string(APPEND _copyright "\n${_core_copyright}\n")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELKA_CORE_COPYRIGHT})
-  elseif(VELKA_CORE_EXECUTABLE OR NOT VELKA_RULE_SET_DIR STREQUAL "${CMAKE_SOURCE_DIR}/assets/core/srs")
-    message(WARNING "The package's copyright file does not cover the core and rule sets given: "
-      "name their terms with -DVELKA_CORE_COPYRIGHT=<file of DEP-5 paragraphs>")
+  elseif(VELKA_CORE_EXECUTABLE)
+    message(WARNING "The package's copyright file does not cover the core given: "
+      "name its terms with -DVELKA_CORE_COPYRIGHT=<file of DEP-5 paragraphs>")
   endif()
   file(WRITE ${CMAKE_BINARY_DIR}/packaging/copyright "${_copyright}")
   install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
     DESTINATION share/doc/velka)
+  # geosite-cn.srs made from the full list of China's domains carries that list's licence
+  # (assets/CMakeLists.txt keeps it as packaging/geosite-cn-LICENSE).
+  if(VELKA_GEOSITE_CN_LICENSE)
+    install(FILES ${VELKA_GEOSITE_CN_LICENSE} DESTINATION share/doc/velka)
+  endif()
 endif()
 
 set(CPACK_GENERATOR DEB)

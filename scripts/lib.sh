@@ -14,12 +14,14 @@ PACKAGES=(g++ cmake ninja-build pkg-config openssl qt6-base-dev qt6-svg-dev qt6-
   fonts-wqy-microhei # a Chinese font, for the Chinese interface under the offscreen platform
   libcap2-bin # setcap: the tests give a copy of the stand-in core the capability the tunnel needs
   ccache # every build goes through it: CI builds the suite three ways, and the machine keeps the cache
+  tor-geoipdb # /usr/share/tor/geoip and geoip6: the build compiles China's IP ranges into geoip-cn.srs
   iproute2) # ip: test_network_reach makes links and routes in network namespaces of its own
 # The Windows build: MinGW-w64 with POSIX threads, its zlib, the host Qt tools of the same
 # version as the Windows Qt (6.4.2), Wine to run the result, NSIS to make its installer.
 WINDOWS_PACKAGES=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools nlohmann-json3-dev
-  cmake ninja-build pkg-config xz-utils wine wine64 nsis ccache)
+  cmake ninja-build pkg-config xz-utils wine wine64 nsis ccache
+  g++ zlib1g-dev tor-geoipdb) # velka-srs, built for this machine, compiles the rule sets (geoip-cn.srs from tor-geoipdb)
 # Where scripts/windows-toolchain puts the Windows build of the stack, and the folder of builds.
 WIN_PREFIX=/opt/velka-win
 WIN_TOOLCHAIN_FILE="$WIN_PREFIX/share/velka-win/toolchain-mingw-w64-x86_64.cmake"
