@@ -129,6 +129,90 @@ std::vector<std::string> geoFieldsOf(const Json &rule)
   return found;
 }
 
+// A legacy server's "address" split into the typed form's fields.
+struct LegacyAddress
+{
+  std::string type;     // "udp", "tls", ...; empty when the address is not understood
+  std::string server;   // host or IP literal (IPv6 without brackets)
+  int port = 0;         // 0: the type's default
+  std::string path;     // https and h3 only, when not the default "/dns-query"
+  std::string iface;    // dhcp only, when not "auto"
+  std::string rcode;    // rcode:// only: the rule action's rcode ("REFUSED", ...)
+};
+
+// "tls://dns.google:853", "https://1.1.1.1/dns-query", "8.8.8.8", "[2001:db8::1]:53", "local",
+// "dhcp://auto", "fakeip", "rcode://refused".
+LegacyAddress parseLegacyAddress(const std::string &address)
+{
+  LegacyAddress parsed;
+  if (address == "local" || address == "fakeip") {
+    parsed.type = address;
+    return parsed;
+  }
+  std::string scheme = "udp";
+  std::string rest = address;
+  if (const auto at = address.find("://"); at != std::string::npos) {
+    scheme = address.substr(0, at);
+    rest = address.substr(at + 3);
+  }
+  if (scheme == "rcode") {
+    static const std::map<std::string, std::string> codes = {{"success", "NOERROR"},        {"format_error", "FORMERR"},
+                                                             {"server_failure", "SERVFAIL"}, {"name_error", "NXDOMAIN"},
+                                                             {"not_implemented", "NOTIMP"},  {"refused", "REFUSED"}};
+    if (const auto code = codes.find(rest); code != codes.end()) {
+      parsed.type = "rcode";
+      parsed.rcode = code->second;
+    }
+    return parsed;
+  }
+  if (scheme == "dhcp") {
+    parsed.type = "dhcp";
+    if (rest != "auto" && !rest.empty()) parsed.iface = rest;
+    return parsed;
+  }
+  static const std::set<std::string> known = {"udp", "tcp", "tls", "https", "quic", "h3"};
+  if (!known.count(scheme)) return parsed;
+  std::string hostPort = rest;
+  if (const auto slash = rest.find('/'); slash != std::string::npos) {
+    hostPort = rest.substr(0, slash);
+    if ((scheme == "https" || scheme == "h3") && rest.substr(slash) != "/dns-query") parsed.path = rest.substr(slash);
+  }
+  std::string host = hostPort;
+  std::string port;
+  if (!hostPort.empty() && hostPort.front() == '[') {
+    const auto close = hostPort.find(']');
+    if (close == std::string::npos) return parsed;
+    host = hostPort.substr(1, close - 1);
+    if (close + 1 < hostPort.size()) {
+      if (hostPort[close + 1] != ':') return parsed;
+      port = hostPort.substr(close + 2);
+    }
+  } else if (std::count(hostPort.begin(), hostPort.end(), ':') == 1) {
+    host = hostPort.substr(0, hostPort.find(':'));
+    port = hostPort.substr(hostPort.find(':') + 1);
+  }
+  if (host.empty()) return parsed;
+  if (!port.empty()) {
+    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) return parsed;
+    parsed.port = std::stoi(port);
+    if (parsed.port < 1 || parsed.port > 65535) return parsed;
+  }
+  parsed.type = scheme;
+  parsed.server = host;
+  return parsed;
+}
+
+// Whether a DNS rule names the outbound "any": the legacy way to say which server resolves the
+// outbounds' server names.
+bool namesAnyOutbound(const Json &rule)
+{
+  if (!rule.is_object()) return false;
+  const auto outbound = rule.find("outbound");
+  if (outbound == rule.end()) return false;
+  if (outbound->is_string()) return outbound->get_ref<const std::string &>() == "any";
+  return outbound->is_array() && outbound->size() == 1 && (*outbound)[0] == "any";
+}
+
 } // namespace
 
 void SingboxCompat::migrateLegacySpecialOutbounds(Json &config)
@@ -136,9 +220,11 @@ void SingboxCompat::migrateLegacySpecialOutbounds(Json &config)
   _migrateSpecialOutbounds(config);
   _migrateInboundSniff(config);
   _migrateTunAddress(config);
+  _migrateLegacyDnsServers(config);
   _migrateDnsServers(config);
   _dropGeoRules(config);
   _ensureDnsRoute(config);
+  _setDefaultDomainResolver(config);
 }
 
 void SingboxCompat::_migrateSpecialOutbounds(Json &config)
@@ -278,6 +364,133 @@ void SingboxCompat::_migrateTunAddress(Json &config)
     }
     inbound["address"] = std::move(unique);
   }
+}
+
+void SingboxCompat::_migrateLegacyDnsServers(Json &config)
+{
+  Json *dns = mapAt(config, "dns");
+  Json *servers = dns ? listAt(*dns, "servers") : nullptr;
+  if (!servers) return;
+
+  std::map<std::string, std::string> rcodes; // tag of an rcode server -> the rcode its rules answer with
+  Json kept = Json::array();
+  for (Json &server : *servers) {
+    const Json *address = server.is_object() && !present(server, "type") ? present(server, "address") : nullptr;
+    if (!address || !address->is_string()) {
+      kept.push_back(std::move(server));
+      continue;
+    }
+    const LegacyAddress parsed = parseLegacyAddress(address->get<std::string>());
+    if (parsed.type.empty()) {
+      // The core names what it cannot read; a guess here could send queries elsewhere.
+      qCDebug(lcCore) << "compat: a DNS server address of a form the client does not know stays as it is";
+      kept.push_back(std::move(server));
+      continue;
+    }
+    if (parsed.type == "rcode") {
+      // An rcode server answers every query it gets with that code: the typed form has no such
+      // server, the rules that named it answer with the code themselves.
+      if (const Json *tag = present(server, "tag")) rcodes[textOf(*tag)] = parsed.rcode;
+      continue;
+    }
+    Json typed = Json::object();
+    typed["type"] = parsed.type;
+    const Json *strategy = present(server, "address_strategy");
+    for (auto &field : server.items()) {
+      const std::string &key = field.key();
+      if (key == "type" || key == "address_strategy" || key == "address_fallback_delay") continue;
+      if (key == "address") {
+        if (!parsed.server.empty()) typed["server"] = parsed.server;
+        if (parsed.port) typed["server_port"] = parsed.port;
+        if (!parsed.path.empty()) typed["path"] = parsed.path;
+        if (!parsed.iface.empty()) typed["interface"] = parsed.iface;
+        if (parsed.type == "fakeip" && dns->contains("fakeip") && (*dns)["fakeip"].is_object()) {
+          for (const char *range : {"inet4_range", "inet6_range"}) {
+            if (const Json *value = present((*dns)["fakeip"], range)) typed[range] = *value;
+          }
+        }
+      } else if (key == "address_resolver") {
+        if (field.value().is_null()) continue;
+        // The resolver of the server's own name, with the strategy it resolved it with.
+        typed["domain_resolver"] = strategy ? Json::object({{"server", field.value()}, {"strategy", *strategy}}) : field.value();
+      } else {
+        typed[key] = field.value();
+      }
+    }
+    if (parsed.type == "fakeip" && dns->contains("fakeip")) dns->erase("fakeip");
+    kept.push_back(std::move(typed));
+  }
+  *servers = std::move(kept);
+  if (rcodes.empty()) return;
+
+  if (const Json *final = present(*dns, "final"); final && rcodes.count(textOf(*final))) dns->erase("final");
+  Json *rules = listAt(*dns, "rules");
+  if (!rules) return;
+  for (Json &rule : *rules) {
+    if (!rule.is_object()) continue;
+    const Json *server = present(rule, "server");
+    if (!server) continue;
+    const auto code = rcodes.find(textOf(*server));
+    if (code == rcodes.end()) continue;
+    rule.erase("server");
+    rule.erase("action");
+    rule["action"] = "predefined";
+    rule["rcode"] = code->second;
+  }
+}
+
+void SingboxCompat::_setDefaultDomainResolver(Json &config)
+{
+  Json *dns = mapAt(config, "dns");
+  Json *servers = dns ? listAt(*dns, "servers") : nullptr;
+  Json *route = mapAt(config, "route");
+  if (!servers || !route || present(*route, "default_domain_resolver")) return;
+
+  // The server that resolves the outbounds' server names: the one that a rule for the outbound
+  // "any" named (that rule then says nothing more), else a local one, else the first that dials
+  // directly (a name of the proxy server must not be resolved through the proxy), else the
+  // default server, else the first.
+  std::string chosen;
+  if (Json *rules = listAt(*dns, "rules")) {
+    Json kept = Json::array();
+    for (Json &rule : *rules) {
+      if (namesAnyOutbound(rule)) {
+        if (const Json *server = present(rule, "server"); server && chosen.empty()) chosen = textOf(*server);
+        rule.erase("outbound");
+        const bool conditionsLeft = std::any_of(rule.items().begin(), rule.items().end(), [](const auto &field) {
+          static const std::set<std::string> notConditions = {"server", "action", "strategy", "disable_cache", "rewrite_ttl",
+                                                              "client_subnet", "invert"};
+          return !notConditions.count(field.key());
+        });
+        if (!conditionsLeft) continue;
+      }
+      kept.push_back(std::move(rule));
+    }
+    *rules = std::move(kept);
+  }
+  auto tagOf = [](const Json &server) -> std::string {
+    const Json *tag = server.is_object() ? present(server, "tag") : nullptr;
+    return tag ? textOf(*tag) : std::string();
+  };
+  auto resolves = [](const Json &server) {
+    // A fake-IP or hosts server answers from its own table, not for a server's real address.
+    return server.is_object() && !equals(server, "type", "fakeip") && !equals(server, "type", "hosts");
+  };
+  auto pick = [&](auto &&wanted) {
+    if (!chosen.empty()) return;
+    for (const Json &server : *servers) {
+      if (resolves(server) && !tagOf(server).empty() && wanted(server)) {
+        chosen = tagOf(server);
+        return;
+      }
+    }
+  };
+  pick([](const Json &server) { return equals(server, "type", "local"); });
+  pick([](const Json &server) { return !present(server, "detour"); });
+  if (const Json *final = present(*dns, "final"))
+    pick([&](const Json &server) { return tagOf(server) == textOf(*final); });
+  pick([](const Json &) { return true; });
+  if (!chosen.empty()) (*route)["default_domain_resolver"] = chosen;
 }
 
 void SingboxCompat::_migrateDnsServers(Json &config)
