@@ -102,7 +102,12 @@ int main(int argc, char *argv[])
                      "wrong-kinds, nulls, huge-strings or deep-nesting."),
       QStringLiteral("how"));
   const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("One line per request on standard error."));
-  parser.addOptions({portOption, tlsOption, faultOption, domainsOption, maxClientOption, updateOption, jsonStringOption, hostileOption, verboseOption});
+  const QCommandLineOption ruleSetsOption(QStringLiteral("rule-sets"),
+                                          QStringLiteral("Serve the rule sets of this folder at <pages>/rules/<file>, and name them there "
+                                                         "in the lines (by default the lines name a host that never resolves)."),
+                                          QStringLiteral("folder"));
+  parser.addOptions(
+      {portOption, tlsOption, faultOption, domainsOption, maxClientOption, updateOption, jsonStringOption, hostileOption, verboseOption, ruleSetsOption});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -125,6 +130,7 @@ int main(int argc, char *argv[])
   if (parser.isSet(verboseOption)) QLoggingCategory::setFilterRules(QStringLiteral("velka.sim.debug=true"));
 
   ServiceSimulator sim;
+  if (parser.isSet(ruleSetsOption)) sim.setRuleSetFolder(parser.value(ruleSetsOption));
   for (const QString &text : parser.values(faultOption)) {
     QString error;
     const auto parsed = FaultReader::fromOption(text, &error);

@@ -195,7 +195,7 @@ ServiceSimulator::ServiceSimulator(QObject *parent)
       [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) { onRequest(request, std::move(responder)); }, this);
   _pages = new SimHttpServer(
       [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        if (request.url().path().startsWith(QLatin1String("/pay/")))
+        if (request.url().path().startsWith(QLatin1String("/pay/")) || request.url().path().startsWith(QLatin1String("/rules/")))
           onRequest(request, std::move(responder));
         else
           responder.write(QHttpServerResponder::StatusCode::NotFound);
@@ -339,6 +339,11 @@ void ServiceSimulator::setCoreSwitches(std::optional<Json> switches)
 void ServiceSimulator::setLineConfig(std::optional<Json> config)
 {
   _state->setLineConfig(std::move(config));
+}
+
+void ServiceSimulator::setRuleSetFolder(const QString &folder)
+{
+  _state->setRuleSetFolder(folder);
 }
 
 void ServiceSimulator::resetGroups()

@@ -119,6 +119,11 @@ public:
   // The configuration every line sends from now on, in place of the catalogue's (the switches
   // above are still added); nothing: the catalogue's again.
   void setLineConfig(std::optional<Json> config);
+  // Serves the rule sets of folder at <pagesUrl()>/rules/<file> (plain HTTP; faults by path
+  // apply), and the catalogue's lines name them there. Without a folder (the default) the lines
+  // name a host that never resolves, "rules.velka-sim.invalid", as a network that blocks the
+  // service's rule-set host would.
+  void setRuleSetFolder(const QString &folder);
   // A message created now: it becomes the first (newest) of "/app/message/list".
   void addMessage(const QString &title, const QString &content);
   // Back to the catalogue's three, dated back from the simulator's start, or from datedFrom (ms

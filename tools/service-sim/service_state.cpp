@@ -1,6 +1,8 @@
 #include "service_state.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -408,6 +410,7 @@ ServiceAnswer ServiceState::answer(const ServiceSimulator::Request &request)
 {
   if (request.path == QLatin1String("/app/config")) return appConfig(request);
   if (request.path.startsWith(QLatin1String("/pay/"))) return payPage(request);
+  if (request.path.startsWith(QLatin1String("/rules/"))) return ruleSetFile(request);
   if (request.path == QLatin1String("/appcast")) return appcast(request);
   if (request.path.startsWith(QLatin1String("/download/"))) return downloadPage(request);
 
@@ -840,10 +843,30 @@ std::optional<Json> ServiceState::lineConfig(const Call &call)
   if (!node) throw refused(QStringLiteral("no such location"));
   if (node->level.value_or(0) > level) throw refused(QStringLiteral("this location needs a higher membership"));
 
-  Json lineConfig = _lineConfig ? *_lineConfig : SimCatalog::lineConfig(*node, 1);
+  const QString rules = _ruleSetFolder.isEmpty() ? QStringLiteral("https://rules.velka-sim.invalid")
+                                                 : (_pagesUrl.isEmpty() ? _baseUrl : _pagesUrl) + QStringLiteral("/rules");
+  Json lineConfig = _lineConfig ? *_lineConfig : SimCatalog::lineConfig(*node, 1, rules);
   if (_coreSwitches) lineConfig["stand_in"] = *_coreSwitches;
   const QByteArray config = QByteArray::fromStdString(lineConfig.dump());
   return Json{{"config", SimCipher::encrypt(config, _configPair).toStdString()}, {"name", SimJson::text(SimCatalog::lineName(*node, 1))}};
+}
+
+ServiceAnswer ServiceState::ruleSetFile(const ServiceSimulator::Request &request)
+{
+  ServiceAnswer a;
+  a.form = ServiceAnswer::Raw;
+  a.contentType = "application/octet-stream";
+  const QString name = request.path.mid(int(qstrlen("/rules/")));
+  QFile file(QDir(_ruleSetFolder).filePath(name));
+  if (_ruleSetFolder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')) ||
+      !file.open(QIODevice::ReadOnly)) {
+    a.status = 404;
+    a.body = "404 page not found\n";
+    a.contentType = "text/plain; charset=utf-8";
+    return a;
+  }
+  a.body = file.readAll();
+  return a;
 }
 
 std::optional<Json> ServiceState::planPrice(const Call &)

@@ -68,6 +68,7 @@ public:
   }
   void setCoreSwitches(std::optional<Json> switches) { _coreSwitches = std::move(switches); }
   void setLineConfig(std::optional<Json> config) { _lineConfig = std::move(config); }
+  void setRuleSetFolder(const QString &folder) { _ruleSetFolder = folder; }
   void addMessage(const QString &title, const QString &content);
   QList<Json> reports() const { return _reports; }
 
@@ -141,6 +142,7 @@ private:
 
   ServiceAnswer appConfig(const ServiceSimulator::Request &request) const;
   ServiceAnswer payPage(const ServiceSimulator::Request &request);
+  ServiceAnswer ruleSetFile(const ServiceSimulator::Request &request);
   ServiceAnswer appcast(const ServiceSimulator::Request &request) const;
   ServiceAnswer downloadPage(const ServiceSimulator::Request &request) const;
 
@@ -172,6 +174,7 @@ private:
   bool _customGroups = false;             // setGroups() was called
   std::optional<QList<SimGroup>> _groups; // then: what the group list answers (nothing: a null list)
   std::optional<Json> _coreSwitches;      // the line configurations' "stand_in" object
+  QString _ruleSetFolder;                 // served at <pages>/rules/ when set
   std::optional<Json> _lineConfig;        // sent in place of the catalogue's line configuration
   qint64 _nextAccountId = 1001;
   qint64 _nextEid = 5001;

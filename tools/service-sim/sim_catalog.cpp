@@ -270,18 +270,19 @@ QString SimCatalog::lineName(const SimNode &node, qsizetype index)
   return QStringLiteral("%1-%2").arg(node.name.value_or(QString())).arg(index);
 }
 
-Json SimCatalog::lineConfig(const SimNode &node, qsizetype index)
+Json SimCatalog::lineConfig(const SimNode &node, qsizetype index, const QString &ruleSets)
 {
   const SimLine &line = node.lines->at(index - 1);
   const std::string tag = QStringLiteral("%1-%2").arg(node.key.value_or(QStringLiteral("node"))).arg(index).toStdString();
   const std::string address = line.address.value_or(QString()).toStdString();
   const std::string sni = line.sni.value_or(QString()).toStdString();
   const std::string password = QStringLiteral("sim-line-%1").arg(*line.id).toStdString();
-  const auto remoteRuleSet = [](const char *name) {
+  const std::string rulesAt = ruleSets.toStdString();
+  const auto remoteRuleSet = [&rulesAt](const char *name) {
     return Json{{"tag", name},
                 {"type", "remote"},
                 {"format", "binary"},
-                {"url", std::string("https://rules.velka-sim.invalid/") + name + ".srs"},
+                {"url", rulesAt + "/" + name + ".srs"},
                 {"download_detour", "direct"}};
   };
 

@@ -65,6 +65,7 @@ public:
   // schema the service still hands out: special "dns" and "block" outbounds, sniffing on the
   // inbounds, the TUN addresses in "inet4_address"/"inet6_address", DNS servers with their own
   // "strategy" and "address_resolver", and a clash API controller under "experimental".
-  static Json lineConfig(const SimNode &node, qsizetype index);
+  // ruleSets: where the line's remote rule sets lie (<ruleSets>/<tag>.srs).
+  static Json lineConfig(const SimNode &node, qsizetype index, const QString &ruleSets = QStringLiteral("https://rules.velka-sim.invalid"));
   static QString lineName(const SimNode &node, qsizetype index);
 };
