@@ -10,6 +10,13 @@
 // Like the core, it serves the control interface (the clash API) where the configuration turns it
 // on: /traffic and /connections with figures it makes up (see "The control interface" below).
 //
+// Like the 1.12 core, it reads every local rule set as the core's reader does and refuses one it
+// cannot read with the core's own words ("create service: initialize router: parse rule-set[0]:
+// zlib: invalid header"); downloads the remote rule sets while it starts, keeps them in its cache
+// file, and fails or hangs where the core does ("Remote rule sets" below); warns of the
+// configuration forms that 1.14 removes; colours its level words unless run with --disable-color;
+// and prints its started line ("sing-box started (0.01s)") once everything runs.
+//
 // Test switches, in the configuration's "stand_in" object:
 //   "stdout", "stderr"   text written once to that stream after the start lines
 //   "stderr_after_ms"    write "stderr" this many milliseconds after the start instead (a
@@ -20,7 +27,7 @@
 //   "start_failure"      the start fails: "FATAL[0000] start service: <text>" before the started
 //                        line, then exit 1, as the core does when the tunnel device is taken
 //   "start_failure_split_at"  write that line in two pieces, split at this byte, 100 ms apart
-//   "quiet_start"        true: no "velka_core started" line
+//   "quiet_start"        true: no "sing-box started" line
 //   "need_capability"    true: a tun inbound needs CAP_NET_ADMIN, as the core's does; without it
 //                        the start fails with "operation not permitted" and exit 1
 //   "exit_after_ms"      end by itself after that many milliseconds, with "exit_code" (default 0)
@@ -28,6 +35,9 @@
 //   "sigterm_delay_ms"   on SIGTERM, take this long to take the tunnel down before ending
 //   "report_cwd"         true: an INFO line naming the folder it was started in
 //   "traffic_garbage"    true: /traffic sends two lines a client must refuse before the good ones
+//   "direct_unreachable" true: a remote rule set downloaded through a "direct" outbound meets a
+//                        network that blocks its host ("connect: network is unreachable")
+//   "rule_set_stall_warn_ms"  when a remote rule set that never comes is warned of (10000)
 
 #include <algorithm>
 #include <cctype>
@@ -47,6 +57,9 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "http_get.h"
+#include "srs_reader.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -72,12 +85,21 @@ void onTerminate(int)
 
 std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
 
+// The core colours its level words even when its standard error is a pipe, unless it is run with
+// --disable-color.
+bool g_colour = true;
+
 // "INFO[0003] ": the level and the seconds since the start, as the core writes them.
 std::string stamp(const char *level)
 {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - g_start).count();
-  char text[32];
-  std::snprintf(text, sizeof text, "%s[%04lld] ", level, static_cast<long long>(seconds));
+  const std::string name = level;
+  const char *colour = name == "FATAL" || name == "ERROR" ? "\x1b[31m" : name == "WARN" ? "\x1b[33m" : "\x1b[36m";
+  char text[64];
+  if (g_colour)
+    std::snprintf(text, sizeof text, "%s%s\x1b[0m[%04lld] ", colour, level, static_cast<long long>(seconds));
+  else
+    std::snprintf(text, sizeof text, "%s[%04lld] ", level, static_cast<long long>(seconds));
   return text;
 }
 
@@ -108,11 +130,11 @@ bool isLoopback(const std::string &controller)
   return host == "127.0.0.1" || host == "[::1]" || host == "localhost";
 }
 
-bool startsWithMagic(const fs::path &file)
+// What the core's reader says of a compiled rule set; empty when it reads it.
+std::string ruleSetError(const std::string &bytes)
 {
-  std::ifstream in(file, std::ios::binary);
-  char magic[3] = {};
-  return in.read(magic, 3) && magic[0] == 'S' && magic[1] == 'R' && magic[2] == 'S';
+  const srs::Loaded loaded = srs::read(bytes);
+  return loaded.ok ? std::string() : loaded.error;
 }
 
 // What the core knows, after the option structs of sing-box 1.12 (the version the shipped core
@@ -287,6 +309,7 @@ public:
   void check()
   {
     decode();
+    create();
     start();
   }
 
@@ -381,6 +404,28 @@ private:
     }
   }
 
+  // Creating the instance: the router reads every local rule set, and refuses one it cannot read
+  // with the words of the core's reader.
+  void create() const
+  {
+    const Json *route = find(_config, "route");
+    const Json *sets = route ? find(*route, "rule_set") : nullptr;
+    if (!sets || !sets->is_array()) return;
+    for (std::size_t i = 0; i < sets->size(); ++i) {
+      const Json &set = (*sets)[i];
+      if (text(find(set, "type"), "") != "local" || text(find(set, "format"), "binary") != "binary") continue;
+      const std::string prefix = "create service: initialize router: parse rule-set[" + std::to_string(i) + "]: ";
+      fs::path path = text(find(set, "path"), "");
+      if (path.empty()) continue;
+      if (path.is_relative()) path = _directory / path;
+      std::ifstream in(path, std::ios::binary);
+      if (!in) throw Refusal{prefix + "open " + path.string() + ": no such file or directory"};
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string error = ruleSetError(bytes);
+      if (!error.empty()) throw Refusal{prefix + error};
+    }
+  }
+
   // Start-up: every name must lead somewhere, and some combinations make no sense to the core.
   void start() const
   {
@@ -467,11 +512,6 @@ private:
     if (type == "local") {
       if (text(find(set, "path"), "").empty()) startFails(prefix + "missing path");
       if (format.empty()) startFails(prefix + "missing format");
-      fs::path path = text(find(set, "path"), "");
-      if (path.is_relative()) path = _directory / path;
-      std::error_code error;
-      if (!fs::is_regular_file(path, error)) startFails(prefix + "open " + path.string() + ": no such file or directory");
-      if (format == "binary" && !startsWithMagic(path)) startFails(prefix + "invalid rule-set file: " + path.string());
     } else if (type == "remote") {
       const std::string url = text(find(set, "url"), "");
       if (url.empty()) startFails(prefix + "missing url");
@@ -550,8 +590,178 @@ void logStart(const Json &config, bool quiet)
     lines += stamp("INFO") + "router: " + std::to_string(rules && rules->is_array() ? rules->size() : 0) + " rules, " +
              std::to_string(ruleSets && ruleSets->is_array() ? ruleSets->size() : 0) + " rule sets\n";
   }
-  if (!quiet) lines += stamp("INFO") + "velka_core started\n";
+  // The core's own line once everything runs, with the time since the instance was made.
+  if (!quiet) {
+    char took[32];
+    std::snprintf(took, sizeof took, "(%.2fs)", std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count());
+    lines += stamp("INFO") + "sing-box started " + took + "\n";
+  }
   write(stderr, lines);
+}
+
+// ---- Deprecation warnings --------------------------------------------------------------------
+//
+// The 1.12 core warns, once each and before anything else, of the forms 1.14 removes: DNS servers
+// in the legacy form (an "address", no "type"), and two or more DNS servers without
+// route.default_domain_resolver.
+std::string deprecationWarnings(const Json &config)
+{
+  std::string lines;
+  const Json *dns = find(config, "dns");
+  const Json *servers = dns ? find(*dns, "servers") : nullptr;
+  std::size_t count = 0;
+  bool legacy = false;
+  if (servers && servers->is_array()) {
+    count = servers->size();
+    for (const Json &server : *servers) legacy = legacy || (server.is_object() && !find(server, "type"));
+  }
+  if (legacy)
+    lines += stamp("WARN") + "legacy DNS servers is deprecated in sing-box 1.12.0 and will be removed in sing-box 1.14.0, checkout "
+                             "documentation for migration: https://sing-box.sagernet.org/migration/#migrate-to-new-dns-server-formats\n";
+  const Json *route = find(config, "route");
+  const Json *resolver = route ? find(*route, "default_domain_resolver") : nullptr;
+  if (count >= 2 && (!resolver || resolver->is_null() || (resolver->is_string() && resolver->get<std::string>().empty())))
+    lines += stamp("WARN") + "missing `route.default_domain_resolver` or `domain_resolver` in dial fields is deprecated in sing-box 1.12.0 "
+                             "and will be removed in sing-box 1.14.0, checkout documentation for migration: "
+                             "https://sing-box.sagernet.org/migration/#migrate-outbound-dns-rule-items-to-domain-resolver\n";
+  return lines;
+}
+
+// ---- Remote rule sets --------------------------------------------------------------------------
+//
+// Like the core, a remote rule set is downloaded while the core starts, through its
+// download_detour, and the start fails when it cannot be had, unless the cache file
+// (experimental.cache_file, "cache.db" in the working folder by default) holds the same tag from
+// an earlier download younger than its update_interval (24 h by default; an older copy is used
+// when a new download fails, with an ERROR line). A server that accepts and never answers keeps
+// the start waiting without a limit; after 10 s the core warns. The stand-in's cache file is a
+// JSON object of its own: {"rule_sets": {"<tag>": {"updated_ms": N, "content": "<hex>"}}}.
+//
+// Switches: "direct_unreachable": true (a download through a "direct" outbound meets a network
+// that blocks its host); "rule_set_stall_warn_ms" (the 10 s of the warning).
+
+struct Cache
+{
+  fs::path path; // empty: no cache file
+  Json content = Json::object();
+};
+
+long long nowMs()
+{
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+Cache openCache(const Json &config, const fs::path &directory)
+{
+  Cache cache;
+  const Json *experimental = find(config, "experimental");
+  const Json *file = experimental ? find(*experimental, "cache_file") : nullptr;
+  const Json *enabled = file ? find(*file, "enabled") : nullptr;
+  if (!enabled || !enabled->is_boolean() || !enabled->get<bool>()) return cache;
+  cache.path = text(find(*file, "path"), "cache.db");
+  if (cache.path.is_relative()) cache.path = directory / cache.path;
+  std::ifstream in(cache.path, std::ios::binary);
+  const Json read = in ? Json::parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), nullptr, false)
+                       : Json();
+  if (read.is_object()) cache.content = read;
+  if (!cache.content.contains("rule_sets") || !cache.content["rule_sets"].is_object()) cache.content["rule_sets"] = Json::object();
+  return cache;
+}
+
+void saveCache(const Cache &cache)
+{
+  if (cache.path.empty()) return;
+  std::ofstream out(cache.path, std::ios::binary | std::ios::trunc);
+  out << cache.content.dump();
+}
+
+std::string toHex(const std::string &bytes)
+{
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+// "24h", "2s", "90m": the interval in ms; 24 h when it cannot be read.
+long long intervalMs(const std::string &interval)
+{
+  if (interval.empty()) return 24LL * 3600 * 1000;
+  const long long n = std::atoll(interval.c_str());
+  switch (interval.back()) {
+  case 's':
+    return interval.size() > 2 && interval[interval.size() - 2] == 'm' ? n : n * 1000;
+  case 'm':
+    return n * 60 * 1000;
+  case 'h':
+    return n * 3600 * 1000;
+  case 'd':
+    return n * 24 * 3600 * 1000;
+  default:
+    return 24LL * 3600 * 1000;
+  }
+}
+
+// Downloads the remote rule sets; throws the core's refusal.
+void initializeRemoteRuleSets(const Json &config, const fs::path &directory, const Json &switches)
+{
+  const Json *route = find(config, "route");
+  const Json *sets = route ? find(*route, "rule_set") : nullptr;
+  if (!sets || !sets->is_array()) return;
+  Cache cache = openCache(config, directory);
+  std::map<std::string, std::string> outboundTypes;
+  if (const Json *outbounds = find(config, "outbounds"); outbounds && outbounds->is_array()) {
+    for (const Json &outbound : *outbounds) outboundTypes[text(find(outbound, "tag"))] = text(find(outbound, "type"));
+  }
+  const long long stallWarnMs = switches.value("rule_set_stall_warn_ms", 10000LL);
+  const auto began = std::chrono::steady_clock::now();
+  bool warned = false;
+  const auto keepWaiting = [&] {
+    if (g_terminate) return false;
+    if (!warned && std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(stallWarnMs)) {
+      warned = true;
+      write(stderr, stamp("WARN") + "router: initialize rule-set take too much time to finish!\n");
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i < sets->size(); ++i) {
+    const Json &set = (*sets)[i];
+    if (text(find(set, "type")) != "remote") continue;
+    const std::string tag = text(find(set, "tag"));
+    const std::string url = text(find(set, "url"));
+    const std::string prefix = "start service: initialize rule-set[" + std::to_string(i) + "]: initial rule-set: " + tag + ": ";
+    const Json *cached = cache.path.empty() ? nullptr : find(cache.content["rule_sets"], tag.c_str());
+    if (cached && nowMs() - cached->value("updated_ms", 0LL) < intervalMs(text(find(set, "update_interval")))) continue;
+
+    // The download goes out through the detour (the first outbound without one).
+    std::string detour = text(find(set, "download_detour"));
+    if (detour.empty() && !outboundTypes.empty()) detour = find(config, "outbounds")->at(0).value("tag", "");
+    const std::string detourType = outboundTypes.count(detour) ? outboundTypes[detour] : "direct";
+    const bool blocked = switches.value("direct_unreachable", false) && detourType == "direct";
+    const std::string host = url.substr(url.find("://") == std::string::npos ? 0 : url.find("://") + 3);
+    write(stderr, stamp("INFO") + "outbound/" + detourType + "[" + detour + "]: outbound connection to " + host.substr(0, host.find('/')) +
+                      "\n");
+    const HttpGetResult got = httpGet(url, blocked, keepWaiting);
+    if (got.canceled) throw Refusal{"start service: context canceled"};
+    std::string failure;
+    if (!got.ok)
+      failure = got.errorNamesUrl ? "Get \"" + url + "\": " + got.error : got.error;
+    else if (const std::string error = ruleSetError(got.body); !error.empty())
+      failure = error;
+    if (!failure.empty()) {
+      if (!cached) throw Refusal{prefix + failure};
+      write(stderr, stamp("ERROR") + "router: fetch rule-set " + tag + ": " + failure + "\n");
+      continue;
+    }
+    write(stderr, stamp("INFO") + "router: updated rule-set " + tag + "\n");
+    if (!cache.path.empty()) {
+      cache.content["rule_sets"][tag] = Json{{"updated_ms", nowMs()}, {"content", toHex(got.body)}};
+      saveCache(cache);
+    }
+  }
 }
 
 // CAP_NET_ADMIN in the effective set, read as the kernel reports it.
@@ -797,7 +1007,11 @@ void startController(const std::string &controller, const std::string &secret, b
 
 int main(int argc, char **argv)
 {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (const auto flag = std::find(args.begin(), args.end(), "--disable-color"); flag != args.end()) {
+    g_colour = false;
+    args.erase(flag);
+  }
   if (args.size() != 5 || args[0] != "run" || args[1] != "-c" || args[3] != "-D") {
     write(stderr, stamp("FATAL") + "usage: velka_core run -c <configuration file> -D <working folder>\n");
     return 2;
@@ -816,6 +1030,7 @@ int main(int argc, char **argv)
     write(stderr, stamp("FATAL") + "decode config at " + configPath.string() + ": not a JSON object\n");
     return 1;
   }
+  if (const std::string warnings = deprecationWarnings(config); !warnings.empty()) write(stderr, warnings);
   const std::vector<std::string> found = problems(config, configPath, directory);
   if (!found.empty()) {
     std::string lines;
@@ -830,6 +1045,12 @@ int main(int argc, char **argv)
   const bool ignoreSigterm = switches.value("ignore_sigterm", false);
   std::signal(SIGTERM, ignoreSigterm ? SIG_IGN : onTerminate);
 
+  try {
+    initializeRemoteRuleSets(config, directory, switches);
+  } catch (const Refusal &refusal) {
+    write(stderr, stamp("FATAL") + refusal.line + "\n");
+    return 1;
+  }
   if (switches.value("need_capability", false) && tunInbound(config) && !hasNetAdmin()) {
     write(stderr, stamp("FATAL") + "start service: start inbound/tun[" + text(find(*tunInbound(config), "tag"), "") +
                       "]: configure tun interface: operation not permitted\n");
