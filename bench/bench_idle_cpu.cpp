@@ -122,8 +122,10 @@ QCoro::Task<> run(ServiceSimulator &sim)
     g_status = 1;
   }
 
-  // The connect road: from the press to the core started (connected), 5 times, against the
-  // waits the road must make: a second before the line's request, a second before the core starts.
+  // The connect road: from the press to connected (the core's started line: it has read the
+  // configuration and the rule sets the build made, and runs), 5 times, in smart mode, against
+  // the waits the road must make: a second before the line's request, a second before the core
+  // starts.
   QList<double> roads;
   for (int i = 0; i < 5 && g_status == 0; ++i) {
     QElapsedTimer clock;
@@ -145,7 +147,7 @@ QCoro::Task<> run(ServiceSimulator &sim)
   }
   if (g_status == 0) {
     std::sort(roads.begin(), roads.end());
-    std::printf("%-44s %8.1f ms   floor (the road's waits) %8.1f ms   ratio %.2fx (median of 5)\n", "connect road, press to core started",
+    std::printf("%-44s %8.1f ms   floor (the road's waits) %8.1f ms   ratio %.2fx (median of 5)\n", "connect road, press to connected",
                 roads.at(2), 2000.0, roads.at(2) / 2000.0);
     std::fflush(stdout);
   }

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +24,8 @@ struct CoreRun
 {
   bool started = false;
   int exitCode = -1;
-  QString errors;
+  QString errors;   // its FATAL lines
+  QString warnings; // its deprecation warnings
 };
 
 } // namespace
@@ -53,9 +55,9 @@ class TestCoreAccepts : public QObject
     if (!core.waitForStarted()) return result;
     QByteArray output;
     // The core logs on standard error, its refusals among the rest.
-    while (!output.contains("velka_core started") && core.state() == QProcess::Running && core.waitForReadyRead(10000))
+    while (!output.contains("sing-box started") && core.state() == QProcess::Running && core.waitForReadyRead(10000))
       output += core.readAllStandardError();
-    result.started = output.contains("velka_core started");
+    result.started = output.contains("sing-box started");
     if (result.started) ProcessEnd::askToEnd(core); // as the client ends it
     core.waitForFinished(10000);
 #ifdef Q_OS_WIN
@@ -65,14 +67,17 @@ class TestCoreAccepts : public QObject
     result.exitCode = core.exitCode();
 #endif
     output += core.readAllStandardError();
-    result.errors = QString::fromUtf8(output).split(QLatin1Char('\n')).filter(QStringLiteral("FATAL")).join(QLatin1Char('\n'));
+    // The core colours its level words.
+    const QStringList lines = QString::fromUtf8(output).remove(QRegularExpression(QStringLiteral("\x1b\\[[0-9;]*m"))).split(QLatin1Char('\n'));
+    result.errors = lines.filter(QStringLiteral("FATAL")).join(QLatin1Char('\n'));
+    result.warnings = lines.filter(QStringLiteral("is deprecated")).join(QLatin1Char('\n'));
     return result;
   }
 
   // A configuration the stand-in starts with; the refusal cases each break one thing in it.
-  static Json accepted()
+  Json accepted() const
   {
-    return j(
+    return j(QByteArray(
         "{'dns': {'servers': [{'type': 'https', 'tag': 'remote', 'server': '1.1.1.1', 'detour': 'proxy', 'domain_resolver': 'local'},"
         " {'type': 'udp', 'tag': 'local', 'server': '223.5.5.5'}], 'rules': [{'rule_set': ['ads'], 'server': 'local'}], 'final': 'remote'},"
         " 'inbounds': [{'type': 'mixed', 'tag': 'mixed-in', 'listen': '127.0.0.1', 'listen_port': 7890}],"
@@ -80,8 +85,9 @@ class TestCoreAccepts : public QObject
         " {'type': 'trojan', 'tag': 'hk-1', 'server': '203.0.113.1', 'server_port': 443, 'password': 'p'},"
         " {'type': 'direct', 'tag': 'direct'}],"
         " 'route': {'rules': [{'action': 'sniff'}, {'rule_set': 'ads', 'action': 'reject'}, {'ip_is_private': true, 'outbound': 'direct'}],"
-        " 'rule_set': [{'tag': 'ads', 'type': 'remote', 'url': 'https://rules.example/ads.srs', 'download_detour': 'direct'}],"
-        " 'final': 'proxy'}}");
+        " 'rule_set': [{'tag': 'ads', 'type': 'local', 'format': 'binary', 'path': '@SRS@/geosite-cn.srs'}],"
+        " 'final': 'proxy', 'default_domain_resolver': 'local'}}")
+                 .replace("@SRS@", ruleSetFolder().toUtf8()));
   }
 
 private Q_SLOTS:
@@ -89,6 +95,9 @@ private Q_SLOTS:
   {
     QVERIFY2(QFile::exists(QDir(Paths::assetsBin()).filePath(VelkaCoreName::name())), "the stand-in core is missing");
     await(CoreConfig::copyRuleSets(Paths::assets() + QStringLiteral("/core/srs"), ruleSetFolder()));
+    // What the client shipped before it built its rule sets: a file the real core cannot read.
+    QFile placeholder(QDir(ruleSetFolder()).filePath(QStringLiteral("placeholder.srs")));
+    QVERIFY(placeholder.open(QIODevice::WriteOnly) && placeholder.write("SRS\x01velka fixture: not a real rule set") > 0);
   }
 
   void legacyLinesStartTheCore_data()
@@ -111,9 +120,47 @@ private Q_SLOTS:
     QFETCH(bool, global);
     QFETCH(QByteArray, line);
     const QByteArray prepared = CoreConfig::handleConfig(line, {.isGlobal = global, .ruleSetFolder = ruleSetFolder()});
-    const CoreRun outcome = run(prepared);
+    CoreRun outcome = run(prepared);
+    // These lines name rule-set hosts that do not resolve: the core cannot get them, and the
+    // client starts the line without them, as here.
+    if (!outcome.started && outcome.errors.contains(QLatin1String("initial rule-set: ")))
+      outcome = run(CoreConfig::withoutRuleSets(prepared, CoreConfig::remoteRuleSets(prepared)));
     QVERIFY2(outcome.started, qPrintable(outcome.errors + QLatin1Char('\n') + QString::fromUtf8(prepared)));
     QCOMPARE(outcome.exitCode, 0);
+    // The forms 1.14 removed are gone: the 1.12 core has nothing to warn of.
+    QVERIFY2(outcome.warnings.isEmpty(), qPrintable(outcome.warnings + QLatin1Char('\n') + QString::fromUtf8(prepared)));
+  }
+
+  // The check above means something only if the core warns where the real one does.
+  void warnsOfTheFormsThatAreGoing_data()
+  {
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<QStringList>("warnings");
+    const QString legacy = QStringLiteral("legacy DNS servers is deprecated");
+    const QString resolver = QStringLiteral("missing `route.default_domain_resolver`");
+    QTest::newRow("typed servers, a default resolver") << QByteArray("{}") << QStringList();
+    QTest::newRow("two servers without a default resolver") << QByteArray("{'route': {'default_domain_resolver': null}}")
+                                                            << QStringList{resolver};
+    QTest::newRow("a legacy server")
+        << QByteArray("{'dns': {'servers': [{'tag': 'local', 'address': '223.5.5.5'}], 'rules': [], 'final': null}}")
+        << QStringList{legacy};
+    QTest::newRow("a legacy server among two, no default resolver")
+        << QByteArray("{'dns': {'servers': [{'tag': 'remote', 'address': 'tls://1.1.1.1'}, {'type': 'udp', 'tag': 'local', 'server': "
+                      "'223.5.5.5'}], 'final': null}, 'route': {'default_domain_resolver': null}}")
+        << QStringList{legacy, resolver};
+  }
+
+  void warnsOfTheFormsThatAreGoing()
+  {
+    QFETCH(QByteArray, change);
+    QFETCH(QStringList, warnings);
+    Json config = accepted();
+    config.merge_patch(j(change));
+    const CoreRun outcome = run(QByteArray::fromStdString(config.dump(2)));
+    QVERIFY2(outcome.started, qPrintable(outcome.errors));
+    const QStringList seen = outcome.warnings.isEmpty() ? QStringList() : outcome.warnings.split(QLatin1Char('\n'));
+    QCOMPARE(seen.size(), warnings.size());
+    for (qsizetype i = 0; i < warnings.size(); ++i) QVERIFY2(seen[i].contains(warnings[i]), qPrintable(seen[i]));
   }
 
   void refusesWhatTheCoreRefuses_data()
@@ -178,6 +225,17 @@ private Q_SLOTS:
     QTest::newRow("a local rule set without a format")
         << QByteArray("{'route': {'rule_set': [{'tag': 'ads', 'type': 'local', 'path': '@SRS@/geoip-cn.srs'}]}}")
         << QStringLiteral("missing format");
+    QTest::newRow("a local rule set the core cannot read")
+        << QByteArray("{'route': {'rule_set': [{'tag': 'ads', 'type': 'local', 'format': 'binary', 'path': '@SRS@/placeholder.srs'}]}}")
+        << QStringLiteral("FATAL[0000] create service: initialize router: parse rule-set[0]: zlib: invalid header");
+    QTest::newRow("a local rule set that is not there")
+        << QByteArray("{'route': {'rule_set': [{'tag': 'ads', 'type': 'local', 'format': 'binary', 'path': '@SRS@/none.srs'}]}}")
+        << QStringLiteral("create service: initialize router: parse rule-set[0]: open ");
+    QTest::newRow("a remote rule set whose host does not resolve")
+        << QByteArray("{'route': {'rule_set': [{'tag': 'ads', 'type': 'remote', 'format': 'binary', 'url': "
+                      "'https://rules.velka-sim.invalid/ads.srs', 'download_detour': 'direct'}]}}")
+        << QStringLiteral("FATAL[0000] start service: initialize rule-set[0]: initial rule-set: ads: Get "
+                          "\"https://rules.velka-sim.invalid/ads.srs\": lookup rules.velka-sim.invalid");
     QTest::newRow("a remote rule set without a url")
         << QByteArray("{'route': {'rule_set': [{'tag': 'ads', 'type': 'remote', 'format': 'binary'}]}}") << QStringLiteral("missing url");
     QTest::newRow("a remote rule set whose url tells no format")

@@ -428,7 +428,7 @@ private Q_SLOTS:
     const QString executable = QDir(Paths::assetsBin()).filePath(QStringLiteral("velka_core"));
     QCOMPARE(messages().value(0), QStringLiteral("Starting process: %1 run -c %2 -D %3").arg(executable, path, cache));
     // The stand-in refuses to start without the core's two environment switches.
-    QTRY_VERIFY(messages().filter(QStringLiteral("velka_core started")).size() == 1);
+    QTRY_VERIFY(messages().filter(QStringLiteral("sing-box started")).size() == 1);
     QVERIFY(messages().filter(QStringLiteral("FATAL")).isEmpty());
     const QList<qint64> running = myCores();
     QCOMPARE(running.size(), 1);
@@ -616,7 +616,7 @@ private Q_SLOTS:
     QFETCH(QByteArray, switches);
     QFETCH(bool, killed);
     startCore(coreConfig(j(switches)));
-    QTRY_VERIFY(messages().filter(QStringLiteral("velka_core started")).size() == 1);
+    QTRY_VERIFY(messages().filter(QStringLiteral("sing-box started")).size() == 1);
     const QList<qint64> running = myCores();
     QCOMPARE(running.size(), 1);
     const QString marker = NativeUtil::coreMarkerPath();
@@ -868,12 +868,12 @@ private Q_SLOTS:
       coreRun.start(setpriv, as + QStringList{QStringLiteral("--"), core} + coreArguments);
     QVERIFY(coreRun.waitForStarted());
     QByteArray output;
-    while (!output.contains("velka_core started") && coreRun.state() == QProcess::Running && coreRun.waitForReadyRead(10000))
+    while (!output.contains("sing-box started") && coreRun.state() == QProcess::Running && coreRun.waitForReadyRead(10000))
       output += coreRun.readAllStandardError();
     coreRun.terminate();
     coreRun.waitForFinished(10000);
     output += coreRun.readAllStandardError();
-    QVERIFY2(output.contains("velka_core started") == allowed, output.constData());
+    QVERIFY2(output.contains("sing-box started") == allowed, output.constData());
     if (!allowed) QVERIFY2(output.contains("configure tun interface: operation not permitted"), output.constData());
   }
 
@@ -928,9 +928,9 @@ private Q_SLOTS:
     stray.start(run.setpriv, run.asNobody + QStringList{run.installed.core, QStringLiteral("run"), QStringLiteral("-c"), run.config, QStringLiteral("-D"), home.path()});
     QVERIFY(stray.waitForStarted());
     QByteArray output;
-    while (!output.contains("velka_core started") && stray.waitForReadyRead(10000))
+    while (!output.contains("sing-box started") && stray.waitForReadyRead(10000))
       output += stray.readAllStandardError();
-    QVERIFY2(output.contains("velka_core started"), output.constData());
+    QVERIFY2(output.contains("sing-box started"), output.constData());
     const auto reap = qScopeGuard([&stray] { stray.kill(); });
 
     // The last run left its marker: the next start ends stray cores, as that user.

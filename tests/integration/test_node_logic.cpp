@@ -1,5 +1,19 @@
 #include "controller_fixture.h"
 
+#include "common/paths.h"
+
+namespace {
+
+ServiceSimulator::Fault fault(ServiceSimulator::Fault::Kind kind, int status = 0)
+{
+  ServiceSimulator::Fault made;
+  made.kind = kind;
+  made.status = status;
+  return made;
+}
+
+} // namespace
+
 // The connection controller: the groups and the selection, and the connect road with a real
 // stand-in core.
 class TestNodeLogic : public ControllerFixture
@@ -372,9 +386,9 @@ private Q_SLOTS:
     _context->node->start();
     QCOMPARE(_context->node->coreStatus(), CoreStatus::connecting);
     QTRY_COMPARE_WITH_TIMEOUT(_context->node->coreStatus(), CoreStatus::connected, 15000);
-    // Connected means only that the process began; the core checks the configuration after that.
-    QTRY_VERIFY2(!testCoreControl().log().entries().filter(QStringLiteral("velka_core started")).isEmpty(),
-                 qPrintable(testCoreControl().log().entries().join(QLatin1Char('\n'))));
+    // Connected is what the core says: its started line is in the log by then.
+    QVERIFY2(!testCoreControl().log().entries().filter(QStringLiteral("sing-box started")).isEmpty(),
+             qPrintable(testCoreControl().log().entries().join(QLatin1Char('\n'))));
     const Json request = lastBody(QStringLiteral("/v3/vpn/line/config/encry"));
     QCOMPARE(keysOf(request), QStringList({"vpn_node", "version", "osType", "isSmart"}));
     QCOMPARE(request["isSmart"], Json(!global));
@@ -437,7 +451,7 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(states.last(), CoreStatus::connected, 15000);
   }
 
-  // A core that cannot be started is no connection: the attempt ends disconnected, logged.
+  // A core that cannot be started is no connection: the attempt ends in an error that says why.
   void coreThatCannotStartLeavesDisconnected()
   {
     start();
@@ -460,10 +474,156 @@ private Q_SLOTS:
     });
     node->start();
     QTRY_VERIFY_WITH_TIMEOUT(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("the core could not be started")), 15000);
-    QTRY_COMPARE(node->coreStatus(), CoreStatus::disconnected);
-    QCOMPARE(states, QList<CoreStatus>({CoreStatus::disconnected, CoreStatus::connecting, CoreStatus::disconnected}));
+    QTRY_COMPARE(node->coreStatus(), CoreStatus::connectError);
+    QCOMPARE(states, QList<CoreStatus>({CoreStatus::disconnected, CoreStatus::connecting, CoreStatus::connectError}));
+    QVERIFY(node->startFailure() && node->startFailure()->contains(QStringLiteral("cannot write")));
     QVERIFY(!testCoreControl().hasCurrentCore());
     QFile::remove(folder);
+  }
+
+  // Connects to the first usable location and waits until the attempt has an end; yields the
+  // states the screens were shown.
+  QList<CoreStatus> connectAndSettle(NodeLogic *node, int timeoutMs = 20000)
+  {
+    QList<CoreStatus> states;
+    QObject listening;
+    connect(node, &NodeLogic::changed, &listening, [&] {
+      if (states.isEmpty() || states.last() != node->coreStatus()) states << node->coreStatus();
+    });
+    node->start();
+    QTest::qWaitFor([&] { return node->coreStatus() == CoreStatus::connected || node->coreStatus() == CoreStatus::connectError; },
+                    timeoutMs);
+    return states;
+  }
+
+  NodeLogic *readyNode()
+  {
+    start();
+    NodeLogic *node = newNode();
+    node->setSecondMs(30);
+    if (!QTest::qWaitFor([node] { return !node->groupList().isEmpty(); }, 5000)) return node;
+    node->setSelectNode(usableNodes().first());
+    return node;
+  }
+
+  void aCoreThatDoesNotStartIsAnError_data()
+  {
+    QTest::addColumn<QByteArray>("switches");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("it ends with its reason")
+        << QByteArray(R"({"start_failure": "start inbound/tun[tun-in]: configure tun interface: operation not permitted"})")
+        << S::current().coreStartFailed(QStringLiteral("start inbound/tun[tun-in]: configure tun interface: operation not permitted"));
+    QTest::newRow("it says nothing in time") << QByteArray(R"({"quiet_start": true})") << S::current().coreStartTimedOut(2);
+  }
+
+  // Connected only once the core says it runs: a core that ends during its start, or says
+  // nothing within the limit, is an error that says why, and no core is left.
+  void aCoreThatDoesNotStartIsAnError()
+  {
+    QFETCH(QByteArray, switches);
+    QFETCH(QString, said);
+    NodeLogic *node = readyNode();
+    _sim->setCoreSwitches(Json::parse(switches.toStdString()));
+    testCoreControl().setStartLimit(std::chrono::milliseconds(2000));
+    const QList<CoreStatus> states = connectAndSettle(node);
+    testCoreControl().setStartLimit(std::chrono::milliseconds(15000));
+    QCOMPARE(states.mid(states.indexOf(CoreStatus::connecting)), QList<CoreStatus>({CoreStatus::connecting, CoreStatus::connectError}));
+    QCOMPARE(node->startFailure().value_or(QString()), said);
+    QCOMPARE(node->desc(), std::optional<QString>(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）")));
+    QVERIFY(!testCoreControl().hasCurrentCore());
+    QTRY_COMPARE(cores(QCoreApplication::applicationPid()).size(), 0);
+    // The next press starts afresh.
+    _sim->setCoreSwitches(std::nullopt);
+    QCOMPARE(connectAndSettle(node).last(), CoreStatus::connected);
+    QVERIFY(!node->startFailure());
+  }
+
+  // The core's reason, short enough for one line: the stage goes, the cause stays.
+  void shortReasons_data()
+  {
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("create") << QStringLiteral("create service: initialize router: parse rule-set[0]: zlib: invalid header")
+                            << QStringLiteral("initialize router: parse rule-set[0]: zlib: invalid header");
+    QTest::newRow("decode") << QStringLiteral("decode config at /home/a b/.cache/velka/0.1/config.json: outbounds[0].bogus: json: unknown field \"bogus\"")
+                            << QStringLiteral("outbounds[0].bogus: json: unknown field \"bogus\"");
+    const QString longCause = QStringLiteral("start service: initialize rule-set[3]: initial rule-set: ads: Get \"https://rules.example/") +
+                              QString(120, QLatin1Char('x')) + QStringLiteral(".srs\": dial tcp 203.0.113.9:443: connect: connection refused");
+    QTest::newRow("long") << longCause << QString();
+  }
+
+  void shortReasons()
+  {
+    QFETCH(QString, reason);
+    QFETCH(QString, shown);
+    const QString made = NodeLogic::shortReason(reason);
+    if (!shown.isEmpty()) {
+      QCOMPARE(made, shown);
+      return;
+    }
+    QVERIFY2(made.size() <= 121 && made.startsWith(QStringLiteral("…")) && made.endsWith(QStringLiteral("connect: connection refused")),
+             qPrintable(made));
+  }
+
+  void remoteRuleSets_data()
+  {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("startedAgain"); // without the rule set it could not get
+    QTest::newRow("a host that does not resolve") << QStringLiteral("unresolved") << true;
+    QTest::newRow("a server that never answers") << QStringLiteral("hang") << true;
+    QTest::newRow("a refusal") << QStringLiteral("404") << true;
+    QTest::newRow("served") << QStringLiteral("served") << false;
+    QTest::newRow("served through the line where direct is blocked") << QStringLiteral("blocked") << false;
+    QTest::newRow("served once, then kept by the cache") << QStringLiteral("cached") << false;
+  }
+
+  // A line always starts: a remote rule set is fetched through the line's own proxy and kept by
+  // the cache file; one that cannot be had is left out of this start, which says so in the log.
+  void remoteRuleSets()
+  {
+    QFETCH(QString, how);
+    QFETCH(bool, startedAgain);
+    const QString ads = QStringLiteral("geosite-category-ads-all");
+    const QString path = QStringLiteral("/rules/") + ads + QStringLiteral(".srs");
+    QTemporaryDir served;
+    QVERIFY(QFile::copy(Paths::assets() + QStringLiteral("/core/srs/geosite-cn.srs"), served.filePath(ads + QStringLiteral(".srs"))));
+    QFile::remove(QDir(NativeUtil::coreWorkingFolder()).filePath(QStringLiteral("cache.db")));
+    if (how != QStringLiteral("unresolved")) _sim->setRuleSetFolder(served.path());
+    Json switches = Json::object({{"rule_set_stall_warn_ms", 500}});
+    if (how == QStringLiteral("blocked")) switches["direct_unreachable"] = true;
+    _sim->setCoreSwitches(switches);
+    if (how == QStringLiteral("hang")) _sim->setFault(path, fault(ServiceSimulator::Fault::Hang));
+    if (how == QStringLiteral("404")) _sim->setFault(path, fault(ServiceSimulator::Fault::Status, 404));
+    NodeLogic *node = readyNode();
+    if (how == QStringLiteral("cached")) {
+      QCOMPARE(connectAndSettle(node).last(), CoreStatus::connected);
+      node->stop();
+      QTRY_COMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
+      _sim->setFault(path, fault(ServiceSimulator::Fault::Status, 404));
+    }
+    testCoreControl().log().clear();
+
+    QCOMPARE(connectAndSettle(node).last(), CoreStatus::connected);
+    const QString log = testCoreControl().log().entries().join(QLatin1Char('\n'));
+    QCOMPARE(log.contains(QStringLiteral("could not get the rule sets ") + ads), startedAgain);
+    QFile written(NativeUtil::configPath());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const Json config = Json::parse(written.readAll().toStdString());
+    bool named = false;
+    for (const Json &set : config["route"]["rule_set"]) {
+      if (set["tag"] == ads.toStdString()) {
+        named = true;
+        // Through the outbound the route's final uses, not "direct" as the line said.
+        QCOMPARE(set["download_detour"], config["route"]["final"]);
+      }
+    }
+    QCOMPARE(named, !startedAgain);
+    for (const Json &rule : config["route"]["rules"]) QVERIFY2(rule.dump().find(ads.toStdString()) == std::string::npos || named, rule.dump().c_str());
+    if (!startedAgain) QVERIFY(QFile::exists(QDir(NativeUtil::coreWorkingFolder()).filePath(QStringLiteral("cache.db"))));
+    node->stop();
+    QTRY_COMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
+    _sim->setRuleSetFolder(QString());
+    _sim->clearFaults();
   }
 
   void connectAtStart_data()

@@ -74,7 +74,7 @@ private Q_SLOTS:
     QTest::mouseClick(rings, Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
     // Connected means the process began; the core reads the configuration after that.
-    QTRY_VERIFY2_WITH_TIMEOUT(!_app->appState().core().log().entries().filter(QStringLiteral("velka_core started")).isEmpty(),
+    QTRY_VERIFY2_WITH_TIMEOUT(!_app->appState().core().log().entries().filter(QStringLiteral("sing-box started")).isEmpty(),
                               qPrintable(_app->appState().core().log().entries().join(QLatin1Char('\n'))), 10000);
     QVERIFY2(_app->appState().core().log().entries().filter(QStringLiteral("FATAL")).isEmpty(), qPrintable(_app->appState().core().log().entries().join(QLatin1Char('\n'))));
     QCOMPARE(node->coreStatus(), CoreStatus::connected);

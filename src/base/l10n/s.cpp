@@ -495,6 +495,21 @@ QString S::statusDisconnecting() const { return text(QT_TRID_NOOP("statusDisconn
 //% "Black Gold"
 QString S::svip() const { return text(QT_TRID_NOOP("svip")); }
 
+//% "View log"
+QString S::viewLog() const { return text(QT_TRID_NOOP("viewLog")); }
+
+QString S::coreStartFailed(const QString &reason) const
+{
+  //% "The tunnel did not start: %1"
+  return text(QT_TRID_NOOP("coreStartFailed")).arg(reason);
+}
+
+QString S::coreStartTimedOut(int seconds) const
+{
+  //% "The tunnel did not start within %1 seconds."
+  return text(QT_TRID_NOOP("coreStartTimedOut")).arg(seconds);
+}
+
 QString S::tapMoreToLogs(int count) const
 {
   //% "Tap %1 more times to view logs"

@@ -45,6 +45,8 @@ public:
   QString connectOff() const;
   QString connectOn() const;
   QString connectFailed() const;
+  QString coreStartFailed(const QString &reason) const;
+  QString coreStartTimedOut(int seconds) const;
   QString contactShort() const;
   QString copy() const;
   QString copyAllLogs() const;
@@ -150,6 +152,7 @@ public:
   QString svip() const;
   // "Tap 3 more times to view logs"
   QString tapMoreToLogs(int count) const;
+  QString viewLog() const;
   QString terms() const;
   QString tips() const;
   // "Connected for 00:12:05. Upload 1.2 MB/s, download 8.4 MB/s."

@@ -111,6 +111,14 @@
         <source>Copied. You can paste it now.</source>
         <translation>复制成功，快去粘贴吧！</translation>
     </message>
+    <message id="coreStartFailed">
+        <source>The tunnel did not start: %1</source>
+        <translation>隧道未能启动：%1</translation>
+    </message>
+    <message id="coreStartTimedOut">
+        <source>The tunnel did not start within %1 seconds.</source>
+        <translation>隧道未能在 %1 秒内启动。</translation>
+    </message>
     <message id="debugLogTitle">
         <source>Sing-Box debug log</source>
         <translation>Sing-Box 调试日志</translation>
@@ -580,6 +588,10 @@ Logs appear after you connect</source>
     <message id="usernameRequired">
         <source>Username cannot be empty.</source>
         <translation>用户名不能为空</translation>
+    </message>
+    <message id="viewLog">
+        <source>View log</source>
+        <translation>查看日志</translation>
     </message>
     <message id="vip">
         <source>Gold VIP</source>

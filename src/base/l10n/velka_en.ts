@@ -111,6 +111,14 @@
         <source>Copied. You can paste it now.</source>
         <translation>Copied. You can paste it now.</translation>
     </message>
+    <message id="coreStartFailed">
+        <source>The tunnel did not start: %1</source>
+        <translation>The tunnel did not start: %1</translation>
+    </message>
+    <message id="coreStartTimedOut">
+        <source>The tunnel did not start within %1 seconds.</source>
+        <translation>The tunnel did not start within %1 seconds.</translation>
+    </message>
     <message id="debugLogTitle">
         <source>Sing-Box debug log</source>
         <translation>Sing-Box debug log</translation>
@@ -580,6 +588,10 @@ Logs appear after you connect</translation>
     <message id="usernameRequired">
         <source>Username cannot be empty.</source>
         <translation>Username cannot be empty.</translation>
+    </message>
+    <message id="viewLog">
+        <source>View log</source>
+        <translation>View log</translation>
     </message>
     <message id="vip">
         <source>Gold VIP</source>

@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -21,6 +22,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "common/detached_task.h"
+#include "common/log_text.h"
 #include "common/paths.h"
 #include "common/precise_sleep.h"
 #include "common/route_names.h"
@@ -34,6 +36,7 @@
 #include "model/line_config_resp.h"
 #include "platform/process_killer.h"
 #include "util/core_config.h"
+#include "util/core_start_error.h"
 #include "util/core_status_stream.h"
 #include "util/global.h"
 #include "util/native_util.h"
@@ -249,6 +252,7 @@ QCoro::Task<> NodeLogic::_start()
   const quint64 attempt = ++_attempts;
   _wanted = true;
   if (_reconnection.network) _reconnection.network->follow();
+  _startFailure.reset();
   setDesc(QString());
   setDelay(3);
   setCoreStatus(CoreStatus::connecting);
@@ -291,12 +295,36 @@ QCoro::Task<> NodeLogic::_start()
     qCInfo(lcNode) << "a connect attempt that was stopped or overtaken ends before it starts a core";
     co_return;
   }
+  QString failure;
   try {
     co_await _core.startVPN(std::move(prepared));
+  } catch (const CoreStartError &e) {
+    qCWarning(lcNode).noquote() << "the core did not start:" << LogText::bounded(QString::fromUtf8(e.what()));
+    failure = e.kind() == CoreStartError::Kind::timedOut ? S::current().coreStartTimedOut(int(_core.startLimit().count() / 1000))
+                                                         : S::current().coreStartFailed(shortReason(e.reason()));
   } catch (const std::exception &e) {
-    // A core that cannot start is no connection: the core control has broadcast disconnected.
     qCWarning(lcNode) << "the core could not be started:" << e.what();
+    failure = S::current().coreStartFailed(QString::fromUtf8(e.what()));
   }
+  // The screen says why, unless the user stopped this attempt or began another meanwhile.
+  if (failure.isEmpty() || !self || attempt != _attempts || _coreStatus != CoreStatus::connecting) co_return;
+  _startFailure = failure;
+  setCoreStatus(CoreStatus::connectError);
+  setDesc(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"));
+}
+
+QString NodeLogic::shortReason(const QString &reason)
+{
+  static const QRegularExpression stage(
+      QStringLiteral("^(?:(?:create|start) service: |(?:decode|read) config at .*?\\.json: )"));
+  QString text = reason.trimmed();
+  text.remove(stage);
+  constexpr qsizetype kMost = 120;
+  if (text.size() <= kMost) return text;
+  // The cause comes last: keep the end, from the start of a part where one begins in reach.
+  QString tail = text.right(kMost);
+  if (const qsizetype part = tail.indexOf(QLatin1String(": ")); part >= 0 && part < kMost / 2) tail = tail.mid(part + 2);
+  return QStringLiteral("…") + tail;
 }
 
 QCoro::Task<> NodeLogic::whileDelay()
@@ -356,6 +384,7 @@ void NodeLogic::_tryConnectAtStart()
 void NodeLogic::stop()
 {
   ++_attempts; // an attempt under way is over
+  _startFailure.reset();
   // The user's stop stands: a tunnel the client was going to bring back stays down.
   _wanted = false;
   _cancelReconnect();

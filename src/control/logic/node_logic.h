@@ -67,6 +67,12 @@ public:
   int delay() const { return _delay; }
   void setDelay(int delay);
   QString lineName() const { return _lineName; }
+  // Why the last connect attempt failed when its core did not start, in one line for the home
+  // page: a sentence of the client's with the core's own reason, shortened; none otherwise.
+  const std::optional<QString> &startFailure() const { return _startFailure; }
+  // The core's fatal message made short enough for one line: without the stage it names first
+  // ("start service: ", "decode config at <path>: "), and from its last part backwards.
+  static QString shortReason(const QString &reason);
   // Whether the membership lets the user connect (else a connect shows the expiry dialog).
   bool membershipAllowsConnecting() const;
   // How long the tunnel has been up, in ms; none while it is not.
@@ -131,6 +137,7 @@ private:
 
   QString _lineName;
   std::optional<QString> _desc;
+  std::optional<QString> _startFailure;
   int _delay = 3;
   CoreStatus _coreStatus = CoreStatus::none;
   int _secondMs = 1000;

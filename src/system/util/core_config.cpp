@@ -7,12 +7,16 @@
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +64,90 @@ std::string randomSecret()
   return bytes.toHex().toStdString();
 }
 
+// The client knows that the core has started from its started line ("sing-box started (0.11s)")
+// on standard error. The core prints it at the info level, on its console, unless its log is off:
+// a line whose log would hide it gets the console at the info level. (A fatal line of a failed
+// start reaches standard error whatever the log says.)
+void keepStartedLine(Json &config)
+{
+  const auto log = config.find("log");
+  if (log == config.end() || !log->is_object()) return;
+  if (const auto disabled = log->find("disabled"); disabled != log->end() && disabled->is_boolean() && disabled->get<bool>())
+    log->erase("disabled");
+  if (log->contains("output")) log->erase("output");
+  static const char *const above[] = {"warn", "error", "fatal", "panic"};
+  if (const auto level = log->find("level"); level != log->end() && level->is_string() &&
+                                             std::find(std::begin(above), std::end(above), level->get<std::string>()) != std::end(above))
+    *level = "info";
+}
+
+// The core downloads a remote rule set while it starts, and does not start when it cannot. Its
+// host may be out of reach from this network (that is why there is a tunnel): the download goes
+// through the outbound that the route's final uses (the first outbound without a final), and the
+// cache file keeps what came, so that the next start needs no download.
+void fetchRemoteRuleSetsThroughTheLine(Json &config)
+{
+  Json &route = config["route"];
+  const auto sets = route.find("rule_set");
+  if (sets == route.end() || !sets->is_array()) return;
+  std::vector<std::string> tags;
+  if (const auto outbounds = config.find("outbounds"); outbounds != config.end() && outbounds->is_array()) {
+    for (const Json &outbound : *outbounds) {
+      if (outbound.is_object() && outbound.contains("tag") && outbound["tag"].is_string()) tags.push_back(outbound["tag"].get<std::string>());
+    }
+  }
+  std::string detour;
+  if (const auto final = route.find("final"); final != route.end() && final->is_string() &&
+                                              std::find(tags.begin(), tags.end(), final->get<std::string>()) != tags.end())
+    detour = final->get<std::string>();
+  else if (!tags.empty())
+    detour = tags.front();
+  bool anyRemote = false;
+  for (Json &set : *sets) {
+    if (!set.is_object() || !set.contains("type") || set["type"] != "remote") continue;
+    anyRemote = true;
+    if (detour.empty())
+      set.erase("download_detour");
+    else
+      set["download_detour"] = detour;
+  }
+  if (!anyRemote) return;
+  // (The route is not touched after this: a key added to the configuration moves its members.)
+  Json &experimental = config["experimental"];
+  if (experimental.is_null()) experimental = Json::object();
+  if (!experimental.is_object()) return;
+  if (!experimental.contains("cache_file") || !experimental["cache_file"].is_object())
+    experimental["cache_file"] = Json::object({{"enabled", true}});
+}
+
+// Takes the tags out of the rules' "rule_set" lists; a rule left naming none goes, and a logical
+// rule left with no sub-rule.
+void dropRuleSetsFromRules(Json &rules, const std::vector<std::string> &tags)
+{
+  if (!rules.is_array()) return;
+  Json kept = Json::array();
+  for (Json &rule : rules) {
+    if (rule.is_object()) {
+      if (const auto named = rule.find("rule_set"); named != rule.end()) {
+        Json list = named->is_array() ? *named : Json::array({*named});
+        Json remaining = Json::array();
+        for (Json &tag : list) {
+          if (!tag.is_string() || std::find(tags.begin(), tags.end(), tag.get<std::string>()) == tags.end()) remaining.push_back(tag);
+        }
+        if (remaining.empty() && !list.empty()) continue;
+        if (remaining.size() != list.size()) *named = std::move(remaining);
+      }
+      if (const auto sub = rule.find("rules"); sub != rule.end() && sub->is_array()) {
+        const bool had = !sub->empty();
+        dropRuleSetsFromRules(*sub, tags);
+        if (had && sub->empty()) continue;
+      }
+    }
+    kept.push_back(std::move(rule));
+  }
+  rules = std::move(kept);
+}
+
 Json prepare(Json config, const CoreConfig::Options &options)
 {
   if (!config.is_object()) throw TypeError("the configuration is not a JSON object");
@@ -81,9 +169,13 @@ Json prepare(Json config, const CoreConfig::Options &options)
     }
   }
 
+  if (const auto route = config.find("route"); route == config.end() || !route->is_object())
+    throw TypeError("the configuration's route is not an object");
+  if (!config["route"].contains("rules") || !config["route"]["rules"].is_array())
+    throw TypeError("the configuration's route.rules is not a list");
+  keepStartedLine(config);
+  fetchRemoteRuleSetsThroughTheLine(config);
   const auto route = config.find("route");
-  if (route == config.end() || !route->is_object()) throw TypeError("the configuration's route is not an object");
-  if (!route->contains("rules") || !(*route)["rules"].is_array()) throw TypeError("the configuration's route.rules is not a list");
 
   if (!options.isGlobal) {
     Json localTags = Json::array();
@@ -171,6 +263,51 @@ std::optional<CoreConfig::Controller> CoreConfig::controller(const QByteArray &c
   if (!text.startsWith(QLatin1String("127.0.0.1:"))) return std::nullopt;
   return Controller{text,
                     secret != clashApi->end() && secret->is_string() ? QString::fromStdString(secret->get<std::string>()) : QString()};
+}
+
+QStringList CoreConfig::remoteRuleSets(const QByteArray &configuration)
+{
+  QStringList tags;
+  const Json config = Json::parse(configuration.cbegin(), configuration.cend(), nullptr, false);
+  if (!config.is_object() || !config.contains("route") || !config["route"].is_object()) return tags;
+  const Json &route = config["route"];
+  if (!route.contains("rule_set") || !route["rule_set"].is_array()) return tags;
+  for (const Json &set : route["rule_set"]) {
+    if (set.is_object() && set.value("type", Json()) == "remote" && set.contains("tag") && set["tag"].is_string())
+      tags << QString::fromStdString(set["tag"].get<std::string>());
+  }
+  return tags;
+}
+
+QByteArray CoreConfig::withoutRuleSets(const QByteArray &configuration, const QStringList &tags)
+{
+  Json config = Json::parse(configuration.cbegin(), configuration.cend(), nullptr, false);
+  if (!config.is_object()) return configuration;
+  std::vector<std::string> names;
+  for (const QString &tag : tags) names.push_back(tag.toStdString());
+  if (config.contains("route") && config["route"].is_object()) {
+    Json &route = config["route"];
+    if (route.contains("rule_set") && route["rule_set"].is_array()) {
+      Json kept = Json::array();
+      for (Json &set : route["rule_set"]) {
+        const bool dropped = set.is_object() && set.contains("tag") && set["tag"].is_string() &&
+                             std::find(names.begin(), names.end(), set["tag"].get<std::string>()) != names.end();
+        if (!dropped) kept.push_back(std::move(set));
+      }
+      route["rule_set"] = std::move(kept);
+    }
+    if (route.contains("rules")) dropRuleSetsFromRules(route["rules"], names);
+  }
+  if (config.contains("dns") && config["dns"].is_object() && config["dns"].contains("rules"))
+    dropRuleSetsFromRules(config["dns"]["rules"], names);
+  return QByteArray::fromStdString(config.dump(2));
+}
+
+QString CoreConfig::failedRemoteRuleSet(const QString &fatalMessage)
+{
+  static const QRegularExpression failed(QStringLiteral("initialize rule-set\\[\\d+\\]: initial rule-set: ([^:]+): "));
+  const QRegularExpressionMatch match = failed.match(fatalMessage);
+  return match.hasMatch() ? match.captured(1) : QString();
 }
 
 int CoreConfig::systemProxyPort(const QByteArray &configuration)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -12,7 +13,9 @@
 
 // Prepares a line's configuration (already decrypted) for the shipped core: migrates its
 // legacy outbounds, turns the cache file on, puts the control interface on a free local
-// port behind a secret, and in smart mode routes the three local rule sets direct. A pure
+// port behind a secret, fetches remote rule sets through the line's own proxy, keeps the
+// core's started line on its standard error, and in smart mode routes the three local rule
+// sets direct. A pure
 // function of its inputs: the connection controller calls it, and so do its test and
 // benchmark, without a controller.
 class CoreConfig
@@ -49,6 +52,17 @@ public:
     QString secret;
   };
   static std::optional<Controller> controller(const QByteArray &configuration);
+
+  // The tags of the remote rule sets a prepared configuration names (the core downloads them as
+  // it starts, unless its cache file holds them).
+  static QStringList remoteRuleSets(const QByteArray &configuration);
+  // The prepared configuration without the rule sets tagged tags, and without them in the rules
+  // that named them: a rule that named nothing else goes (a logical rule with no sub-rule left
+  // goes too). The text is returned as it was when it is not a configuration.
+  static QByteArray withoutRuleSets(const QByteArray &configuration, const QStringList &tags);
+  // The tag of the remote rule set that a fatal line of the core's start names
+  // ("start service: initialize rule-set[3]: initial rule-set: ads: Get ..."); empty otherwise.
+  static QString failedRemoteRuleSet(const QString &fatalMessage);
 
   // The loopback port of the first inbound that points the system proxy at the core
   // ("set_system_proxy": true); 0 when none does or the text is not a configuration.

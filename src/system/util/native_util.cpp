@@ -34,6 +34,7 @@
 #include "platform/velka_core_name.h"
 #include "util/core_config.h"
 #include "util/core_log_buffer.h"
+#include "util/core_start_error.h"
 #include "util/core_status_stream.h"
 #include "util/exit_app.h"
 #include "util/process_manager.h"
@@ -177,34 +178,81 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
   if (!self || generation != _generation) co_return;
   co_await rememberProxy(CoreConfig::systemProxyPort(configuration));
   if (!self || generation != _generation) co_return;
-  const std::optional<CoreConfig::Controller> controller = CoreConfig::controller(configuration);
-  ProcessManager *manager = nullptr;
-  std::optional<std::string> failure;
-  try {
-    manager = co_await start(std::move(configuration));
-  } catch (const std::exception &e) {
-    failure = e.what();
-  }
-  if (!self) throw std::runtime_error("the core control ended during the start");
-  if (failure) {
-    // No core of ours runs unless a newer start has one: the state says so.
-    if (!_current) {
-      _setStatus(CoreStatus::disconnected);
-      runDetached(lcCore, "putting the user's proxy back", putBackProxy());
-    }
-    throw std::runtime_error(*failure);
-  }
-  // A stop or a newer start during the start: that one sets the state.
-  if (_current != manager) co_return;
-  if (!manager->isRunning()) {
-    _current = nullptr;
-    manager->releaseWhenEnded();
-    _setStatus(CoreStatus::disconnected);
+  // No core of ours runs unless a newer start has one: the state stays disconnected (it was not
+  // published otherwise during the start), and the proxy setting is the user's again.
+  auto noCore = [this] {
+    if (_current) return;
+    _lastStatus = CoreStatus::disconnected;
     runDetached(lcCore, "putting the user's proxy back", putBackProxy());
-    throw std::runtime_error("the core ended as soon as it started");
+  };
+  qsizetype retries = 0;
+  const qsizetype mostRetries = CoreConfig::remoteRuleSets(configuration).size();
+  for (;;) {
+    const std::optional<CoreConfig::Controller> controller = CoreConfig::controller(configuration);
+    const QStringList remoteSets = CoreConfig::remoteRuleSets(configuration);
+    ProcessManager *manager = nullptr;
+    std::optional<std::string> failure;
+    try {
+      manager = co_await start(configuration);
+    } catch (const std::exception &e) {
+      failure = e.what();
+    }
+    if (!self) throw std::runtime_error("the core control ended during the start");
+    if (failure) {
+      noCore();
+      throw std::runtime_error(*failure);
+    }
+    // A stop or a newer start during the start: that one sets the state.
+    if (_current != manager) co_return;
+
+    // Connected is what the core says: its started line. It may end first (a configuration it
+    // refuses, a rule set it cannot read or download), or say nothing in time.
+    QPointer<ProcessManager> watched(manager);
+    co_await manager->startSettled();
+    if (!self) throw std::runtime_error("the core control ended during the start");
+    if (generation != _generation || !watched || _current != manager) co_return;
+    ProcessManager::StartOutcome outcome = manager->startOutcome();
+    if (outcome == ProcessManager::StartOutcome::started && !manager->isRunning()) outcome = ProcessManager::StartOutcome::ended;
+    if (outcome == ProcessManager::StartOutcome::started) {
+      manager->watchExit();
+      _controller = controller;
+      _setStatus(CoreStatus::connected);
+      co_return;
+    }
+
+    // A remote rule set that could not be had (its host out of reach, a refusal, a server that
+    // never answers): the line starts again without it, and the next connect asks for it again.
+    QStringList unavailable;
+    if (outcome == ProcessManager::StartOutcome::ruleSetsStalled) {
+      unavailable = remoteSets;
+    } else if (outcome == ProcessManager::StartOutcome::ended) {
+      const QString tag = CoreConfig::failedRemoteRuleSet(manager->startFailure());
+      if (!tag.isEmpty() && remoteSets.contains(tag)) unavailable << tag;
+    }
+    const QString reason = manager->startFailure();
+    // This start owns the core from here: a stop or a newer start has none to end.
+    _current = nullptr;
+    if (outcome != ProcessManager::StartOutcome::ended || manager->isRunning()) {
+      // A core that was given up must not live on.
+      co_await manager->stop();
+    }
+    if (watched) manager->releaseWhenEnded();
+    if (!self) throw std::runtime_error("the core control ended during the start");
+    if (generation != _generation) co_return;
+    // The core names one rule set a start; each start leaves out one more, at most all of them.
+    if (!unavailable.isEmpty() && retries < mostRetries) {
+      ++retries;
+      const QString line = QStringLiteral("The core could not get the rule sets %1; starting the line without them (they are asked for again at the next connect)")
+                               .arg(unavailable.join(QStringLiteral(", ")));
+      _log->add(line);
+      qCWarning(lcCore).noquote() << line;
+      configuration = CoreConfig::withoutRuleSets(configuration, unavailable);
+      continue;
+    }
+    noCore();
+    if (outcome == ProcessManager::StartOutcome::ended) throw CoreStartError(CoreStartError::Kind::ended, reason);
+    throw CoreStartError(CoreStartError::Kind::timedOut, QString());
   }
-  _controller = controller;
-  _setStatus(CoreStatus::connected);
 }
 
 void NativeUtil::releaseCurrentCore()
@@ -231,6 +279,7 @@ QCoro::Task<ProcessManager *> NativeUtil::start(QByteArray configuration)
   // A second start that overtook this one during its pause has a core running by now: it must
   // not be left running unseen.
   if (ProcessManager *overtaken = std::exchange(_current, manager)) abandon(overtaken);
+  manager->setStartLimit(_startLimit);
   connect(manager, &ProcessManager::endedUnexpectedly, this, [this, manager] { _coreEnded(manager); });
   connect(manager, &ProcessManager::otherVpnInTheWay, this,
           [this, manager] { runDetached(lcCore, "stopping the core for another VPN", _stopForOtherVpn(manager)); });
@@ -242,7 +291,6 @@ QCoro::Task<ProcessManager *> NativeUtil::start(QByteArray configuration)
     manager->releaseWhenEnded();
     throw;
   }
-  if (self && _current == manager) manager->watchExit();
   co_return manager;
 }
 

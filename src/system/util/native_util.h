@@ -38,11 +38,18 @@ public:
   ~NativeUtil() override;
 
   // Replaces a running core (SIGKILL, then every stray copy by name), waits a second, starts the
-  // core with configuration (UTF-8 JSON text) and sets connected once the core runs and is still
-  // the current one. A start that a stop or a newer start overtook sets nothing. Throws when the
-  // configuration cannot be written, the core cannot be started or ends at once; disconnected is
-  // set then, unless a newer start has taken over.
+  // core with configuration (UTF-8 JSON text) and sets connected once the core says it started
+  // (its started line) and is still the current one. A remote rule set the core cannot get ends
+  // its start: the core is started once more without the rule sets it could not get. A start that
+  // a stop or a newer start overtook sets nothing. Throws when the configuration cannot be
+  // written or the core cannot be started, and CoreStartError when the core ends during its start
+  // or does not start within the start limit (it is ended then); the state stays disconnected,
+  // unless a newer start has taken over.
   QCoro::Task<> startVPN(QByteArray configuration);
+  // How long a core may take to say it started (15 s; the core itself gives a remote rule set
+  // that never comes 10 s).
+  void setStartLimit(std::chrono::milliseconds limit) { _startLimit = limit; }
+  std::chrono::milliseconds startLimit() const { return _startLimit; }
   // The pause between ending stray cores and starting the new one (1 s; tests that start many
   // cores shorten it).
   void setStartPause(std::chrono::milliseconds pause) { _startPause = pause; }
@@ -127,6 +134,7 @@ private:
   // starts nothing.
   quint64 _generation = 0;
   std::chrono::milliseconds _startPause{1000};
+  std::chrono::milliseconds _startLimit{15000};
   std::optional<CoreConfig::Controller> _controller; // the current core's, while there is one
   CoreStatusStream *_stream;
   std::shared_ptr<CoreLogBuffer> _log;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <coroutine>
 #include <stdexcept>
@@ -16,9 +17,6 @@
 
 namespace {
 
-// The core reports its start within a second or two; one that never does is taken as started
-// after this long.
-constexpr qint64 kStartWindowMs = 10000;
 // How long the core may take to take its routes and device down when asked to end.
 constexpr std::chrono::milliseconds kStopGrace{2000};
 // A line longer than this is no start line of the core's: it is read as it stands.
@@ -63,12 +61,31 @@ bool isFailureLine(const QString &line)
   return level.match(line).hasMatch();
 }
 
-// The core's own "sing-box started (0.12s)", "velka_core started": a name and "started", unlike
-// an inbound's "inbound/tun[tun-in]: started".
+// The level word at the start of a line, after the core's own time when its configuration asks
+// for one ("+0800 2024-05-01 09:03:07 INFO ...") and before its seconds counter ("INFO[0003] ").
+const QString kLinePrefix = QStringLiteral("^(?:[+-]\\d{4} \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}(?:\\.\\d+)? )?");
+
+// The core's own "sing-box started (0.12s)", printed once its inbounds run: the whole line, so
+// that no inbound's "tcp server started at ..." and no logged name passes for it.
 bool isStartedLine(const QString &line)
 {
-  static const QRegularExpression started(QStringLiteral("(?:INFO|WARN)\\S*\\s+(?:\\[[^\\]]*\\]\\s+)?[A-Za-z0-9_.-]+ started(?:\\s|$)"));
+  static const QRegularExpression started(kLinePrefix + QStringLiteral("INFO(?:\\[\\d+\\])? [A-Za-z0-9_.-]+ started \\(\\d+(?:\\.\\d+)?s\\)\\s*$"));
   return started.match(line).hasMatch();
+}
+
+// "FATAL[0000] create service: ...": the message of the core's fatal line, empty for another line.
+QString fatalMessage(const QString &line)
+{
+  static const QRegularExpression fatal(kLinePrefix + QStringLiteral("FATAL(?:\\[\\d+\\])? (.*)$"));
+  const QRegularExpressionMatch match = fatal.match(line);
+  return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+// The core warns once a remote rule set has kept its start waiting for ten seconds; it waits on
+// without a limit.
+bool isRuleSetStall(const QString &line)
+{
+  return line.contains(QLatin1String("initialize rule-set take too much time"));
 }
 
 // Another VPN holds the tunnel device or its routes.
@@ -88,7 +105,24 @@ QString withoutColour(QString line)
 
 ProcessManager::ProcessManager(QString executable, QStringList arguments, std::shared_ptr<CoreLogBuffer> log, QObject *parent)
     : QObject(parent), _log(std::move(log)), _executable(std::move(executable)), _arguments(std::move(arguments))
-{}
+{
+  _startSettled.start();
+}
+
+ProcessManager::~ProcessManager()
+{
+  // Whoever waits for the start is not left waiting.
+  settleStart(StartOutcome::ended);
+}
+
+void ProcessManager::settleStart(StartOutcome outcome)
+{
+  if (_startOutcome != StartOutcome::pending) return;
+  _startOutcome = outcome;
+  if (outcome == StartOutcome::ended) _startFailure = _fatalLine;
+  if (_startTimer) _startTimer->stop();
+  _startSettled.finish();
+}
 
 QCoro::Task<> ProcessManager::run()
 {
@@ -105,9 +139,10 @@ QCoro::Task<> ProcessManager::run()
   if (!_workingFolder.isEmpty()) _process->setWorkingDirectory(_workingFolder);
   _launch.prepare(*_process);
   _process->start(_executable, _arguments);
-  _sinceStart.start();
   if (!co_await Started(_process)) {
     const QString error = _process->errorString();
+    _fatalLine = error;
+    settleStart(StartOutcome::ended);
     _addLog(QStringLiteral("Process failed to start: ") + error);
     qCWarning(lcCore).noquote() << "the core" << _executable << "cannot be started:" << error;
     throw std::runtime_error("the core cannot be started: " + error.toStdString());
@@ -115,9 +150,20 @@ QCoro::Task<> ProcessManager::run()
   _started = true;
   _launch.adopt(*_process);
   // The last line of a core that ends at once may come without its line break.
-  connect(_process, &QProcess::finished, this, [this] {
+  connect(_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
     if (!_stderrPending.isEmpty()) readLine(std::exchange(_stderrPending, QString()), true);
+    if (_fatalLine.isEmpty())
+      _fatalLine = exitStatus == QProcess::CrashExit ? QStringLiteral("ended by signal %1").arg(exitCode)
+                                                     : QStringLiteral("exit code %1").arg(exitCode);
+    settleStart(StartOutcome::ended);
   });
+  _startTimer = new QTimer(this);
+  _startTimer->setSingleShot(true);
+  connect(_startTimer, &QTimer::timeout, this, [this] {
+    _addLog(QStringLiteral("The core did not say it started within %1 s").arg(_startLimit.count() / 1000.0));
+    settleStart(StartOutcome::timedOut);
+  });
+  _startTimer->start(_startLimit);
 }
 
 void ProcessManager::watchExit()
@@ -176,7 +222,8 @@ void ProcessManager::readStandardError()
 {
   const QString chunk = _stderrDecoder.decode(_process->readAllStandardError());
   if (chunk.isEmpty()) return;
-  _addLog(QStringLiteral("[STDERR] ") + chunk);
+  // The core colours its levels even into a pipe; the log shows the words.
+  _addLog(QStringLiteral("[STDERR] ") + withoutColour(chunk));
   readLines(_stderrPending, chunk, true);
 }
 
@@ -184,13 +231,13 @@ void ProcessManager::readStandardOutput()
 {
   const QString chunk = _stdoutDecoder.decode(_process->readAllStandardOutput());
   if (chunk.isEmpty()) return;
-  _addLog(QStringLiteral("[STDOUT] ") + chunk);
+  _addLog(QStringLiteral("[STDOUT] ") + withoutColour(chunk));
   readLines(_stdoutPending, chunk, false);
 }
 
 bool ProcessManager::starting() const
 {
-  return !_startReported && !_otherVpnReported && !_sinceStart.hasExpired(kStartWindowMs);
+  return !_startReported && !_otherVpnReported && _startOutcome == StartOutcome::pending;
 }
 
 void ProcessManager::readLines(QString &pending, const QString &chunk, bool errorStream)
@@ -214,6 +261,12 @@ void ProcessManager::readLine(const QString &rawLine, bool errorStream)
   const QString line = withoutColour(rawLine);
   if (isStartedLine(line)) {
     _startReported = true;
+    settleStart(StartOutcome::started);
+    return;
+  }
+  if (const QString fatal = fatalMessage(line); !fatal.isEmpty()) _fatalLine = fatal;
+  if (isRuleSetStall(line)) {
+    settleStart(StartOutcome::ruleSetsStalled);
     return;
   }
   if (errorStream && isFailureLine(line) && mentionsOtherVpn(line)) {

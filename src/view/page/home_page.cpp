@@ -16,6 +16,7 @@
 #include "logic/user_logic.h"
 #include "model/membership.h"
 #include "page/connect_rings.h"
+#include "page/start_failure_line.h"
 #include "page/traffic_line.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
@@ -89,6 +90,10 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
   // Over the top of the connect area, centred, while connected.
   _traffic = new TrafficLine(_app.nodeLogic(), style, this);
   _traffic->hide();
+  // In the same place, after a connect whose core did not start.
+  _failure = new StartFailureLine(style, this);
+  _failure->hide();
+  connect(_failure, &StartFailureLine::logWanted, this, [this] { _app.ui().pushRoute(RouteName::logViewer); });
 
   connect(_rings, &ConnectRings::areaTapped, this, &HomePage::_onAreaTapped);
   connect(_rings, &ConnectRings::centreTapped, this, &HomePage::_onCentreTapped);
@@ -154,6 +159,9 @@ void HomePage::_refresh()
   _rings->setLook(statePicture(status), stateLabel(status));
   _rings->setPeriodMs(ringPeriodMs(status));
   _traffic->setVisible(status == CoreStatus::connected);
+  const std::optional<QString> failure = node && status == CoreStatus::connectError ? node->startFailure() : std::nullopt;
+  if (failure) _failure->setText(*failure);
+  _failure->setVisible(failure.has_value());
   _placeTrafficLine();
 
   QString place;
@@ -213,6 +221,10 @@ void HomePage::_placeTrafficLine()
   _traffic->resize(size);
   _traffic->move((width() - size.width()) / 2, _rings->geometry().top() + Scale::w(style.trafficTop));
   _traffic->raise();
+  const QSize failure = _failure->sizeHint().boundedTo(QSize(width() - Scale::w(style.trafficRoom), _failure->sizeHint().height()));
+  _failure->setGeometry((width() - failure.width()) / 2, _rings->geometry().top() + Scale::w(style.trafficTop), failure.width(),
+                        failure.height());
+  _failure->raise();
 }
 
 void HomePage::_placeLocationLine()

@@ -8,13 +8,15 @@
 #include "util/core_status.h"
 
 class ConnectRings;
+class StartFailureLine;
 class PageContext;
 class TrafficLine;
 class QLabel;
 class QPushButton;
 
 // "/home": the connect area with its turning rings and state label (and, while connected, the
-// time connected and the speed each way over it), the location line that opens "/location",
+// time connected and the speed each way over it; after a connect whose core did not start, why,
+// with the log a press away), the location line that opens "/location",
 // and the membership bar with the Renew button. Redrawn from NodeLogic and
 // UserLogic whenever either notifies; five taps on the centre picture open the log viewer.
 class HomePage : public QWidget
@@ -37,6 +39,7 @@ public:
 
   ConnectRings *rings() const { return _rings; }
   TrafficLine *trafficLine() const { return _traffic; }
+  StartFailureLine *startFailureLine() const { return _failure; }
   QLabel *membershipText() const { return _membership; }
   QPushButton *renewButton() const { return _renew; }
 
@@ -56,6 +59,7 @@ private:
   ConnectRings *_rings = nullptr;
   QPushButton *_location = nullptr;
   TrafficLine *_traffic = nullptr;
+  StartFailureLine *_failure = nullptr;
   QWidget *_bar = nullptr;
   QLabel *_membership = nullptr;
   QPushButton *_renew = nullptr;

@@ -297,6 +297,12 @@ QString pages()
                   // The home page's pills: the Renew button on the membership bar and the location.
                   "QLabel#trafficLine { color: TRAFFICTEXT; background: TRAFFICFILL; border-radius: TRAFFICROUND; "
                   "padding: TRAFFICY TRAFFICX; }"
+                  // In its place after a connect whose core did not start: why, and the log.
+                  "QWidget#startFailureLine { background: TRAFFICFILL; border-radius: TRAFFICROUND; }"
+                  "QLabel#startFailureText { color: TRAFFICTEXT; background: transparent; }"
+                  "QPushButton#startFailureLog { color: TRAFFICTEXT; background: transparent; border: none; padding: 2px 6px; "
+                  "text-decoration: underline; }"
+                  "QPushButton#startFailureLog:hover, QPushButton#startFailureLog:focus { background: TRAFFICFILL; }"
                   "QPushButton#renewButton { color: RENEWTEXT; background: RENEWFILL; border: none; border-radius: RENEWROUND; "
                   "padding: RENEWY RENEWX; }"
                   "QPushButton#renewButton:hover, QPushButton#renewButton:focus { background: RENEWHOVER; }"

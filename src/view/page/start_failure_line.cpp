@@ -1,0 +1,80 @@
+#include "page/start_failure_line.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "l10n/s.h"
+#include "ui/kit/display_text.h"
+#include "ui/kit/press.h"
+#include "ui/kit/scale.h"
+
+StartFailureLine::StartFailureLine(const AppStyle::HomeStyle &style, QWidget *parent)
+    : QWidget(parent), _label(new QLabel(this)), _log(new QPushButton(this))
+{
+  setObjectName(QStringLiteral("startFailureLine"));
+  setAttribute(Qt::WA_StyledBackground);
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(Scale::w(style.trafficPadX), Scale::h(style.trafficPadY), Scale::w(style.trafficPadX) / 2,
+                          Scale::h(style.trafficPadY));
+  row->setSpacing(Scale::w(style.trafficPadX) / 2);
+  _label->setObjectName(QStringLiteral("startFailureText"));
+  _label->setFont(Scale::font(style.trafficFont));
+  _label->setTextFormat(Qt::PlainText);
+  _label->setMinimumWidth(0);
+  _label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(_label, 1);
+  _log->setObjectName(QStringLiteral("startFailureLog"));
+  _log->setFont(Scale::font(style.trafficFont, QFont::DemiBold));
+  _log->setCursor(Qt::PointingHandCursor);
+  _log->setText(S::current().viewLog());
+  _log->setAccessibleName(S::current().viewLog());
+  _log->installEventFilter(this);
+  row->addWidget(_log);
+  connect(_log, &QPushButton::clicked, this, &StartFailureLine::logWanted);
+}
+
+void StartFailureLine::setText(const QString &text)
+{
+  _text = DisplayText::line(text);
+  _label->setToolTip(_text);
+  _label->setAccessibleName(_text);
+  _log->setText(S::current().viewLog());
+  _log->setAccessibleName(S::current().viewLog());
+  updateGeometry();
+  _elide();
+}
+
+QSize StartFailureLine::sizeHint() const
+{
+  const QMargins margins = layout()->contentsMargins();
+  const int width = _label->fontMetrics().horizontalAdvance(_text) + layout()->spacing() + _log->sizeHint().width() + margins.left() +
+                    margins.right() + 2;
+  return QSize(width, QWidget::sizeHint().height());
+}
+
+void StartFailureLine::resizeEvent(QResizeEvent *event)
+{
+  QWidget::resizeEvent(event);
+  layout()->activate();
+  _elide();
+}
+
+void StartFailureLine::_elide()
+{
+  _label->setText(_label->fontMetrics().elidedText(_text, Qt::ElideRight, _label->width()));
+}
+
+bool StartFailureLine::eventFilter(QObject *watched, QEvent *event)
+{
+  // QPushButton takes Space; Return and Enter press it too.
+  if (watched == _log && event->type() == QEvent::KeyPress) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (Press::isActivation(key) && key->key() != Qt::Key_Space && !key->isAutoRepeat()) {
+      _log->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
