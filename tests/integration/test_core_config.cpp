@@ -143,28 +143,33 @@ private Q_SLOTS:
         " 'rules': [{'rule_set': ['ads'], 'action': 'reject'}], 'final': 'proxy'}";
     const QByteArray head =
         "'log': {'level': 'warn'}, 'outbounds': [{'type': 'direct', 'tag': 'direct'}, {'type': 'vless', 'tag': 'proxy'}], ";
+    // The started line must reach standard error: a level above info becomes info. Remote rule
+    // sets download through the route's final outbound, kept by the cache file.
+    const QByteArray outHead =
+        "'log': {'level': 'info'}, 'outbounds': [{'type': 'direct', 'tag': 'direct'}, {'type': 'vless', 'tag': 'proxy'}], ";
+    const QByteArray cacheFile = ", 'experimental': {'cache_file': {'enabled': true}}";
     const QByteArray migratedRules =
         "{'action': 'sniff'}, {'protocol': 'dns', 'action': 'hijack-dns'}, {'rule_set': ['ads'], 'action': 'reject'}";
     const QByteArray directRule = "{'rule_set': ['geoip-private', 'geoip-cn', 'geosite-cn'], 'outbound': 'direct'}";
 
     QTest::newRow("smart: local sets first, the service's geoip-cn and non-maps gone, direct rule last")
         << false << "{" + head + serviceRoute + "}"
-        << "{" + head + "'route': {'rule_set': [" + localRuleSets() +
-               ", {'tag': 'ads', 'type': 'remote', 'format': 'binary', 'url': 'https://rules.example/ads.srs'}],"
+        << "{" + outHead + "'route': {'rule_set': [" + localRuleSets() +
+               ", {'tag': 'ads', 'type': 'remote', 'format': 'binary', 'url': 'https://rules.example/ads.srs', 'download_detour': 'proxy'}],"
                " 'rules': [" +
-               migratedRules + ", " + directRule + "], 'final': 'proxy'}}";
+               migratedRules + ", " + directRule + "], 'final': 'proxy'}" + cacheFile + "}";
     QTest::newRow("smart without rule sets: exactly the local ones")
         << false << QByteArray("{'route': {'rules': []}}")
         << "{'route': {'rules': [{'action': 'sniff'}, {'protocol': 'dns', 'action': 'hijack-dns'}, " + directRule + "], 'rule_set': [" +
                localRuleSets() + "]}}";
     QTest::newRow("global: the route as migrated, no local sets")
         << true << "{" + head + serviceRoute + "}"
-        << "{" + head +
+        << "{" + outHead +
                "'route': {'rule_set': [{'tag': 'geoip-cn', 'type': 'remote', 'format': 'binary', 'url': "
-               "'https://rules.example/geoip-cn.srs'},"
-               " {'tag': 'ads', 'type': 'remote', 'format': 'binary', 'url': 'https://rules.example/ads.srs'}, 'stray text'],"
-               " 'rules': [" +
-               migratedRules + "], 'final': 'proxy'}}";
+               "'https://rules.example/geoip-cn.srs', 'download_detour': 'proxy'},"
+               " {'tag': 'ads', 'type': 'remote', 'format': 'binary', 'url': 'https://rules.example/ads.srs', 'download_detour': 'proxy'},"
+               " 'stray text'], 'rules': [" +
+               migratedRules + "], 'final': 'proxy'}" + cacheFile + "}";
     QTest::newRow("global without route: the migration's route")
         << true << QByteArray("{'inbounds': []}")
         << QByteArray("{'inbounds': [], 'route': {'rules': [{'action': 'sniff'}, {'protocol': 'dns', 'action': 'hijack-dns'}]}}");

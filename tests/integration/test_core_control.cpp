@@ -518,13 +518,14 @@ private Q_SLOTS:
     StateRecorder recorder;
     startCore(coreConfig(j(switches)));
     const QList<qint64> running = myCores();
-    QTRY_COMPARE(recorder.states, (States{CoreStatus::connected, CoreStatus::disconnecting, CoreStatus::disconnected}));
+    // Never connected: the core said it was in the way before it said it started.
+    QTRY_COMPARE(recorder.states, (States{CoreStatus::disconnecting, CoreStatus::disconnected}));
     QVERIFY2(!messages().filter(QStringLiteral("[STDERR] ")).filter(QStringLiteral("busy")).isEmpty() ||
                  !messages().filter(QStringLiteral("[STDERR] ")).filter(QStringLiteral("file exists")).isEmpty(),
              qPrintable(messages().join(QLatin1Char('\n'))));
     QTRY_VERIFY(running.isEmpty() || !alive(running[0]));
     QTest::qWait(100);
-    QCOMPARE(recorder.states.size(), 3);
+    QCOMPARE(recorder.states.size(), 2);
     QCOMPARE(reported.size(), 1);
   }
 

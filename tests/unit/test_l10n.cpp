@@ -31,7 +31,7 @@ const Accessor kAccessors[] = {
   {"autoScrollOff", &S::autoScrollOff}, {"autoScrollOn", &S::autoScrollOn}, {"backup", &S::backup}, {"backUpAddress", &S::backUpAddress},
   {"backupNeedsHttps", &S::backupNeedsHttps},
   {"blackMemberPrefix", &S::blackMemberPrefix}, {"buyTips", &S::buyTips}, {"cancel", &S::cancel}, {"checkUpdate", &S::checkUpdate},
-  {"clearLogs", &S::clearLogs}, {"confirm", &S::confirm}, {"confirmClearLogs", &S::confirmClearLogs}, {"connectOff", &S::connectOff}, {"connectFailed", &S::connectFailed},
+  {"clearLogs", &S::clearLogs}, {"confirm", &S::confirm}, {"confirmClearLogs", &S::confirmClearLogs}, {"connectOff", &S::connectOff}, {"connectFailed", &S::connectFailed}, {"viewLog", &S::viewLog},
   {"connectOn", &S::connectOn}, {"contactShort", &S::contactShort}, {"copy", &S::copy}, {"copyAllLogs", &S::copyAllLogs},
   {"copySuccess", &S::copySuccess}, {"debugLogTitle", &S::debugLogTitle}, {"deleteAccount", &S::deleteAccount},
   {"deleteAccountTIps", &S::deleteAccountTIps}, {"deleteDevice", &S::deleteDevice}, {"deviceCount", &S::deviceCount},
@@ -111,12 +111,12 @@ class TestL10n : public QObject
 private slots:
   void bothTablesHoldTheSameKeys()
   {
-    QStringList keys{QStringLiteral("tapMoreToLogs"), QStringLiteral("trafficSpoken"), QStringLiteral("trafficTime"),
+    QStringList keys{QStringLiteral("coreStartFailed"), QStringLiteral("coreStartTimedOut"), QStringLiteral("tapMoreToLogs"), QStringLiteral("trafficSpoken"), QStringLiteral("trafficTime"),
                      QStringLiteral("trafficTotals")};
     for (const Accessor &a : kAccessors)
       keys.append(QLatin1String(a.key));
     keys.sort();
-    QCOMPARE(keys.size(), 148);
+    QCOMPARE(keys.size(), 151);
     QCOMPARE(keys.removeDuplicates(), 0);
     // Only the units after a count are empty, in English: "Devices 3", but "设备数量 3台".
     const QStringList emptyInEnglish{QStringLiteral("deviceUnit"), QStringLiteral("peopleUnit")};
