@@ -573,6 +573,18 @@ std::vector<std::string> problems(const Json &config, const fs::path &file, cons
   return found;
 }
 
+// Whether the core's info lines reach its standard error: not with its log off, written to a
+// file, or at a level above info (the started line is an info line).
+bool consoleShowsInfo(const Json &config)
+{
+  const Json *log = find(config, "log");
+  if (!log || !log->is_object()) return true;
+  if (const Json *disabled = find(*log, "disabled"); disabled && disabled->is_boolean() && disabled->get<bool>()) return false;
+  if (const Json *output = find(*log, "output"); output && output->is_string() && !output->get<std::string>().empty()) return false;
+  const std::string level = text(find(*log, "level"), "info");
+  return level != "warn" && level != "error" && level != "fatal" && level != "panic";
+}
+
 void logStart(const Json &config, bool quiet)
 {
   std::string lines;
@@ -1081,7 +1093,7 @@ int main(int argc, char **argv)
   const int proxyPort = systemProxyPort(config);
   if (proxyPort) setSystemProxy(proxyPort);
 
-  logStart(config, switches.value("quiet_start", false));
+  logStart(config, switches.value("quiet_start", false) || !consoleShowsInfo(config));
   // The folder it was started in: a program's DLLs are looked for there on Windows.
   if (switches.value("report_cwd", false)) write(stderr, stamp("INFO") + "working folder: " + fs::current_path().string() + "\n");
   if (const std::string out = text(find(switches, "stdout")); !out.empty()) {
