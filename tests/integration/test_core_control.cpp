@@ -682,7 +682,9 @@ private Q_SLOTS:
     } else if (how == QLatin1String("kill")) {
       ::kill(pid_t(myCores().value(0)), SIGKILL);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.states.last(), CoreStatus::disconnected, 10000);
+    // The connected broadcast reaches the recorder a step after the start, so the list may
+    // still be empty here.
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.states.value(recorder.states.size() - 1, CoreStatus::none), CoreStatus::disconnected, 10000);
     QTRY_COMPARE(gsettingsValues(tools), expected);
     QTRY_VERIFY(!QFile::exists(NativeUtil::proxySnapshotPath()));
   }

@@ -20,6 +20,8 @@
 #include "test_window.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/pc_layout_view.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/overlay/toast_queue.h"
 #include "util/backend_i18n.h"
 #include "util/core_log_buffer.h"
 #include "util/global.h"
@@ -155,14 +157,8 @@ private Q_SLOTS:
   {
     QTest::addColumn<QByteArray>("switches"); // the stand-in core's
     QTest::addColumn<QString>("why");
-    QTest::addColumn<bool>("reconnects");
     QTest::newRow("the core ends by itself: told, and connected again")
-        << QByteArray(R"({"exit_after_ms": 1500, "exit_code": 1})") << S::current().tunnelLostCoreEnded() << true;
-    // The core's own words when the tun device is taken, a while after it started.
-    QTest::newRow("another VPN takes the tunnel: told, and not fought")
-        << QByteArray(
-               R"({"quiet_start": true, "stderr_after_ms": 1500, "stderr": "ERROR[0001] start inbound/tun[tun-in]: configure tun interface: device or resource busy\n"})")
-        << S::current().tunnelLostOtherVpn() << false;
+        << QByteArray(R"({"exit_after_ms": 1500, "exit_code": 1})") << S::current().tunnelLostCoreEnded();
   }
 
   // A tunnel that drops without the user asking is told once, with why; the client brings it
@@ -171,7 +167,6 @@ private Q_SLOTS:
   {
     QFETCH(QByteArray, switches);
     QFETCH(QString, why);
-    QFETCH(bool, reconnects);
     _sim->setCoreSwitches(Json::parse(switches.toStdString()));
     MyApp &app = TestWindow::waitForHome(open(Tray::Mode::always));
     NodeLogic *node = app.appState().nodeLogic();
@@ -182,19 +177,34 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(told.count(QStringLiteral("the tunnel dropped without the user asking: ") + why), 1, 15000);
     _sim->setCoreSwitches(std::nullopt); // a core started from now on keeps running
     const QString line = QStringLiteral("/v3/vpn/line/config/encry");
-    if (reconnects) {
-      QTRY_COMPARE_WITH_TIMEOUT(_sim->requestCount(line), 2, 15000);
-      QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
-      QVERIFY(showsIcon(app.appState().tray(), true));
-      QVERIFY(node->wantsConnection());
-    } else {
-      QTRY_COMPARE(node->coreStatus(), CoreStatus::disconnected);
-      QVERIFY(!node->wantsConnection());
-      QVERIFY(showsIcon(app.appState().tray(), false));
-      QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
-      QCOMPARE(_sim->requestCount(line), 1);
-    }
+    QTRY_COMPARE_WITH_TIMEOUT(_sim->requestCount(line), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QVERIFY(showsIcon(app.appState().tray(), true));
+    QVERIFY(node->wantsConnection());
     QCOMPARE(told.count(QStringLiteral("the tunnel dropped")), 1);
+  }
+
+  // Another VPN holds the tunnel device: the core says so as it starts and ends (its FATAL
+  // line). The user is told once by a toast, the tunnel never counts as up, and the client does
+  // not try again by itself, which would only fight the other VPN.
+  void anotherVpnAtTheStartIsToldAndNotFought()
+  {
+    _sim->setCoreSwitches(Json::parse(R"({"start_failure": "configure tun interface: device or resource busy"})"));
+    MyApp &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    QStringList toasts;
+    connect(app.overlay().toasts(), &ToastQueue::shown, &app, [&toasts](const QString &text) { toasts << text; });
+    NodeLogic *node = app.appState().nodeLogic();
+    QTRY_VERIFY(node->selectNode().has_value());
+    LogCapture told("velka.ui");
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(toasts, QStringList{S::current().startFailedOtherVpn()}, 15000);
+    QTRY_COMPARE(node->coreStatus(), CoreStatus::disconnected);
+    QVERIFY(!node->wantsConnection());
+    QVERIFY(showsIcon(app.appState().tray(), false));
+    QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
+    QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 1);
+    QCOMPARE(told.count(QStringLiteral("the tunnel dropped")), 0);
+    QCOMPARE(toasts.size(), 1);
   }
 
   // While connected the home page shows the time and the speed each way, read from the core's

@@ -76,6 +76,9 @@ void NodeLogic::startLoading()
   getGroupList();
   initVelkaListen();
   connect(&_core, &NativeUtil::tunnelLost, this, &NodeLogic::_onTunnelLost);
+  // Another VPN in the way as the core starts: the attempt is over, and trying again by
+  // ourselves would only fight it.
+  connect(&_core, &NativeUtil::otherVpnInTheWay, this, [this] { _onTunnelLost(TunnelLoss::otherVpn); });
   if (NetworkWatch *network = _reconnection.network) {
     connect(network, &NetworkWatch::wentAway, this, &NodeLogic::_onNetworkAway);
     connect(network, &NetworkWatch::cameBack, this, &NodeLogic::_onNetworkBack);

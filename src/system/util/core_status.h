@@ -6,7 +6,7 @@
 enum class CoreStatus {
   none,          // the controller has not yet asked for the state
   connecting,    // set by the controller while an attempt is under way
-  connected,     // the core process has been started
+  connected,     // the core has said that it runs (its started line)
   disconnecting, // a stop is under way
   disconnected,  // no core runs
   connectError,  // an attempt failed before its core started; shown like disconnected
