@@ -13,6 +13,7 @@
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "page/home_page.h"
+#include "page/start_failure_line.h"
 #include "page/traffic_line.h"
 #include "platform/tray_icon_file.h"
 #include "service_simulator.h"
@@ -205,6 +206,34 @@ private Q_SLOTS:
     QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 1);
     QCOMPARE(told.count(QStringLiteral("the tunnel dropped")), 0);
     QCOMPARE(toasts.size(), 1);
+  }
+
+  // A core that refuses to start: the home page says why in one line, keeping the core's cause
+  // in sight however long its words, and the log is one key press away.
+  void aStartThatFailsIsToldOnTheHomePage()
+  {
+    _sim->setCoreSwitches(Json::parse(
+        R"({"start_failure": "start inbound/mixed[mixed-in]: listen tcp 127.0.0.1:2080: bind: address already in use"})"));
+    MyApp &app = TestWindow::waitForHome(open());
+    NodeLogic *node = app.appState().nodeLogic();
+    QTRY_VERIFY(node->selectNode().has_value());
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connectError, 15000);
+    auto *line = app.findChild<StartFailureLine *>();
+    QVERIFY(line);
+    QTRY_VERIFY(line->isVisible());
+    QVERIFY2(line->label()->text().startsWith(QStringLiteral("The tunnel did not start")), qPrintable(line->label()->text()));
+    QVERIFY2(line->label()->text().endsWith(QStringLiteral("address already in use")), qPrintable(line->label()->text()));
+    QVERIFY(line->label()->accessibleName().contains(QStringLiteral("listen tcp 127.0.0.1:2080")));
+    QVERIFY(!app.appState().core().hasCurrentCore());
+    QTest::keyClick(line->logButton(), Qt::Key_Return);
+    QTRY_COMPARE(app.navigator().currentRoute(), QStringLiteral("/logViewer"));
+    // A new attempt clears it.
+    _sim->setCoreSwitches(std::nullopt);
+    app.navigator().pop();
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
+    QVERIFY(!line->isVisible());
   }
 
   // While connected the home page shows the time and the speed each way, read from the core's

@@ -186,13 +186,19 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
     CoreStatus status;
     const char *name;
     std::optional<QString> desc;
+    std::optional<QString> failure = std::nullopt;
   };
   const Shot states[] = {{CoreStatus::connecting, "connecting", std::nullopt},
                          {CoreStatus::connected, "connected", QStringLiteral("（HK-2）")},
                          {CoreStatus::disconnecting, "disconnecting", std::nullopt},
                          // The core may not create its tunnel (no capability, no elevation).
-                         {CoreStatus::disconnected, "not-authorized", QStringLiteral("（") + S::current().vpnAuthFailed() + QStringLiteral("）")}};
-  for (const auto &[status, name, desc] : states) {
+                         {CoreStatus::disconnected, "not-authorized", QStringLiteral("（") + S::current().vpnAuthFailed() + QStringLiteral("）")},
+                         // A core that refused to start, in the words the real one has for a port taken.
+                         {CoreStatus::connectError, "start-failed", QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"),
+                          S::current().coreStartFailed(NodeLogic::shortReason(QStringLiteral(
+                              "start service: start inbound/mixed[mixed-in]: listen tcp 127.0.0.1:2080: bind: address already in use")))}};
+  for (const auto &[status, name, desc, failure] : states) {
+    node->setStartFailure(failure);
     node->setCoreStatus(status);
     node->setDesc(desc);
     co_await pause(400ms);
@@ -209,6 +215,7 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
     }
     save(app, QStringLiteral("route-home-") + QLatin1String(name) + suffix);
   }
+  node->setStartFailure(std::nullopt);
   node->setCoreStatus(CoreStatus::disconnected);
   node->setDesc(std::nullopt);
   const bool wasGlobal = node->isGlobal();

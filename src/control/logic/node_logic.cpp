@@ -167,6 +167,12 @@ void NodeLogic::setDesc(const std::optional<QString> &desc)
   Q_EMIT changed();
 }
 
+void NodeLogic::setStartFailure(const std::optional<QString> &failure)
+{
+  _startFailure = failure;
+  Q_EMIT changed();
+}
+
 void NodeLogic::setDelay(int delay)
 {
   _delay = delay;

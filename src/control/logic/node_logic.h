@@ -70,6 +70,7 @@ public:
   // Why the last connect attempt failed when its core did not start, in one line for the home
   // page: a sentence of the client's with the core's own reason, shortened; none otherwise.
   const std::optional<QString> &startFailure() const { return _startFailure; }
+  void setStartFailure(const std::optional<QString> &failure);
   // The core's fatal message made short enough for one line: without the stage it names first
   // ("start service: ", "decode config at <path>: "), and from its last part backwards.
   static QString shortReason(const QString &reason);

@@ -63,7 +63,9 @@ void StartFailureLine::resizeEvent(QResizeEvent *event)
 
 void StartFailureLine::_elide()
 {
-  _label->setText(_label->fontMetrics().elidedText(_text, Qt::ElideRight, _label->width()));
+  // The core's reason ends with its cause ("bind: address already in use"): what gives way is
+  // the middle, so the client's sentence and the cause both stay in sight.
+  _label->setText(_label->fontMetrics().elidedText(_text, Qt::ElideMiddle, _label->width()));
 }
 
 bool StartFailureLine::eventFilter(QObject *watched, QEvent *event)
