@@ -32,6 +32,14 @@ if(UNIX AND NOT APPLE)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/example.velka.Velka.metainfo.xml DESTINATION share/metainfo)
   install(FILES ${CMAKE_SOURCE_DIR}/assets/images/ic_launcher.svg DESTINATION share/icons/hicolor/scalable/apps RENAME velka.svg)
 
+  # The tunnel service, which runs the core as root for the client: its program beside the
+  # client's (it finds the core and the rule sets as the client does), its systemd unit, its
+  # name on the system bus and the polkit action that says who may connect.
+  install(TARGETS velka-tunnel RUNTIME DESTINATION ${VELKA_INSTALL_DIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/velka-tunnel.service DESTINATION lib/systemd/system)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/net.velka.Tunnel.conf DESTINATION share/dbus-1/system.d)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/net.velka.tunnel.policy DESTINATION share/polkit-1/actions)
+
   # The manual page, and the copyright file and changelog that a Debian package carries in its
   # documentation folder; compressed as Debian wants them (gzip -9, no name or time stamp, so
   # that the same sources give the same bytes).
@@ -78,8 +86,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop client of the Velka VPN service")
 # Debian shows the description as it stands: lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION "\
 It signs the computer in to the service on its own, lists the service's
-locations and connects through the chosen one in smart or global mode, running
-the tunnel core as a child process.
+locations and connects through the chosen one in smart or global mode; a
+system service runs the tunnel core for the signed-in user.
 
 It also keeps the account: sign-in and sign-up, the account's devices, plans
 paid in the browser, messages, invitations with a QR code, logs and problem
@@ -98,11 +106,13 @@ if(NOT _changelog_top MATCHES "^velka \\(${_version_pattern}-([0-9][A-Za-z0-9.+~
   message(FATAL_ERROR "packaging/debian/changelog: its latest entry (${_changelog_top}) is not one for version ${PROJECT_VERSION}")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_1})
-# Dependencies from the shared libraries the executables link (dpkg-shlibdeps), and setcap for
-# the postinst, which gives a packaged core the capabilities it needs (packaging/debian/postinst).
+# Dependencies from the shared libraries the executables link (dpkg-shlibdeps), and what the
+# tunnel service needs: the system bus, and polkit to say who may connect. The maintainer
+# scripts enable, start and stop the service (packaging/debian/).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libcap2-bin)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/debian/postinst)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "default-dbus-system-bus | dbus-system-bus, polkitd")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/debian/postinst ${CMAKE_SOURCE_DIR}/packaging/debian/prerm
+  ${CMAKE_SOURCE_DIR}/packaging/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The Chinese interface needs a CJK font; the tunnel needs the core, which the package holds
 # only when the packager gives it.

@@ -15,7 +15,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config openssl qt6-base-dev qt6-svg-dev qt6-
   libcap2-bin # setcap: the tests give a copy of the stand-in core the capability the tunnel needs
   ccache # every build goes through it: CI builds the suite three ways, and the machine keeps the cache
   tor-geoipdb # /usr/share/tor/geoip and geoip6: the build compiles China's IP ranges into geoip-cn.srs
-  iproute2) # ip: test_network_reach makes links and routes in network namespaces of its own
+  iproute2 # ip: test_network_reach makes links and routes in network namespaces of its own
+  dbus-daemon) # test_tunnel_service runs the tunnel service on a bus of its own
 # The Windows build: MinGW-w64 with POSIX threads, its zlib, the host Qt tools of the same
 # version as the Windows Qt (6.4.2), Wine to run the result, NSIS to make its installer.
 WINDOWS_PACKAGES=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
@@ -27,8 +28,9 @@ WIN_PREFIX=/opt/velka-win
 WIN_TOOLCHAIN_FILE="$WIN_PREFIX/share/velka-win/toolchain-mingw-w64-x86_64.cmake"
 WIN_BUILD_DIR="${VELKA_WIN_BUILD_DIR:-$ROOT/build-windows}"
 # Making and checking the Debian package: dpkg-shlibdeps, the desktop entry and AppStream checks,
-# lintian, and setcap/getcap to try the postinst.
-PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream lintian libcap2-bin)
+# lintian, getcap (no file may carry capabilities), xmllint for the bus policy and the polkit
+# action, systemd-analyze for the service's unit.
+PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream lintian libcap2-bin libxml2-utils systemd)
 # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES=(clang)
 # The start figures of scripts/bench: a real X server without a screen, and xdotool to press

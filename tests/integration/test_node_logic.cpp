@@ -491,8 +491,9 @@ private Q_SLOTS:
       if (states.isEmpty() || states.last() != node->coreStatus()) states << node->coreStatus();
     });
     node->start();
-    QTest::qWaitFor([&] { return node->coreStatus() == CoreStatus::connected || node->coreStatus() == CoreStatus::connectError; },
-                    timeoutMs);
+    // The caller reads the outcome from the states: a start that never settles shows as one.
+    (void)QTest::qWaitFor([&] { return node->coreStatus() == CoreStatus::connected || node->coreStatus() == CoreStatus::connectError; },
+                          timeoutMs);
     return states;
   }
 

@@ -62,7 +62,7 @@ const Accessor kAccessors[] = {
   {"statusDisconnecting", &S::statusDisconnecting}, {"svip", &S::svip}, {"terms", &S::terms}, {"tips", &S::tips},
   {"unitDay", &S::unitDay}, {"unitHour", &S::unitHour}, {"unitMinute", &S::unitMinute}, {"updateNow", &S::updateNow},
   {"upgradeSvip", &S::upgradeSvip}, {"username", &S::username}, {"usernameRequired", &S::usernameRequired}, {"vip", &S::vip},
-  {"vipExpired", &S::vipExpired}, {"vipTipsDesc", &S::vipTipsDesc}, {"vpnAuthFailed", &S::vpnAuthFailed}, {"vpnDesc", &S::vpnDesc},
+  {"vipExpired", &S::vipExpired}, {"vipTipsDesc", &S::vipTipsDesc}, {"vpnAuthFailed", &S::vpnAuthFailed}, {"tunnelServiceDown", &S::tunnelServiceDown}, {"vpnDesc", &S::vpnDesc},
   {"wxpay", &S::wxpay},
   {"startAtLogin", &S::startAtLogin}, {"startAtLoginDesc", &S::startAtLoginDesc}, {"startAtLoginFailed", &S::startAtLoginFailed},
   {"connectAtStart", &S::connectAtStart}, {"connectAtStartDesc", &S::connectAtStartDesc},
@@ -116,7 +116,7 @@ private slots:
     for (const Accessor &a : kAccessors)
       keys.append(QLatin1String(a.key));
     keys.sort();
-    QCOMPARE(keys.size(), 151);
+    QCOMPARE(keys.size(), 152);
     QCOMPARE(keys.removeDuplicates(), 0);
     // Only the units after a count are empty, in English: "Devices 3", but "设备数量 3台".
     const QStringList emptyInEnglish{QStringLiteral("deviceUnit"), QStringLiteral("peopleUnit")};

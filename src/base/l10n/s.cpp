@@ -510,6 +510,12 @@ QString S::coreStartTimedOut(int seconds) const
   return text(QT_TRID_NOOP("coreStartTimedOut")).arg(seconds);
 }
 
+QString S::tunnelServiceDown() const
+{
+  //% "The tunnel service is not running. Start it: sudo systemctl start velka-tunnel"
+  return text(QT_TRID_NOOP("tunnelServiceDown"));
+}
+
 QString S::tapMoreToLogs(int count) const
 {
   //% "Tap %1 more times to view logs"

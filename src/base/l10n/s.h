@@ -47,6 +47,7 @@ public:
   QString connectFailed() const;
   QString coreStartFailed(const QString &reason) const;
   QString coreStartTimedOut(int seconds) const;
+  QString tunnelServiceDown() const;
   QString contactShort() const;
   QString copy() const;
   QString copyAllLogs() const;

@@ -605,6 +605,10 @@ Logs appear after you connect</source>
         <source>This feature is for Black Gold members only.</source>
         <translation>该功能仅限黑金会员使用</translation>
     </message>
+    <message id="tunnelServiceDown">
+        <source>The tunnel service is not running. Start it: sudo systemctl start velka-tunnel</source>
+        <translation>隧道服务未运行。请启动它：sudo systemctl start velka-tunnel</translation>
+    </message>
     <message id="vpnAuthFailed">
         <source>VPN configuration was not authorized</source>
         <translation>VPN 配置授权失败</translation>

@@ -605,6 +605,10 @@ Logs appear after you connect</translation>
         <source>This feature is for Black Gold members only.</source>
         <translation>This feature is for Black Gold members only.</translation>
     </message>
+    <message id="tunnelServiceDown">
+        <source>The tunnel service is not running. Start it: sudo systemctl start velka-tunnel</source>
+        <translation>The tunnel service is not running. Start it: sudo systemctl start velka-tunnel</translation>
+    </message>
     <message id="vpnAuthFailed">
         <source>VPN configuration was not authorized</source>
         <translation>VPN configuration was not authorized</translation>

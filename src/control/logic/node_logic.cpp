@@ -268,6 +268,14 @@ QCoro::Task<> NodeLogic::_start()
   runDetached(lcNode, "the connect countdown", whileDelay());
   if (!co_await NativeUtil::checkVPNAuth()) {
     if (!self) co_return;
+    if (NativeUtil::tunnelServiceDown()) {
+      // An installed client whose service is stopped: the user is told what to do.
+      qCWarning(lcNode) << "the tunnel service is installed but not running";
+      _startFailure = S::current().tunnelServiceDown();
+      setCoreStatus(CoreStatus::connectError);
+      setDesc(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"));
+      co_return;
+    }
     setCoreStatus(CoreStatus::disconnected);
     // Shown right after the location's name, set apart as the line's name and a failure are.
     setDesc(QStringLiteral("（") + S::current().vpnAuthFailed() + QStringLiteral("）"));

@@ -15,4 +15,8 @@ QCoro::Task<QByteArray> snapshot();
 // no proxy at all (the core turns its proxy off when it ends). Anything else the user chose while
 // the core ran, and it stays. Yields whether the setting was written.
 QCoro::Task<bool> restore(QByteArray snapshot, int port);
+// Points the setting at a proxy on loopback at port, as a core with a system-proxy inbound does
+// itself where it runs as the user; for a core that the tunnel service runs as another user, the
+// client does it. Yields whether the setting was written.
+QCoro::Task<bool> point(int port);
 } // namespace SystemProxy

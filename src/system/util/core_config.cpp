@@ -326,3 +326,13 @@ int CoreConfig::systemProxyPort(const QByteArray &configuration)
   return 0;
 }
 
+
+QByteArray CoreConfig::withoutSystemProxy(const QByteArray &configuration)
+{
+  if (systemProxyPort(configuration) == 0) return configuration;
+  Json config = Json::parse(configuration.constBegin(), configuration.constEnd());
+  for (Json &inbound : config["inbounds"]) {
+    if (inbound.is_object()) inbound.erase("set_system_proxy");
+  }
+  return QByteArray::fromStdString(config.dump(2));
+}

@@ -68,6 +68,11 @@ public:
   // ("set_system_proxy": true); 0 when none does or the text is not a configuration.
   static int systemProxyPort(const QByteArray &configuration);
 
+  // The prepared configuration with no inbound that sets the system proxy (for a core that runs
+  // as another user: the client sets the user's proxy itself). The text is returned as it was when
+  // it is not a configuration or has none.
+  static QByteArray withoutSystemProxy(const QByteArray &configuration);
+
   // The first port from 9090 to 9190 that can be bound on every IPv4 address; throws
   // std::runtime_error when none can.
   static int getAvailablePortInRange();

@@ -29,6 +29,7 @@
 #include "platform/app_dirs.h"
 #include "platform/core_log.h"
 #include "platform/core_privilege.h"
+#include "platform/core_service.h"
 #include "platform/process_killer.h"
 #include "platform/system_proxy.h"
 #include "platform/velka_core_name.h"
@@ -37,6 +38,7 @@
 #include "util/core_start_error.h"
 #include "util/core_status_stream.h"
 #include "util/exit_app.h"
+#include "util/local_core_process.h"
 #include "util/process_manager.h"
 #include "util/sp_util.h"
 #include "velka_build_config.h"
@@ -185,6 +187,10 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
     _lastStatus = CoreStatus::disconnected;
     runDetached(lcCore, "putting the user's proxy back", putBackProxy());
   };
+  // The tunnel service where it is there; else the core is a child of the client's, which works
+  // where the client or the core's file holds the privilege (a development run).
+  const bool viaService = CoreService::available();
+  if (viaService) qCInfo(lcCore) << "the tunnel service runs the core";
   qsizetype retries = 0;
   const qsizetype mostRetries = CoreConfig::remoteRuleSets(configuration).size();
   for (;;) {
@@ -193,7 +199,7 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
     ProcessManager *manager = nullptr;
     std::optional<std::string> failure;
     try {
-      manager = co_await start(configuration);
+      manager = co_await _start(configuration, viaService);
     } catch (const std::exception &e) {
       failure = e.what();
     }
@@ -216,6 +222,11 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
     if (outcome == ProcessManager::StartOutcome::started) {
       manager->watchExit();
       _controller = controller;
+      if (const int port = CoreConfig::systemProxyPort(configuration); viaService && port > 0) {
+        co_await SystemProxy::point(port);
+        if (!self) throw std::runtime_error("the core control ended during the start");
+        if (generation != _generation || _current != manager) co_return;
+      }
       _setStatus(CoreStatus::connected);
       co_return;
     }
@@ -266,16 +277,27 @@ void NativeUtil::releaseCurrentCore()
 
 QCoro::Task<ProcessManager *> NativeUtil::start(QByteArray configuration)
 {
-  const QString path = configPath();
-  writeConfiguration(path, configuration);
-  const QString executable = QDir::toNativeSeparators(coreExecutable());
-  const QStringList arguments{QStringLiteral("run"), QStringLiteral("-c"), QDir::toNativeSeparators(path), QStringLiteral("-D"),
-                              QDir::toNativeSeparators(cacheDir())};
+  return _start(std::move(configuration), CoreService::available());
+}
 
-  auto *manager = new ProcessManager(executable, arguments, _log);
-  // Not the current folder the client was started in: Windows looks there for the DLLs a
-  // program loads.
-  manager->setWorkingFolder(coreWorkingFolder());
+QCoro::Task<ProcessManager *> NativeUtil::_start(QByteArray configuration, bool viaService)
+{
+  std::unique_ptr<CoreProcess> process;
+  if (viaService) {
+    // The service runs the core as another user, and checks what it is given: the desktop's
+    // proxy is the user's, and the client points it at the core itself once it runs.
+    process = CoreService::process(CoreConfig::withoutSystemProxy(configuration));
+  } else {
+    const QString path = configPath();
+    writeConfiguration(path, configuration);
+    const QString executable = QDir::toNativeSeparators(coreExecutable());
+    const QStringList arguments{QStringLiteral("run"), QStringLiteral("-c"), QDir::toNativeSeparators(path), QStringLiteral("-D"),
+                                QDir::toNativeSeparators(cacheDir())};
+    // Not the current folder the client was started in: Windows looks there for the DLLs a
+    // program loads.
+    process = std::make_unique<LocalCoreProcess>(executable, arguments, coreWorkingFolder());
+  }
+  auto *manager = new ProcessManager(std::move(process), _log);
   // A second start that overtook this one during its pause has a core running by now: it must
   // not be left running unseen.
   if (ProcessManager *overtaken = std::exchange(_current, manager)) abandon(overtaken);
@@ -337,7 +359,13 @@ QCoro::Task<> NativeUtil::putBackProxy()
 
 QCoro::Task<bool> NativeUtil::checkVPNAuth()
 {
-  co_return CorePrivilege::canCreateTunnel(coreExecutable());
+  // The service asks polkit when it is asked to start.
+  co_return CoreService::available() || CorePrivilege::canCreateTunnel(coreExecutable());
+}
+
+bool NativeUtil::tunnelServiceDown()
+{
+  return CoreService::installed() && !CoreService::available();
 }
 
 QString NativeUtil::coreExecutable()

@@ -58,7 +58,8 @@ public:
   // and the marker say that no core runs until the new one does. Nothing happens without a
   // current core.
   void releaseCurrentCore();
-  // Writes configPath() and starts the core on it; yields the manager of the core it started.
+  // Starts the core with configuration: through the tunnel service where it is there, else as
+  // a child of the client's on configPath(); yields the manager of the core it started.
   QCoro::Task<ProcessManager *> start(QByteArray configuration);
   // Sets disconnecting; a start under way starts nothing; asks the core to end and waits for it
   // (2 s, then kills it); puts the user's proxy setting back; removes the marker; sets
@@ -92,8 +93,11 @@ public:
   // the root exists), then runs the quit sequence.
   static QCoro::Task<> exitOnInterrupt(NativeUtil *core, QString signalName = QStringLiteral("sigint"));
 
-  // Whether the system lets the client run a VPN.
+  // Whether the system lets the client run a VPN: the tunnel service is there to ask, or the
+  // core would hold the privilege as the client's child.
   static QCoro::Task<bool> checkVPNAuth();
+  // Whether the tunnel service is installed but not there to ask (stopped, or failed to start).
+  static bool tunnelServiceDown();
   // <cache>/<major>.<minor>/config.json, after the client's version. Throws if the version is
   // not a semantic version.
   static QString configPath();
@@ -121,6 +125,8 @@ Q_SIGNALS:
   void tunnelLost(TunnelLoss why);
 
 private:
+  // The same through the tunnel service, or as a child of the client's.
+  QCoro::Task<ProcessManager *> _start(QByteArray configuration, bool viaService);
   void _setStatus(CoreStatus status);
   // Writes the marker while a core of ours runs, removes it otherwise.
   void _syncCoreMarker();

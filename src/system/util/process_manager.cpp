@@ -1,7 +1,6 @@
 #include "util/process_manager.h"
 
 #include <QDateTime>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -9,11 +8,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include <qcoro/qcoroprocess.h>
-
 #include "platform/core_log.h"
-#include "platform/process_end.h"
 #include "util/core_log_buffer.h"
+#include "util/local_core_process.h"
 
 namespace {
 
@@ -22,14 +19,13 @@ constexpr std::chrono::milliseconds kStopGrace{2000};
 // A line longer than this is no start line of the core's: it is read as it stands.
 constexpr qsizetype kMaxPendingLine = 64 * 1024;
 
-// Resumes the awaiting coroutine once the process has started or has failed to start. QCoro's
-// waitForStarted notices a failure only when its timeout runs out.
+// Resumes the awaiting coroutine once the process has started or has failed to start.
 class Started
 {
 public:
-  explicit Started(QProcess *process) : _process(process) {}
+  explicit Started(CoreProcess *process) : _process(process) {}
 
-  bool await_ready() const { return _process->state() != QProcess::Starting; }
+  bool await_ready() const { return _process->state() != CoreProcess::State::starting; }
 
   void await_suspend(std::coroutine_handle<> awaiting)
   {
@@ -39,18 +35,57 @@ public:
       QObject::disconnect(_failedConnection);
       awaiting.resume();
     };
-    _startedConnection = QObject::connect(_process, &QProcess::started, resume);
-    _failedConnection = QObject::connect(_process, &QProcess::errorOccurred, [resume](QProcess::ProcessError error) {
-      if (error == QProcess::FailedToStart) resume();
+    _startedConnection = QObject::connect(_process, &CoreProcess::started, resume);
+    _failedConnection = QObject::connect(_process, &CoreProcess::failedToStart, [this, resume](const QString &why) {
+      _why = why;
+      resume();
     });
   }
 
-  bool await_resume() const { return _process->state() == QProcess::Running; }
+  // The failure, or an empty text once it runs.
+  QString await_resume() const
+  {
+    if (_process->state() == CoreProcess::State::running) return QString();
+    return _why.isEmpty() ? QStringLiteral("it ended as it started") : _why;
+  }
 
 private:
-  QProcess *_process;
+  CoreProcess *_process;
+  QString _why;
   QMetaObject::Connection _startedConnection;
   QMetaObject::Connection _failedConnection;
+};
+
+// Resumes the awaiting coroutine once the process has ended, or after a time.
+class Ended
+{
+public:
+  Ended(CoreProcess *process, std::chrono::milliseconds limit) : _process(process), _limit(limit) {}
+
+  bool await_ready() const { return _process->state() == CoreProcess::State::notRunning; }
+
+  void await_suspend(std::coroutine_handle<> awaiting)
+  {
+    _timer = std::make_shared<QTimer>();
+    auto resume = [this, awaiting] {
+      QObject::disconnect(_endedConnection);
+      _timer->stop();
+      awaiting.resume();
+    };
+    _endedConnection = QObject::connect(_process, &CoreProcess::finished, resume);
+    _timer->setSingleShot(true);
+    QObject::connect(_timer.get(), &QTimer::timeout, resume);
+    _timer->start(_limit);
+  }
+
+  // Whether it has ended.
+  bool await_resume() const { return _process->state() == CoreProcess::State::notRunning; }
+
+private:
+  CoreProcess *_process;
+  std::chrono::milliseconds _limit;
+  std::shared_ptr<QTimer> _timer;
+  QMetaObject::Connection _endedConnection;
 };
 
 // "FATAL[0000] ...", "ERROR[0003] ...", or with the core's timestamps
@@ -103,10 +138,16 @@ QString withoutColour(QString line)
 
 } // namespace
 
-ProcessManager::ProcessManager(QString executable, QStringList arguments, std::shared_ptr<CoreLogBuffer> log, QObject *parent)
-    : QObject(parent), _log(std::move(log)), _executable(std::move(executable)), _arguments(std::move(arguments))
+ProcessManager::ProcessManager(std::unique_ptr<CoreProcess> process, std::shared_ptr<CoreLogBuffer> log, QObject *parent)
+    : QObject(parent), _log(std::move(log)), _process(process.release())
 {
+  _process->setParent(this);
   _startSettled.start();
+}
+
+ProcessManager::ProcessManager(QString executable, QStringList arguments, std::shared_ptr<CoreLogBuffer> log, QObject *parent)
+    : ProcessManager(std::make_unique<LocalCoreProcess>(std::move(executable), std::move(arguments)), std::move(log), parent)
+{
 }
 
 ProcessManager::~ProcessManager()
@@ -126,35 +167,24 @@ void ProcessManager::settleStart(StartOutcome outcome)
 
 QCoro::Task<> ProcessManager::run()
 {
-  _addLog(QStringLiteral("Starting process: ") + _executable + QLatin1Char(' ') + _arguments.join(QLatin1Char(' ')));
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
-  environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
-
-  _process = new QProcess(this);
-  _process->setProcessEnvironment(environment);
+  _addLog(QStringLiteral("Starting process: ") + _process->description());
   // Subscribed before the start, so that no early output is missed.
-  _stderrSubscription = connect(_process, &QProcess::readyReadStandardError, this, &ProcessManager::readStandardError);
-  _stdoutSubscription = connect(_process, &QProcess::readyReadStandardOutput, this, &ProcessManager::readStandardOutput);
-  if (!_workingFolder.isEmpty()) _process->setWorkingDirectory(_workingFolder);
-  _launch.prepare(*_process);
-  _process->start(_executable, _arguments);
-  if (!co_await Started(_process)) {
-    const QString error = _process->errorString();
+  _stderrSubscription = connect(_process, &CoreProcess::readyReadStandardError, this, &ProcessManager::readStandardError);
+  _stdoutSubscription = connect(_process, &CoreProcess::readyReadStandardOutput, this, &ProcessManager::readStandardOutput);
+  _process->start();
+  if (const QString error = co_await Started(_process); !error.isEmpty()) {
     _fatalLine = error;
     settleStart(StartOutcome::ended);
     _addLog(QStringLiteral("Process failed to start: ") + error);
-    qCWarning(lcCore).noquote() << "the core" << _executable << "cannot be started:" << error;
+    qCWarning(lcCore).noquote() << "the core" << _process->description() << "cannot be started:" << error;
     throw std::runtime_error("the core cannot be started: " + error.toStdString());
   }
   _started = true;
-  _launch.adopt(*_process);
   // The last line of a core that ends at once may come without its line break.
-  connect(_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
+  connect(_process, &CoreProcess::finished, this, [this](int exitCode, bool crashed) {
     if (!_stderrPending.isEmpty()) readLine(std::exchange(_stderrPending, QString()), true);
     if (_fatalLine.isEmpty())
-      _fatalLine = exitStatus == QProcess::CrashExit ? QStringLiteral("ended by signal %1").arg(exitCode)
-                                                     : QStringLiteral("exit code %1").arg(exitCode);
+      _fatalLine = crashed ? QStringLiteral("ended by signal %1").arg(exitCode) : QStringLiteral("exit code %1").arg(exitCode);
     settleStart(StartOutcome::ended);
   });
   _startTimer = new QTimer(this);
@@ -168,8 +198,8 @@ QCoro::Task<> ProcessManager::run()
 
 void ProcessManager::watchExit()
 {
-  if (!_process || _exitSubscription) return;
-  _exitSubscription = connect(_process, &QProcess::finished, this, &ProcessManager::onFinished);
+  if (_exitSubscription) return;
+  _exitSubscription = connect(_process, &CoreProcess::finished, this, &ProcessManager::onFinished);
 }
 
 QCoro::Task<> ProcessManager::stop()
@@ -178,12 +208,11 @@ QCoro::Task<> ProcessManager::stop()
   disconnect(_stderrSubscription);
   disconnect(_stdoutSubscription);
   exit();
-  if (!_process || _process->state() == QProcess::NotRunning) co_return;
-  if (co_await qCoro(_process).waitForFinished(kStopGrace)) co_return;
+  if (co_await Ended(_process, kStopGrace)) co_return;
   _addLog(QStringLiteral("Process did not end within %1 ms; killing it").arg(kStopGrace.count()));
   qCWarning(lcCore) << "the core did not end within" << kStopGrace.count() << "ms of being asked: killing it";
   _process->kill();
-  co_await qCoro(_process).waitForFinished(kStopGrace);
+  co_await Ended(_process, kStopGrace);
 }
 
 void ProcessManager::exit()
@@ -195,27 +224,28 @@ void ProcessManager::exit()
 void ProcessManager::terminate()
 {
   _endRequested = true;
-  if (_process) ProcessEnd::askToEnd(*_process);
+  _process->askToEnd();
 }
 
 void ProcessManager::kill()
 {
   _endRequested = true;
   // Also while it is still starting: a start that overtakes this one must not leave it running.
-  if (_process) _process->kill();
+  _process->kill();
 }
 
 bool ProcessManager::isRunning() const
 {
-  return _process && _process->state() == QProcess::Running;
+  return _process->state() == CoreProcess::State::running;
 }
 
 void ProcessManager::releaseWhenEnded()
 {
-  if (!_process || _process->state() == QProcess::NotRunning)
+  // (A core that never started has nothing to end.)
+  if (_process->state() == CoreProcess::State::notRunning)
     deleteLater();
   else
-    connect(_process, &QProcess::finished, this, &QObject::deleteLater);
+    connect(_process, &CoreProcess::finished, this, &QObject::deleteLater);
 }
 
 void ProcessManager::readStandardError()
@@ -275,11 +305,10 @@ void ProcessManager::readLine(const QString &rawLine, bool errorStream)
   }
 }
 
-void ProcessManager::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void ProcessManager::onFinished(int exitCode, bool crashed)
 {
   if (_endRequested) return;
-  const QString entry = exitStatus == QProcess::CrashExit ? QStringLiteral("Process ended by signal %1").arg(exitCode)
-                                                          : QStringLiteral("Process exited with code %1").arg(exitCode);
+  const QString entry = crashed ? QStringLiteral("Process ended by signal %1").arg(exitCode) : QStringLiteral("Process exited with code %1").arg(exitCode);
   _addLog(entry);
   qCWarning(lcCore).noquote() << "the core ended by itself:" << entry;
   Q_EMIT endedUnexpectedly();

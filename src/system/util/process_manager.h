@@ -3,7 +3,6 @@
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
-#include <QProcess>
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
@@ -13,7 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "platform/core_launch.h"
+#include "util/core_process.h"
 
 class CoreLogBuffer;
 class QTimer;
@@ -35,10 +34,10 @@ public:
   };
 
   // log receives the run's entries (shared: a replaced core's manager may outlive its owner).
+  ProcessManager(std::unique_ptr<CoreProcess> process, std::shared_ptr<CoreLogBuffer> log, QObject *parent = nullptr);
+  // The core as a child process (LocalCoreProcess), started in the client's current folder.
   ProcessManager(QString executable, QStringList arguments, std::shared_ptr<CoreLogBuffer> log, QObject *parent = nullptr);
   ~ProcessManager() override;
-  // The folder the process starts in; the client's own current folder when not set.
-  void setWorkingFolder(const QString &folder) { _workingFolder = folder; }
 
   // Starts the process and reads its output. Throws std::runtime_error when it cannot be started.
   QCoro::Task<> run();
@@ -79,7 +78,7 @@ Q_SIGNALS:
 private:
   void readStandardError();
   void readStandardOutput();
-  void onFinished(int exitCode, QProcess::ExitStatus exitStatus);
+  void onFinished(int exitCode, bool crashed);
   // Splits a stream's text into whole lines (pending keeps a line cut across chunks) and reads
   // each for the start: the core's started line, or its failure for another VPN.
   void readLines(QString &pending, const QString &chunk, bool errorStream);
@@ -90,11 +89,7 @@ private:
   void _addLog(const QString &message);
 
   std::shared_ptr<CoreLogBuffer> _log;
-  QProcess *_process = nullptr;
-  CoreLaunch _launch; // ties the core to the client while this manager lives (until the core has ended)
-  QString _executable;
-  QStringList _arguments;
-  QString _workingFolder;
+  CoreProcess *_process; // a child of this manager
   QMetaObject::Connection _stderrSubscription;
   QMetaObject::Connection _stdoutSubscription;
   QMetaObject::Connection _exitSubscription;

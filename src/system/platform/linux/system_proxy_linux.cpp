@@ -188,3 +188,36 @@ QCoro::Task<bool> SystemProxy::restore(QByteArray snapshot, int port)
   }
   co_return wrote;
 }
+
+QCoro::Task<bool> SystemProxy::point(int port)
+{
+  if (qEnvironmentVariableIsEmpty("XDG_CURRENT_DESKTOP")) co_return false;
+  // (Each tool's arguments are a named list: GCC 12 destroys a braced temporary inside a
+  // co_await twice.)
+  bool wrote = false;
+  if (const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings")); !gsettings.isEmpty()) {
+    // The addresses first, the mode last: a program that reads the mode finds them in place.
+    QList<QStringList> steps;
+    for (const char *schema : {".http", ".https", ".socks"}) {
+      steps.append({QStringLiteral("set"), kGnomeSchema + QLatin1String(schema), QStringLiteral("host"), QStringLiteral("'127.0.0.1'")});
+      steps.append({QStringLiteral("set"), kGnomeSchema + QLatin1String(schema), QStringLiteral("port"), QString::number(port)});
+    }
+    steps.append({QStringLiteral("set"), kGnomeSchema, QStringLiteral("mode"), QStringLiteral("'manual'")});
+    for (QStringList &arguments : steps) {
+      const std::optional<QByteArray> done = co_await runTool(gsettings, std::move(arguments));
+      wrote = done.has_value();
+    }
+  }
+  if (const QString kwriteconfig = kdeTool("kwriteconfig"); !kwriteconfig.isEmpty()) {
+    const QString address = QStringLiteral("http://127.0.0.1 %1").arg(port);
+    const QStringList keys{QStringLiteral("httpProxy"), QStringLiteral("httpsProxy"), QStringLiteral("socksProxy"), QStringLiteral("ProxyType")};
+    const QStringList values{address, address, QStringLiteral("socks://127.0.0.1 %1").arg(port), QStringLiteral("1")};
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+      QStringList arguments{QStringLiteral("--file"), QStringLiteral("kioslaverc"), QStringLiteral("--group"), QStringLiteral("Proxy Settings"),
+                            QStringLiteral("--key"), keys[i], values[i]};
+      co_await runTool(kwriteconfig, std::move(arguments));
+    }
+    wrote = true;
+  }
+  co_return wrote;
+}

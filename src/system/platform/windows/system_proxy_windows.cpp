@@ -130,3 +130,12 @@ QCoro::Task<bool> SystemProxy::restore(QByteArray snapshot, int port)
   before.autoConfigUrl = object.value(QStringLiteral("autoConfigUrl")).toString();
   co_return write(before);
 }
+
+QCoro::Task<bool> SystemProxy::point(int port)
+{
+  Setting setting;
+  setting.flags = PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY;
+  setting.server = QStringLiteral("127.0.0.1:%1").arg(port);
+  setting.bypass = QStringLiteral("<local>");
+  co_return write(setting);
+}

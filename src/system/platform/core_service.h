@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+
+class CoreProcess;
+
+// The tunnel service: a program of the package's that runs the core with the tunnel's privilege
+// for the client, which runs as the user. Linux: velka-tunnel on the system bus (or, for a
+// development run and the tests, on the bus that VELKA_TUNNEL_BUS names: "session", or a bus
+// address). Windows: none yet; the core is the client's own child there.
+namespace CoreService {
+// Whether the service is there to ask.
+bool available();
+// Whether this system has the service installed (its unit), running or not.
+bool installed();
+// A run of the core by the service with configuration (UTF-8 JSON text, which the service checks
+// before the core sees it). None where there is no service.
+std::unique_ptr<CoreProcess> process(const QByteArray &configuration);
+} // namespace CoreService
