@@ -118,6 +118,17 @@ class TestTunnelService : public QObject
     return bus.call(message, QDBus::BlockWithGui, 10000);
   }
 
+  void startService()
+  {
+    _service.setProcessChannelMode(QProcess::ForwardedChannels);
+    _service.start(QDir(QString::fromLocal8Bit(qgetenv("VELKA_BUILD_DIR"))).filePath(QStringLiteral("velka-tunnel")),
+                   {QStringLiteral("--bus"), _address, QStringLiteral("--core"), QDir(Paths::assetsBin()).filePath(VelkaCoreName::name()),
+                    QStringLiteral("--rule-sets"), Paths::assets() + QStringLiteral("/core/srs"), QStringLiteral("--state"), _state});
+    QVERIFY(_service.waitForStarted());
+    QDBusConnection probe = connection(QStringLiteral("probe"));
+    QTRY_VERIFY_WITH_TIMEOUT(probe.interface()->isServiceRegistered(kService).value(), 10000);
+  }
+
   QString stateFor(QDBusConnection bus) { return call(std::move(bus), QStringLiteral("State")).arguments().value(0).toString(); }
 
 private Q_SLOTS:
@@ -138,22 +149,13 @@ private Q_SLOTS:
     QVERIFY(polkit.registerService(QStringLiteral("org.freedesktop.PolicyKit1")));
 
     _state = _home.filePath(QStringLiteral("service"));
-    _service.setProcessChannelMode(QProcess::ForwardedChannels);
-    _service.start(QDir(QString::fromLocal8Bit(qgetenv("VELKA_BUILD_DIR"))).filePath(QStringLiteral("velka-tunnel")),
-                   {QStringLiteral("--bus"), _address, QStringLiteral("--core"), QDir(Paths::assetsBin()).filePath(VelkaCoreName::name()),
-                    QStringLiteral("--rule-sets"), Paths::assets() + QStringLiteral("/core/srs"), QStringLiteral("--state"), _state});
-    QVERIFY(_service.waitForStarted());
-    QDBusConnection probe = connection(QStringLiteral("probe"));
-    QTRY_VERIFY_WITH_TIMEOUT(probe.interface()->isServiceRegistered(kService).value(), 10000);
+    startService();
     qputenv("VELKA_TUNNEL_BUS", _address.toUtf8());
   }
 
   void cleanupTestCase()
   {
     qunsetenv("VELKA_TUNNEL_BUS");
-    _service.terminate();
-    QVERIFY(_service.waitForFinished(10000));
-    QCOMPARE(_service.exitCode(), 0);
     _bus.kill();
     _bus.waitForFinished();
   }
@@ -287,6 +289,39 @@ private Q_SLOTS:
     QDBusConnection bus = connection(QStringLiteral("odd"));
     QCOMPARE(call(bus, method, arguments).type(), QDBusMessage::ErrorMessage);
     QCOMPARE(stateFor(bus), QStringLiteral("idle"));
+  }
+
+  // Asked to end (systemd stops it), the service ends its core first, and the client hears the
+  // core's end; a service that vanishes (it crashed; systemd ends its core with it) is a tunnel
+  // that dropped too, not one that runs on in the client's eyes. (Run last: the service goes.)
+  void aServiceThatGoesTakesTheTunnelWithIt_data()
+  {
+    QTest::addColumn<bool>("crash");
+    QTest::newRow("stopped") << false;
+    QTest::newRow("crashed") << true;
+  }
+
+  void aServiceThatGoesTakesTheTunnelWithIt()
+  {
+    QFETCH(bool, crash);
+    if (_service.state() == QProcess::NotRunning) startService();
+    NativeUtil core;
+    core.setStartPause(std::chrono::milliseconds(0));
+    QSignalSpy lost(&core, &NativeUtil::tunnelLost);
+    const QString failure = QCoro::waitFor(failureOf(core.startVPN(lineConfig())));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(core.currentState(), CoreStatus::connected);
+    if (crash) {
+      // What systemd does to the unit's control group.
+      QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-P"), QString::number(_service.processId())});
+      _service.kill();
+    } else {
+      _service.terminate();
+    }
+    QVERIFY(_service.waitForFinished(10000));
+    if (!crash) QCOMPARE(_service.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(core.currentState(), CoreStatus::disconnected, 10000);
+    QCOMPARE(lost.size(), 1);
   }
 };
 

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QFileInfo>
 
 #include "platform/core_log.h"
@@ -32,8 +33,20 @@ class ServiceCoreProcess : public CoreProcess
 {
   Q_OBJECT
 public:
-  ServiceCoreProcess(QDBusConnection bus, QByteArray configuration) : _bus(std::move(bus)), _configuration(std::move(configuration))
+  ServiceCoreProcess(QDBusConnection bus, QByteArray configuration)
+      : _bus(std::move(bus)), _configuration(std::move(configuration)),
+        _serviceWatch(new QDBusServiceWatcher(TunnelBus::service, _bus, QDBusServiceWatcher::WatchForUnregistration, this))
   {
+    // The service went (it crashed, or was stopped): its core went with it (systemd ends the
+    // unit's processes), and no end will be told.
+    connect(_serviceWatch, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+      if (_state == State::notRunning) return;
+      const bool wasStarting = _state == State::starting;
+      _state = State::notRunning;
+      if (wasStarting) return; // the start's reply reports it
+      qCWarning(lcCore) << "the tunnel service left the bus while its core ran";
+      Q_EMIT finished(-1, true);
+    });
     _bus.connect(TunnelBus::service, TunnelBus::path, TunnelBus::interface, QStringLiteral("Output"), this,
                  SLOT(_output(qulonglong, QString, QByteArray)));
     _bus.connect(TunnelBus::service, TunnelBus::path, TunnelBus::interface, QStringLiteral("Ended"), this,
@@ -49,9 +62,10 @@ public:
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
       watcher->deleteLater();
       const QDBusPendingReply<qulonglong> reply = *watcher;
-      if (reply.isError()) {
+      if (reply.isError() || _state != State::starting) {
         _state = State::notRunning;
-        Q_EMIT failedToStart(QStringLiteral("the tunnel service: ") + reply.error().message());
+        Q_EMIT failedToStart(QStringLiteral("the tunnel service: ") +
+                             (reply.isError() ? reply.error().message() : QStringLiteral("it left the bus during the start")));
         return;
       }
       _run = reply.value();
@@ -112,6 +126,7 @@ private:
 
   QDBusConnection _bus;
   QByteArray _configuration;
+  QDBusServiceWatcher *_serviceWatch;
   State _state = State::notRunning;
   qulonglong _run = 0; // the service counts from 1
   bool _endWanted = false;
