@@ -21,6 +21,7 @@
 #include "core_processes.h"
 #include "fake_ui_host.h"
 #include "json/json_fwd.h"
+#include "log_capture.h"
 #include "platform/app_dirs.h"
 #include "platform/device_info.h"
 #include "platform/instance_guard.h"
@@ -236,8 +237,7 @@ private Q_SLOTS:
     QVERIFY(third.waitForFinished(30000));
   }
 
-  // The core runs as a child .exe in the cache folder, and a stop ends it: a console program
-  // has no window to close, so the stop's kill is what ends it here.
+  // The core runs as a child .exe in the cache folder, and a stop ends it.
   void coreStartsAndStops()
   {
     QCoro::waitFor(testCoreControl().startVPN(coreConfig(Json::object({{"report_cwd", true}}))));
@@ -249,6 +249,25 @@ private Q_SLOTS:
     QCOMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
     QTRY_VERIFY(processesRunning(NativeUtil::coreExecutable()).isEmpty());
     QVERIFY(!QFile::exists(NativeUtil::coreMarkerPath()));
+  }
+
+  // A console program has no window to close: a stop sends Ctrl+Break to the core's own process
+  // group, and the core ends by itself within its grace (it is not killed), as the real core
+  // takes its tunnel and proxy down then.
+  void aStopAsksTheCoreToEndFirst()
+  {
+    // Windows gives a child started without a console window (Qt's CREATE_NO_WINDOW) a console
+    // without a window, which another process may attach to; Wine 8 gives it none that
+    // AttachConsole can join (ERROR_INVALID_HANDLE), so the stop falls back to the kill here.
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+      QSKIP("Wine has no console to attach to for a child started without a console window");
+    QCoro::waitFor(testCoreControl().startVPN(coreConfig()));
+    QCOMPARE(testCoreControl().currentState(), CoreStatus::connected);
+    LogCapture said("velka.core");
+    QCoro::waitFor(testCoreControl().stopVPN());
+    QTRY_VERIFY(processesRunning(NativeUtil::coreExecutable()).isEmpty());
+    QVERIFY2(said.count(QStringLiteral("the core could not be asked to end")) == 0, qPrintable(said.lines().join(QLatin1Char('\n'))));
+    QVERIFY2(said.count(QStringLiteral("the core did not end within")) == 0, qPrintable(said.lines().join(QLatin1Char('\n'))));
   }
 
   // A core that ends by itself is noticed: the state goes to disconnected.
@@ -317,8 +336,7 @@ private Q_SLOTS:
     QCOMPARE(regQuery(QStringLiteral("ProxyEnable")), QStringLiteral("0x0"));
   }
 
-  // A core that points the proxy at itself, ended by a stop (killed: it has no window to
-  // close): the user's own setting is back.
+  // A core that points the proxy at itself, ended by a stop: the user's own setting is back.
   void theUsersProxyIsBackAfterTheCore()
   {
     QVERIFY(regAdd(QStringLiteral("ProxyEnable"), QStringLiteral("REG_DWORD"), QStringLiteral("1")));

@@ -1056,6 +1056,10 @@ int main(int argc, char **argv)
   const Json switches = given && given->is_object() ? *given : Json::object();
   const bool ignoreSigterm = switches.value("ignore_sigterm", false);
   std::signal(SIGTERM, ignoreSigterm ? SIG_IGN : onTerminate);
+#ifdef _WIN32
+  // Windows asks a console program to end with Ctrl+Break, which its C runtime raises as SIGBREAK.
+  std::signal(SIGBREAK, ignoreSigterm ? SIG_IGN : onTerminate);
+#endif
 
   try {
     initializeRemoteRuleSets(config, directory, switches);

@@ -18,7 +18,8 @@ public:
   // small process of its own, forked before the core's program starts, that holds the read end
   // of a pipe whose write end only the client holds. When the client ends in any way the pipe
   // closes, and the guard asks the core to end (SIGTERM, SIGKILL 2 s later). The guard ends with
-  // the core. Windows: nothing.
+  // the core. Windows: the core leads a process group of its own, so that it can be asked to end
+  // with Ctrl+Break (ProcessEnd).
   void prepare(QProcess &process);
   // Once the core has started. Windows: the core joins a job object that ends it when the
   // client's last handle to the job closes, which the system does when the client ends in any

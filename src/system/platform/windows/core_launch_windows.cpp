@@ -30,8 +30,10 @@ HANDLE clientJob()
 
 CoreLaunch::~CoreLaunch() = default;
 
-void CoreLaunch::prepare(QProcess &)
+void CoreLaunch::prepare(QProcess &process)
 {
+  // A process group of its own, so that a stop can send it Ctrl+Break alone (ProcessEnd).
+  process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *arguments) { arguments->flags |= CREATE_NEW_PROCESS_GROUP; });
 }
 
 void CoreLaunch::adopt(QProcess &process)
