@@ -9,6 +9,8 @@
 #include <QDBusVirtualObject>
 #include <QProcess>
 
+#include <csignal>
+
 #include <nlohmann/json.hpp>
 
 #include "common/paths.h"
@@ -312,9 +314,14 @@ private Q_SLOTS:
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(core.currentState(), CoreStatus::connected);
     if (crash) {
-      // What systemd does to the unit's control group.
-      QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-P"), QString::number(_service.processId())});
+      // What systemd does to the unit's control group: the core (the service's child) goes too.
+      const QString pid = QString::number(_service.processId());
+      QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+      QVERIFY(children.open(QIODevice::ReadOnly));
+      const QList<QByteArray> cores = children.readAll().trimmed().split(' ');
+      QCOMPARE(cores.size(), 1);
       _service.kill();
+      QVERIFY(::kill(pid_t(cores.first().toLongLong()), SIGKILL) == 0);
     } else {
       _service.terminate();
     }
