@@ -131,6 +131,15 @@ class TestTunnelService : public QObject
     QTRY_VERIFY_WITH_TIMEOUT(probe.interface()->isServiceRegistered(kService).value(), 10000);
   }
 
+  // The processes the service runs (its cores), by their ids.
+  QList<QByteArray> serviceChildren() const
+  {
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(_service.processId()));
+    if (!children.open(QIODevice::ReadOnly)) return {};
+    const QByteArray ids = children.readAll().trimmed();
+    return ids.isEmpty() ? QList<QByteArray>() : ids.split(' ');
+  }
+
   QString stateFor(QDBusConnection bus) { return call(std::move(bus), QStringLiteral("State")).arguments().value(0).toString(); }
 
 private Q_SLOTS:
@@ -274,6 +283,23 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(stateFor(second), QStringLiteral("idle"), 10000);
   }
 
+  // A client that leaves while its start is under way (polkit's answer pending, the core on its
+  // way) leaves no core behind.
+  void aClientThatLeavesDuringItsStartLeavesNoCore()
+  {
+    {
+      QDBusConnection leaving = connection(QStringLiteral("leaving"));
+      QDBusMessage start = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Start"));
+      start << QString::fromUtf8(lineConfig());
+      QVERIFY(leaving.send(start)); // no wait for the reply
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("leaving"));
+    QDBusConnection other = connection(QStringLiteral("other"));
+    QTest::qWait(500); // polkit's answer, the start and its end
+    QTRY_COMPARE_WITH_TIMEOUT(stateFor(other), QStringLiteral("idle"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(serviceChildren().isEmpty(), 10000);
+  }
+
   void whatIsNotTheProtocolIsAnError_data()
   {
     QTest::addColumn<QString>("method");
@@ -315,10 +341,7 @@ private Q_SLOTS:
     QCOMPARE(core.currentState(), CoreStatus::connected);
     if (crash) {
       // What systemd does to the unit's control group: the core (the service's child) goes too.
-      const QString pid = QString::number(_service.processId());
-      QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-      QVERIFY(children.open(QIODevice::ReadOnly));
-      const QList<QByteArray> cores = children.readAll().trimmed().split(' ');
+      const QList<QByteArray> cores = serviceChildren();
       QCOMPARE(cores.size(), 1);
       _service.kill();
       QVERIFY(::kill(pid_t(cores.first().toLongLong()), SIGKILL) == 0);
