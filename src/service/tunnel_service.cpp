@@ -61,8 +61,15 @@ void TunnelService::Start(const QString &configuration, const QDBusMessage &mess
     return;
   }
   QPointer<TunnelService> self(this);
+  _authorizing.insert(message.service());
   _callers.check(message.service(), [self, configuration, message](bool allowed, const QString &why) {
     if (!self) return;
+    self->_authorizing.remove(message.service());
+    // Stopped while polkit was asked: nothing starts.
+    if (self->_stoppedWhileAuthorizing.remove(message.service())) {
+      self->_reply(message, TunnelBus::failed, QStringLiteral("the start was stopped before the core started"));
+      return;
+    }
     if (!allowed) {
       qCWarning(lcService).noquote() << "refused a start from" << message.service() << ":" << why;
       self->_reply(message, TunnelBus::notAuthorized, why);
@@ -93,6 +100,7 @@ void TunnelService::_start(const QString &configuration, const QDBusMessage &mes
     return;
   }
   _starting = true;
+  _stopWanted = false;
   _owner = caller;
   // A new start from the same client replaces its core.
   QPointer<TunnelService> self(this);
@@ -137,8 +145,8 @@ void TunnelService::_launch(const QByteArray &configuration, const QDBusMessage 
     _ownerWatch->setWatchedServices({_owner});
     qCInfo(lcService).noquote() << "the core runs for" << _owner << "( process" << _core->processId() << ")";
     _bus.send(message.createReply(QVariant::fromValue(_run)));
-    // The client may have left while its start was under way.
-    if (!_bus.interface()->isServiceRegistered(_owner)) stopCore({});
+    // The client may have left, or asked to stop, while its start was under way.
+    if (_stopWanted || !_bus.interface()->isServiceRegistered(_owner)) stopCore({});
   });
   connect(_core, &QProcess::errorOccurred, this, [this, message](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart || !_core) return;
@@ -188,12 +196,19 @@ void TunnelService::stopCore(std::function<void()> done)
 void TunnelService::Stop(const QDBusMessage &message)
 {
   message.setDelayedReply(true);
+  if (_authorizing.contains(message.service())) _stoppedWhileAuthorizing.insert(message.service());
   if (!_core && !_starting) {
     _reply(message);
     return;
   }
   if (message.service() != _owner) {
     _reply(message, TunnelBus::notAuthorized, QStringLiteral("the tunnel belongs to another session"));
+    return;
+  }
+  if (_starting) {
+    // The core ends as soon as it has started.
+    _stopWanted = true;
+    _reply(message);
     return;
   }
   QPointer<TunnelService> self(this);

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 
 class CallerCheck;
@@ -54,6 +55,9 @@ private:
   QString _owner;    // the unique bus name of the client whose core runs
   qulonglong _run = 0; // the number of the core's run, counted from 1
   bool _starting = false;
+  bool _stopWanted = false; // a Stop came while the start was under way
+  QSet<QString> _authorizing;             // callers whose start waits for polkit
+  QSet<QString> _stoppedWhileAuthorizing; // and of those, the ones that asked to stop meanwhile
   QDBusServiceWatcher *_ownerWatch;
   QTimer *_killTimer;
   QList<std::function<void()>> _whenEnded;

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QProcess>
@@ -297,6 +298,21 @@ private Q_SLOTS:
     QDBusConnection other = connection(QStringLiteral("other"));
     QTest::qWait(500); // polkit's answer, the start and its end
     QTRY_COMPARE_WITH_TIMEOUT(stateFor(other), QStringLiteral("idle"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(serviceChildren().isEmpty(), 10000);
+  }
+
+  // A Stop while the start is under way (polkit asked, or the core on its way) wins: no core is
+  // left running.
+  void aStopDuringTheStartWins()
+  {
+    QDBusConnection bus = connection(QStringLiteral("hasty"));
+    QDBusMessage start = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Start"));
+    start << QString::fromUtf8(lineConfig());
+    const QDBusPendingCall started = bus.asyncCall(start);
+    QCOMPARE(call(bus, QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY(started.isFinished());
+    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(stateFor(bus), QStringLiteral("idle"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(serviceChildren().isEmpty(), 10000);
   }
 
