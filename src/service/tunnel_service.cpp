@@ -14,6 +14,7 @@
 #include "caller_check.h"
 #include "platform/linux/tunnel_bus.h"
 #include "util/core_config_check.h"
+#include "util/local_core_process.h"
 #include "velka_build_config.h"
 
 Q_LOGGING_CATEGORY(lcService, "velka.service")
@@ -131,10 +132,7 @@ void TunnelService::_launch(const QByteArray &configuration, const QDBusMessage 
 
   _core = new QProcess(this);
   ++_run;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
-  environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
-  _core->setProcessEnvironment(environment);
+  _core->setProcessEnvironment(LocalCoreProcess::coreEnvironment());
   _core->setWorkingDirectory(folder.path());
   connect(_core, &QProcess::readyReadStandardError, this,
           [this] { _send(QStringLiteral("Output"), {_run, QStringLiteral("stderr"), _core->readAllStandardError()}); });

@@ -7,10 +7,7 @@
 LocalCoreProcess::LocalCoreProcess(QString executable, QStringList arguments, QString workingFolder, QObject *parent)
     : CoreProcess(parent), _process(new QProcess(this)), _executable(std::move(executable)), _arguments(std::move(arguments))
 {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
-  environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
-  _process->setProcessEnvironment(environment);
+  _process->setProcessEnvironment(coreEnvironment());
   if (!workingFolder.isEmpty()) _process->setWorkingDirectory(workingFolder);
   connect(_process, &QProcess::readyReadStandardError, this, &CoreProcess::readyReadStandardError);
   connect(_process, &QProcess::readyReadStandardOutput, this, &CoreProcess::readyReadStandardOutput);
@@ -23,6 +20,14 @@ LocalCoreProcess::LocalCoreProcess(QString executable, QStringList arguments, QS
   });
   connect(_process, &QProcess::finished, this,
           [this](int exitCode, QProcess::ExitStatus status) { Q_EMIT finished(exitCode, status == QProcess::CrashExit); });
+}
+
+QProcessEnvironment LocalCoreProcess::coreEnvironment()
+{
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("ENABLE_DEPRECATED_SPECIAL_OUTBOUNDS"), QStringLiteral("true"));
+  environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
+  return environment;
 }
 
 void LocalCoreProcess::start()

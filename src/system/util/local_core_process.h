@@ -22,6 +22,10 @@ public:
   QByteArray readAllStandardOutput() override { return _process->readAllStandardOutput(); }
   QString description() const override;
 
+  // The core's environment: this process's own, with the two switches the core's older forms
+  // need. The tunnel service gives its core the same.
+  static QProcessEnvironment coreEnvironment();
+
 private:
   QProcess *_process;
   CoreLaunch _launch; // ties the core to the client while this object lives (until the core has ended)
