@@ -1,7 +1,7 @@
-// velka-tunnel: the tunnel service. Runs the core as root for the client, which runs as the
-// user and asks over D-Bus (platform/linux/tunnel_bus.h). The package starts it on the system
+// velka-tunnel on Linux: the tunnel service. Runs the core as root for the client, which runs as
+// the user and asks over D-Bus (platform/linux/tunnel_bus.h). The package starts it on the system
 // bus (systemd, velka-tunnel.service); a development run and the tests start it on a session bus
-// of their own.
+// of their own, or on a pipe of this user's (--pipe: the protocol the Windows service speaks).
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -17,6 +17,8 @@
 #include "platform/interrupt_watcher.h"
 #include "platform/linux/tunnel_bus.h"
 #include "platform/velka_core_name.h"
+#include "tunnel_pipe_server.h"
+#include "tunnel_runner.h"
 #include "tunnel_service.h"
 
 namespace {
@@ -45,8 +47,27 @@ int main(int argc, char *argv[])
   const QCommandLineOption ruleSets(QStringLiteral("rule-sets"), QStringLiteral("The folder of the local rule sets."), QStringLiteral("folder"),
                                     Paths::assets() + QStringLiteral("/core/srs"));
   const QCommandLineOption state(QStringLiteral("state"), QStringLiteral("The service's own folder."), QStringLiteral("folder"));
-  parser.addOptions({system, session, bus, callers, core, ruleSets, state});
+  const QCommandLineOption pipe(QStringLiteral("pipe"), QStringLiteral("Serve on this user's pipe of this name, not on D-Bus."),
+                                QStringLiteral("name"));
+  parser.addOptions({system, session, bus, callers, core, ruleSets, state, pipe});
   parser.process(app);
+
+  // systemd, a log-out or Ctrl+C: the core ends first.
+  InterruptWatcher interrupts;
+  if (!interrupts.start()) return failWith(QStringLiteral("the signal handler cannot be installed"));
+
+  if (parser.isSet(pipe)) {
+    QString folder = parser.value(state);
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/velka-tunnel");
+    TunnelRunner runner({parser.value(core), parser.value(ruleSets), folder});
+    TunnelPipeServer server(runner);
+    if (!server.listen(parser.value(pipe), TunnelPipe::Access::thisUser))
+      return failWith(QStringLiteral("the pipe %1 cannot be had: %2").arg(parser.value(pipe), server.errorString()));
+    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app, [&runner] { runner.stopCore([] { QCoreApplication::quit(); }); });
+    std::fprintf(stderr, "velka-tunnel: serving the pipe %s\n", qPrintable(parser.value(pipe)));
+    std::fflush(stderr);
+    return app.exec();
+  }
 
   QDBusConnection connection(QString{});
   CallerCheck::Mode mode = CallerCheck::Mode::polkit;
@@ -71,16 +92,14 @@ int main(int argc, char *argv[])
   if (!connection.isConnected()) return failWith(QStringLiteral("no bus: ") + connection.lastError().message());
 
   CallerCheck check(connection, mode);
-  TunnelService service(connection, check, {parser.value(core), parser.value(ruleSets), folder});
+  TunnelRunner runner({parser.value(core), parser.value(ruleSets), folder});
+  TunnelService service(connection, check, runner);
   if (!connection.registerObject(TunnelBus::path, &service, QDBusConnection::ExportAllSlots))
     return failWith(QStringLiteral("the object cannot be registered: ") + connection.lastError().message());
   if (!connection.registerService(TunnelBus::service))
     return failWith(QStringLiteral("the name %1 cannot be had: %2").arg(TunnelBus::service, connection.lastError().message()));
 
-  // systemd, a log-out or Ctrl+C: the core ends first.
-  InterruptWatcher interrupts;
-  QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app, [&service] { service.stopCore([] { QCoreApplication::quit(); }); });
-  if (!interrupts.start()) return failWith(QStringLiteral("the signal handler cannot be installed"));
+  QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app, [&runner] { runner.stopCore([] { QCoreApplication::quit(); }); });
   std::fprintf(stderr, "velka-tunnel: serving %s\n", qPrintable(TunnelBus::service));
   std::fflush(stderr);
   return app.exec();
