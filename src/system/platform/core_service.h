@@ -9,7 +9,9 @@ class CoreProcess;
 // The tunnel service: a program of the package's that runs the core with the tunnel's privilege
 // for the client, which runs as the user. Linux: velka-tunnel on the system bus (or, for a
 // development run and the tests, on the bus that VELKA_TUNNEL_BUS names: "session", or a bus
-// address). Windows: none yet; the core is the client's own child there.
+// address; or a pipe of the user's own that VELKA_TUNNEL_PIPE names). Windows: velka-tunnel.exe,
+// a service of the service control manager, on the named pipe "velka-tunnel" (or the one that
+// VELKA_TUNNEL_PIPE names, for a development run and the tests).
 namespace CoreService {
 // Whether the service is there to ask.
 bool available();

@@ -91,16 +91,16 @@ Call readCall(const Json &m)
   Call call;
   call.id = integer(m, "id");
   const QString kind = text(m, "call");
-  if (kind == QLatin1String("start")) {
+  if (kind == QLatin1String("start")) call.kind = Call::Kind::start;
+  else if (kind == QLatin1String("stop")) call.kind = Call::Kind::stop;
+  else if (kind == QLatin1String("state")) call.kind = Call::Kind::state;
+  else if (kind == QLatin1String("version")) call.kind = Call::Kind::version;
+  else refuse("unknown call \"" + kind.left(40).toStdString() + "\"");
+  if (call.kind == Call::Kind::start) {
     onlyKeys(m, {"id", "call", "configuration"});
-    call.kind = Call::Kind::start;
     call.configuration = text(m, "configuration").toUtf8();
   } else {
     onlyKeys(m, {"id", "call"});
-    if (kind == QLatin1String("stop")) call.kind = Call::Kind::stop;
-    else if (kind == QLatin1String("state")) call.kind = Call::Kind::state;
-    else if (kind == QLatin1String("version")) call.kind = Call::Kind::version;
-    else refuse("unknown call \"" + kind.left(40).toStdString() + "\"");
   }
   return call;
 }

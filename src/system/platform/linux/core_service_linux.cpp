@@ -10,7 +10,9 @@
 
 #include "platform/core_log.h"
 #include "platform/linux/tunnel_bus.h"
+#include "platform/tunnel_pipe.h"
 #include "util/core_process.h"
+#include "util/pipe_core_process.h"
 
 namespace {
 
@@ -24,6 +26,13 @@ QDBusConnection tunnelBus()
 
 // A start that waits for polkit's agent waits for the user, who may take a while to type.
 constexpr int kStartReplyMs = 5 * 60 * 1000;
+
+// A development run or a test may name a pipe of the user's own instead, which a service started
+// with --pipe serves (the protocol of the Windows service).
+QString chosenPipe()
+{
+  return qEnvironmentVariable("VELKA_TUNNEL_PIPE");
+}
 
 } // namespace
 
@@ -136,6 +145,7 @@ private:
 
 bool CoreService::available()
 {
+  if (const QString pipe = chosenPipe(); !pipe.isEmpty()) return TunnelPipe::listening(pipe);
   const QDBusConnection bus = tunnelBus();
   return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(TunnelBus::service).value();
 }
@@ -150,6 +160,7 @@ bool CoreService::installed()
 
 std::unique_ptr<CoreProcess> CoreService::process(const QByteArray &configuration)
 {
+  if (const QString pipe = chosenPipe(); !pipe.isEmpty()) return std::make_unique<PipeCoreProcess>(pipe, configuration);
   return std::make_unique<ServiceCoreProcess>(tunnelBus(), configuration);
 }
 

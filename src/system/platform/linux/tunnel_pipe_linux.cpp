@@ -1,7 +1,21 @@
 #include "platform/tunnel_pipe.h"
 
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
+
+namespace {
+
+// In the user's runtime folder (mode 0700), not the shared temporary one, where anyone could
+// take a name first.
+QString socketPath(const QString &name)
+{
+  if (QDir::isAbsolutePath(name)) return name;
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath(name);
+}
+
+} // namespace
 
 namespace TunnelPipe {
 
@@ -12,14 +26,14 @@ QString serviceName()
 
 QString open(QLocalSocket &socket, const QString &name)
 {
-  socket.connectToServer(name);
+  socket.connectToServer(socketPath(name));
   return {};
 }
 
 bool listening(const QString &name)
 {
   QLocalSocket probe;
-  probe.connectToServer(name);
+  probe.connectToServer(socketPath(name));
   const bool there = probe.waitForConnected(500);
   probe.abort();
   return there;
@@ -36,11 +50,11 @@ bool Listener::listen(const QString &name, Access)
     _error = QStringLiteral("another service holds ") + name;
     return false;
   }
-  QLocalServer::removeServer(name);
+  QLocalServer::removeServer(socketPath(name));
   auto *server = new QLocalServer(this);
   // This user alone: the socket file is the user's, mode 0600, in the user's runtime folder.
   server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server->listen(name)) {
+  if (!server->listen(socketPath(name))) {
     _error = server->errorString();
     delete server;
     return false;

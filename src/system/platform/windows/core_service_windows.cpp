@@ -1,18 +1,37 @@
 #include "platform/core_service.h"
 
-#include "util/core_process.h"
+#include <windows.h>
+
+#include "platform/tunnel_pipe.h"
+#include "util/pipe_core_process.h"
+
+namespace {
+
+QString pipeName()
+{
+  const QString chosen = qEnvironmentVariable("VELKA_TUNNEL_PIPE");
+  return chosen.isEmpty() ? TunnelPipe::serviceName() : chosen;
+}
+
+} // namespace
 
 bool CoreService::available()
 {
-  return false;
+  return TunnelPipe::listening(pipeName());
 }
 
 bool CoreService::installed()
 {
-  return false;
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!manager) return false;
+  const QString name = TunnelPipe::serviceName();
+  SC_HANDLE service = OpenServiceW(manager, reinterpret_cast<const wchar_t *>(name.utf16()), SERVICE_QUERY_STATUS);
+  if (service) CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+  return service != nullptr;
 }
 
-std::unique_ptr<CoreProcess> CoreService::process(const QByteArray &)
+std::unique_ptr<CoreProcess> CoreService::process(const QByteArray &configuration)
 {
-  return nullptr;
+  return std::make_unique<PipeCoreProcess>(pipeName(), configuration);
 }

@@ -149,6 +149,12 @@ Listener::~Listener()
 
 bool Listener::listen(const QString &name, Access access)
 {
+  // Windows refuses the first instance where the pipe exists (FILE_FLAG_FIRST_PIPE_INSTANCE);
+  // asking first says so plainly, and covers a system that does not keep to the flag (Wine).
+  if (listening(name)) {
+    _error = QStringLiteral("another program holds ") + pipePath(name);
+    return false;
+  }
   auto *impl = new ListenerImpl;
   _impl = impl;
   impl->path = pipePath(name).toStdWString();
