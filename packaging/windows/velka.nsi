@@ -2,11 +2,13 @@
 ; STAGE and the lines that delete its files and folders to FILES_NSH, then runs:
 ;   makensis -DVERSION=<x.y.z> -DSTAGE=<folder> -DFILES_NSH=<file> -DICON=<velka.ico>
 ;            -DSIZE_KB=<size> -DOUT=<setup.exe> velka.nsi
-; It installs into Program Files (as an administrator: the tunnel needs one anyway), adds a
-; Start-menu shortcut and an entry in Add/Remove Programs, and ends a running client and core
-; before it overwrites them. Uninstalling removes the program's own files and the users' tasks
-; that start it at logon, and leaves the user's profile (%APPDATA%\velka) and machine-local
-; files (%LOCALAPPDATA%\velka).
+; It installs into Program Files (as an administrator), has velka-tunnel.exe install and start
+; the tunnel service (LocalSystem) and give the install folder an access list that only SYSTEM
+; and the administrators may change, adds a Start-menu shortcut and an entry in Add/Remove
+; Programs, and stops the service and ends a running client and core before it overwrites them.
+; The client itself runs as the user. Uninstalling stops and removes the service, the program's
+; own files and the logon tasks of earlier versions, and leaves the user's profile
+; (%APPDATA%\velka) and machine-local files (%LOCALAPPDATA%\velka).
 ; A 64-bit installer for a 64-bit program: it also runs under a 64-bit-only Wine.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -44,10 +46,15 @@ VIAddVersionKey "LegalCopyright" "${APP}"
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
-; The client and its core are ended before their files are replaced or removed: Windows does
-; not let a running program's files be overwritten. taskkill is taken from System32 by its
-; full path, never from the folder the installer was started in.
+; The service, the client and its core are ended before their files are replaced or removed:
+; Windows does not let a running program's files be overwritten. The service stops (and its
+; core with it) through its own program in the install folder; taskkill is taken from System32
+; by its full path, never from the folder the installer was started in.
 !macro EndRunningCopies
+  ${If} ${FileExists} "$INSTDIR\velka-tunnel.exe"
+    nsExec::Exec '"$INSTDIR\velka-tunnel.exe" --uninstall'
+    Pop $0
+  ${EndIf}
   nsExec::Exec '"$SYSDIR\taskkill.exe" /f /im velka.exe'
   Pop $0
   nsExec::Exec '"$SYSDIR\taskkill.exe" /f /im velka_core.exe'
@@ -73,6 +80,15 @@ Section "Install"
   SetOutPath "$INSTDIR"
   File /r "${STAGE}\*.*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  ; The service, and the folder's access list: a program a user could replace must not run as
+  ; LocalSystem.
+  nsExec::ExecToLog '"$INSTDIR\velka-tunnel.exe" --install'
+  Pop $0
+  ${If} $0 != 0
+    SetErrorLevel 2
+    MessageBox MB_ICONSTOP "The Velka tunnel service could not be installed ($0)." /SD IDOK
+    Abort
+  ${EndIf}
   CreateShortCut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\velka.exe"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP}"
@@ -97,8 +113,8 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${APP}.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
-  ; The tasks that start the client at a user's logon, one for each user who turned it on: they
-  ; would run a program that is gone.
+  ; The tasks of earlier versions that start the client at a user's logon, one for each user who
+  ; turned it on: they would run a program that is gone.
   FindFirst $0 $1 "$SYSDIR\Tasks\Velka VPN at logon (*)"
   ${DoWhile} $1 != ""
     nsExec::Exec '"$SYSDIR\schtasks.exe" /delete /tn "$1" /f'

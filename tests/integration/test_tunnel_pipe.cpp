@@ -11,6 +11,7 @@
 
 #include "common/paths.h"
 #include "platform/core_service.h"
+#include "platform/tunnel_pipe.h"
 #include "platform/velka_core_name.h"
 #include "test_support.h"
 #include "util/core_log_buffer.h"
@@ -57,10 +58,11 @@ class RawClient
 public:
   QLocalSocket socket;
 
+  // (Opened as the client opens it: on Windows with a client's rights alone.)
   bool open(const QString &pipe)
   {
-    socket.connectToServer(pipe);
-    return socket.waitForConnected(5000);
+    if (!TunnelPipe::open(socket, pipe).isEmpty()) return false;
+    return socket.state() == QLocalSocket::ConnectedState || socket.waitForConnected(5000);
   }
 
   void sendBytes(const QByteArray &bytes)
@@ -115,12 +117,14 @@ private:
 // The tunnel service on its pipe (the Windows service's protocol), run from the test as a
 // development run runs it: the client connects through it, what it may not run is refused, a
 // core goes with the connection that started it, what is not the protocol is an error, and the
-// pipe is the first service's own.
+// pipe is the first service's own. With VELKA_TEST_INSTALLED_SERVICE=1 (scripts/check-package-
+// windows) the test uses the service the installer installed, on its own pipe, instead.
 class TestTunnelPipe : public QObject
 {
   Q_OBJECT
 
   QTemporaryDir _home;
+  bool _installed = qEnvironmentVariableIsSet("VELKA_TEST_INSTALLED_SERVICE");
   QString _pipe;
   QString _state;
   QProcess _service;
@@ -155,6 +159,12 @@ private Q_SLOTS:
     _pipe = executableSuffix().isEmpty() ? _home.filePath(QStringLiteral("tunnel.socket"))
                                                       : QStringLiteral("velka-tunnel-test-%1").arg(QCoreApplication::applicationPid());
     _state = _home.filePath(QStringLiteral("service"));
+    if (_installed) {
+      _pipe = TunnelPipe::serviceName();
+      qunsetenv("VELKA_TUNNEL_PIPE");
+      QVERIFY2(CoreService::installed() && CoreService::available(), "the installed service does not serve its pipe");
+      return;
+    }
     qputenv("VELKA_TUNNEL_PIPE", _pipe.toUtf8());
     startService();
   }
@@ -176,7 +186,7 @@ private Q_SLOTS:
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(core.currentState(), CoreStatus::connected);
     QVERIFY(!core.log().entries().filter(QStringLiteral("sing-box started")).isEmpty());
-    QVERIFY(QFileInfo::exists(_state + QStringLiteral("/config.json")));
+    if (!_installed) QVERIFY(QFileInfo::exists(_state + QStringLiteral("/config.json")));
     QCOMPARE(stateOfAnother(), QStringLiteral("busy"));
 
     QCoro::waitFor(core.stopVPN());
@@ -275,6 +285,7 @@ private Q_SLOTS:
   // started through it.
   void aServiceOfAnotherVersionIsTold()
   {
+    if (_installed) QSKIP("about a service of the test's own");
     QLocalServer older;
     const QString name = executableSuffix().isEmpty() ? _home.filePath(QStringLiteral("older.socket"))
                                                                    : QStringLiteral("velka-tunnel-older-%1").arg(QCoreApplication::applicationPid());
@@ -302,6 +313,7 @@ private Q_SLOTS:
   // The pipe is the first service's own: a second one on the same name does not take it over.
   void aSecondServiceDoesNotTakeThePipe()
   {
+    if (_installed) QSKIP("about a service of the test's own");
     QProcess second;
     second.start(serviceProgram(), serviceArguments());
     QVERIFY(second.waitForFinished(10000));
@@ -314,6 +326,7 @@ private Q_SLOTS:
   // is left running.
   void aServiceThatGoesTakesTheTunnelWithIt()
   {
+    if (_installed) QSKIP("about a service of the test's own");
     NativeUtil core;
     core.setStartPause(std::chrono::milliseconds(0));
     const QString failure = QCoro::waitFor(failureOf(core.startVPN(lineConfig())));

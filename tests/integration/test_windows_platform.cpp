@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <windows.h>
+#include <sddl.h>
 #include <tlhelp32.h>
 
 #include "common/paths.h"
@@ -354,44 +355,6 @@ private Q_SLOTS:
     QTRY_VERIFY(!QFile::exists(NativeUtil::proxySnapshotPath()));
   }
 
-  // Start at login: the client asks for administrator rights, so a logon task of the Task
-  // Scheduler with the highest rights starts it (UAC skips such a program in the Run key). The
-  // definition it registers, read here with an XML reader of the test's own.
-  void startAtLoginTaskDefinition()
-  {
-    const QString program = QStringLiteral("C:\\Program Files\\Velka & Co's <x>\\velka.exe");
-    const QString sid = QStringLiteral("S-1-5-21-1-2-3-1001");
-    QXmlStreamReader xml(LoginTask::definition(sid, program, {QStringLiteral("--hidden"), QStringLiteral("a b")}));
-    QMap<QString, QString> values;
-    QStringList path;
-    while (!xml.atEnd()) {
-      const auto token = xml.readNext();
-      if (token == QXmlStreamReader::StartElement) {
-        path << xml.name().toString();
-      } else if (token == QXmlStreamReader::Characters && !xml.isWhitespace()) {
-        values[path.join('/')] += xml.text().toString();
-      } else if (token == QXmlStreamReader::EndElement) {
-        path.removeLast();
-      }
-    }
-    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-    const QMap<QString, QString> expected{
-        {"Task/Triggers/LogonTrigger/UserId", sid},
-        {"Task/Triggers/LogonTrigger/Enabled", "true"},
-        {"Task/Principals/Principal/UserId", sid},
-        {"Task/Principals/Principal/LogonType", "InteractiveToken"},
-        {"Task/Principals/Principal/RunLevel", "HighestAvailable"},
-        {"Task/Settings/DisallowStartIfOnBatteries", "false"},
-        {"Task/Settings/StopIfGoingOnBatteries", "false"},
-        {"Task/Settings/ExecutionTimeLimit", "PT0S"},
-        {"Task/Settings/Enabled", "true"},
-        {"Task/Actions/Exec/Command", program},
-        {"Task/Actions/Exec/Arguments", "--hidden \"a b\""},
-    };
-    for (auto it = expected.begin(); it != expected.end(); ++it)
-      QCOMPARE(values.value(it.key()), it.value());
-  }
-
   // The task as the scheduler keeps it and gives it back, in the shapes it may have.
   void startAtLoginReadsTheStoredTask_data()
   {
@@ -429,68 +392,82 @@ private Q_SLOTS:
     QCOMPARE(entry.problem.isEmpty(), !command.isEmpty());
   }
 
-  // The task registered with the local Task Scheduler, turned off with schtasks.exe as a user
-  // would, and removed. Wine's scheduler keeps a task's settings but neither its trigger, its
-  // principal nor its action: where it lost them, what it kept is checked.
-  void startAtLoginIsATaskOfTheScheduler()
+  // Start at login is the user's Run value, read back here with reg.exe; Task Manager's
+  // "Disable" (Explorer's StartupApproved value) reads as off, and the switch turns it on again.
+  // A logon task of an earlier version reads as the entry until the switch replaces it.
+  void startAtLoginIsTheRunEntry()
   {
+    const QString run = QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+    const QString approved = QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run");
+    const auto reg = [](const QStringList &arguments) {
+      QProcess tool;
+      tool.start(QStringLiteral("reg"), arguments);
+      tool.waitForFinished(60000);
+      return tool.exitCode() == 0 ? QString::fromLocal8Bit(tool.readAllStandardOutput()) : QString();
+    };
     const QString program = QStringLiteral("C:/Program Files/Velka/velka.exe");
+    const QString command = QStringLiteral("\"C:\\Program Files\\Velka\\velka.exe\" --hidden");
     QCOMPARE(LoginStart::disable(), QString());
     LoginStart::Entry entry = LoginStart::read();
     QVERIFY(!entry.enabled);
     QVERIFY2(entry.problem.isEmpty(), qPrintable(entry.problem));
+
     QCOMPARE(LoginStart::enable(program, {QStringLiteral("--hidden")}), QString());
+    QVERIFY2(reg({QStringLiteral("query"), run, QStringLiteral("/v"), QStringLiteral("Velka")}).contains(command),
+             qPrintable(reg({QStringLiteral("query"), run})));
+    entry = LoginStart::read();
+    QVERIFY2(entry.enabled, qPrintable(entry.problem));
+    QCOMPARE(entry.command, command);
 
+    QVERIFY(!reg({QStringLiteral("add"), approved, QStringLiteral("/v"), QStringLiteral("Velka"), QStringLiteral("/t"), QStringLiteral("REG_BINARY"),
+                  QStringLiteral("/d"), QStringLiteral("030000000000000000000000"), QStringLiteral("/f")})
+                 .isNull());
+    QVERIFY(!LoginStart::read().enabled);
+    QCOMPARE(LoginStart::enable(program, {QStringLiteral("--hidden")}), QString());
+    QVERIFY(LoginStart::read().enabled);
+
+    QCOMPARE(LoginStart::disable(), QString());
+    QVERIFY(reg({QStringLiteral("query"), run, QStringLiteral("/v"), QStringLiteral("Velka")}).isEmpty());
+    entry = LoginStart::read();
+    QVERIFY(!entry.enabled);
+    QVERIFY2(entry.problem.isEmpty(), qPrintable(entry.problem));
+    QCOMPARE(LoginStart::disable(), QString()); // nothing to remove is no failure
+
+    // An earlier version's logon task, as schtasks.exe registers it.
     const QDir tasks(QDir::fromNativeSeparators(qEnvironmentVariable("SystemRoot")) + QStringLiteral("/System32/Tasks"));
-    const QStringList ours = tasks.entryList({QStringLiteral("Velka VPN at logon (S-1-*)")}, QDir::Files);
-    QCOMPARE(ours.size(), 1);
-    const QString name = ours.first();
-    QVERIFY2(LoginStart::location().endsWith(name), qPrintable(LoginStart::location()));
-    const auto stored = [&] {
-      QFile file(tasks.filePath(name));
-      if (!file.open(QIODevice::ReadOnly)) return QString();
-      const QByteArray bytes = file.readAll();
-      return bytes.startsWith("\xff\xfe") ? QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2)
-                                          : QString::fromUtf8(bytes);
-    };
-    QVERIFY(stored().contains(QLatin1String("<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>")));
-    const bool keptWhole = stored().contains(QLatin1String("HighestAvailable"));
-    if (keptWhole) {
-      entry = LoginStart::read();
-      QVERIFY2(entry.enabled, qPrintable(entry.problem));
-      QCOMPARE(entry.command, QStringLiteral("\"C:\\Program Files\\Velka\\velka.exe\" --hidden"));
-    } else {
-      qInfo("this Task Scheduler kept the task's settings only (Wine's)");
-    }
-
-    // Turned off by hand: the task registered again with schtasks.exe, its settings saying so
-    // (Wine's schtasks has no /change /disable).
     QTemporaryDir folder;
-    const QString definition = folder.filePath(QStringLiteral("off.xml"));
+    const QString definition = folder.filePath(QStringLiteral("task.xml"));
     {
       QFile file(definition);
       QVERIFY(file.open(QIODevice::WriteOnly));
       file.write("<?xml version=\"1.0\"?>\n<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
-                 "<Settings><Enabled>false</Enabled></Settings>"
+                 "<Settings><Enabled>true</Enabled></Settings>"
                  "<Actions><Exec><Command>C:\\Program Files\\Velka\\velka.exe</Command></Exec></Actions></Task>\n");
     }
+    // The task is named for this user, by the SID of the process's token.
+    HANDLE token = nullptr;
+    QVERIFY(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    QByteArray buffer(512, '\0');
+    DWORD size = 0;
+    QVERIFY(GetTokenInformation(token, TokenUser, buffer.data(), DWORD(buffer.size()), &size));
+    CloseHandle(token);
+    wchar_t *sid = nullptr;
+    QVERIFY(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &sid));
+    const QString name = QStringLiteral("Velka VPN at logon (%1)").arg(QString::fromWCharArray(sid));
+    LocalFree(sid);
     QProcess schtasks;
     schtasks.start(QStringLiteral("schtasks"),
                    {QStringLiteral("/create"), QStringLiteral("/tn"), name, QStringLiteral("/xml"), QDir::toNativeSeparators(definition), QStringLiteral("/f")});
     QVERIFY(schtasks.waitForFinished(60000));
     QCOMPARE(schtasks.exitCode(), 0);
-    QVERIFY(stored().contains(QLatin1String("<Enabled>false</Enabled>")));
-    QVERIFY(!LoginStart::read().enabled);
-    // Turning the switch on again replaces it.
-    QCOMPARE(LoginStart::enable(program, {QStringLiteral("--hidden")}), QString());
-    QVERIFY(stored().contains(QLatin1String("<Enabled>true</Enabled>")));
-
-    QCOMPARE(LoginStart::disable(), QString());
-    QVERIFY(!QFile::exists(tasks.filePath(name)));
+    QVERIFY(QFile::exists(tasks.filePath(name)));
     entry = LoginStart::read();
-    QVERIFY(!entry.enabled);
-    QVERIFY2(entry.problem.isEmpty(), qPrintable(entry.problem));
-    QCOMPARE(LoginStart::disable(), QString()); // nothing to remove is no failure
+    // (Wine's scheduler keeps no action of a task: there it reads as a problem, not as on)
+    QVERIFY2(entry.enabled || !entry.problem.isEmpty(), qPrintable(entry.command));
+    QCOMPARE(LoginStart::enable(program, {QStringLiteral("--hidden")}), QString());
+    QVERIFY(!QFile::exists(tasks.filePath(name)));
+    QCOMPARE(LoginStart::read().command, command);
+    QCOMPARE(LoginStart::disable(), QString());
   }
 };
 

@@ -4,10 +4,8 @@
 #include <QStringList>
 
 // Starting the client when the user logs in: an XDG autostart entry in the user's configuration
-// folder (Linux), a task of the Task Scheduler that runs at the user's logon with the highest
-// rights the user has (Windows, where the client asks for administrator rights and the Run key
-// would not start it). The entry itself is the truth: one the user removed or turned off by hand
-// reads as off.
+// folder (Linux), the user's Run key (Windows; Task Manager's Startup tab turns it off there).
+// The entry itself is the truth: one the user removed or turned off by hand reads as off.
 namespace LoginStart {
 
 struct Entry

@@ -6,9 +6,8 @@
 
 bool CorePrivilege::canCreateTunnel(const QString &)
 {
-  // The executable's manifest asks for elevation; a client started without it (elevation
-  // refused, a manifest stripped, an unelevated launcher) has a filtered token, and the core,
-  // which inherits it, cannot create the tunnel adapter.
+  // Without the tunnel service (a development run) the core is the client's own child and
+  // inherits its token: only a client that the user ran elevated can create the tunnel adapter.
   HANDLE token = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
     qCWarning(lcCore) << "cannot read the process token, error" << GetLastError();

@@ -12,10 +12,12 @@
 #include <taskschd.h>
 #include <wrl/client.h>
 
-// The client asks for administrator rights in its manifest (its tunnel needs them), and Windows
-// does not start such a program from the Run key or the Startup folder at sign-in: UAC skips
-// it there. A task of the Task Scheduler that runs at this user's logon with the highest
-// rights the user has starts it elevated without a prompt, which is what the switch promises.
+// The client runs as the user (the tunnel service holds the privilege), so the user's Run key
+// starts it at sign-in, as it does every such program; Task Manager's Startup tab lists it and
+// turns it off there (Explorer's StartupApproved\Run: a value whose first byte is odd is off).
+// Earlier versions, which asked for administrator rights, registered a task of the Task
+// Scheduler instead ("Velka VPN at logon (<SID>)"): it still reads as the entry while there is
+// no Run value, and turning the switch either way removes it.
 
 using Microsoft::WRL::ComPtr;
 
@@ -93,11 +95,6 @@ QString taskName()
   return QStringLiteral("Velka VPN at logon (%1)").arg(userSid());
 }
 
-QString xmlEscaped(const QString &text)
-{
-  return text.toHtmlEscaped(); // &, <, > and the double quote; a path holds no other markup
-}
-
 // The arguments, each quoted when it holds a space.
 QString argumentLine(const QStringList &arguments)
 {
@@ -117,31 +114,6 @@ QString commandLine(const QString &path, const QString &arguments)
 }
 
 } // namespace
-
-// Task Scheduler's own defaults would keep the task from starting on battery, end it on battery
-// and after three days, and run it below normal priority; none of that suits a client that stays
-// open.
-QString LoginTask::definition(const QString &sid, const QString &program, const QStringList &arguments)
-{
-  return QStringLiteral(
-             "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
-             "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
-             "  <RegistrationInfo><Description>Starts Velka VPN when you sign in to Windows.</Description></RegistrationInfo>\n"
-             "  <Triggers><LogonTrigger><Enabled>true</Enabled><UserId>%1</UserId></LogonTrigger></Triggers>\n"
-             "  <Principals><Principal id=\"Author\"><UserId>%1</UserId><LogonType>InteractiveToken</LogonType>"
-             "<RunLevel>HighestAvailable</RunLevel></Principal></Principals>\n"
-             "  <Settings>\n"
-             "    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n"
-             "    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\n"
-             "    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\n"
-             "    <ExecutionTimeLimit>PT0S</ExecutionTimeLimit>\n"
-             "    <Priority>5</Priority>\n"
-             "    <Enabled>true</Enabled>\n"
-             "  </Settings>\n"
-             "  <Actions Context=\"Author\"><Exec><Command>%2</Command><Arguments>%3</Arguments></Exec></Actions>\n"
-             "</Task>\n")
-      .arg(xmlEscaped(sid), xmlEscaped(program), xmlEscaped(argumentLine(arguments)));
-}
 
 LoginStart::Entry LoginTask::read(const QString &text)
 {
@@ -211,21 +183,20 @@ bool isMissing(HRESULT result)
   return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 }
 
-QString failure(const char *what, HRESULT result)
-{
-  return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), LoginStart::location(), hresultText(result));
-}
-
-} // namespace
-
-QString LoginStart::location()
+QString taskLocation()
 {
   return QStringLiteral("the Task Scheduler's task \\%1").arg(taskName());
 }
 
-LoginStart::Entry LoginStart::read()
+QString failure(const char *what, HRESULT result)
 {
-  Entry entry;
+  return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), taskLocation(), hresultText(result));
+}
+
+
+LoginStart::Entry readTask()
+{
+  LoginStart::Entry entry;
   const ComScope com;
   if (!com.usable()) {
     entry.problem = failure("cannot read", com.result());
@@ -251,7 +222,60 @@ LoginStart::Entry LoginStart::read()
     return entry;
   }
   entry = LoginTask::read(xml.text());
-  if (!entry.problem.isEmpty()) entry.problem = location() + QStringLiteral(": ") + entry.problem;
+  if (!entry.problem.isEmpty()) entry.problem = taskLocation() + QStringLiteral(": ") + entry.problem;
+  return entry;
+}
+
+QString removeTask()
+{
+  const ComScope com;
+  if (!com.usable()) return failure("cannot remove", com.result());
+  ComPtr<ITaskFolder> folder;
+  HRESULT result = rootFolder(folder);
+  if (FAILED(result)) return failure("cannot remove", result);
+  const Bstr name(taskName());
+  result = folder->DeleteTask(name.get(), 0);
+  if (FAILED(result) && !isMissing(result)) return failure("cannot remove", result);
+  return {};
+}
+
+const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kApprovedKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+const wchar_t kValue[] = L"Velka";
+
+QString registryError(const char *what, LSTATUS status)
+{
+  return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), LoginStart::location(), qt_error_string(int(status)).trimmed());
+}
+
+} // namespace
+
+QString LoginStart::location()
+{
+  return QStringLiteral("the registry value HKEY_CURRENT_USER\\%1\\%2").arg(QString::fromWCharArray(kRunKey), QString::fromWCharArray(kValue));
+}
+
+LoginStart::Entry LoginStart::read()
+{
+  Entry entry;
+  DWORD size = 0;
+  LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kRunKey, kValue, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr, &size);
+  if (status == ERROR_FILE_NOT_FOUND) return readTask();
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  if (status == ERROR_SUCCESS)
+    status = RegGetValueW(HKEY_CURRENT_USER, kRunKey, kValue, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, text.data(), &size);
+  if (status != ERROR_SUCCESS) {
+    entry.problem = registryError("cannot read", status);
+    return entry;
+  }
+  entry.command = QString::fromWCharArray(text.c_str());
+  entry.enabled = !entry.command.trimmed().isEmpty();
+  // Turned off in Task Manager: the first byte of Explorer's value is odd (2 on, 3 off).
+  BYTE approved[12] = {};
+  DWORD approvedSize = sizeof approved;
+  if (RegGetValueW(HKEY_CURRENT_USER, kApprovedKey, kValue, RRF_RT_REG_BINARY, nullptr, approved, &approvedSize) == ERROR_SUCCESS &&
+      approvedSize > 0 && (approved[0] & 1))
+    entry.enabled = false;
   return entry;
 }
 
@@ -265,36 +289,19 @@ QString LoginStart::enable(const QString &program, const QStringList &arguments)
         return QStringLiteral("the command holds a quote or a control character: no entry written");
     }
   }
-  const QString sid = userSid();
-  if (sid.isEmpty()) return QStringLiteral("cannot tell which user is signed in: no task written");
-  const ComScope com;
-  if (!com.usable()) return failure("cannot write", com.result());
-  ComPtr<ITaskFolder> folder;
-  HRESULT result = rootFolder(folder);
-  if (FAILED(result)) return failure("cannot write", result);
-  const Bstr name(taskName());
-  const Bstr xml(LoginTask::definition(sid, QDir::toNativeSeparators(program), arguments));
-  VARIANT none;
-  VariantInit(&none);
-  VARIANT noSddl;
-  VariantInit(&noSddl);
-  ComPtr<IRegisteredTask> task;
-  // Replaces a task of ours, and one this user turned off in the Task Scheduler with it.
-  result = folder->RegisterTask(name.get(), xml.get(), TASK_CREATE_OR_UPDATE, none, none, TASK_LOGON_INTERACTIVE_TOKEN, noSddl,
-                                task.GetAddressOf());
-  if (FAILED(result)) return failure("cannot write", result);
+  const std::wstring command = commandLine(QDir::toNativeSeparators(program), argumentLine(arguments)).toStdWString();
+  const LSTATUS status = RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, kValue, REG_SZ, command.c_str(), DWORD((command.size() + 1) * sizeof(wchar_t)));
+  if (status != ERROR_SUCCESS) return registryError("cannot write", status);
+  // Turned off in Task Manager before: the switch turns it on again.
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kApprovedKey, kValue);
+  if (const QString problem = removeTask(); !problem.isEmpty()) return problem;
   return {};
 }
 
 QString LoginStart::disable()
 {
-  const ComScope com;
-  if (!com.usable()) return failure("cannot remove", com.result());
-  ComPtr<ITaskFolder> folder;
-  HRESULT result = rootFolder(folder);
-  if (FAILED(result)) return failure("cannot remove", result);
-  const Bstr name(taskName());
-  result = folder->DeleteTask(name.get(), 0);
-  if (FAILED(result) && !isMissing(result)) return failure("cannot remove", result);
-  return {};
+  const LSTATUS status = RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, kValue);
+  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return registryError("cannot remove", status);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kApprovedKey, kValue);
+  return removeTask();
 }
