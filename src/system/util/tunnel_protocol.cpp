@@ -40,8 +40,9 @@ QString text(const Json &message, const char *key, bool required = true)
 
 void onlyKeys(const Json &message, std::initializer_list<const char *> keys)
 {
-  for (const auto &[key, value] : message.items()) {
-    if (std::find_if(keys.begin(), keys.end(), [&](const char *k) { return key == k; }) == keys.end())
+  for (const auto &item : message.items()) {
+    const std::string &key = item.key();
+    if (std::find_if(keys.begin(), keys.end(), [&key](const char *k) { return key == k; }) == keys.end())
       refuse("unknown key \"" + key.substr(0, 40) + "\"");
   }
 }
