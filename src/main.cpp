@@ -19,6 +19,7 @@
 #include "platform/interrupt_watcher.h"
 #include "util/exit_app.h"
 #include "util/global.h"
+#include "util/crash_recovery.h"
 #include "util/native_util.h"
 #include "util/sp_util.h"
 #include "velka_build_config.h"
@@ -68,7 +69,7 @@ QCoro::Task<> start()
 
     // A run that was killed while connected may have left its core running and the system proxy
     // pointing at it.
-    co_await NativeUtil::recoverFromUncleanExit();
+    co_await CrashRecovery::recoverFromUncleanExit(NativeUtil::coreExecutable());
 
     g_interrupts = std::make_unique<InterruptWatcher>();
     QObject::connect(g_interrupts.get(), &InterruptWatcher::interrupted,

@@ -28,6 +28,7 @@
 #include "util/core_status_stream.h"
 #include "util/exit_app.h"
 #include "util/global.h"
+#include "util/crash_recovery.h"
 #include "util/native_util.h"
 
 Q_LOGGING_CATEGORY(lcHost, "velka.core_host", QtInfoMsg)
@@ -60,7 +61,7 @@ int main(int argc, char *argv[])
     return 2;
   }
   if (QByteArray(argv[1]) == "--recover") {
-    std::puts(QCoro::waitFor(NativeUtil::recoverFromUncleanExit()) ? "recovered" : "nothing to recover");
+    std::puts(QCoro::waitFor(CrashRecovery::recoverFromUncleanExit(NativeUtil::coreExecutable())) ? "recovered" : "nothing to recover");
     return 0;
   }
   // The quit routine stops what the connection controller says is connected; the device login

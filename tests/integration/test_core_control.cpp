@@ -17,7 +17,9 @@
 #include "test_support.h"
 #include "util/core_log_buffer.h"
 #include "util/core_status_stream.h"
+#include "util/crash_recovery.h"
 #include "util/native_util.h"
+#include "util/proxy_guard.h"
 #include "util/process_manager.h"
 #include "velka_build_config.h"
 
@@ -620,7 +622,7 @@ private Q_SLOTS:
     QTRY_VERIFY(messages().filter(QStringLiteral("sing-box started")).size() == 1);
     const QList<qint64> running = myCores();
     QCOMPARE(running.size(), 1);
-    const QString marker = NativeUtil::coreMarkerPath();
+    const QString marker = CrashRecovery::markerPath();
     QVERIFY(QFile::exists(marker));
 
     bool aliveAtDisconnected = true;
@@ -659,7 +661,7 @@ private Q_SLOTS:
     const QString tools = _home.filePath(QStringLiteral("stateful-tools"));
     statefulGsettings(tools, kUsersProxy);
     qputenv("PATH", (tools + QLatin1Char(':') + QString::fromLocal8Bit(_previousPath)).toLocal8Bit());
-    QFile::remove(NativeUtil::proxySnapshotPath());
+    QFile::remove(ProxyGuard::snapshotPath());
 
     Json switches = Json::object();
     if (how == QLatin1String("exit")) switches["exit_after_ms"] = 1500;
@@ -669,7 +671,7 @@ private Q_SLOTS:
     // The stand-in, as the core, sets the proxy as it starts.
     QTRY_COMPARE(gsettingsValue(tools, QStringLiteral("org.gnome.system.proxy mode")), QStringLiteral("'manual'"));
     QTRY_COMPARE(gsettingsValue(tools, QStringLiteral("org.gnome.system.proxy.http port")), QStringLiteral("2080"));
-    QVERIFY(QFile::exists(NativeUtil::proxySnapshotPath()));
+    QVERIFY(QFile::exists(ProxyGuard::snapshotPath()));
     QStringList expected = kUsersProxy;
     if (usersOwn) {
       QProcess::execute(tools + QStringLiteral("/gsettings"),
@@ -686,7 +688,7 @@ private Q_SLOTS:
     // still be empty here.
     QTRY_COMPARE_WITH_TIMEOUT(recorder.states.value(recorder.states.size() - 1, CoreStatus::none), CoreStatus::disconnected, 10000);
     QTRY_COMPARE(gsettingsValues(tools), expected);
-    QTRY_VERIFY(!QFile::exists(NativeUtil::proxySnapshotPath()));
+    QTRY_VERIFY(!QFile::exists(ProxyGuard::snapshotPath()));
   }
 
   void runFailsWhenTheCoreIsMissing()

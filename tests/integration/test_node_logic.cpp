@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 
 #include "common/paths.h"
+#include "util/crash_recovery.h"
 
 namespace {
 
@@ -336,7 +337,7 @@ private Q_SLOTS:
     node->setSelectNode(usable[0]);
     node->start();
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
-    QVERIFY(QFile::exists(NativeUtil::coreMarkerPath()));
+    QVERIFY(QFile::exists(CrashRecovery::markerPath()));
 
     ServiceSimulator::Fault broken;
     broken.kind = ServiceSimulator::Fault::Status;
@@ -346,7 +347,7 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connectError, 15000);
     QCOMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
     QVERIFY(!testCoreControl().hasCurrentCore());
-    QVERIFY(!QFile::exists(NativeUtil::coreMarkerPath()));
+    QVERIFY(!QFile::exists(CrashRecovery::markerPath()));
     QTRY_VERIFY(cores(QCoreApplication::applicationPid()).isEmpty());
   }
 
@@ -398,8 +399,10 @@ private Q_SLOTS:
     else QCOMPARE(_context->node->desc().value_or(QStringLiteral("<none>")), QString());
     QVERIFY(!delays.isEmpty() && delays.first() == 3);
 
+    // Disconnecting while the core ends, then disconnected.
     _context->node->stop();
-    QCOMPARE(_context->node->coreStatus(), CoreStatus::disconnected);
+    QCOMPARE(_context->node->coreStatus(), CoreStatus::disconnecting);
+    QTRY_COMPARE(_context->node->coreStatus(), CoreStatus::disconnected);
     QTRY_COMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
   }
 
@@ -415,7 +418,7 @@ private Q_SLOTS:
     return usable;
   }
 
-  // Another location while connected: connecting, then connected again with no disconnected
+  // Another location while connected: switching, then connected again with no disconnected
   // between (the replaced core's end was wanted), and one core afterwards. Opened from the
   // menu, the locations page has nothing below it: the home page replaces it.
   void switchingNodesWhileConnected()
@@ -441,7 +444,7 @@ private Q_SLOTS:
     QCOMPARE(ui().routes.last(), QStringLiteral("replace /home"));
     QTRY_COMPARE_WITH_TIMEOUT(states.size() >= 3 ? states.last() : CoreStatus::none, CoreStatus::connected, 15000);
     QTest::qWait(200); // a late report of the replaced core's end would show here
-    QCOMPARE(states, QList<CoreStatus>({CoreStatus::connected, CoreStatus::connecting, CoreStatus::connected}));
+    QCOMPARE(states, QList<CoreStatus>({CoreStatus::connected, CoreStatus::switching, CoreStatus::connected}));
     QCOMPARE(node->selectNode()->id, usable[1].id);
     QTRY_COMPARE(cores(QCoreApplication::applicationPid()).size(), 1);
 
@@ -733,14 +736,16 @@ private Q_SLOTS:
     _sim->setCoreSwitches(Json::parse(R"({"exit_after_ms": 1000, "exit_code": 1})"));
     node->start();
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::disconnected, 15000);
+    // A reconnect is pending, and the screens say so.
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::reconnecting, 15000);
+    QCOMPARE(node->pressAction(), NodeLogic::PressAction::stop);
     QTRY_COMPARE(log.count(QStringLiteral("the tunnel ended while the user wanted to be connected")), 1);
     QVERIFY(node->wantsConnection());
     // Asked and asked again without an answer: nothing is tried meanwhile.
     const int asked = _sim->requestCount(QStringLiteral("/app/config"));
     QTRY_VERIFY(_sim->requestCount(QStringLiteral("/app/config")) >= asked + 2);
     QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 1);
-    QCOMPARE(node->coreStatus(), CoreStatus::disconnected);
+    QCOMPARE(node->coreStatus(), CoreStatus::reconnecting);
 
     // The network is back: connected again, and the new core drops at once too.
     _sim->setCoreSwitches(Json::parse(R"({"exit_after_ms": 300, "exit_code": 1})"));
@@ -779,7 +784,7 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
     if (whileWaiting) {
       QTRY_VERIFY_WITH_TIMEOUT(network->isWaiting(), 15000);
-      QCOMPARE(node->coreStatus(), CoreStatus::disconnected);
+      QCOMPARE(node->coreStatus(), CoreStatus::reconnecting);
     }
     node->stop();
     QTRY_COMPARE(testCoreControl().currentState(), CoreStatus::disconnected);

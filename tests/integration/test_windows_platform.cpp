@@ -33,7 +33,9 @@
 #include "test_support.h"
 #include "util/core_log_buffer.h"
 #include "util/core_status_stream.h"
+#include "util/crash_recovery.h"
 #include "util/native_util.h"
+#include "util/proxy_guard.h"
 #include "util/process_manager.h"
 
 namespace {
@@ -205,7 +207,7 @@ private Q_SLOTS:
     const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
     QCOMPARE(QDir::fromNativeSeparators(AppDirs::configDir()), roaming + QStringLiteral("/velka"));
     QCOMPARE(QDir::fromNativeSeparators(AppDirs::machineDir()), local + QStringLiteral("/velka"));
-    for (const QString &path : {NativeUtil::coreMarkerPath(), NativeUtil::proxySnapshotPath()})
+    for (const QString &path : {CrashRecovery::markerPath(), ProxyGuard::snapshotPath()})
       QCOMPARE(QDir::fromNativeSeparators(path), local + QStringLiteral("/velka/") + QFileInfo(path).fileName());
     // The core's configuration and the rule sets it reads sit in Qt's local folders.
     const QString localFolders = QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
@@ -249,7 +251,7 @@ private Q_SLOTS:
     QCoro::waitFor(testCoreControl().stopVPN());
     QCOMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
     QTRY_VERIFY(processesRunning(NativeUtil::coreExecutable()).isEmpty());
-    QVERIFY(!QFile::exists(NativeUtil::coreMarkerPath()));
+    QVERIFY(!QFile::exists(CrashRecovery::markerPath()));
   }
 
   // A console program has no window to close: a stop sends Ctrl+Break to the core's own process
@@ -347,12 +349,12 @@ private Q_SLOTS:
     QCoro::waitFor(testCoreControl().startVPN(QByteArray::fromStdString(config.dump())));
     QCOMPARE(testCoreControl().currentState(), CoreStatus::connected);
     QTRY_COMPARE_WITH_TIMEOUT(regQuery(QStringLiteral("ProxyServer")), QStringLiteral("127.0.0.1:2080"), 15000);
-    QVERIFY(QFile::exists(NativeUtil::proxySnapshotPath()));
+    QVERIFY(QFile::exists(ProxyGuard::snapshotPath()));
 
     QCoro::waitFor(testCoreControl().stopVPN());
     QTRY_COMPARE_WITH_TIMEOUT(regQuery(QStringLiteral("ProxyServer")), QStringLiteral("proxy.corp.example:3128"), 15000);
     QCOMPARE(regQuery(QStringLiteral("ProxyEnable")), QStringLiteral("0x1"));
-    QTRY_VERIFY(!QFile::exists(NativeUtil::proxySnapshotPath()));
+    QTRY_VERIFY(!QFile::exists(ProxyGuard::snapshotPath()));
   }
 
   // The task as the scheduler keeps it and gives it back, in the shapes it may have.

@@ -824,15 +824,18 @@ private Q_SLOTS:
     QTest::addColumn<int>("action");
     QTest::addColumn<int>("periodMs");
     QTest::addColumn<QString>("picture");
-    using A = HomePage::Action;
-    QTest::newRow("none starts") << int(CoreStatus::none) << 3 << int(A::start) << 10000 << "icon_connect";
-    QTest::newRow("disconnected starts") << int(CoreStatus::disconnected) << 3 << int(A::start) << 10000 << "icon_connect";
-    QTest::newRow("connect error starts") << int(CoreStatus::connectError) << 0 << int(A::start) << 10000 << "icon_connect";
+    using A = NodeLogic::PressAction;
+    QTest::newRow("none starts") << int(CoreStatus::none) << 3 << int(A::connect) << 10000 << "icon_connect";
+    QTest::newRow("disconnected starts") << int(CoreStatus::disconnected) << 3 << int(A::connect) << 10000 << "icon_connect";
+    QTest::newRow("connect error starts") << int(CoreStatus::connectError) << 0 << int(A::connect) << 10000 << "icon_connect";
     QTest::newRow("connecting, 3 left: nothing") << int(CoreStatus::connecting) << 3 << int(A::none) << 3000 << "icon_connect";
     QTest::newRow("connecting, 1 left: nothing") << int(CoreStatus::connecting) << 1 << int(A::none) << 3000 << "icon_connect";
     QTest::newRow("connecting, 0 left: stops") << int(CoreStatus::connecting) << 0 << int(A::stop) << 3000 << "icon_connect";
     QTest::newRow("connected stops") << int(CoreStatus::connected) << 3 << int(A::stop) << 10000 << "icon_disconnected";
     QTest::newRow("disconnecting stops") << int(CoreStatus::disconnecting) << 3 << int(A::stop) << 3000 << "icon_connect";
+    QTest::newRow("switching, 2 left: nothing") << int(CoreStatus::switching) << 2 << int(A::none) << 3000 << "icon_connect";
+    QTest::newRow("switching, 0 left: stops") << int(CoreStatus::switching) << 0 << int(A::stop) << 3000 << "icon_connect";
+    QTest::newRow("a pending reconnect stops") << int(CoreStatus::reconnecting) << 3 << int(A::stop) << 3000 << "icon_connect";
   }
 
   void connectAreaPerState()
@@ -842,7 +845,7 @@ private Q_SLOTS:
     QFETCH(int, action);
     QFETCH(int, periodMs);
     QFETCH(QString, picture);
-    QCOMPARE(int(HomePage::connectAction(CoreStatus(status), delay)), action);
+    QCOMPARE(int(NodeLogic::pressAction(CoreStatus(status), delay)), action);
     QCOMPARE(HomePage::ringPeriodMs(CoreStatus(status)), periodMs);
     QCOMPARE(HomePage::statePicture(CoreStatus(status)), picture);
   }

@@ -191,6 +191,8 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
   const Shot states[] = {{CoreStatus::connecting, "connecting", std::nullopt},
                          {CoreStatus::connected, "connected", QStringLiteral("（HK-2）")},
                          {CoreStatus::disconnecting, "disconnecting", std::nullopt},
+                         // The tunnel dropped while wanted: it comes back with the network.
+                         {CoreStatus::reconnecting, "reconnecting", std::nullopt},
                          // The core may not create its tunnel (no capability, no elevation).
                          {CoreStatus::disconnected, "not-authorized", QStringLiteral("（") + S::current().vpnAuthFailed() + QStringLiteral("）")},
                          // A core that refused to start, in the words the real one has for a port taken.

@@ -489,6 +489,9 @@ QString S::statusConnecting() const { return text(QT_TRID_NOOP("statusConnecting
 //% "Not connected"
 QString S::statusDisconnected() const { return text(QT_TRID_NOOP("statusDisconnected")); }
 
+//% "Reconnecting…"
+QString S::statusReconnecting() const { return text(QT_TRID_NOOP("statusReconnecting")); }
+
 //% "Disconnecting…"
 QString S::statusDisconnecting() const { return text(QT_TRID_NOOP("statusDisconnecting")); }
 
@@ -510,10 +513,10 @@ QString S::coreStartTimedOut(int seconds) const
   return text(QT_TRID_NOOP("coreStartTimedOut")).arg(seconds);
 }
 
-QString S::tunnelServiceDown() const
+QString S::tunnelServiceDown(const QString &how) const
 {
-  //% "The tunnel service is not running. Start it: sudo systemctl start velka-tunnel"
-  return text(QT_TRID_NOOP("tunnelServiceDown"));
+  //% "The tunnel service is not running. Start it: %1"
+  return text(QT_TRID_NOOP("tunnelServiceDown")).arg(how);
 }
 
 QString S::tapMoreToLogs(int count) const

@@ -47,7 +47,8 @@ public:
   QString connectFailed() const;
   QString coreStartFailed(const QString &reason) const;
   QString coreStartTimedOut(int seconds) const;
-  QString tunnelServiceDown() const;
+  // how: what starts it on this system (CoreService::startHint).
+  QString tunnelServiceDown(const QString &how) const;
   QString contactShort() const;
   QString copy() const;
   QString copyAllLogs() const;
@@ -150,6 +151,7 @@ public:
   QString statusConnecting() const;
   QString statusDisconnected() const;
   QString statusDisconnecting() const;
+  QString statusReconnecting() const;
   QString svip() const;
   // "Tap 3 more times to view logs"
   QString tapMoreToLogs(int count) const;

@@ -517,6 +517,10 @@ Logs appear after you connect</source>
         <source>Not connected</source>
         <translation>未连接</translation>
     </message>
+    <message id="statusReconnecting">
+        <source>Reconnecting…</source>
+        <translation>正在重新连接…</translation>
+    </message>
     <message id="statusDisconnecting">
         <source>Disconnecting…</source>
         <translation>正在断开…</translation>
@@ -606,8 +610,8 @@ Logs appear after you connect</source>
         <translation>该功能仅限黑金会员使用</translation>
     </message>
     <message id="tunnelServiceDown">
-        <source>The tunnel service is not running. Start it: sudo systemctl start velka-tunnel</source>
-        <translation>隧道服务未运行。请启动它：sudo systemctl start velka-tunnel</translation>
+        <source>The tunnel service is not running. Start it: %1</source>
+        <translation>隧道服务未运行。请启动它：%1</translation>
     </message>
     <message id="vpnAuthFailed">
         <source>VPN configuration was not authorized</source>

@@ -517,6 +517,10 @@ Logs appear after you connect</translation>
         <source>Not connected</source>
         <translation>Not connected</translation>
     </message>
+    <message id="statusReconnecting">
+        <source>Reconnecting…</source>
+        <translation>Reconnecting…</translation>
+    </message>
     <message id="statusDisconnecting">
         <source>Disconnecting…</source>
         <translation>Disconnecting…</translation>
@@ -606,8 +610,8 @@ Logs appear after you connect</translation>
         <translation>This feature is for Black Gold members only.</translation>
     </message>
     <message id="tunnelServiceDown">
-        <source>The tunnel service is not running. Start it: sudo systemctl start velka-tunnel</source>
-        <translation>The tunnel service is not running. Start it: sudo systemctl start velka-tunnel</translation>
+        <source>The tunnel service is not running. Start it: %1</source>
+        <translation>The tunnel service is not running. Start it: %1</translation>
     </message>
     <message id="vpnAuthFailed">
         <source>VPN configuration was not authorized</source>

@@ -34,10 +34,9 @@
 #include "logic/user_logic.h"
 #include "model/group_resp.h"
 #include "model/line_config_resp.h"
-#include "platform/process_killer.h"
+#include "platform/core_service.h"
 #include "util/core_config.h"
 #include "util/core_start_error.h"
-#include "util/core_status_stream.h"
 #include "util/global.h"
 #include "util/native_util.h"
 #include "util/network_watch.h"
@@ -186,14 +185,44 @@ void NodeLogic::initData()
 
 void NodeLogic::initVelkaListen()
 {
+  // The state moves here alone, on what the core control answers and reports; its own state is
+  // read once, at the start.
   setCoreStatus(_core.currentState());
-  _core.onStateChanged()->listen(this, [this](CoreStatus state) {
-    setDesc(QString());
-    if (state == CoreStatus::connected && selectNode() && selectNode()->id == -1) {
-      setDesc(QStringLiteral("（") + _lineName + QStringLiteral("）"));
-    }
-    setCoreStatus(state);
-  });
+}
+
+bool NodeLogic::_attempting() const
+{
+  return _coreStatus == CoreStatus::connecting || _coreStatus == CoreStatus::switching;
+}
+
+NodeLogic::PressAction NodeLogic::pressAction(CoreStatus status, int delay)
+{
+  switch (status) {
+  case CoreStatus::connected:
+  case CoreStatus::disconnecting:
+  case CoreStatus::reconnecting:
+    return PressAction::stop;
+  case CoreStatus::connecting:
+  case CoreStatus::switching:
+    // An attempt may be cancelled once it has run for 3 seconds.
+    return delay < 1 ? PressAction::stop : PressAction::none;
+  default:
+    return PressAction::connect;
+  }
+}
+
+void NodeLogic::press()
+{
+  switch (pressAction()) {
+  case PressAction::connect:
+    start();
+    break;
+  case PressAction::stop:
+    stop();
+    break;
+  case PressAction::none:
+    break;
+  }
 }
 
 void NodeLogic::getGroupList()
@@ -245,15 +274,12 @@ QCoro::Task<> NodeLogic::_start()
 {
   QPointer<NodeLogic> self(this);
   const bool allowed = _user.userInfo().level > 0;
+  const bool wasConnected = _coreStatus == CoreStatus::connected || _coreStatus == CoreStatus::switching;
   // The core we run ourselves is about to be replaced: its end is wanted, so its exit must not
-  // read as a crash (a switch of location while connected shows no disconnected between).
+  // read as a crash (a switch of location while connected shows no disconnected between). The
+  // core control puts the user's proxy back with it, so that a switch that fails leaves the user
+  // their own; it ends stray cores as it starts the next.
   if (allowed) _core.releaseCurrentCore();
-  // Stale cores go first, on every press, and a proxy setting that a core of ours left behind
-  // goes back to the user's own (nothing changes when no core of ours set one). A switch of
-  // location has just ended the core that ran: its proxy goes back here too, and the next core
-  // keeps the setting anew, or, if the switch fails, the user has their own.
-  ProcessKiller::killStrayCopies(NativeUtil::coreExecutable());
-  runDetached(lcNode, "putting the user's proxy back", _core.putBackProxy());
   if (!allowed) {
     _user.checkVip();
     co_return;
@@ -264,14 +290,14 @@ QCoro::Task<> NodeLogic::_start()
   _startFailure.reset();
   setDesc(QString());
   setDelay(3);
-  setCoreStatus(CoreStatus::connecting);
+  setCoreStatus(wasConnected ? CoreStatus::switching : CoreStatus::connecting);
   runDetached(lcNode, "the connect countdown", whileDelay());
   if (!co_await NativeUtil::checkVPNAuth()) {
     if (!self) co_return;
     if (NativeUtil::tunnelServiceDown()) {
       // An installed client whose service is stopped: the user is told what to do.
       qCWarning(lcNode) << "the tunnel service is installed but not running";
-      _startFailure = S::current().tunnelServiceDown();
+      _startFailure = S::current().tunnelServiceDown(CoreService::startHint());
       setCoreStatus(CoreStatus::connectError);
       setDesc(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"));
       co_return;
@@ -299,7 +325,7 @@ QCoro::Task<> NodeLogic::_start()
     qCWarning(lcNode) << "the line configuration could not be used:" << e.what();
     // The attempt is over: the screen says so and offers to connect again, unless the user
     // has stopped it or started another meanwhile.
-    if (self && attempt == _attempts && _coreStatus == CoreStatus::connecting) {
+    if (self && attempt == _attempts && _attempting()) {
       setCoreStatus(CoreStatus::connectError);
       setDesc(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"));
     }
@@ -323,8 +349,23 @@ QCoro::Task<> NodeLogic::_start()
     qCWarning(lcNode) << "the core could not be started:" << e.what();
     failure = S::current().coreStartFailed(QString::fromUtf8(e.what()));
   }
-  // The screen says why, unless the user stopped this attempt or began another meanwhile.
-  if (failure.isEmpty() || !self || attempt != _attempts || _coreStatus != CoreStatus::connecting) co_return;
+  // Stopped, or overtaken by a newer attempt, while the core started: that one sets the state.
+  if (!self || attempt != _attempts) co_return;
+  if (failure.isEmpty()) {
+    if (_core.currentState() == CoreStatus::connected) {
+      // An automatic choice names the line it made.
+      setDesc(selectNode() && selectNode()->id == -1 ? QStringLiteral("（") + _lineName + QStringLiteral("）") : QString());
+      setCoreStatus(CoreStatus::connected);
+    } else {
+      // The core control gave the start up without a failure of its own: another VPN took the
+      // tunnel device as the core started (the root tells the user).
+      setDesc(QString());
+      setCoreStatus(CoreStatus::disconnected);
+    }
+    co_return;
+  }
+  // The screen says why.
+  if (!_attempting()) co_return;
   _startFailure = failure;
   setCoreStatus(CoreStatus::connectError);
   setDesc(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"));
@@ -347,9 +388,9 @@ QString NodeLogic::shortReason(const QString &reason)
 QCoro::Task<> NodeLogic::whileDelay()
 {
   QPointer<NodeLogic> self(this);
-  while (self && _coreStatus == CoreStatus::connecting) {
+  while (self && _attempting()) {
     co_await preciseSleep(std::chrono::milliseconds(_secondMs));
-    if (!self || _coreStatus != CoreStatus::connecting || _delay <= 0) co_return;
+    if (!self || !_attempting() || _delay <= 0) co_return;
     setDelay(_delay - 1);
   }
 }
@@ -400,13 +441,23 @@ void NodeLogic::_tryConnectAtStart()
 
 void NodeLogic::stop()
 {
-  ++_attempts; // an attempt under way is over
+  runDetached(lcNode, "disconnecting", _stop());
+}
+
+QCoro::Task<> NodeLogic::_stop()
+{
+  const quint64 mine = ++_attempts; // an attempt under way is over
   _startFailure.reset();
   // The user's stop stands: a tunnel the client was going to bring back stays down.
   _wanted = false;
   _cancelReconnect();
-  setCoreStatus(CoreStatus::disconnected);
-  runDetached(lcNode, "disconnecting", _core.stopVPN());
+  setDesc(QString());
+  // Disconnecting while a core ends (it takes its routes and proxy down); at once without one.
+  setCoreStatus(_core.hasCurrentCore() ? CoreStatus::disconnecting : CoreStatus::disconnected);
+  QPointer<NodeLogic> self(this);
+  co_await _core.stopVPN();
+  // A connect since: that one sets the state.
+  if (self && mine == _attempts) setCoreStatus(CoreStatus::disconnected);
 }
 
 QCoro::Task<> NodeLogic::stopForQuit()
@@ -422,17 +473,30 @@ QCoro::Task<> NodeLogic::stopForQuit()
 
 void NodeLogic::_onTunnelLost(TunnelLoss why)
 {
-  if (!_wanted) return;
-  if (why == TunnelLoss::otherVpn) {
-    // Another VPN holds the tunnel device: connecting again would only fight it.
-    _wanted = false;
-    _cancelReconnect();
-    qCInfo(lcNode) << "another VPN took the tunnel: the client does not connect again by itself";
+  // An attempt under way goes on; it sets the state when it ends.
+  if (_attempting()) {
+    if (why == TunnelLoss::otherVpn && _wanted) {
+      _wanted = false;
+      qCInfo(lcNode) << "another VPN took the tunnel: the client does not connect again by itself";
+    }
     return;
   }
-  if (!_reconnection.network) return;
+  setDesc(QString());
+  if (why == TunnelLoss::otherVpn) {
+    // Another VPN holds the tunnel device: connecting again would only fight it.
+    if (_wanted) qCInfo(lcNode) << "another VPN took the tunnel: the client does not connect again by itself";
+    _wanted = false;
+    _cancelReconnect();
+    setCoreStatus(CoreStatus::disconnected);
+    return;
+  }
+  if (!_wanted || !_reconnection.network) {
+    setCoreStatus(CoreStatus::disconnected);
+    return;
+  }
   qCInfo(lcNode) << "the tunnel ended while the user wanted to be connected: reconnecting once the network is there";
   _awaitingNetwork = true;
+  setCoreStatus(CoreStatus::reconnecting);
   _reconnection.network->waitForNetwork();
 }
 
@@ -468,6 +532,7 @@ void NodeLogic::_reconnect()
     qCInfo(lcNode) << "the membership has ended: the client does not reconnect";
     _wanted = false;
     _cancelReconnect();
+    setCoreStatus(CoreStatus::disconnected);
     return;
   }
   _awaitingNetwork = false;
@@ -487,6 +552,7 @@ QCoro::Task<> NodeLogic::_reconnectAttempt()
   if (_core.currentState() != CoreStatus::connected && _reconnection.network) {
     qCInfo(lcNode) << "the reconnect did not connect: trying again once the network is there";
     _awaitingNetwork = true;
+    setCoreStatus(CoreStatus::reconnecting);
     _reconnection.network->waitForNetwork();
   }
 }

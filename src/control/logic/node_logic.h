@@ -27,6 +27,23 @@ class UserLogic;
 
 // The connection: the location groups and the selected node, the routing mode, the connect
 // road from the press to the running core, and the state the screens show.
+//
+// The connection's state is held here alone (coreStatus), and the home page and the tray show
+// it and press through pressAction()/press(). It moves so:
+//   disconnected, connectError --connect--> connecting
+//   connected --connect (another location)--> switching (the old core ends unreported)
+//   connecting, switching --the core says it started--> connected
+//   connecting, switching --the attempt fails--> connectError (with its reason); a reconnect's
+//     attempt that fails --> reconnecting
+//   connecting, switching --another VPN takes the device as the core starts--> disconnected
+//   connected --the core ends by itself, the user wanting the tunnel and a network watch there-->
+//     reconnecting (--the network is there, after the least gap--> connecting)
+//   connected --the core ends by itself, nothing to bring it back / another VPN--> disconnected
+//   any --stop--> disconnecting while a core ends, then disconnected (at once without a core)
+//   reconnecting --the membership has ended--> disconnected
+// Every connect and stop counts one attempt (_attempts): only the latest attempt may set the
+// state, fail aloud or start a core. The core control (NativeUtil) answers and reports; it does
+// not set this state.
 class NodeLogic : public QObject
 {
   Q_OBJECT
@@ -89,8 +106,13 @@ public:
   // Whether the user wants to be connected: from a connect until the user's stop (or another VPN
   // taking the tunnel). A tunnel that drops meanwhile is brought back once the network is there.
   bool wantsConnection() const { return _wanted; }
-  // The state the core control holds (the connect road shows its own first).
+  // The state the core control holds of its own core (the report sends it).
   CoreStatus coreControlState() const;
+  // What a press on the connect area (or the tray's connect item) does now.
+  enum class PressAction { none, connect, stop };
+  static PressAction pressAction(CoreStatus status, int delay);
+  PressAction pressAction() const { return pressAction(_coreStatus, _delay); }
+  void press();
 
   void initData();
   void initVelkaListen();
@@ -124,6 +146,9 @@ public:
 private:
   QCoro::Task<> _getGroupList();
   QCoro::Task<> _start();
+  QCoro::Task<> _stop();
+  // An attempt is under way (connecting or switching).
+  bool _attempting() const;
   QCoro::Task<> whileDelay();
   void _onTunnelLost(TunnelLoss why);
   void _onNetworkAway();

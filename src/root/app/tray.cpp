@@ -29,7 +29,10 @@ QString stateText(CoreStatus status)
   const S &s = S::current();
   switch (status) {
   case CoreStatus::connecting:
+  case CoreStatus::switching:
     return s.statusConnecting();
+  case CoreStatus::reconnecting:
+    return s.statusReconnecting();
   case CoreStatus::connected:
     return s.statusConnected();
   case CoreStatus::disconnecting:
@@ -119,18 +122,18 @@ void Tray::refreshState()
   if (!place.isEmpty()) tip += QStringLiteral(" · ") + place;
   _icon->setToolTip(tip);
 
-  // The same rule as the home page's connect area: an attempt may be cancelled once it has run
-  // for 3 seconds.
-  switch (HomePage::connectAction(status, _node.delay())) {
-  case HomePage::Action::start:
+  // What the home page's connect area does (an attempt may be cancelled once it has run for 3
+  // seconds, a pending reconnect at once).
+  switch (_node.pressAction()) {
+  case NodeLogic::PressAction::connect:
     _connect->setText(s.connectOn());
     _connect->setEnabled(true);
     break;
-  case HomePage::Action::stop:
+  case NodeLogic::PressAction::stop:
     _connect->setText(s.connectOff());
     _connect->setEnabled(true);
     break;
-  case HomePage::Action::none:
+  case NodeLogic::PressAction::none:
     _connect->setText(s.statusConnecting());
     _connect->setEnabled(false);
     break;
@@ -140,18 +143,9 @@ void Tray::refreshState()
 void Tray::_onConnectTriggered()
 {
   // The state may have moved since the menu was drawn: the action is the one for now.
-  switch (HomePage::connectAction(_node.coreStatus(), _node.delay())) {
-  case HomePage::Action::start:
-    // Without a membership the expiry dialog answers, in the window: it must be seen.
-    if (!_node.membershipAllowsConnecting()) emit showWindowRequested();
-    _node.start();
-    break;
-  case HomePage::Action::stop:
-    _node.stop();
-    break;
-  case HomePage::Action::none:
-    break;
-  }
+  // Without a membership the expiry dialog answers a connect, in the window: it must be seen.
+  if (_node.pressAction() == NodeLogic::PressAction::connect && !_node.membershipAllowsConnecting()) emit showWindowRequested();
+  _node.press();
 }
 
 void Tray::notifyTunnelLost(const QString &why)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 
@@ -17,6 +18,8 @@ namespace CoreService {
 bool available();
 // Whether this system has the service installed (its unit), running or not.
 bool installed();
+// What starts the installed service, for the user ("sudo systemctl start velka-tunnel").
+QString startHint();
 // A run of the core by the service with configuration (UTF-8 JSON text, which the service checks
 // before the core sees it). None where there is no service.
 std::unique_ptr<CoreProcess> process(const QByteArray &configuration);

@@ -15,6 +15,10 @@ QString coreStatusName(CoreStatus status)
     return QStringLiteral("disconnected");
   case CoreStatus::connectError:
     return QStringLiteral("connectError");
+  case CoreStatus::switching:
+    return QStringLiteral("switching");
+  case CoreStatus::reconnecting:
+    return QStringLiteral("reconnecting");
   }
   return QString();
 }

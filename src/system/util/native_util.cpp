@@ -40,6 +40,8 @@
 #include "util/exit_app.h"
 #include "util/local_core_process.h"
 #include "util/process_manager.h"
+#include "util/proxy_guard.h"
+#include "util/crash_recovery.h"
 #include "util/sp_util.h"
 #include "velka_build_config.h"
 
@@ -81,74 +83,6 @@ void abandon(ProcessManager *manager)
   manager->releaseWhenEnded();
 }
 
-// The proxy steps run one after another, in the order they were asked for: a snapshot must not
-// be taken while an earlier core's setting is being put back. The queue is the process's, as the
-// setting it guards is the desktop's, not one core control's.
-class ProxyTurn
-{
-public:
-  ProxyTurn()
-  {
-    _mine.start();
-    _before = std::exchange(tail(), _mine.future());
-  }
-  ~ProxyTurn() { _mine.finish(); }
-  QFuture<void> before() const { return _before; }
-
-private:
-  static QFuture<void> &tail()
-  {
-    static QFuture<void> last = [] {
-      QPromise<void> done;
-      done.start();
-      done.finish();
-      return done.future();
-    }();
-    return last;
-  }
-  QPromise<void> _mine;
-  QFuture<void> _before;
-};
-
-// Before a core that sets the system proxy (its inbound on loopback at port) starts: the user's
-// setting is kept, unless one is kept already (a core of ours replaced without being able to
-// take its proxy down: the setting now may be that core's).
-QCoro::Task<> rememberProxy(int port)
-{
-  if (port <= 0) co_return;
-  ProxyTurn turn;
-  co_await turn.before();
-  const QString path = NativeUtil::proxySnapshotPath();
-  if (QFile::exists(path)) co_return;
-  const QByteArray setting = co_await SystemProxy::snapshot();
-  if (setting.isEmpty()) co_return;
-  const QByteArray record =
-      QJsonDocument(QJsonObject{{QStringLiteral("port"), port}, {QStringLiteral("setting"), QString::fromUtf8(setting)}}).toJson();
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  // Owner only: a proxy address may carry a user name.
-  const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || file.write(record) != record.size() || !file.flush())
-    qCWarning(lcCore) << "cannot keep the user's proxy setting in" << path << ":" << file.errorString();
-}
-
-// Puts back the user's setting kept aside before a core of ours changed it, once its turn has
-// come, unless coreRuns then says that a core of ours runs (the setting is that core's now).
-QCoro::Task<> putBackKeptProxy(std::function<bool()> coreRuns)
-{
-  ProxyTurn turn;
-  co_await turn.before();
-  const QString path = NativeUtil::proxySnapshotPath();
-  if ((coreRuns && coreRuns()) || !QFile::exists(path)) co_return;
-  QFile file(path);
-  const QJsonObject record = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-  file.close();
-  const QByteArray setting = record.value(QStringLiteral("setting")).toString().toUtf8();
-  if (!setting.isEmpty() && co_await SystemProxy::restore(setting, record.value(QStringLiteral("port")).toInt()))
-    qCInfo(lcCore) << "the user's proxy setting is back as it was before the core";
-  if (!QFile::remove(path)) qCWarning(lcCore) << "cannot remove" << path;
-}
-
 } // namespace
 
 NativeUtil::NativeUtil(std::shared_ptr<CoreLogBuffer> log, QObject *parent)
@@ -178,7 +112,7 @@ QCoro::Task<> NativeUtil::startVPN(QByteArray configuration)
   co_await preciseSleep(_startPause);
   // A stop or a newer start during the pause: this start is over before it began.
   if (!self || generation != _generation) co_return;
-  co_await rememberProxy(CoreConfig::systemProxyPort(configuration));
+  co_await ProxyGuard::remember(CoreConfig::systemProxyPort(configuration));
   if (!self || generation != _generation) co_return;
   // No core of ours runs unless a newer start has one: the state stays disconnected (it was not
   // published otherwise during the start), and the proxy setting is the user's again.
@@ -273,6 +207,9 @@ void NativeUtil::releaseCurrentCore()
   abandon(previous);
   _lastStatus = CoreStatus::disconnected;
   _syncCoreMarker();
+  // A killed core could not take its proxy down: the user's own goes back, and the next core
+  // keeps it anew (or, if that start fails, the user has theirs).
+  runDetached(lcCore, "putting the user's proxy back", putBackProxy());
 }
 
 QCoro::Task<ProcessManager *> NativeUtil::start(QByteArray configuration)
@@ -354,7 +291,7 @@ QCoro::Task<> NativeUtil::putBackProxy()
 {
   QPointer<NativeUtil> self(this);
   std::function<bool()> coreRuns = [self] { return self && self->_current; };
-  co_await putBackKeptProxy(std::move(coreRuns));
+  co_await ProxyGuard::putBack(std::move(coreRuns));
 }
 
 QCoro::Task<bool> NativeUtil::checkVPNAuth()
@@ -425,50 +362,7 @@ void NativeUtil::_coreEnded(ProcessManager *manager)
   if (wasUp) Q_EMIT tunnelLost(TunnelLoss::coreEnded);
 }
 
-QString NativeUtil::coreMarkerPath()
-{
-  return QDir(AppDirs::machineDir()).filePath(QStringLiteral("core-running"));
-}
-
 void NativeUtil::_syncCoreMarker()
 {
-  const QString path = coreMarkerPath();
-  if (!_current) {
-    QFile::remove(path);
-    return;
-  }
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile marker(path);
-  const QByteArray text = QStringLiteral("core started %1 by client process %2\n")
-                              .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
-                              .arg(QCoreApplication::applicationPid())
-                              .toUtf8();
-  if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate) || marker.write(text) != text.size())
-    qCWarning(lcCore) << "cannot write the core marker" << path << ":" << marker.errorString();
-}
-
-QString NativeUtil::proxySnapshotPath()
-{
-  return QDir(AppDirs::machineDir()).filePath(QStringLiteral("proxy-before-core.json"));
-}
-
-QCoro::Task<bool> NativeUtil::recoverFromUncleanExit()
-{
-  const QString path = coreMarkerPath();
-  QFile marker(path);
-  const bool markerLeft = marker.exists();
-  const bool proxyLeft = QFile::exists(proxySnapshotPath());
-  if (markerLeft) {
-    const QString what = marker.open(QIODevice::ReadOnly) ? QString::fromUtf8(marker.readAll()).trimmed() : QString();
-    marker.close();
-    qCWarning(lcCore).noquote() << "the last run ended while its core was running (" + what + "): ending stray cores";
-    ProcessKiller::killStrayCopies(coreExecutable());
-    if (!QFile::remove(path)) qCWarning(lcCore) << "cannot remove the core marker" << path;
-  }
-  if (proxyLeft) {
-    qCWarning(lcCore) << "the last run left the user's proxy setting aside: putting it back if the core's is still set";
-    std::function<bool()> noCore; // no core control exists yet: no core of ours runs
-    co_await putBackKeptProxy(std::move(noCore));
-  }
-  co_return markerLeft || proxyLeft;
+  CrashRecovery::mark(_current != nullptr);
 }

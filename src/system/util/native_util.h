@@ -26,7 +26,9 @@ enum class TunnelLoss {
 // Starts and stops the core executable and publishes the connection state: the client runs one
 // core at a time, and the application root makes the one core control and hands it to the
 // controllers. It keeps the current core, the state and its broadcast, the start pause and the
-// core's log; what the user must be told it reports by signals.
+// core's log; what the user must be told it reports by signals. The desktop's proxy while a core
+// points it at itself is the proxy guard's (util/proxy_guard.h), and what a run that ended
+// without its exit routine leaves is the crash recovery's (util/crash_recovery.h).
 class NativeUtil : public QObject
 {
   Q_OBJECT
@@ -55,8 +57,8 @@ public:
   void setStartPause(std::chrono::milliseconds pause) { _startPause = pause; }
   // The current core is about to be replaced: it is ended (SIGKILL) as wanted, so its end is not
   // reported and nothing is broadcast (the screens show the new attempt); the state held here
-  // and the marker say that no core runs until the new one does. Nothing happens without a
-  // current core.
+  // and the marker say that no core runs until the new one does, and the user's proxy setting
+  // goes back. Nothing happens without a current core.
   void releaseCurrentCore();
   // Starts the core with configuration: through the tunnel service where it is there, else as
   // a child of the client's on configPath(); yields the manager of the core it started.
@@ -105,16 +107,6 @@ public:
   // cache folder, which holds its configuration.
   static QString coreExecutable();
   static QString coreWorkingFolder();
-
-  // A file that says a core of this client runs; only a run that ended without its exit
-  // routine (killed, crashed, power lost) leaves it behind.
-  static QString coreMarkerPath();
-  // The user's proxy setting from before a core of ours changed it, beside the marker.
-  static QString proxySnapshotPath();
-  // At start, before any core control exists: when the last run left its marker, stray cores are
-  // ended, with a warning line; when it left a proxy snapshot, the setting is put back if it
-  // still is the core's. True if there was anything to put right.
-  static QCoro::Task<bool> recoverFromUncleanExit();
 
 Q_SIGNALS:
   // The core could not take the tunnel: another VPN holds it. The core is being stopped; the

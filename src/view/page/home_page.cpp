@@ -112,23 +112,17 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
   });
 }
 
-HomePage::Action HomePage::connectAction(CoreStatus status, int delay)
-{
-  switch (status) {
-  case CoreStatus::connected:
-  case CoreStatus::disconnecting:
-    return Action::stop;
-  case CoreStatus::connecting:
-    // An attempt may be cancelled once it has run for 3 seconds.
-    return delay < 1 ? Action::stop : Action::none;
-  default:
-    return Action::start;
-  }
-}
-
 int HomePage::ringPeriodMs(CoreStatus status)
 {
-  return status == CoreStatus::connecting || status == CoreStatus::disconnecting ? 3000 : 10000;
+  switch (status) {
+  case CoreStatus::connecting:
+  case CoreStatus::switching:
+  case CoreStatus::disconnecting:
+  case CoreStatus::reconnecting:
+    return 3000;
+  default:
+    return 10000;
+  }
 }
 
 QString HomePage::statePicture(CoreStatus status)
@@ -141,7 +135,10 @@ QString HomePage::stateLabel(CoreStatus status)
   const S &s = S::current();
   switch (status) {
   case CoreStatus::connecting:
+  case CoreStatus::switching:
     return s.statusConnecting();
+  case CoreStatus::reconnecting:
+    return s.statusReconnecting();
   case CoreStatus::connected:
     return s.connectOff();
   case CoreStatus::disconnecting:
@@ -182,18 +179,7 @@ void HomePage::_refresh()
 
 void HomePage::_onAreaTapped()
 {
-  NodeLogic *node = _app.nodeLogic();
-  if (!node) return;
-  switch (connectAction(node->coreStatus(), node->delay())) {
-  case Action::start:
-    node->start();
-    break;
-  case Action::stop:
-    node->stop();
-    break;
-  case Action::none:
-    break;
-  }
+  if (NodeLogic *node = _app.nodeLogic()) node->press();
 }
 
 void HomePage::_onCentreTapped()

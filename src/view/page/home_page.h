@@ -23,13 +23,9 @@ class HomePage : public QWidget
 {
   Q_OBJECT
 public:
-  enum class Action { none, start, stop };
-
   // clock: milliseconds for the hidden gesture; a steady clock when empty (tests move their own).
   explicit HomePage(PageContext &app, std::function<qint64()> clock = {}, QWidget *parent = nullptr);
 
-  // What a tap on the connect area does in a state.
-  static Action connectAction(CoreStatus status, int delay);
   // One turn of the rings in a state, in milliseconds.
   static int ringPeriodMs(CoreStatus status);
   // The state picture (image name) of a state.

@@ -158,6 +158,11 @@ bool CoreService::installed()
   return false;
 }
 
+QString CoreService::startHint()
+{
+  return QStringLiteral("sudo systemctl start velka-tunnel");
+}
+
 std::unique_ptr<CoreProcess> CoreService::process(const QByteArray &configuration)
 {
   if (const QString pipe = chosenPipe(); !pipe.isEmpty()) return std::make_unique<PipeCoreProcess>(pipe, configuration);

@@ -31,6 +31,12 @@ bool CoreService::installed()
   return service != nullptr;
 }
 
+QString CoreService::startHint()
+{
+  // (from a command prompt run as an administrator, or the Services console)
+  return QStringLiteral("sc start velka-tunnel");
+}
+
 std::unique_ptr<CoreProcess> CoreService::process(const QByteArray &configuration)
 {
   return std::make_unique<PipeCoreProcess>(pipeName(), configuration);
