@@ -467,8 +467,11 @@ QCoro::Task<> NodeLogic::stopForQuit()
   ++_attempts;
   _wanted = false;
   _cancelReconnect();
+  if (_core.hasCurrentCore()) setCoreStatus(CoreStatus::disconnecting);
+  QPointer<NodeLogic> self(this);
   NativeUtil &core = _core; // lives until the process ends
   co_await core.stopForExit();
+  if (self) setCoreStatus(CoreStatus::disconnected);
 }
 
 void NodeLogic::_onTunnelLost(TunnelLoss why)
