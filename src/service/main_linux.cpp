@@ -17,19 +17,10 @@
 #include "platform/interrupt_watcher.h"
 #include "platform/linux/tunnel_bus.h"
 #include "platform/velka_core_name.h"
+#include "service_options.h"
 #include "tunnel_pipe_server.h"
 #include "tunnel_runner.h"
 #include "tunnel_service.h"
-
-namespace {
-
-int failWith(const QString &why)
-{
-  std::fprintf(stderr, "velka-tunnel: %s\n", qPrintable(why));
-  return 1;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -38,17 +29,12 @@ int main(int argc, char *argv[])
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Runs the Velka tunnel core for the client."));
   parser.addHelpOption();
+  const ServiceOptions options(QStringLiteral("Serve on this user's pipe of this name, not on D-Bus."));
+  const QCommandLineOption &core = options.core, &ruleSets = options.ruleSets, &state = options.state, &pipe = options.pipe;
   const QCommandLineOption system(QStringLiteral("system"), QStringLiteral("Serve on the system bus (the default)."));
   const QCommandLineOption session(QStringLiteral("session"), QStringLiteral("Serve on the session bus, for this user alone."));
   const QCommandLineOption bus(QStringLiteral("bus"), QStringLiteral("Serve on the bus at this address (tests)."), QStringLiteral("address"));
   const QCommandLineOption callers(QStringLiteral("callers"), QStringLiteral("Who may connect: polkit or same-user."), QStringLiteral("rule"));
-  const QCommandLineOption core(QStringLiteral("core"), QStringLiteral("The core executable."), QStringLiteral("path"),
-                                QDir(Paths::assetsBin()).filePath(VelkaCoreName::name()));
-  const QCommandLineOption ruleSets(QStringLiteral("rule-sets"), QStringLiteral("The folder of the local rule sets."), QStringLiteral("folder"),
-                                    Paths::assets() + QStringLiteral("/core/srs"));
-  const QCommandLineOption state(QStringLiteral("state"), QStringLiteral("The service's own folder."), QStringLiteral("folder"));
-  const QCommandLineOption pipe(QStringLiteral("pipe"), QStringLiteral("Serve on this user's pipe of this name, not on D-Bus."),
-                                QStringLiteral("name"));
   parser.addOptions({system, session, bus, callers, core, ruleSets, state, pipe});
   parser.process(app);
 

@@ -15,18 +15,9 @@
 #include "platform/service_host.h"
 #include "platform/tunnel_pipe.h"
 #include "platform/velka_core_name.h"
+#include "service_options.h"
 #include "tunnel_pipe_server.h"
 #include "tunnel_runner.h"
-
-namespace {
-
-int failWith(const QString &why)
-{
-  std::fprintf(stderr, "velka-tunnel: %s\n", qPrintable(why));
-  return 1;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -35,16 +26,11 @@ int main(int argc, char *argv[])
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Runs the Velka tunnel core for the client."));
   parser.addHelpOption();
+  const ServiceOptions options(QStringLiteral("Serve from this console on this user's pipe of this name."));
+  const QCommandLineOption &core = options.core, &ruleSets = options.ruleSets, &state = options.state, &pipe = options.pipe;
   const QCommandLineOption install(QStringLiteral("install"), QStringLiteral("Install the service and start it (the installer's step)."));
   const QCommandLineOption uninstall(QStringLiteral("uninstall"), QStringLiteral("Stop the service and remove it (the uninstaller's step)."));
   const QCommandLineOption describe(QStringLiteral("describe"), QStringLiteral("Print the installed service and the access list of its folder."));
-  const QCommandLineOption pipe(QStringLiteral("pipe"), QStringLiteral("Serve from this console on this user's pipe of this name."),
-                                QStringLiteral("name"));
-  const QCommandLineOption core(QStringLiteral("core"), QStringLiteral("The core executable."), QStringLiteral("path"),
-                                QDir(Paths::assetsBin()).filePath(VelkaCoreName::name()));
-  const QCommandLineOption ruleSets(QStringLiteral("rule-sets"), QStringLiteral("The folder of the local rule sets."), QStringLiteral("folder"),
-                                    Paths::assets() + QStringLiteral("/core/srs"));
-  const QCommandLineOption state(QStringLiteral("state"), QStringLiteral("The service's own folder."), QStringLiteral("folder"));
   parser.addOptions({install, uninstall, describe, pipe, core, ruleSets, state});
   parser.process(app);
 

@@ -14,35 +14,16 @@
 #include "platform/tunnel_pipe.h"
 #include "platform/velka_core_name.h"
 #include "test_support.h"
+#include "tunnel_fixture.h"
 #include "util/core_log_buffer.h"
 #include "util/native_util.h"
 #include "util/pipe_core_process.h"
 
 namespace {
 
-Json j(const QByteArray &text)
-{
-  return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
-
-// A line's shape that the service lets through, and that the stand-in core starts with.
-QByteArray lineConfig(const Json &changes = Json::object())
-{
-  Json config = j("{'log': {'level': 'info'}, 'inbounds': [{'type': 'mixed', 'tag': 'mixed-in', 'listen': '127.0.0.1', 'listen_port': 2080}],"
-                  " 'outbounds': [{'type': 'direct', 'tag': 'direct'}], 'route': {'rules': [{'action': 'sniff'}], 'final': 'direct'}}");
-  config.merge_patch(changes);
-  return QByteArray::fromStdString(config.dump(2));
-}
-
-QCoro::Task<QString> failureOf(QCoro::Task<> task)
-{
-  try {
-    co_await std::move(task);
-  } catch (const std::exception &e) {
-    co_return QString::fromUtf8(e.what());
-  }
-  co_return QString();
-}
+using TunnelFixture::failureOf;
+using TunnelFixture::j;
+using TunnelFixture::lineConfig;
 
 QByteArray framed(const QByteArray &body)
 {

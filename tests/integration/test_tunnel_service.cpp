@@ -18,6 +18,7 @@
 #include "platform/core_service.h"
 #include "platform/velka_core_name.h"
 #include "test_support.h"
+#include "tunnel_fixture.h"
 #include "util/core_log_buffer.h"
 #include "util/core_start_error.h"
 #include "util/native_util.h"
@@ -28,30 +29,9 @@ const QString kService = QStringLiteral("net.velka.Tunnel");
 const QString kPath = QStringLiteral("/net/velka/Tunnel");
 const QString kInterface = QStringLiteral("net.velka.Tunnel1");
 
-// JSON written with single quotes, so that it reads well inside C++ strings.
-Json j(const QByteArray &text)
-{
-  return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
-
-// A line's shape that the service lets through, and that the stand-in core starts with.
-QByteArray lineConfig(const Json &changes = Json::object())
-{
-  Json config = j("{'log': {'level': 'info'}, 'inbounds': [{'type': 'mixed', 'tag': 'mixed-in', 'listen': '127.0.0.1', 'listen_port': 2080}],"
-                  " 'outbounds': [{'type': 'direct', 'tag': 'direct'}], 'route': {'rules': [{'action': 'sniff'}], 'final': 'direct'}}");
-  config.merge_patch(changes);
-  return QByteArray::fromStdString(config.dump(2));
-}
-
-QCoro::Task<QString> failureOf(QCoro::Task<> task)
-{
-  try {
-    co_await std::move(task);
-  } catch (const std::exception &e) {
-    co_return QString::fromUtf8(e.what());
-  }
-  co_return QString();
-}
+using TunnelFixture::failureOf;
+using TunnelFixture::j;
+using TunnelFixture::lineConfig;
 
 // polkit's authority as the service meets it on the system bus: CheckAuthorization, read here
 // by this fixture's own reading of the message, answered yes or no.

@@ -1,5 +1,6 @@
 #include "platform/login_start.h"
 #include "platform/windows/login_task.h"
+#include "platform/windows/win_system.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,30 +70,10 @@ QString hresultText(HRESULT result)
   return QStringLiteral("%1 (0x%2)").arg(qt_error_string(int(result)).trimmed()).arg(quint32(result), 8, 16, QLatin1Char('0'));
 }
 
-// The signed-in user's SID as text ("S-1-5-21-…"): the task's name and its logon trigger name
-// it, so that each user of the computer has a task of their own.
-QString userSid()
-{
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-  DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  QByteArray buffer(int(size), '\0');
-  QString sid;
-  if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
-    LPWSTR text = nullptr;
-    if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &text)) {
-      sid = QString::fromWCharArray(text);
-      LocalFree(text);
-    }
-  }
-  CloseHandle(token);
-  return sid;
-}
 
 QString taskName()
 {
-  return QStringLiteral("Velka VPN at logon (%1)").arg(userSid());
+  return QStringLiteral("Velka VPN at logon (%1)").arg(WinSystem::thisUserSid());
 }
 
 // The arguments, each quoted when it holds a space.

@@ -9,7 +9,12 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "platform/windows/win_system.h"
+
 namespace {
+
+using WinSystem::systemError;
+using WinSystem::thisUserSid;
 
 // The service control manager calls back into C functions: what they need lives here, for the
 // one service this process is.
@@ -26,15 +31,6 @@ struct HostState
 };
 HostState state;
 
-QString systemError(DWORD error)
-{
-  wchar_t *text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                 reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-  QString why = text ? QString::fromWCharArray(text).trimmed() : QString();
-  if (text) LocalFree(text);
-  return QStringLiteral("%1 (error %2)").arg(why.isEmpty() ? QStringLiteral("system error") : why).arg(error);
-}
 
 const wchar_t *wide(const QString &text)
 {
@@ -121,21 +117,6 @@ bool setFolderAccess(const QString &folder, const QString &sddl, QString &why)
   return true;
 }
 
-QString thisUserSid()
-{
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-  QByteArray buffer(512, '\0');
-  DWORD size = 0;
-  const bool read = GetTokenInformation(token, TokenUser, buffer.data(), DWORD(buffer.size()), &size);
-  CloseHandle(token);
-  if (!read) return {};
-  wchar_t *text = nullptr;
-  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &text)) return {};
-  const QString sid = QString::fromWCharArray(text);
-  LocalFree(text);
-  return sid;
-}
 
 bool waitFor(SC_HANDLE service, DWORD wanted)
 {

@@ -11,7 +11,12 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "platform/windows/win_system.h"
+
 namespace {
+
+using WinSystem::systemError;
+using WinSystem::thisUserSid;
 
 QString pipePath(const QString &name)
 {
@@ -23,31 +28,7 @@ QString pipePath(const QString &name)
 // make an instance of the service's pipe and answer its clients.
 constexpr DWORD kClientRights = FILE_READ_DATA | FILE_WRITE_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
-QString systemError(DWORD error)
-{
-  wchar_t *text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                 reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-  QString why = text ? QString::fromWCharArray(text).trimmed() : QString();
-  if (text) LocalFree(text);
-  return QStringLiteral("%1 (error %2)").arg(why.isEmpty() ? QStringLiteral("system error") : why).arg(error);
-}
 
-QString thisUserSid()
-{
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-  QByteArray buffer(512, '\0');
-  DWORD size = 0;
-  const bool read = GetTokenInformation(token, TokenUser, buffer.data(), DWORD(buffer.size()), &size);
-  CloseHandle(token);
-  if (!read) return {};
-  wchar_t *text = nullptr;
-  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &text)) return {};
-  const QString sid = QString::fromWCharArray(text);
-  LocalFree(text);
-  return sid;
-}
 
 // The process that the service manager runs as the service, or 0.
 DWORD serviceProcess(const QString &service)
