@@ -17,10 +17,11 @@
 // before the window starts.
 namespace TestWindow {
 
-// Shown and exposed; the launch page still shows.
+// Shown and exposed; the launch page still shows. hidden: started as the login entry starts it
+// (--hidden), into the tray, or minimised without one.
 // coreLog: the core's log the window's core control writes to, when the test fills one first.
 inline std::unique_ptr<MyApp> start(const QString &machine, const QString &language = QStringLiteral("en"),
-                                    Tray::Mode tray = Tray::Mode::never, std::shared_ptr<CoreLogBuffer> coreLog = {})
+                                    Tray::Mode tray = Tray::Mode::never, std::shared_ptr<CoreLogBuffer> coreLog = {}, bool hidden = false)
 {
   using namespace std::chrono_literals;
   SpUtil::putString(QStringLiteral("app_locale"), language);
@@ -38,6 +39,10 @@ inline std::unique_ptr<MyApp> start(const QString &machine, const QString &langu
   options.tray = tray;
   options.coreLog = std::move(coreLog);
   auto app = std::make_unique<MyApp>(options);
+  if (hidden) {
+    app->startInTray();
+    return app;
+  }
   app->showAndFocus();
   if (!QTest::qWaitForWindowExposed(app.get())) qWarning("window not exposed");
   return app;

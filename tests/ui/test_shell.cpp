@@ -350,6 +350,33 @@ private Q_SLOTS:
     QVERIFY(app.isVisible());
   }
 
+  // The login entry's --hidden: into the tray where there is one (no window, none minimised in
+  // the taskbar), minimised where there is none; the client starts either way.
+  void hiddenStartsInTheTrayOrMinimisedWithoutOne_data()
+  {
+    QTest::addColumn<Tray::Mode>("tray");
+    QTest::newRow("with a tray: in the tray only") << Tray::Mode::always;
+    QTest::newRow("without a tray: minimised") << Tray::Mode::never;
+  }
+
+  void hiddenStartsInTheTrayOrMinimisedWithoutOne()
+  {
+    QFETCH(Tray::Mode, tray);
+    _app = TestWindow::start(QStringLiteral("machine-shell"), QStringLiteral("en"), tray, {}, true);
+    MyApp &app = TestWindow::waitForHome(*_app);
+    if (tray == Tray::Mode::always) {
+      QVERIFY(app.appState().tray()->isReady());
+      QVERIFY(!app.isVisible());
+      QVERIFY(!app.isMinimized());
+      emit app.appState().tray()->showWindowRequested(); // the tray's left click
+      QVERIFY(app.isVisible());
+      QVERIFY(!app.isMinimized());
+    } else {
+      QVERIFY(app.isVisible());
+      QVERIFY(app.isMinimized());
+    }
+  }
+
   void languageChangeRelabelsTrayAndTitle()
   {
     MyApp &app = openAtHome(Tray::Mode::always);

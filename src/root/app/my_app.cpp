@@ -70,7 +70,9 @@ void MyApp::showAndFocus()
 
 void MyApp::startInTray()
 {
-  if (!_state->tray()->isReady()) showMinimized();
+  // The tray icon comes once the controllers start, after this: whether there will be one is
+  // what counts (a window minimised beside it would sit in the taskbar).
+  if (!_state->tray()->willBeAvailable()) showMinimized();
 }
 
 void MyApp::closeToTray()

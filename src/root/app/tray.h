@@ -44,6 +44,8 @@ public:
   void notifyTunnelLost(const QString &why);
 
   bool isReady() const { return _ready; }
+  // Whether the icon will be there once initTray() has run (this desktop has a tray).
+  bool willBeAvailable() const { return isAvailable(_mode); }
   QSystemTrayIcon *icon() const { return _icon; }
   QMenu *menu() const { return _menu; }
   // The menu's first item: Connect, Disconnect, or the attempt under way (not pressable).
