@@ -762,6 +762,38 @@ private Q_SLOTS:
     QCOMPARE(log.count(QStringLiteral("reconnecting to the last location now that the network is there")), 2);
   }
 
+  // A core that dies right after each start: each reconnect waits twice as long as the one
+  // before (after the second), and the drops are counted in a row, so that the user is told once.
+  void repeatedDropsBackOff()
+  {
+    const std::unique_ptr<NetworkWatch> network = watchByAsking();
+    start();
+    NodeLogic *node = newNode({network.get(), 1500ms});
+    node->setSecondMs(30); // the connect road well within the least gap
+    QTRY_VERIFY(node->selectNode().has_value());
+    LogCapture log("velka.node");
+    const auto said = [&log](const QString &text) { return log.lines().filter(text).size(); };
+    QList<int> drops;
+    QObject listening; // the connection ends with the test's locals it reads
+    connect(node, &NodeLogic::tunnelDropped, &listening, [&drops](TunnelLoss, int inARow) { drops << inARow; });
+    _sim->setCoreSwitches(Json::parse(R"({"exit_after_ms": 200, "exit_code": 1})"));
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(said(QStringLiteral("(drop 3 in a row: at least 3000 ms after the last reconnect)")), 1, 20000);
+    QCOMPARE(said(QStringLiteral("(drop 2 in a row: at least 1500 ms after the last reconnect)")), 1);
+    QCOMPARE(drops, QList<int>({1, 2, 3}));
+    QCOMPARE(node->coreStatus(), CoreStatus::reconnecting);
+
+    // The user's own connect starts a new row.
+    node->stop();
+    QTRY_COMPARE(node->coreStatus(), CoreStatus::disconnected);
+    node->start();
+    QTRY_COMPARE_WITH_TIMEOUT(drops.size(), 4, 15000);
+    QCOMPARE(drops.last(), 1);
+    _sim->setCoreSwitches(std::nullopt);
+    node->stop();
+    QTRY_COMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
+  }
+
   void theUsersStopStands_data()
   {
     QTest::addColumn<bool>("whileWaiting"); // the stop comes while the client waits for the network

@@ -267,6 +267,7 @@ QCoro::Task<> NodeLogic::_getGroupList()
 
 void NodeLogic::start()
 {
+  _dropsInARow = 0; // the user's own connect
   runDetached(lcNode, "connecting", _start());
 }
 
@@ -447,6 +448,7 @@ void NodeLogic::stop()
 QCoro::Task<> NodeLogic::_stop()
 {
   const quint64 mine = ++_attempts; // an attempt under way is over
+  _dropsInARow = 0;
   _startFailure.reset();
   // The user's stop stands: a tunnel the client was going to bring back stays down.
   _wanted = false;
@@ -484,7 +486,12 @@ void NodeLogic::_onTunnelLost(TunnelLoss why)
     }
     return;
   }
+  const qint64 upForMs = connectedForMs().value_or(0);
   setDesc(QString());
+  // A tunnel that stayed up at least as long as the wait before it came back ends a row of drops.
+  if (upForMs >= _reconnectGap().count()) _dropsInARow = 0;
+  ++_dropsInARow;
+  Q_EMIT tunnelDropped(why, _dropsInARow);
   if (why == TunnelLoss::otherVpn) {
     // Another VPN holds the tunnel device: connecting again would only fight it.
     if (_wanted) qCInfo(lcNode) << "another VPN took the tunnel: the client does not connect again by itself";
@@ -516,14 +523,21 @@ void NodeLogic::_onNetworkBack()
   _scheduleReconnect();
 }
 
+std::chrono::milliseconds NodeLogic::_reconnectGap() const
+{
+  // The least gap, doubled for each drop in a row after the second (1, 2, 4 … 32 minutes).
+  const int doublings = std::clamp(_dropsInARow - 2, 0, 5);
+  return _reconnection.minimumGap * (1 << doublings);
+}
+
 void NodeLogic::_scheduleReconnect()
 {
   if (_reconnectTimer->isActive()) return;
   qint64 waitMs = 0;
-  if (_sinceReconnect.isValid()) waitMs = std::max<qint64>(0, _reconnection.minimumGap.count() - _sinceReconnect.elapsed());
+  if (_sinceReconnect.isValid()) waitMs = std::max<qint64>(0, _reconnectGap().count() - _sinceReconnect.elapsed());
   if (waitMs > 0)
-    qCInfo(lcNode) << "the network is there: reconnecting in" << (waitMs + 999) / 1000
-                   << "s (the client reconnects by itself at most once a minute)";
+    qCInfo(lcNode).nospace() << "the network is there: reconnecting in " << (waitMs + 999) / 1000 << " s (drop " << _dropsInARow
+                             << " in a row: at least " << _reconnectGap().count() << " ms after the last reconnect)";
   _reconnectTimer->start(int(waitMs));
 }
 

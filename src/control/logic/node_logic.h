@@ -37,7 +37,7 @@ class UserLogic;
 //     attempt that fails --> reconnecting
 //   connecting, switching --another VPN takes the device as the core starts--> disconnected
 //   connected --the core ends by itself, the user wanting the tunnel and a network watch there-->
-//     reconnecting (--the network is there, after the least gap--> connecting)
+//     reconnecting (--the network is there, after the gap for the drops in a row--> connecting)
 //   connected --the core ends by itself, nothing to bring it back / another VPN--> disconnected
 //   any --stop--> disconnecting while a core ends, then disconnected (at once without a core)
 //   reconnecting --the membership has ended--> disconnected
@@ -51,7 +51,7 @@ class NodeLogic : public QObject
 public:
   // Bringing back a tunnel that dropped while the user wanted it: the watch of the network (none:
   // a dropped tunnel stays down) and the least time between two reconnects the client makes on
-  // its own.
+  // its own, doubled for each further drop in a row (1, 2, 4 … 32 times it).
   struct Reconnection
   {
     NetworkWatch *network = nullptr;
@@ -136,6 +136,9 @@ Q_SIGNALS:
   void changed();
   // New figures of the tunnel (while watched).
   void trafficChanged();
+  // A tunnel that was up ended without the user asking; inARow counts the drops since the user's
+  // last connect or stop, or since a tunnel that stayed up (the root tells the user of the first).
+  void tunnelDropped(TunnelLoss why, int inARow);
 
 public:
   // Copies the local rule sets from the assets into the data folder.
@@ -154,6 +157,8 @@ private:
   void _onNetworkAway();
   void _onNetworkBack();
   void _scheduleReconnect();
+  // The least time between the last reconnect and the next, after the drops in a row so far.
+  std::chrono::milliseconds _reconnectGap() const;
   void _reconnect();
   QCoro::Task<> _reconnectAttempt();
   void _cancelReconnect();
@@ -182,6 +187,7 @@ private:
   bool _awaitingNetwork = false; // the tunnel dropped: back once the network is there
   bool _networkWasAway = false;  // the network went away while wanted: the tunnel is made anew
   QElapsedTimer _sinceReconnect; // since the last reconnect of the client's own
+  int _dropsInARow = 0;          // drops since the user's last connect or stop, or a tunnel that stayed up
   QTimer *_reconnectTimer;
   QElapsedTimer _connectedSince; // valid while connected
   QSet<const QObject *> _trafficWatchers;

@@ -47,7 +47,13 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   _tray = std::make_unique<Tray>(_options.tray, *_node);
   connect(_tray.get(), &Tray::quitRequested, this, &MyAppState::quit);
   connect(_node.get(), &NodeLogic::changed, _tray.get(), &Tray::refreshState);
-  connect(_core.get(), &NativeUtil::tunnelLost, this, [this](TunnelLoss why) {
+  connect(_node.get(), &NodeLogic::tunnelDropped, this, [this](TunnelLoss why, int inARow) {
+    // Once for a row of drops: a core that dies right after each start is not a notification a
+    // minute; the log has each one.
+    if (inARow > 1) {
+      qCInfo(lcApp) << "the tunnel dropped again (" << inARow << "in a row): the user was told of the first";
+      return;
+    }
     const S &s = S::current();
     _tray->notifyTunnelLost(why == TunnelLoss::otherVpn ? s.tunnelLostOtherVpn() : s.tunnelLostCoreEnded());
   });
