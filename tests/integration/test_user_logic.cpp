@@ -111,6 +111,7 @@ private Q_SLOTS:
     QCOMPARE(ui().alerts.first().content, S::current().deleteAccountTIps());
     QCOMPARE(ui().alerts.first().okText, S::current().confirm());
     QCOMPARE(ui().alerts.first().cancelText, S::current().cancel());
+    QVERIFY(ui().alerts.first().destructive); // it opens on Cancel
     QCOMPARE(lastBody(QStringLiteral("/v1/user/login"))["loginType"], Json("reg")); // cancelled: nothing sent
     QCOMPARE(ui().loadingShown, 1);
 

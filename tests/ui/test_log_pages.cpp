@@ -221,14 +221,18 @@ private Q_SLOTS:
 
   void clearingAsksFirst_data()
   {
-    QTest::addColumn<bool>("confirm");
-    QTest::newRow("OK clears") << true;
-    QTest::newRow("Cancel keeps") << false;
+    QTest::addColumn<int>("answer"); // 0: OK clicked, 1: Cancel clicked, 2: Return as the dialog opens, 3: Tab to OK, keypad Enter
+    QTest::addColumn<bool>("clears");
+    QTest::newRow("OK clears") << 0 << true;
+    QTest::newRow("Cancel keeps") << 1 << false;
+    QTest::newRow("Return as it opens keeps (it opens on Cancel)") << 2 << false;
+    QTest::newRow("Tab to OK and Enter clears") << 3 << true;
   }
 
   void clearingAsksFirst()
   {
-    QFETCH(bool, confirm);
+    QFETCH(int, answer);
+    QFETCH(bool, clears);
     fillLog(5);
     openAt(QStringLiteral("/logViewer"));
     LogViewerPage *viewer = page<LogViewerPage>();
@@ -236,13 +240,24 @@ private Q_SLOTS:
     QTRY_VERIFY(alertDialog());
     AppDialog *dialog = alertDialog();
     QCOMPARE(dialog->okButton()->text(), S::current().confirm());
-    QTest::mouseClick(confirm ? dialog->okButton() : dialog->cancelButton(), Qt::LeftButton);
+    QVERIFY(!dialog->findChildren<QLabel *>().isEmpty());
+    QCOMPARE(dialog->findChildren<QLabel *>().first()->text(), S::current().clearLogs()); // its title says what it does
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->cancelButton());
+    if (answer == 2) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else if (answer == 3) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), dialog->okButton());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    } else {
+      QTest::mouseClick(answer == 0 ? dialog->okButton() : dialog->cancelButton(), Qt::LeftButton);
+    }
     QTRY_VERIFY(!_app->overlay().topLayer());
-    QTRY_COMPARE(_log->entries().size(), confirm ? 0 : 5);
-    QTRY_COMPARE(viewer->model()->rowCount(), confirm ? 0 : 5);
-    QCOMPARE(viewer->emptyHint()->isVisible(), confirm);
+    QTRY_COMPARE(_log->entries().size(), clears ? 0 : 5);
+    QTRY_COMPARE(viewer->model()->rowCount(), clears ? 0 : 5);
+    QCOMPARE(viewer->emptyHint()->isVisible(), clears);
     QTest::qWait(50);
-    QCOMPARE(_toasts.contains(S::current().logCleared()), confirm);
+    QCOMPARE(_toasts.contains(S::current().logCleared()), clears);
   }
 
   void reportReachesTheServiceWithIssueAndRemark()

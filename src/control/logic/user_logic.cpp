@@ -257,7 +257,7 @@ QCoro::Task<> UserLogic::deleteAccount()
 {
   QPointer<UserLogic> self(this);
   const S &s = S::current();
-  UiHost::Alert dialog{s.tips(), s.deleteAccountTIps(), s.confirm(), s.cancel(), true};
+  UiHost::Alert dialog{s.tips(), s.deleteAccountTIps(), s.confirm(), s.cancel(), true, true};
   const bool ok = co_await _ui.alert(std::move(dialog));
   if (!ok || !self) co_return;
   QString account = _global.record().userDevice.uuid.value_or(QString());

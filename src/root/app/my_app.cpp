@@ -13,6 +13,7 @@
 #include "ui/frame/navigator.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/pressable_accessible.h"
+#include "ui/kit/return_presses.h"
 #include "ui/kit/scale.h"
 #include "ui/overlay/overlay_host.h"
 
@@ -20,6 +21,7 @@ MyApp::MyApp(MyAppState::Options options, QWidget *parent) : QWidget(parent)
 {
   // Before the first widget: assistive technology sees the custom controls as buttons.
   PressableAccessible::install();
+  ReturnPresses::install(*QCoreApplication::instance());
   WindowSetup::apply(this);
   Scale::setWindowSize(size());
   _applyStyleSheet();

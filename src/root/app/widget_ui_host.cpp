@@ -63,6 +63,7 @@ QCoro::Task<bool> WidgetUiHost::alert(Alert alert)
   options.okText = alert.okText;
   options.cancelText = alert.cancelText;
   options.dismissible = alert.dismissible;
+  options.destructive = alert.destructive;
   const int result = co_await _overlay.dialog(std::move(options));
   co_return result == AppDialog::accepted;
 }

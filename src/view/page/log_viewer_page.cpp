@@ -357,7 +357,8 @@ void LogViewerPage::_copyAllLogs()
 QCoro::Task<> LogViewerPage::_confirmClear()
 {
   const S &s = S::current();
-  UiHost::Alert alert{s.confirm(), s.confirmClearLogs(), s.confirm(), s.cancel()};
+  // Titled after what it does ("Clear logs"), not after its button.
+  UiHost::Alert alert{s.clearLogs(), s.confirmClearLogs(), s.confirm(), s.cancel(), true, true};
   QPointer<LogViewerPage> self(this);
   UiHost &ui = _app.ui();
   CoreLogBuffer *log = _app.coreLog(); // the core control's: it outlives the page

@@ -13,7 +13,8 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 
-AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(window, options.dismissible)
+AppDialog::AppDialog(QWidget *window, const Options &options)
+    : ModalLayer(window, options.dismissible), _destructive(options.destructive)
 {
   const AppStyle::DialogStyle style = AppStyle::modalDialog();
   QWidget *box = card();
@@ -97,8 +98,10 @@ QSize DialogBody::minimumSizeHint() const
 
 QWidget *AppDialog::initialFocus() const
 {
-  // Typing goes straight into the field; otherwise Enter and Space answer OK.
-  return _field ? static_cast<QWidget *>(_field) : _ok;
+  // Typing goes straight into the field; otherwise Enter and Space answer OK, unless OK does
+  // what cannot be undone.
+  if (_field) return _field;
+  return _destructive && _cancel ? static_cast<QWidget *>(_cancel) : _ok;
 }
 
 QString AppDialog::text() const

@@ -43,6 +43,7 @@ public:
     bool textInput = false; // a single-line field in place of the message
     QString hint;           // the field's placeholder
     QString text;           // the field's first text
+    bool destructive = false; // opens on Cancel, so that Enter or Space does not confirm by accident
   };
 
   AppDialog(QWidget *window, const Options &options);
@@ -63,4 +64,5 @@ private:
   DialogBody *_body = nullptr;
   QPushButton *_ok = nullptr;
   QPushButton *_cancel = nullptr;
+  bool _destructive = false;
 };
