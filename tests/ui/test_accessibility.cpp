@@ -15,6 +15,7 @@
 #include "page/mode_switch.h"
 #include "page/setting_page.h"
 #include "page/share_page.h"
+#include "ui/overlay/loading_mask.h"
 #include "page/switch_row.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
@@ -137,6 +138,17 @@ class TestAccessibility : public WindowTest
   }
 
 private Q_SLOTS:
+  // The loading indicator is named in the interface's language (its picture keeps its words).
+  void theLoadingIndicatorIsNamedInTheInterfacesLanguage()
+  {
+    _app = TestWindow::start(QStringLiteral("machine-a11y"), QStringLiteral("cn"));
+    MyApp &app = TestWindow::waitForHome(*_app);
+    app.overlay().showLoading();
+    QTRY_VERIFY(app.findChild<LoadingMask *>() && app.findChild<LoadingMask *>()->isVisible());
+    QCOMPARE(app.findChild<LoadingMask *>()->accessibleName(), QStringLiteral("正在加载…"));
+    app.overlay().dismissLoading();
+  }
+
   void everyPressableControlIsAButton_data()
   {
     QTest::addColumn<QString>("route");

@@ -126,8 +126,13 @@ private Q_SLOTS:
     fillLog(before);
     openAt(QStringLiteral("/logViewer"));
     LogViewerPage *viewer = page<LogViewerPage>();
+    // A toggle to assistive technology, named after its state.
+    QVERIFY(viewer->autoScrollButton()->isChecked());
+    QCOMPARE(viewer->autoScrollButton()->accessibleName(), S::current().autoScrollOn());
     QTest::mouseClick(viewer->autoScrollButton(), Qt::LeftButton);
     QVERIFY(!viewer->autoScroll());
+    QVERIFY(!viewer->autoScrollButton()->isChecked());
+    QCOMPARE(viewer->autoScrollButton()->accessibleName(), S::current().autoScrollOff());
     QTRY_VERIFY(_toasts.contains(S::current().autoScrollOff()));
     QScrollBar *bar = viewer->list()->verticalScrollBar();
     bar->setValue(bar->maximum() / 2 + 7);

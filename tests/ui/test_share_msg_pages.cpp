@@ -312,6 +312,9 @@ private Q_SLOTS:
     setUser(user()->userInfo().eid, agentNum, freeTime);
     QCOMPARE(labelText(share, "shareNumValue"), people);
     QCOMPARE(labelText(share, "longTimeValue"), time);
+    // Read with what they count, not as the row's name twice.
+    QCOMPARE(share->findChild<QLabel *>(QStringLiteral("shareNumValue"))->accessibleName(), S::current().shareNum() + QLatin1Char(' ') + people);
+    QCOMPARE(share->findChild<QLabel *>(QStringLiteral("longTimeValue"))->accessibleName(), S::current().longTime() + QLatin1Char(' ') + time);
   }
 
   void offerDescriptionOnlyWhenGiven_data()

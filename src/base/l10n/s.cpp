@@ -489,6 +489,9 @@ QString S::statusConnecting() const { return text(QT_TRID_NOOP("statusConnecting
 //% "Not connected"
 QString S::statusDisconnected() const { return text(QT_TRID_NOOP("statusDisconnected")); }
 
+//% "Loading…"
+QString S::loading() const { return text(QT_TRID_NOOP("loading")); }
+
 //% "Reconnecting…"
 QString S::statusReconnecting() const { return text(QT_TRID_NOOP("statusReconnecting")); }
 

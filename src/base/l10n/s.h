@@ -152,6 +152,8 @@ public:
   QString statusDisconnected() const;
   QString statusDisconnecting() const;
   QString statusReconnecting() const;
+  // The loading indicator, to assistive technology.
+  QString loading() const;
   QString svip() const;
   // "Tap 3 more times to view logs"
   QString tapMoreToLogs(int count) const;

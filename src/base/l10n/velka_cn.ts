@@ -229,6 +229,10 @@ If you just paid, please wait a moment.</source>
         <source>You are on the latest version.</source>
         <translation>当前已是最新版本</translation>
     </message>
+    <message id="loading">
+        <source>Loading…</source>
+        <translation>正在加载…</translation>
+    </message>
     <message id="locationSvipOnly">
         <source>Changing country or region is for Black Gold members only.</source>
         <translation>切换国家或地区仅限黑金会员使用</translation>

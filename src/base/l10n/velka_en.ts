@@ -229,6 +229,10 @@ If you just paid, please wait a moment.</translation>
         <source>You are on the latest version.</source>
         <translation>You are on the latest version.</translation>
     </message>
+    <message id="loading">
+        <source>Loading…</source>
+        <translation>Loading…</translation>
+    </message>
     <message id="locationSvipOnly">
         <source>Changing country or region is for Black Gold members only.</source>
         <translation>Changing country or region is for Black Gold members only.</translation>

@@ -340,10 +340,12 @@ void LogViewerPage::_toggleAutoScroll()
 void LogViewerPage::_showAutoScroll()
 {
   const S &s = S::current();
-  // The button offers the opposite of the state it shows.
-  const QString tip = _autoScroll ? s.autoScrollOff() : s.autoScrollOn();
-  _autoScrollButton->setToolTip(tip);
-  _autoScrollButton->setAccessibleName(tip);
+  // The tooltip offers the opposite of the state the icon shows; to assistive technology it is
+  // a toggle, named after its state and checked while auto-scroll is on.
+  _autoScrollButton->setToolTip(_autoScroll ? s.autoScrollOff() : s.autoScrollOn());
+  _autoScrollButton->setCheckable(true);
+  _autoScrollButton->setChecked(_autoScroll);
+  _autoScrollButton->setAccessibleName(_autoScroll ? s.autoScrollOn() : s.autoScrollOff());
   const QString icon = _autoScroll ? QStringLiteral("icon_scroll_end") : QStringLiteral("icon_scroll_stop");
   _autoScrollButton->setIcon(barIcon(icon));
 }

@@ -137,7 +137,6 @@ QLabel *SharePage::_valueRow(QWidget *card, const QString &title, const QString 
   row->addWidget(textLabel(title, card, _style.figureFont, QFont::Normal, AppSheet::Tone::primary), 1);
   QLabel *value = textLabel(QString(), card, _style.figureFont, QFont::DemiBold, AppSheet::Tone::brand);
   value->setObjectName(objectName);
-  value->setAccessibleName(title);
   value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   row->addWidget(value);
   column->addLayout(row);
@@ -195,6 +194,9 @@ void SharePage::_refresh()
   const UserResp &user = _app.userLogic()->userInfo();
   _shareNum->setText(QString::number(user.agentNum) + S::current().peopleUnit());
   _longTime->setText(Membership::shareLongTime(user));
+  // A screen reader reads each figure with what it counts ("Invites 3").
+  _shareNum->setAccessibleName(S::current().shareNum() + QLatin1Char(' ') + _shareNum->text());
+  _longTime->setAccessibleName(S::current().longTime() + QLatin1Char(' ') + _longTime->text());
 
   _shareUrl = user.eid ? _app.commonLogic()->h5Domain() + QStringLiteral("/share?eid=") + QString::number(*user.eid) : QString();
   // The service's invitation text, its "%url" standing for the address; without one (the

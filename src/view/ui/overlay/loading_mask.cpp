@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "l10n/s.h"
 #include "ui/kit/scale.h"
 #include "ui/overlay/modal_focus.h"
 
@@ -14,7 +15,6 @@ LoadingMask::LoadingMask(QWidget *window, int fadeMs, const AppStyle::LoadingSty
       _spin(new QVariantAnimation(this))
 {
   setObjectName(QStringLiteral("loadingMask"));
-  setAccessibleName(QStringLiteral("loading..."));
   hide();
   window->installEventFilter(this);
   connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -39,6 +39,9 @@ LoadingMask::LoadingMask(QWidget *window, int fadeMs, const AppStyle::LoadingSty
 
 void LoadingMask::open()
 {
+  // Its picture says "loading..." as it always has; a screen reader hears the interface's
+  // language, as it is when the indicator opens.
+  setAccessibleName(S::current().loading());
   _open = true;
   setGeometry(parentWidget()->rect());
   show();
