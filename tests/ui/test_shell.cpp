@@ -1,4 +1,6 @@
 #include <QtTest>
+
+#include <QClipboard>
 #include <functional>
 #include <numbers>
 #include <QtWidgets>
@@ -236,6 +238,26 @@ private Q_SLOTS:
     QVERIFY(!MyUtil::isWebAddress(QUrl(QStringLiteral("/service")))); // an empty address
     QVERIFY(!MyUtil::isWebAddress(QUrl(QStringLiteral("file:///etc/passwd"))));
     QVERIFY(!MyUtil::isWebAddress(QUrl(QStringLiteral("ms-settings:network"))));
+  }
+
+  // Support where no browser opens (none here: no handler under the offscreen platform): the
+  // address is offered to copy, and Copy puts it on the clipboard.
+  void supportWithoutABrowserOffersTheAddress()
+  {
+    MyApp &app = openAtHome();
+    QTRY_VERIFY(!app.appState().commonLogic()->configData().openAdAddress.isEmpty());
+    const QString address = app.appState().commonLogic()->configData().openAdAddress + QStringLiteral("/service");
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(frame()->topBar()->supportButton(), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()));
+    auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
+    QVERIFY(dialog->body());
+    bool shown = false;
+    for (const QLabel *label : dialog->findChildren<QLabel *>()) shown = shown || label->text().contains(address);
+    QVERIFY2(shown, qPrintable(address));
+    QCOMPARE(dialog->okButton()->text(), S::current().copy());
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), address);
   }
 
   void redDotFollowsNewMessagesAndGoesOnOpening()

@@ -489,6 +489,9 @@ QString S::statusConnecting() const { return text(QT_TRID_NOOP("statusConnecting
 //% "Not connected"
 QString S::statusDisconnected() const { return text(QT_TRID_NOOP("statusDisconnected")); }
 
+//% "No browser could be opened. Copy the address and open it in a browser yourself:"
+QString S::browserUnavailable() const { return text(QT_TRID_NOOP("browserUnavailable")); }
+
 //% "Loading…"
 QString S::loading() const { return text(QT_TRID_NOOP("loading")); }
 

@@ -152,6 +152,7 @@ public:
   QString statusDisconnected() const;
   QString statusDisconnecting() const;
   QString statusReconnecting() const;
+  QString browserUnavailable() const;
   // The loading indicator, to assistive technology.
   QString loading() const;
   QString svip() const;

@@ -47,6 +47,10 @@
         <source>Black Gold, </source>
         <translation>黑金会员，</translation>
     </message>
+    <message id="browserUnavailable">
+        <source>No browser could be opened. Copy the address and open it in a browser yourself:</source>
+        <translation>无法打开浏览器。请复制下面的地址，自行在浏览器中打开：</translation>
+    </message>
     <message id="buyTips">
         <source>Purchase notes</source>
         <translation>购买须知</translation>

@@ -47,6 +47,10 @@
         <source>Black Gold, </source>
         <translation>Black Gold, </translation>
     </message>
+    <message id="browserUnavailable">
+        <source>No browser could be opened. Copy the address and open it in a browser yourself:</source>
+        <translation>No browser could be opened. Copy the address and open it in a browser yourself:</translation>
+    </message>
     <message id="buyTips">
         <source>Purchase notes</source>
         <translation>Purchase notes</translation>

@@ -3,8 +3,11 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QPointer>
 
+#include "common/detached_task.h"
 #include "common/route_names.h"
+#include "l10n/s.h"
 #include "ui/frame/navigator.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/ui_log.h"
@@ -55,6 +58,24 @@ void WidgetUiHost::dismissLoading()
   _overlay.dismissLoading();
 }
 
+namespace {
+
+QCoro::Task<> offerAddress(QPointer<OverlayHost> overlay, QString address)
+{
+  const S &s = S::current();
+  AppDialog::Options options;
+  options.title = s.tips();
+  options.content = s.browserUnavailable() + QStringLiteral("\n\n") + DisplayText::bounded(address, 4, 2000);
+  options.okText = s.copy();
+  options.cancelText = s.cancel();
+  const int result = co_await overlay->dialog(std::move(options));
+  if (!overlay || result != AppDialog::accepted) co_return;
+  QGuiApplication::clipboard()->setText(address);
+  overlay->toast(s.copySuccess());
+}
+
+} // namespace
+
 QCoro::Task<bool> WidgetUiHost::alert(Alert alert)
 {
   AppDialog::Options options;
@@ -81,8 +102,10 @@ void WidgetUiHost::openUrl(const QUrl &url)
     qCWarning(lcUi) << "not opening" << url.toString(QUrl::RemoveUserInfo) << "in the browser: only http and https addresses are opened";
     return;
   }
-  // The launch is not waited for and its failures are not reported.
-  QDesktopServices::openUrl(url);
+  if (QDesktopServices::openUrl(url)) return;
+  // No browser took it (none is set, or none can start): the address is the user's to copy.
+  qCWarning(lcUi) << "no browser opened the address: it is offered to copy";
+  runDetached(lcUi, "offering the address to copy", offerAddress(&_overlay, url.toString()));
 }
 
 void WidgetUiHost::setClipboard(const QString &text)
