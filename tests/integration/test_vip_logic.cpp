@@ -33,6 +33,32 @@ private Q_SLOTS:
     QCOMPARE(ui().alerts.last().content, S::current().payBrowserTips());
   }
 
+  // An order whose payment address is missing or not a web page: an error the user reads, and
+  // no browser and no "finish payment in the browser".
+  void anOrderWithoutAPaymentPageIsAnError_data()
+  {
+    QTest::addColumn<QString>("payUrl");
+    QTest::newRow("none") << QString();
+    QTest::newRow("not a web page") << QStringLiteral("file:///etc/passwd");
+  }
+
+  void anOrderWithoutAPaymentPageIsAnError()
+  {
+    QFETCH(QString, payUrl);
+    start();
+    QTRY_VERIFY(!_context->vip->vipList().isEmpty());
+    ServiceSimulator::Fault reply;
+    reply.kind = ServiceSimulator::Fault::Body;
+    reply.msg = QStringLiteral(R"({"code":0,"msg":"","data":{"orderId":"o-1","payUrl":"%1"}})").arg(payUrl);
+    _sim->setFault(QStringLiteral("/v2/order/create/epay"), reply);
+    _context->vip->toPay(_context->vip->vipList().first());
+    _context->vip->pay(QStringLiteral("alipay"));
+    QTRY_COMPARE(ui().alerts.size(), 1);
+    QCOMPARE(ui().alerts.last().content, S::current().payNoAddress());
+    QCOMPARE(ui().openedUrls.size(), 0);
+    QCOMPARE(ui().loadingDismissed, 1);
+  }
+
   void priceText()
   {
     QCOMPARE(VipLogic::_formatPrice(20.0), QStringLiteral("20"));

@@ -492,6 +492,9 @@ QString S::statusDisconnected() const { return text(QT_TRID_NOOP("statusDisconne
 //% "No browser could be opened. Copy the address and open it in a browser yourself:"
 QString S::browserUnavailable() const { return text(QT_TRID_NOOP("browserUnavailable")); }
 
+//% "The service gave no payment page for this order. Try again in a moment."
+QString S::payNoAddress() const { return text(QT_TRID_NOOP("payNoAddress")); }
+
 //% "Loading…"
 QString S::loading() const { return text(QT_TRID_NOOP("loading")); }
 

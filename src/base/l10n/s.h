@@ -153,6 +153,7 @@ public:
   QString statusDisconnecting() const;
   QString statusReconnecting() const;
   QString browserUnavailable() const;
+  QString payNoAddress() const;
   // The loading indicator, to assistive technology.
   QString loading() const;
   QString svip() const;

@@ -377,6 +377,10 @@ Logs appear after you connect</source>
 3.支付后15分钟内到账
 4.15分钟后重启app或重新登录发现还未到账，请向我们反馈，确认后会补偿并赠送1-10天</translation>
     </message>
+    <message id="payNoAddress">
+        <source>The service gave no payment page for this order. Try again in a moment.</source>
+        <translation>服务没有给出此订单的支付页面，请稍后再试。</translation>
+    </message>
     <message id="peopleUnit">
         <source></source>
         <translation>人</translation>

@@ -377,6 +377,10 @@ Logs appear after you connect</translation>
 3. Time is usually credited within 15 minutes.
 4. If it is still missing after 15 minutes, restart the app or sign in again. Contact us and we will credit extra 1–10 days after confirmation.</translation>
     </message>
+    <message id="payNoAddress">
+        <source>The service gave no payment page for this order. Try again in a moment.</source>
+        <translation>The service gave no payment page for this order. Try again in a moment.</translation>
+    </message>
     <message id="peopleUnit">
         <source></source>
         <translation></translation>

@@ -106,16 +106,20 @@ QCoro::Task<> VipLogic::_pay(QString payType)
     if (!self) co_return;
     _ui.dismissLoading();
     const S &s = S::current();
+    // The payment address comes from the service: only a web page is handed to the browser.
+    const QUrl url(order.payUrl.value_or(QString()));
+    if (!MyUtil::isWebAddress(url)) {
+      // Nothing to finish in the browser: the user is told so, not sent to look for a page.
+      qCWarning(lcVip).noquote() << "the order has no web payment address:" << LogText::bounded(url.toString());
+      UiHost::Alert failure{s.tips(), s.payNoAddress(), s.okGood(), QString(), true};
+      runDetached(lcVip, "the payment failure", _ui.alert(std::move(failure)));
+      co_return;
+    }
     // The dialog's answer changes nothing; the browser opens at once.
     UiHost::Alert dialog{s.tips(), s.payBrowserTips(), s.okGood(), QString(), true};
     runDetached(lcVip, "the payment notice", _ui.alert(std::move(dialog)));
-    // The payment address comes from the service: only a web page is handed to the browser.
-    const QUrl url(order.payUrl.value_or(QString()));
-    if (MyUtil::isWebAddress(url)) {
-      _ui.openUrl(url);
-      Q_EMIT paymentPageOpened();
-    } else
-      qCWarning(lcVip).noquote() << "the order has no web payment address:" << LogText::bounded(url.toString());
+    _ui.openUrl(url);
+    Q_EMIT paymentPageOpened();
   } catch (const std::exception &e) {
     qCInfo(lcVip) << "order failed:" << e.what();
     if (self) _ui.dismissLoading();
