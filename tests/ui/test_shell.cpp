@@ -610,6 +610,32 @@ private Q_SLOTS:
     QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/msg"));
   }
 
+  // A notice that comes while the window is hidden in the tray, or minimised, waits until it is
+  // seen; the later of two waiting is the one shown.
+  void aNoticeWaitsForTheWindowToBeSeen_data()
+  {
+    QTest::addColumn<bool>("inTray"); // else minimised
+    QTest::newRow("hidden in the tray") << true;
+    QTest::newRow("minimised") << false;
+  }
+
+  void aNoticeWaitsForTheWindowToBeSeen()
+  {
+    QFETCH(bool, inTray);
+    MyApp &app = openAtHome(inTray ? Tray::Mode::always : Tray::Mode::never);
+    if (inTray) app.hide();
+    else app.showMinimized();
+    QTRY_VERIFY(!app.isVisible() || app.isMinimized());
+    app.uiHost().notice(QStringLiteral("Older"), QStringLiteral("first"));
+    app.uiHost().notice(QStringLiteral("News"), QStringLiteral("second"));
+    QTest::qWait(100);
+    QVERIFY(!app.findChild<SnackNotice *>());
+    app.showAndFocus();
+    QTRY_VERIFY(app.findChild<SnackNotice *>());
+    QCOMPARE(app.findChildren<SnackNotice *>().size(), 1);
+    QCOMPARE(app.findChild<SnackNotice *>()->accessibleName(), QStringLiteral("News"));
+  }
+
   void settingsLanguageSheet()
   {
     MyApp &app = openAtHome();

@@ -93,7 +93,7 @@ void WidgetUiHost::notice(const QString &title, const QString &content)
 {
   Navigator *navigator = &_navigator;
   // A message's title and its content, one line each: the notice redraws while it slides.
-  _overlay.notice(DisplayText::line(title), DisplayText::line(content), [navigator] { navigator->push(RouteName::msg); });
+  _overlay.noticeWhenSeen(DisplayText::line(title), DisplayText::line(content), [navigator] { navigator->push(RouteName::msg); });
 }
 
 void WidgetUiHost::openUrl(const QUrl &url)

@@ -1,5 +1,7 @@
 #include "ui/overlay/overlay_host.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <qcoro/qcorosignal.h>
@@ -38,6 +40,37 @@ void OverlayHost::dismissLoading()
 SnackNotice *OverlayHost::notice(const QString &title, const QString &content, std::function<void()> onTap)
 {
   return Snackify::show(_window, scaled(30000), QPoint(0, Scale::w(40)), content, title, std::move(onTap), scaled(800));
+}
+
+void OverlayHost::noticeWhenSeen(const QString &title, const QString &content, std::function<void()> onTap)
+{
+  if (_windowSeen()) {
+    notice(title, content, std::move(onTap));
+    return;
+  }
+  if (!_pendingNotice) _window->installEventFilter(this);
+  _pendingNotice = PendingNotice{title, content, std::move(onTap)};
+}
+
+bool OverlayHost::_windowSeen() const
+{
+  return _window->isVisible() && !_window->isMinimized();
+}
+
+bool OverlayHost::eventFilter(QObject *watched, QEvent *event)
+{
+  if (watched == _window && _pendingNotice &&
+      (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange || event->type() == QEvent::WindowActivate)) {
+    // After the event has done its work: the window is shown, or restored, by then.
+    QTimer::singleShot(0, this, [this] {
+      if (!_pendingNotice || !_windowSeen()) return;
+      PendingNotice pending = std::move(*_pendingNotice);
+      _pendingNotice.reset();
+      _window->removeEventFilter(this);
+      notice(pending.title, pending.content, std::move(pending.onTap));
+    });
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 QCoro::Task<int> OverlayHost::dialog(AppDialog::Options options, QString *text)

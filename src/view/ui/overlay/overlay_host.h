@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 #include "ui/overlay/app_dialog.h"
@@ -40,6 +43,10 @@ public:
   // The new-message notice: 30 s, full width, its top 40 design units down (the window has no
   // status bar above it); a tap on its body runs onTap.
   SnackNotice *notice(const QString &title, const QString &content, std::function<void()> onTap);
+  // The same once the window is seen: at once when it shows, else when it is next shown or
+  // restored (a window hidden in the tray or minimised would use the notice up unseen). A later
+  // notice waiting replaces an earlier one.
+  void noticeWhenSeen(const QString &title, const QString &content, std::function<void()> onTap);
 
   // Opens a dialog and completes with its result (AppDialog::accepted, rejected or
   // ModalLayer::dismissed); the text of a text-input dialog goes to text when given.
@@ -55,7 +62,18 @@ public:
 signals:
   void layerOpened(ModalLayer *layer);
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+  bool _windowSeen() const;
+  struct PendingNotice
+  {
+    QString title;
+    QString content;
+    std::function<void()> onTap;
+  };
+  std::optional<PendingNotice> _pendingNotice;
   QWidget *_window;
   double _timeScale;
   ToastQueue *_toasts;
