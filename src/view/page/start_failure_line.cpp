@@ -7,7 +7,6 @@
 
 #include "l10n/s.h"
 #include "ui/kit/display_text.h"
-#include "ui/kit/press.h"
 #include "ui/kit/scale.h"
 
 StartFailureLine::StartFailureLine(const AppStyle::HomeStyle &style, QWidget *parent)
@@ -30,7 +29,6 @@ StartFailureLine::StartFailureLine(const AppStyle::HomeStyle &style, QWidget *pa
   _log->setCursor(Qt::PointingHandCursor);
   _log->setText(S::current().viewLog());
   _log->setAccessibleName(S::current().viewLog());
-  _log->installEventFilter(this);
   row->addWidget(_log);
   connect(_log, &QPushButton::clicked, this, &StartFailureLine::logWanted);
 }
@@ -68,15 +66,3 @@ void StartFailureLine::_elide()
   _label->setText(_label->fontMetrics().elidedText(_text, Qt::ElideMiddle, _label->width()));
 }
 
-bool StartFailureLine::eventFilter(QObject *watched, QEvent *event)
-{
-  // QPushButton takes Space; Return and Enter press it too.
-  if (watched == _log && event->type() == QEvent::KeyPress) {
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (Press::isActivation(key) && key->key() != Qt::Key_Space && !key->isAutoRepeat()) {
-      _log->click();
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}

@@ -25,7 +25,6 @@ Q_SIGNALS:
   void logWanted();
 
 protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
 private:

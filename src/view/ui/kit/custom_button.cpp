@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 
-#include "ui/kit/press.h"
 
 CustomButton::CustomButton(QWidget *parent) : QAbstractButton(parent)
 {
@@ -14,10 +13,9 @@ CustomButton::CustomButton(QWidget *parent) : QAbstractButton(parent)
 
 void CustomButton::keyPressEvent(QKeyEvent *event)
 {
+  // Return and Enter are the application's (ReturnPresses), as for every button.
   if (event->key() == Qt::Key_Space) {
     QAbstractButton::keyPressEvent(event); // pressed on release, as every button is
-  } else if (Press::isActivation(event)) {
-    click();
   } else {
     QWidget::keyPressEvent(event);
   }

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/kit/press.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
 
@@ -71,12 +70,3 @@ void FilledButton::paintEvent(QPaintEvent *)
   }
 }
 
-void FilledButton::keyPressEvent(QKeyEvent *event)
-{
-  // Space is the base class's; Return and Enter press it too.
-  if (Press::isActivation(event) && event->key() != Qt::Key_Space) {
-    click();
-    return;
-  }
-  QAbstractButton::keyPressEvent(event);
-}

@@ -20,7 +20,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   AppStyle::FilledButtonStyle _style;

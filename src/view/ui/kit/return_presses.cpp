@@ -18,9 +18,9 @@ bool ReturnPresses::eventFilter(QObject *watched, QEvent *event)
   auto *key = static_cast<QKeyEvent *>(event);
   if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() & ~Qt::KeypadModifier) return false;
   auto *button = qobject_cast<QAbstractButton *>(watched);
-  // Only the button the key was sent to: the event reaches it first (a filter on the
-  // application sees it before the widget does).
-  if (!button || !button->isEnabled() || !button->hasFocus()) return false;
+  // The button the key was sent to (the focus widget, as keys go): a filter on the application
+  // sees the event before the widget does.
+  if (!button || !button->isEnabled()) return false;
   if (!key->isAutoRepeat()) button->click();
   return true;
 }
