@@ -10,15 +10,19 @@
 //   an interface that is up and not the loopback (what GLib's network monitor reports where no
 //   NetworkManager runs), followed through a netlink socket: no daemon asked, no library loaded.
 //   A tunnel's own routes live in tables of their own and do not count.
-// - Windows: Qt's backend for the Network List Manager (QNetworkInformation): online when it
-//   says so, or when it cannot tell.
-// Qt's backends are not used on Linux: Qt 6.4 loads every backend plugin to choose one, and the
-// GLib one pulls in GIO and its libraries, 2.7 MB resident for one yes or no.
+// - Windows: the same rule over the IP helper's routing table (GetIpForwardTable2), where the
+//   interface must not be a tunnel either: the core's own Wintun adapter holds a default route in
+//   that one table while the network beneath it may be gone. Followed through the IP helper's
+//   route and interface notifications; online when the table cannot be read.
+// Qt's backends (QNetworkInformation) are not used: Qt 6.4 loads every backend plugin to choose
+// one, and on Linux the GLib one pulls in GIO and its libraries, 2.7 MB resident for one yes or
+// no; the client's Qt for Windows is built without them.
 class NetworkReach : public QObject
 {
   Q_OBJECT
 public:
-  // Null where the system gives no report (no netlink socket, no backend).
+  // Null where the system gives no report (no netlink socket; no notifications from the IP
+  // helper, as under Wine, which only pretends to register them).
   static std::unique_ptr<NetworkReach> open();
   ~NetworkReach() override;
 

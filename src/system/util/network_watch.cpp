@@ -27,8 +27,8 @@ void NetworkWatch::follow()
 {
   if (_following) return;
   _following = true;
-  // The system's report costs a netlink socket on Linux, but Qt's backend on Windows a few tens of
-  // milliseconds to load: not at start, only once a connection is wanted.
+  // The system's report costs a socket or two registrations with the system: not at start, only
+  // once a connection is wanted.
   if (_options.systemReport) _reach = NetworkReach::open();
   if (_reach) {
     _systemReport = true;
