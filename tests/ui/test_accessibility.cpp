@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "announcements.h"
 #include "app/my_app.h"
 #include "app/routes.h"
 #include "app/widget_ui_host.h"
@@ -17,12 +18,15 @@
 #include "page/share_page.h"
 #include "ui/overlay/loading_mask.h"
 #include "page/switch_row.h"
+#include "ui/kit/accessible_roles.h"
+#include "ui/kit/announcer.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/pc_layout_view.h"
 #include "ui/kit/card_button.h"
+#include "ui/kit/tab_stops.h"
 #include "ui/overlay/action_sheet.h"
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
@@ -86,15 +90,32 @@ QStringList faultsOf(QAccessibleInterface *iface)
 {
   QStringList faults;
   const QAccessible::Role role = iface->role();
-  if (role != QAccessible::Button && role != QAccessible::CheckBox)
+  if (role != QAccessible::Button && role != QAccessible::CheckBox && role != QAccessible::RadioButton && role != QAccessible::PageTab)
     faults << QStringLiteral("role %1").arg(QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(role)));
   if (iface->text(QAccessible::Name).trimmed().isEmpty()) faults << QStringLiteral("no name");
-  const bool toggles = role == QAccessible::CheckBox || iface->state().checkable;
+  const bool toggles = role == QAccessible::CheckBox || (iface->state().checkable && role != QAccessible::RadioButton);
   const QString press = toggles ? QAccessibleActionInterface::toggleAction() : QAccessibleActionInterface::pressAction();
   if (widgetOf(iface)->isEnabled() && !actionsOf(iface).contains(press))
     faults << QStringLiteral("actions %1").arg(actionsOf(iface).join(u','));
   if (!iface->state().focusable || !(widgetOf(iface)->focusPolicy() & Qt::TabFocus)) faults << QStringLiteral("not reached by Tab");
   return faults;
+}
+
+// What the window's Tab reaches, as a screen reader user meets it: visible, enabled, not under a dialog.
+QSet<QWidget *> expectedStops(QWidget *window)
+{
+  QSet<QWidget *> stops;
+  for (QWidget *widget : window->findChildren<QWidget *>()) {
+    if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !AccessibleRoles::isCovered(widget))
+      stops << widget;
+  }
+  return stops;
+}
+
+QString nameOf(QWidget *widget)
+{
+  QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+  return iface ? iface->text(QAccessible::Name) : QString();
 }
 
 QString describe(QAccessibleInterface *iface)
@@ -320,6 +341,55 @@ private Q_SLOTS:
       if (presses == 0) QCOMPARE(QApplication::focusWidget(), button);
     }
     QCOMPARE(clicks.size(), presses);
+  }
+
+  // Each route as a screen reader and a keyboard meet it: the window is a frame, the page has a
+  // title, the focus starts on the page's first control, and Tab goes round every control once
+  // (the top bar, the menu, the page) and back, each stop named.
+  void everyRouteReadsAndTabsWell_data() { everyPressableControlIsAButton_data(); }
+
+  void everyRouteReadsAndTabsWell()
+  {
+    QFETCH(QString, route);
+    QFETCH(QString, filled);
+    MyApp &app = openAt(route);
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    if (!filled.isEmpty()) QTRY_VERIFY(findControl(&app, filled));
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&app);
+    QCOMPARE(window->role(), QAccessible::Window);
+    auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    QVERIFY(frame);
+    QVERIFY2(!frame->accessibleName().isEmpty(), "the page has no title");
+    // A route change puts the focus on the page's first control (the page resets when opened).
+    app.navigator().resetTo(route);
+    frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    if (!filled.isEmpty()) QTRY_VERIFY(findControl(&app, filled));
+    QWidget *first = QApplication::focusWidget();
+    QVERIFY(first);
+    QVERIFY2(frame->page()->isAncestorOf(first) || !tabStops(frame->page()).size(),
+             qPrintable(QStringLiteral("focus on %1 (%2)").arg(QString::fromLatin1(first->metaObject()->className()), first->objectName())));
+    QVERIFY2(first->focusPolicy() & Qt::TabFocus, qPrintable(first->objectName()));
+
+    const QSet<QWidget *> expected = expectedStops(&app);
+    QList<QWidget *> met{first};
+    QStringList faults;
+    for (int i = 0; i < expected.size() + 1; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget *now = QApplication::focusWidget();
+      if (now == first) break;
+      if (met.contains(now)) {
+        faults << QStringLiteral("Tab loops back to %1 before reaching the first stop").arg(now->objectName());
+        break;
+      }
+      met << now;
+    }
+    for (QWidget *stop : std::as_const(met)) {
+      if (nameOf(stop).trimmed().isEmpty())
+        faults << QStringLiteral("%1 (%2): a stop without a name").arg(QString::fromLatin1(stop->metaObject()->className()), stop->objectName());
+    }
+    for (QWidget *missed : expected - QSet<QWidget *>(met.cbegin(), met.cend()))
+      faults << QStringLiteral("%1 (%2): not reached by Tab").arg(QString::fromLatin1(missed->metaObject()->className()), missed->objectName());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
   }
 };
 

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "announcements.h"
 #include "app/my_app.h"
 #include "common/paths.h"
 #include "core_processes.h"
@@ -12,6 +13,7 @@
 #include "logic/locale_logic.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
+#include "page/connect_rings.h"
 #include "page/home_page.h"
 #include "page/start_failure_line.h"
 #include "page/traffic_line.h"
@@ -217,8 +219,15 @@ private Q_SLOTS:
     MyApp &app = TestWindow::waitForHome(open());
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(node->selectNode().has_value());
+    Announcements told(&app);
+    QCOMPARE(told.role(), QAccessible::AlertMessage);
     node->start();
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connectError, 15000);
+    // A screen reader hears the attempt and its end, with the cause, whatever has the focus.
+    QCOMPARE(told.texts().value(0), QStringLiteral("Connecting…"));
+    QVERIFY2(told.texts().size() == 2 && told.texts().last().startsWith(QStringLiteral("Not connected. The tunnel did not start")) &&
+                 told.texts().last().endsWith(QStringLiteral("address already in use")),
+             qPrintable(told.texts().join(u'|')));
     auto *line = app.findChild<StartFailureLine *>();
     QVERIFY(line);
     QTRY_VERIFY(line->isVisible());
@@ -234,6 +243,8 @@ private Q_SLOTS:
     node->start();
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
     QVERIFY(!line->isVisible());
+    QCOMPARE(told.texts().last(), QStringLiteral("Connected"));
+    QCOMPARE(app.findChild<ConnectRings *>()->accessibleDescription(), QStringLiteral("Connected"));
   }
 
   // While connected the home page shows the time and the speed each way, read from the core's

@@ -59,7 +59,7 @@ const Accessor kAccessors[] = {
   {"shareQrCode", &S::shareQrCode}, {"shareVip", &S::shareVip}, {"showWindow", &S::showWindow}, {"sign", &S::sign},
   {"signInOrUp", &S::signInOrUp}, {"sigout", &S::sigout}, {"slogan", &S::slogan}, {"smartMode", &S::smartMode},
   {"startFailedOtherVpn", &S::startFailedOtherVpn}, {"statusConnecting", &S::statusConnecting},
-  {"statusDisconnecting", &S::statusDisconnecting}, {"statusReconnecting", &S::statusReconnecting}, {"loading", &S::loading}, {"browserUnavailable", &S::browserUnavailable}, {"payNoAddress", &S::payNoAddress}, {"svip", &S::svip}, {"terms", &S::terms}, {"tips", &S::tips},
+  {"statusDisconnecting", &S::statusDisconnecting}, {"statusReconnecting", &S::statusReconnecting}, {"showPassword", &S::showPassword}, {"accountTitle", &S::accountTitle}, {"unreadMessages", &S::unreadMessages}, {"loading", &S::loading}, {"browserUnavailable", &S::browserUnavailable}, {"payNoAddress", &S::payNoAddress}, {"svip", &S::svip}, {"terms", &S::terms}, {"tips", &S::tips},
   {"unitDay", &S::unitDay}, {"unitHour", &S::unitHour}, {"unitMinute", &S::unitMinute}, {"updateNow", &S::updateNow},
   {"upgradeSvip", &S::upgradeSvip}, {"username", &S::username}, {"usernameRequired", &S::usernameRequired}, {"vip", &S::vip},
   {"vipExpired", &S::vipExpired}, {"vipTipsDesc", &S::vipTipsDesc}, {"vpnAuthFailed", &S::vpnAuthFailed}, {"vpnDesc", &S::vpnDesc},
@@ -116,7 +116,7 @@ private slots:
     for (const Accessor &a : kAccessors)
       keys.append(QLatin1String(a.key));
     keys.sort();
-    QCOMPARE(keys.size(), 156);
+    QCOMPARE(keys.size(), 159);
     QCOMPARE(keys.removeDuplicates(), 0);
     // Only the units after a count are empty, in English: "Devices 3", but "设备数量 3台".
     const QStringList emptyInEnglish{QStringLiteral("deviceUnit"), QStringLiteral("peopleUnit")};

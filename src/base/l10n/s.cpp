@@ -500,6 +500,9 @@ QString S::loading() const { return text(QT_TRID_NOOP("loading")); }
 
 //% "Reconnecting…"
 QString S::statusReconnecting() const { return text(QT_TRID_NOOP("statusReconnecting")); }
+QString S::accountTitle() const { return text(QT_TRID_NOOP("accountTitle")); }
+QString S::showPassword() const { return text(QT_TRID_NOOP("showPassword")); }
+QString S::unreadMessages() const { return text(QT_TRID_NOOP("unreadMessages")); }
 
 //% "Disconnecting…"
 QString S::statusDisconnecting() const { return text(QT_TRID_NOOP("statusDisconnecting")); }

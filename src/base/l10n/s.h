@@ -152,6 +152,9 @@ public:
   QString statusDisconnected() const;
   QString statusDisconnecting() const;
   QString statusReconnecting() const;
+  QString showPassword() const;
+  QString accountTitle() const;
+  QString unreadMessages() const;
   QString browserUnavailable() const;
   QString payNoAddress() const;
   // The loading indicator, to assistive technology.

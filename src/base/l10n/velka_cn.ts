@@ -650,5 +650,17 @@ Tips：全局加速模式在使用国内应用时，可能会出现访问速度�
         <source>WeChat Pay</source>
         <translation>微信支付</translation>
     </message>
+    <message id="showPassword">
+        <source>Show password</source>
+        <translation>显示密码</translation>
+    </message>
+    <message id="unreadMessages">
+        <source>Unread messages</source>
+        <translation>有未读消息</translation>
+    </message>
+    <message id="accountTitle">
+        <source>Account</source>
+        <translation>账户</translation>
+    </message>
 </context>
 </TS>

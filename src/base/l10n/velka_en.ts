@@ -649,5 +649,17 @@ Note: Domestic apps may be slower in global mode.</translation>
         <source>WeChat Pay</source>
         <translation>WeChat Pay</translation>
     </message>
+    <message id="showPassword">
+        <source>Show password</source>
+        <translation>Show password</translation>
+    </message>
+    <message id="unreadMessages">
+        <source>Unread messages</source>
+        <translation>Unread messages</translation>
+    </message>
+    <message id="accountTitle">
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
 </context>
 </TS>

@@ -11,6 +11,7 @@
 #include "logic/locale_logic.h"
 #include "page/launch_page.h"
 #include "ui/frame/navigator.h"
+#include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/pressable_accessible.h"
 #include "ui/kit/return_presses.h"
@@ -21,6 +22,8 @@ MyApp::MyApp(MyAppState::Options options, QWidget *parent) : QWidget(parent)
 {
   // Before the first widget: assistive technology sees the custom controls as buttons.
   PressableAccessible::install();
+  AccessibleRoles::install();
+  AccessibleRoles::setRole(this, QAccessible::Window);
   ReturnPresses::install(*QCoreApplication::instance());
   WindowSetup::apply(this);
   Scale::setWindowSize(size());

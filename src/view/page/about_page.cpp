@@ -71,6 +71,7 @@ AboutPage::AboutPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, Scale::w(_style.linksBottom));
   auto *scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls inside, and the area follows them
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   AppSheet::setScroll(scroll, AppSheet::Scroll::clear);

@@ -15,6 +15,7 @@
 #include "l10n/s.h"
 #include "logic/user_logic.h"
 #include "model/membership.h"
+#include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/display_text.h"
@@ -115,6 +116,7 @@ QPixmap deviceSymbol(AppStyle::DeviceKind kind, int size)
 AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::account())
 {
   setObjectName(QStringLiteral("accountPage"));
+  setAccessibleName(S::current().accountTitle()); // the page's title
   AppStyle::fillBackground(this, _style.background);
   auto *scroll = new ScrollColumn(_style.columnWidth, this);
   auto *page = new QVBoxLayout(this);
@@ -201,7 +203,8 @@ SectionCard *AccountPage::_infoCard()
   addRow(s.username(), _username, QStringLiteral("usernameValue"));
   rows->addWidget(dividerLine(_style.divider, 0));
   QHBoxLayout *passwordRow = addRow(s.password(), _password, QStringLiteral("passwordValue"));
-  _eye = iconButton(QStringLiteral("icon_eye_off"), _style, QStringLiteral("eyeButton"), s.password());
+  _eye = iconButton(QStringLiteral("icon_eye_off"), _style, QStringLiteral("eyeButton"), s.showPassword());
+  AccessibleRoles::setToggle(_eye, false);
   auto *pencil = iconButton(QStringLiteral("icon_pencil"), _style, QStringLiteral("pencilButton"), s.modifyPassword());
   passwordRow->addWidget(_eye);
   passwordRow->addWidget(pencil);
@@ -355,6 +358,7 @@ void AccountPage::_rebuild()
   _copy->setVisible(info.eid.has_value());
   _username->setText(DisplayText::line(info.username.value_or(QString())));
   _password->setText(_passwordVisible ? user->knownPassword() : QStringLiteral("••••••••"));
+  AccessibleRoles::setToggle(_eye, _passwordVisible);
   const int eyeSize = Scale::w(_style.iconButtonSize);
   _eye->setIcon(SvgIcon::pixmap(_passwordVisible ? QStringLiteral("icon_eye") : QStringLiteral("icon_eye_off"), QSize(eyeSize, eyeSize),
                                 _style.iconTint));

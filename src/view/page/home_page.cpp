@@ -18,6 +18,7 @@
 #include "page/connect_rings.h"
 #include "page/start_failure_line.h"
 #include "page/traffic_line.h"
+#include "ui/kit/announcer.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
@@ -148,17 +149,41 @@ QString HomePage::stateLabel(CoreStatus status)
   }
 }
 
+QString HomePage::stateText(CoreStatus status)
+{
+  const S &s = S::current();
+  switch (status) {
+  case CoreStatus::connecting:
+  case CoreStatus::switching:
+    return s.statusConnecting();
+  case CoreStatus::reconnecting:
+    return s.statusReconnecting();
+  case CoreStatus::connected:
+    return s.statusConnected();
+  case CoreStatus::disconnecting:
+    return s.statusDisconnecting();
+  default:
+    return s.statusDisconnected();
+  }
+}
+
 void HomePage::_refresh()
 {
   const S &s = S::current();
   NodeLogic *node = _app.nodeLogic();
   const CoreStatus status = node ? node->coreStatus() : CoreStatus::none;
   _rings->setLook(statePicture(status), stateLabel(status));
+  _rings->setAccessibleDescription(stateText(status));
   _rings->setPeriodMs(ringPeriodMs(status));
   _traffic->setVisible(status == CoreStatus::connected);
   const std::optional<QString> failure = node && status == CoreStatus::connectError ? node->startFailure() : std::nullopt;
   if (failure) _failure->setText(*failure);
   _failure->setVisible(failure.has_value());
+  // A new state is told as it comes, whatever has the focus; the page's first look, and the
+  // controller learning that no tunnel runs, are not news.
+  const bool news = _told && *_told != status && !(*_told == CoreStatus::none && status == CoreStatus::disconnected);
+  if (news) Announcer::say(this, failure ? s.statusDisconnected() + QStringLiteral(". ") + *failure : stateText(status));
+  _told = status;
   _placeTrafficLine();
 
   QString place;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "page/tap_counter.h"
 #include "util/core_status.h"
@@ -32,6 +33,9 @@ public:
   static QString statePicture(CoreStatus status);
   // The state label of a state, in the current language.
   static QString stateLabel(CoreStatus status);
+  // The tunnel's state in words, as a screen reader reads it from the connect control and hears
+  // it when it changes ("Connected", "Reconnecting…").
+  static QString stateText(CoreStatus status);
 
   ConnectRings *rings() const { return _rings; }
   TrafficLine *trafficLine() const { return _traffic; }
@@ -52,6 +56,7 @@ private:
   PageContext &_app;
   std::function<qint64()> _clock;
   TapCounter _taps;
+  std::optional<CoreStatus> _told; // the state a screen reader was last told of
   ConnectRings *_rings = nullptr;
   QPushButton *_location = nullptr;
   TrafficLine *_traffic = nullptr;

@@ -81,6 +81,7 @@ LocationPage::LocationPage(PageContext &app, QWidget *parent) : QWidget(parent),
   column->addLayout(bar);
 
   auto *scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls inside, and the area follows them
   scroll->setObjectName(QStringLiteral("nodeList"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -14,6 +14,7 @@
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/scroll_column.h"
+#include "ui/kit/tab_stops.h"
 
 ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {
@@ -45,7 +46,7 @@ ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _ap
   column->addWidget(_confirm);
   column->addStretch(1);
 
-  setFocusProxy(_password); // the field takes the keyboard focus when the page is shown
+  setFirstFocus(this, _password->lineEdit()); // the field takes the keyboard focus when the page is shown
   connect(_password, &InputField::submitted, this, &ModifyPage::_submit);
   connect(_confirm, &QAbstractButton::clicked, this, &ModifyPage::_submit);
 }

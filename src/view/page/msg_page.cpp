@@ -5,7 +5,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "l10n/s.h"
 #include "logic/common_logic.h"
+#include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
@@ -39,6 +41,7 @@ MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto *scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls inside, and the area follows them
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -49,6 +52,9 @@ MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   // The column of cards, centred: as wide as a card may be, or the page when that is narrower.
   _listBox = new QWidget(content);
   _listBox->setObjectName(QStringLiteral("msgList"));
+  // A list of messages to assistive technology, each card an item read as title, date, text.
+  AccessibleRoles::setRole(_listBox, QAccessible::List);
+  _listBox->setAccessibleName(S::current().menuMsg());
   _listBox->setMaximumWidth(Scale::w(_style.cardWidth));
   _listBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   _list = new QVBoxLayout(_listBox);
@@ -85,6 +91,7 @@ SectionCard *MsgPage::_card(const MsgData &message)
 {
   auto *card = new SectionCard(AppStyle::sectionCard(_style.cardRadius), _listBox);
   card->setObjectName(QStringLiteral("msgCard"));
+  AccessibleRoles::setRole(card, QAccessible::ListItem);
   card->setAccessibleName(message.title.value_or(QString()));
   card->setMaximumWidth(Scale::w(_style.cardWidth));
   card->setMinimumHeight(Scale::w(_style.cardHeight));
@@ -112,6 +119,7 @@ SectionCard *MsgPage::_card(const MsgData &message)
   QLabel *content = messageText(DisplayText::bounded(message.content.value_or(QString()), 40, 4000), card, _style.bodyFont,
                                 AppSheet::Tone::messageBody, true);
   content->setObjectName(QStringLiteral("msgContent"));
+  card->setAccessibleDescription(date->text() + QStringLiteral(". ") + content->text());
   body->addWidget(content);
   column->addLayout(body);
   column->addStretch(1);

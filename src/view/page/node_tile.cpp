@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "ui/kit/accessible_roles.h"
 #include "ui/kit/flag_icon.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
@@ -11,6 +12,8 @@ NodeTile::NodeTile(const QString &flagKey, const QString &name, bool selected, c
 {
   setObjectName(QStringLiteral("nodeTile"));
   setAccessibleName(name);
+  // One location of the list is the one chosen.
+  AccessibleRoles::setChoice(this, QAccessible::RadioButton, selected);
   setMinimumHeight(Scale::w(style.tileHeight));
   _flag = FlagIcon::pixmap(flagKey, Scale::w(style.flagSize));
   const int check = Scale::w(style.checkSize);

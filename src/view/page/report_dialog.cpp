@@ -24,6 +24,8 @@ ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
   const S &s = S::current();
   const AppStyle::DialogStyle dialog = AppStyle::modalDialog();
   const AppStyle::ReportStyle style = AppStyle::report();
+  setAccessibleName(s.reportLogTitle());
+  setAccessibleDescription(s.reportLogHint());
   QWidget *box = card();
   AppSheet::setCard(box, AppSheet::Card::dialog);
   box->setFixedWidth(std::min(Scale::w(style.width), window->width() - Scale::w(style.windowMargin)));

@@ -127,8 +127,9 @@ QCoro::Task<> SettingPage::_chooseLanguage()
   QStringList actions{s.langChinese(), s.langEnglish()};
   QString cancel = s.cancel();
   PageContext &app = _app; // outlives the page, which a language change may rebuild
-  const int chosen = co_await app.overlay().actionSheet(std::move(title), std::move(actions), std::move(cancel));
   static const QStringList codes{QStringLiteral("cn"), QStringLiteral("en")};
+  const int current = int(codes.indexOf(app.localeLogic()->code()));
+  const int chosen = co_await app.overlay().actionSheet(std::move(title), std::move(actions), std::move(cancel), current);
   if (chosen >= 0 && chosen < codes.size()) app.localeLogic()->setCode(codes[chosen]);
 }
 

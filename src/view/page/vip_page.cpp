@@ -144,6 +144,7 @@ VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {
   const S &s = S::current();
   setObjectName(QStringLiteral("vipPage"));
+  setAccessibleName(S::current().renew()); // the page's title
   AppStyle::fillBackground(this, _style.background);
   auto *page = new QVBoxLayout(this);
   page->setContentsMargins(Scale::margins(_style.padding));
@@ -211,6 +212,7 @@ QWidget *VipPage::_tierColumn(const QString &title, const QString &icon, bool bl
                               : new TierHeader(title, icon, _style.goldStart, _style.goldEnd, _style.goldText, AppSheet::Tone::goldTitle,
                                                _style, column));
   auto *scroll = new QScrollArea(column);
+  scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls inside, and the area follows them
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

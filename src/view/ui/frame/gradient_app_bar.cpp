@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,6 +79,23 @@ void GradientAppBar::addAction(QToolButton *button)
 void GradientAppBar::showEvent(QShowEvent *event)
 {
   QWidget::showEvent(event);
+  if (!_backKeys) {
+    // Alt+Left and Escape go back wherever the focus is in the page's frame (the menu too), never
+    // from inside a dialog: that is not part of the frame, and takes its own Escape.
+    QWidget *frame = this;
+    for (QWidget *w = parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+      frame = w;
+      if (w->objectName() == QLatin1String("pcLayout")) break;
+    }
+    for (const QKeySequence &keys : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Escape)}) {
+      auto *shortcut = new QShortcut(keys, frame);
+      shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+      connect(shortcut, &QShortcut::activated, this, [this] {
+        if (_back->isVisible()) _back->click();
+      });
+    }
+    _backKeys = true;
+  }
   // The page can go back when it is not the bottom of the window's history.
   const Navigator *navigator = _navigator();
   const bool canGoBack = navigator && navigator->canPop();

@@ -33,5 +33,6 @@ private:
   QString _titleText;
   QLabel *_title;
   QToolButton *_back;
+  bool _backKeys = false; // Alt+Left and Escape made
   QHBoxLayout *_actions;
 };

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "l10n/s.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
@@ -26,6 +27,8 @@ void MenuItemView::setDot(bool dot)
 {
   if (_dot == dot) return;
   _dot = dot;
+  // The red dot, in words.
+  setAccessibleDescription(dot ? S::current().unreadMessages() : QString());
   update();
 }
 

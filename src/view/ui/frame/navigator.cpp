@@ -2,6 +2,8 @@
 
 #include <QStackedLayout>
 
+#include "ui/frame/pc_layout_view.h"
+#include "ui/kit/tab_stops.h"
 #include "ui/kit/ui_log.h"
 
 Navigator::Navigator(RouteFactory factory, QWidget *parent)
@@ -107,8 +109,18 @@ void Navigator::_show()
 {
   if (QWidget *page = currentPage()) {
     _stack->setCurrentWidget(page);
-    // Hidden pages below must not take the keyboard focus of the one shown.
-    page->setFocus(Qt::OtherFocusReason);
+    // Hidden pages below must not take the keyboard focus of the one shown. It goes to the page's
+    // first control (the one the page names as its focus proxy, else the first Tab reaches), so
+    // that a screen reader starts there, never on a bare area.
+    auto *frame = qobject_cast<PCLayoutView *>(page);
+    QWidget *content = frame ? frame->page() : page;
+    QWidget *target = firstFocus(content);
+    if (!target) {
+      QList<QWidget *> stops = tabStops(content);
+      if (stops.isEmpty()) stops = tabStops(page);
+      target = stops.isEmpty() ? page : stops.first();
+    }
+    target->setFocus(Qt::OtherFocusReason);
   }
   emit routeChanged(currentRoute());
 }

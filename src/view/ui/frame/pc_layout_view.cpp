@@ -11,10 +11,12 @@
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/user_logic.h"
+#include "ui/frame/gradient_app_bar.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/top_bar_view.h"
 #include "ui/frame/user_card_view.h"
 #include "ui/frame/window_button.h"
+#include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/page_context.h"
@@ -49,9 +51,8 @@ PCLayoutView::PCLayoutView(QWidget *page, const QString &routeName, PageContext 
           std::move(windowActions), [this] { _openSupport(); }, AppStyle::topBar(), this))
 {
   setObjectName(QStringLiteral("pcLayout"));
-  // The focus the navigator gives the frame goes to the page (and on to its first field, if the
-  // page names one as its focus proxy).
-  setFocusProxy(page);
+  // No focus proxy to the page: Tab coming round to the frame would jump into the page and skip
+  // the top bar and the menu. The navigator puts the focus into the page itself.
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
@@ -67,18 +68,20 @@ PCLayoutView::PCLayoutView(QWidget *page, const QString &routeName, PageContext 
   body->addWidget(_page, 1);
   outer->addLayout(body, 1);
   _topBar->raise(); // its shadow falls over the menu and the page
-
-  // Reading order for Tab: the top bar, the menu, then the page.
-  setTabOrder(_topBar->supportButton(), _topBar->windowButtons()->minimiseButton());
-  setTabOrder(_topBar->windowButtons()->minimiseButton(), _topBar->windowButtons()->closeButton());
-  setTabOrder(_topBar->windowButtons()->closeButton(), _userCard);
-  setTabOrder(_userCard, _userCard->copyChip());
-  QWidget *previous = _userCard->copyChip();
-  for (MenuItemView *item : std::as_const(_items)) {
-    setTabOrder(previous, item);
-    previous = item;
+  // The page's title for a screen reader: its bar's, else its own name, else its menu item's.
+  if (auto *bar = page->findChild<GradientAppBar *>()) {
+    setAccessibleName(bar->title());
+  } else if (!page->accessibleName().isEmpty()) {
+    setAccessibleName(page->accessibleName());
+  } else {
+    for (MenuItemView *item : std::as_const(_items)) {
+      if (item->isSelected()) setAccessibleName(item->text());
+    }
   }
-  setTabOrder(previous, _page);
+
+  // Reading order for Tab: the top bar, the menu, then the page, as they were made and placed.
+  // setTabOrder is not used: with a page whose focus goes to a field inside a box (a focus
+  // proxy), Qt 6.4 moved the field alone and Tab went round the page's form without the rest.
 
   if (UserLogic *user = _app.userLogic()) connect(user, &UserLogic::changed, this, &PCLayoutView::_refreshUser);
   if (CommonLogic *common = _app.commonLogic()) connect(common, &CommonLogic::changed, this, &PCLayoutView::_refreshDot);
@@ -144,6 +147,9 @@ MenuItemView *PCLayoutView::funcItemView(const QString &type, const QString &tex
 {
   const bool selected = _getRouteFromType(type) == _routeName;
   auto *view = new MenuItemView(type, text, image, selected, AppStyle::menuItem(), this);
+  // The items that open a page are the window's page tabs, the one shown selected; Support
+  // opens the browser and stays a button.
+  if (!_getRouteFromType(type).isEmpty()) AccessibleRoles::setChoice(view, QAccessible::PageTab, selected);
   connect(view, &MenuItemView::clicked, this, [this, type] { _onTap(type); });
   return view;
 }

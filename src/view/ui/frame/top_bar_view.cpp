@@ -15,7 +15,7 @@
 
 TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, const AppStyle::BarStyle &style,
                        QWidget *parent)
-    : QWidget(parent), _buttons(new WindowButtons(std::move(windowActions), this)), _support(new QToolButton(this))
+    : QWidget(parent), _support(new QToolButton(this)), _buttons(new WindowButtons(std::move(windowActions), this))
 {
   setObjectName(QStringLiteral("topBar"));
   setFixedHeight(Scale::h(60));

@@ -32,8 +32,9 @@ protected:
   void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-  WindowButtons *_buttons;
+  // Made in this order, which is Tab's: Support, then the window's buttons, as they read.
   QToolButton *_support;
+  WindowButtons *_buttons;
   bool _dragging = false;
   QPoint _grab; // the pointer's place in the window at the press
 };

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "ui/kit/accessible_roles.h"
 #include "ui/kit/pressable.h"
 
 namespace {
@@ -53,7 +54,8 @@ void PressableAccessible::doAction(const QString &actionName)
     QAccessibleWidget::doAction(actionName);
     return;
   }
-  if (widget()->isEnabled()) _control->press();
+  // Nothing a dialog covers is pressed, whoever still holds its description.
+  if (widget()->isEnabled() && !AccessibleRoles::isCovered(widget())) _control->press();
 }
 
 bool PressableAccessible::_isPressAction(const QString &actionName) const

@@ -11,6 +11,7 @@ ScrollColumn::ScrollColumn(double maxWidth, QWidget *parent) : QScrollArea(paren
 {
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::NoFocus); // Tab goes to the controls inside, and the column follows them
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   AppSheet::setScroll(this, AppSheet::Scroll::slim);
   auto *centre = new QHBoxLayout(_content);

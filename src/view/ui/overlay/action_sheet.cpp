@@ -4,13 +4,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 
-ActionSheet::ActionSheet(QWidget *window, const QString &title, const QStringList &actions, const QString &cancelText)
+ActionSheet::ActionSheet(QWidget *window, const QString &title, const QStringList &actions, const QString &cancelText, int current)
     : ModalLayer(window, true)
 {
+  setAccessibleName(title);
   QWidget *box = card();
   AppSheet::setCard(box, AppSheet::Card::sheet);
   auto *layout = new QVBoxLayout(box);
@@ -32,6 +34,7 @@ ActionSheet::ActionSheet(QWidget *window, const QString &title, const QStringLis
     auto *button = new QPushButton(actions[i], group);
     button->setObjectName(QStringLiteral("sheetAction"));
     button->setAccessibleName(actions[i]);
+    if (current >= 0) AccessibleRoles::setChoice(button, QAccessible::RadioButton, i == current);
     button->setFont(Scale::font(26));
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QPushButton::clicked, this, [this, i] { finish(i); });

@@ -14,7 +14,9 @@ class ActionSheet : public ModalLayer
 {
   Q_OBJECT
 public:
-  ActionSheet(QWidget *window, const QString &title, const QStringList &actions, const QString &cancelText);
+  // current: the action that is the present choice (the language in use), told to assistive
+  // technology as the checked one of a set; -1 for none.
+  ActionSheet(QWidget *window, const QString &title, const QStringList &actions, const QString &cancelText, int current = -1);
 
   const QList<QPushButton *> &actionButtons() const { return _actions; }
   QPushButton *cancelButton() const { return _cancel; }

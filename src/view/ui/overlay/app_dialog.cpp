@@ -17,6 +17,9 @@ AppDialog::AppDialog(QWidget *window, const Options &options)
     : ModalLayer(window, options.dismissible), _destructive(options.destructive)
 {
   const AppStyle::DialogStyle style = AppStyle::modalDialog();
+  // A screen reader reads the title and the message as the focus comes into the dialog.
+  setAccessibleName(options.title);
+  if (!options.textInput) setAccessibleDescription(options.content);
   QWidget *box = card();
   AppSheet::setCard(box, AppSheet::Card::dialog);
   box->setFixedWidth(Scale::w(560));
@@ -76,6 +79,8 @@ AppDialog::AppDialog(QWidget *window, const Options &options)
 DialogBody::DialogBody(QLabel *content, int width, QWidget *parent) : QScrollArea(parent), _content(content), _width(width)
 {
   setObjectName(QStringLiteral("dialogBody"));
+  // A stop of Tab that reads the message, and scrolls it with the arrows where it is long.
+  setAccessibleName(content->text());
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(true);
@@ -102,6 +107,12 @@ QWidget *AppDialog::initialFocus() const
   // what cannot be undone.
   if (_field) return _field;
   return _destructive && _cancel ? static_cast<QWidget *>(_cancel) : _ok;
+}
+
+std::optional<int> AppDialog::escapeResult() const
+{
+  if (_cancel) return rejected;
+  return std::nullopt;
 }
 
 QString AppDialog::text() const

@@ -58,6 +58,7 @@ public:
 
 protected:
   QWidget *initialFocus() const override;
+  std::optional<int> escapeResult() const override;
 
 private:
   QLineEdit *_field = nullptr;

@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "ui/kit/accessible_roles.h"
+#include "ui/kit/tab_stops.h"
+
 ModalFocus::ModalFocus(QWidget *layer) : QObject(layer), _layer(layer) {}
 
 void ModalFocus::take(QWidget *first)
@@ -15,6 +18,8 @@ void ModalFocus::take(QWidget *first)
     // Sees every key and focus change of the application; a filter on the window alone would
     // miss events sent straight to a widget below.
     qApp->installEventFilter(this);
+    // Assistive technology reaches only the layer too.
+    AccessibleRoles::setCovering(_layer, true);
   }
   (first ? first : _layer)->setFocus(Qt::OtherFocusReason);
 }
@@ -24,6 +29,7 @@ void ModalFocus::release()
   if (!_active) return;
   _active = false;
   qApp->removeEventFilter(this);
+  AccessibleRoles::setCovering(_layer, false);
   QWidget *focus = _layer->window()->focusWidget();
   if (focus && !_contains(focus)) return; // another layer or the user put it elsewhere
   if (_before && _before->isVisible() && _before->isEnabled()) {
@@ -37,11 +43,7 @@ void ModalFocus::release()
 
 QList<QWidget *> ModalFocus::tabStops(const QWidget *layer)
 {
-  QList<QWidget *> stops;
-  for (QWidget *w = layer->nextInFocusChain(); w && w != layer; w = w->nextInFocusChain()) {
-    if (layer->isAncestorOf(w) && w->isVisibleTo(layer) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) stops << w;
-  }
-  return stops;
+  return ::tabStops(layer);
 }
 
 bool ModalFocus::_contains(const QWidget *widget) const

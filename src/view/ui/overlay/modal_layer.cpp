@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/kit/accessible_roles.h"
 #include "ui/kit/scale.h"
 #include "ui/overlay/modal_focus.h"
 
@@ -15,6 +16,8 @@ ModalLayer::ModalLayer(QWidget *window, bool dismissible, const AppStyle::Dialog
   _card->setObjectName(QStringLiteral("dialogCard"));
   _card->setAttribute(Qt::WA_StyledBackground);
   setFocusPolicy(Qt::StrongFocus);
+  // A dialog to assistive technology, named by its title (the subclass names it).
+  AccessibleRoles::setRole(this, QAccessible::Dialog);
   hide();
   window->installEventFilter(this);
 }
@@ -25,6 +28,8 @@ void ModalLayer::open()
   _card->setGeometry(cardGeometry());
   show();
   raise();
+  QAccessibleEvent started(this, QAccessible::DialogStart);
+  QAccessible::updateAccessibility(&started);
   _focus->take(initialFocus());
 }
 
@@ -39,6 +44,8 @@ void ModalLayer::finish(int result)
   if (_finished) return;
   _finished = true;
   _focus->release(); // before hiding, which would pass the focus on to whatever comes next
+  QAccessibleEvent ended(this, QAccessible::DialogEnd);
+  QAccessible::updateAccessibility(&ended);
   hide();
   emit finished(result);
   deleteLater();
@@ -71,7 +78,11 @@ void ModalLayer::mousePressEvent(QMouseEvent *event)
 void ModalLayer::keyPressEvent(QKeyEvent *event)
 {
   if (event->key() == Qt::Key_Escape) {
-    if (_dismissible) finish(dismissed);
+    if (_dismissible) {
+      finish(dismissed);
+    } else if (const std::optional<int> result = escapeResult()) {
+      finish(*result);
+    }
     return;
   }
   QWidget::keyPressEvent(event);

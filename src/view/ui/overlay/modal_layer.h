@@ -2,13 +2,15 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "ui/kit/app_style.h"
 
 class ModalFocus;
 
 // The base of the window's own dialogs: it covers the window, dims it and takes every input
 // meant for the pages below, the keyboard included (Tab stays inside it). A click on the
-// dimmed area or Escape dismisses it when it is dismissible. It ends once, with a result,
+// dimmed area or Escape dismisses it when it is dismissible; Escape does what Cancel does. It ends once, with a result,
 // hands the focus back and then deletes itself.
 class ModalLayer : public QWidget
 {
@@ -34,6 +36,9 @@ protected:
   virtual QRect cardGeometry() const;
   // The control that has the focus when the layer opens; the card's first by default.
   virtual QWidget *initialFocus() const;
+  // What Escape ends a layer that a click outside does not dismiss with: what its Cancel does,
+  // where it has one; nothing by default.
+  virtual std::optional<int> escapeResult() const { return std::nullopt; }
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "ui/kit/announcer.h"
 #include "ui/kit/scale.h"
 #include "ui/overlay/action_sheet.h"
 #include "ui/overlay/loading_mask.h"
@@ -39,7 +40,9 @@ void OverlayHost::dismissLoading()
 
 SnackNotice *OverlayHost::notice(const QString &title, const QString &content, std::function<void()> onTap)
 {
-  return Snackify::show(_window, scaled(30000), QPoint(0, Scale::w(40)), content, title, std::move(onTap), scaled(800));
+  SnackNotice *shown = Snackify::show(_window, scaled(30000), QPoint(0, Scale::w(40)), content, title, std::move(onTap), scaled(800));
+  Announcer::say(_window, content.isEmpty() ? title : title + QStringLiteral(": ") + content.section(QLatin1Char('\n'), 0, 0));
+  return shown;
 }
 
 void OverlayHost::noticeWhenSeen(const QString &title, const QString &content, std::function<void()> onTap)
@@ -81,9 +84,9 @@ QCoro::Task<int> OverlayHost::dialog(AppDialog::Options options, QString *text)
   co_return result;
 }
 
-QCoro::Task<int> OverlayHost::actionSheet(QString title, QStringList actions, QString cancelText)
+QCoro::Task<int> OverlayHost::actionSheet(QString title, QStringList actions, QString cancelText, int current)
 {
-  co_return co_await open(new ActionSheet(_window, title, actions, cancelText));
+  co_return co_await open(new ActionSheet(_window, title, actions, cancelText, current));
 }
 
 QCoro::Task<int> OverlayHost::open(ModalLayer *layer)

@@ -52,7 +52,7 @@ public:
   // ModalLayer::dismissed); the text of a text-input dialog goes to text when given.
   QCoro::Task<int> dialog(AppDialog::Options options, QString *text = nullptr);
   // Opens an action sheet and completes with the chosen index or ModalLayer::dismissed.
-  QCoro::Task<int> actionSheet(QString title, QStringList actions, QString cancelText);
+  QCoro::Task<int> actionSheet(QString title, QStringList actions, QString cancelText, int current = -1);
   // Opens a layer made by the caller (a dialog of its own) and completes with its result. The
   // layer deletes itself later, so a caller that reads it afterwards keeps a QPointer to it.
   QCoro::Task<int> open(ModalLayer *layer);

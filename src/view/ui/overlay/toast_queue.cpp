@@ -7,6 +7,7 @@
 #include <QSequentialAnimationGroup>
 #include <QWidget>
 
+#include "ui/kit/announcer.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 
@@ -58,6 +59,7 @@ void ToastQueue::_next()
   label->show();
   label->raise();
   life->start();
+  Announcer::say(_window, text);
   emit shown(text);
 }
 

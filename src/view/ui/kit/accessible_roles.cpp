@@ -1,0 +1,201 @@
+#include "ui/kit/accessible_roles.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+constexpr const char *kRole = "velkaAccessibleRole";
+constexpr const char *kChoice = "velkaAccessibleChoice";
+constexpr const char *kChosen = "velkaAccessibleChosen";
+constexpr const char *kToggle = "velkaAccessibleToggle";
+constexpr const char *kCovering = "velkaAccessibleCovering";
+// Parts of a window that stay reachable under a covering layer (the live region of announcements).
+constexpr const char *kAboveCover = "velkaAccessibleAboveCover";
+
+void tellState(QWidget *widget, void (*mark)(QAccessible::State &))
+{
+  QAccessible::State changed;
+  mark(changed);
+  QAccessibleStateChangeEvent event(widget, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+// A widget Qt would describe as a bare filler, described with the role it was given.
+class RoleAccessible : public QAccessibleWidget
+{
+public:
+  RoleAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+};
+
+// The window: a frame. While a layer covers it only that layer (and the live region) are its
+// children, so a screen reader cannot walk to, or press, what the dialog covers.
+class WindowAccessible : public QAccessibleWidget
+{
+public:
+  explicit WindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+  int childCount() const override { return int(_reachable().size()); }
+
+  QAccessibleInterface *child(int index) const override
+  {
+    const QList<QAccessibleInterface *> reachable = _reachable();
+    return index >= 0 && index < reachable.size() ? reachable[index] : nullptr;
+  }
+
+  int indexOfChild(const QAccessibleInterface *child) const override { return int(_reachable().indexOf(child)); }
+
+private:
+  QList<QAccessibleInterface *> _reachable() const
+  {
+    QList<QAccessibleInterface *> all;
+    for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+      if (QAccessibleInterface *part = QAccessibleWidget::child(i)) all << part;
+    }
+    const QWidget *layer = AccessibleRoles::coveringLayer(widget());
+    if (!layer) return all;
+    QList<QAccessibleInterface *> reachable;
+    for (QAccessibleInterface *part : all) {
+      const QObject *object = part->object();
+      if (object == layer || (object && object->property(kAboveCover).toBool())) reachable << part;
+    }
+    return reachable;
+  }
+};
+
+// A button with a state Qt does not know of: one chosen among others (a radio button, a page
+// tab) or a toggle showing its position. Pressing it is a click; nothing under a dialog presses.
+class StatefulButtonAccessible : public QAccessibleWidget
+{
+public:
+  StatefulButtonAccessible(QAbstractButton *button, QAccessible::Role role) : QAccessibleWidget(button, role) {}
+
+  QString text(QAccessible::Text t) const override
+  {
+    QString text = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && text.isEmpty()) text = _button()->text().remove(QLatin1Char('&'));
+    return text;
+  }
+
+  QAccessible::State state() const override
+  {
+    QAccessible::State state = QAccessibleWidget::state();
+    const bool on = _button()->property(_isToggle() ? kToggle : kChosen).toBool();
+    if (role() == QAccessible::PageTab) {
+      state.selectable = true;
+      state.selected = on;
+    } else {
+      state.checkable = true;
+      state.checked = on;
+    }
+    return state;
+  }
+
+  QStringList actionNames() const override
+  {
+    QStringList names;
+    if (_button()->isEnabled()) {
+      names << pressAction();
+      if (role() != QAccessible::PageTab) names << toggleAction();
+    }
+    return names + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString &action) override
+  {
+    if (action != pressAction() && action != toggleAction()) {
+      QAccessibleWidget::doAction(action);
+      return;
+    }
+    if (_button()->isEnabled() && !AccessibleRoles::isCovered(_button())) _button()->click();
+  }
+
+private:
+  QAbstractButton *_button() const { return static_cast<QAbstractButton *>(widget()); }
+  bool _isToggle() const { return _button()->property(kToggle).isValid(); }
+};
+
+QAccessibleInterface *describe(const QString &, QObject *object)
+{
+  auto *widget = qobject_cast<QWidget *>(object);
+  if (!widget) return nullptr;
+  if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+    if (button->property(kToggle).isValid()) return new StatefulButtonAccessible(button, QAccessible::Button);
+    if (const QVariant choice = button->property(kChoice); choice.isValid())
+      return new StatefulButtonAccessible(button, QAccessible::Role(choice.toInt()));
+  }
+  const QVariant role = widget->property(kRole);
+  if (!role.isValid()) return nullptr;
+  if (role.toInt() == QAccessible::Window) return new WindowAccessible(widget);
+  return new RoleAccessible(widget, QAccessible::Role(role.toInt()));
+}
+
+} // namespace
+
+namespace AccessibleRoles {
+
+void install()
+{
+  QAccessible::removeFactory(describe);
+  QAccessible::installFactory(describe);
+}
+
+void setRole(QWidget *widget, QAccessible::Role role)
+{
+  widget->setProperty(kRole, int(role));
+  if (role == QAccessible::AlertMessage) widget->setProperty(kAboveCover, true);
+}
+
+void setChoice(QWidget *button, QAccessible::Role role, bool chosen)
+{
+  const bool known = button->property(kChosen).isValid();
+  const bool was = button->property(kChosen).toBool();
+  button->setProperty(kChoice, int(role));
+  button->setProperty(kChosen, chosen);
+  if (known && was != chosen) {
+    tellState(button, role == QAccessible::PageTab ? +[](QAccessible::State &s) { s.selected = true; }
+                                                   : +[](QAccessible::State &s) { s.checked = true; });
+  }
+}
+
+void setToggle(QWidget *button, bool on)
+{
+  const QVariant was = button->property(kToggle);
+  button->setProperty(kToggle, on);
+  if (was.isValid() && was.toBool() != on) tellState(button, [](QAccessible::State &s) { s.checked = true; });
+}
+
+void setCovering(QWidget *layer, bool covering)
+{
+  if (layer->property(kCovering).toBool() == covering) return;
+  layer->setProperty(kCovering, covering);
+  QAccessibleEvent event(layer->window(), QAccessible::ObjectReorder);
+  QAccessible::updateAccessibility(&event);
+}
+
+QWidget *coveringLayer(const QWidget *widget)
+{
+  if (!widget) return nullptr;
+  const QWidget *window = widget->window();
+  // A window's children are in stacking order: the last one is on top.
+  const QObjectList &parts = window->children();
+  for (auto it = parts.crbegin(); it != parts.crend(); ++it) {
+    auto *part = qobject_cast<QWidget *>(*it);
+    if (part && !part->isHidden() && part->property(kCovering).toBool()) return part;
+  }
+  return nullptr;
+}
+
+bool isCovered(const QWidget *widget)
+{
+  const QWidget *layer = coveringLayer(widget);
+  if (!layer || widget == layer || layer->isAncestorOf(widget)) return false;
+  for (const QWidget *w = widget; w; w = w->parentWidget()) {
+    if (w->property(kAboveCover).toBool()) return false;
+  }
+  return true;
+}
+
+} // namespace AccessibleRoles
