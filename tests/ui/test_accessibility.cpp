@@ -16,6 +16,10 @@
 #include "page/mode_switch.h"
 #include "page/setting_page.h"
 #include "page/share_page.h"
+#include "page/connect_rings.h"
+#include "page/node_tile.h"
+#include "page/report_dialog.h"
+#include "ui/frame/menu_item_view.h"
 #include "ui/overlay/loading_mask.h"
 #include "page/switch_row.h"
 #include "ui/kit/accessible_roles.h"
@@ -129,6 +133,7 @@ QString describe(QAccessibleInterface *iface)
 
 Q_DECLARE_METATYPE(AppStep)
 Q_DECLARE_METATYPE(AppCheck)
+Q_DECLARE_METATYPE(std::function<ModalLayer *(QWidget *)>)
 
 // Every control a user can press, driven as a screen reader drives it: found in the window's
 // accessible tree, announced as a button (or a check box), named, reached by Tab, and pressed
@@ -390,6 +395,204 @@ private Q_SLOTS:
     for (QWidget *missed : expected - QSet<QWidget *>(met.cbegin(), met.cend()))
       faults << QStringLiteral("%1 (%2): not reached by Tab").arg(QString::fromLatin1(missed->metaObject()->className()), missed->objectName());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+  }
+
+  // Every kind of dialog, opened over the home page from the menu's Settings: a dialog to a
+  // screen reader (named by its title, its message as description), the focus inside it where
+  // the kind wants it, the window's tree holding only it, nothing below pressed through its
+  // action, Escape doing what Cancel does, and the focus back on Settings once it closes.
+  void everyDialogIsADialog_data()
+  {
+    QTest::addColumn<std::function<ModalLayer *(QWidget *)>>("make");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus"); // the object name of the control that has the focus at first
+    QTest::addColumn<bool>("escapes");
+    using Make = std::function<ModalLayer *(QWidget *)>;
+    const auto dialog = [](AppDialog::Options options) { return Make([options](QWidget *w) { return new AppDialog(w, options); }); };
+    QTest::newRow("message") << dialog({.title = "Saved", .content = "All is kept.", .okText = "OK"}) << "Saved" << "All is kept."
+                             << "okButton" << true;
+    QTest::newRow("question") << dialog({.title = "Sign out?", .content = "You can sign in again.", .okText = "OK", .cancelText = "Cancel",
+                                         .dismissible = false})
+                              << "Sign out?" << "You can sign in again." << "okButton" << true;
+    QTest::newRow("destructive") << dialog({.title = "Delete?", .content = "It cannot be undone.", .okText = "OK", .cancelText = "Cancel",
+                                            .dismissible = false, .destructive = true})
+                                 << "Delete?" << "It cannot be undone." << "cancelButton" << true;
+    QTest::newRow("forced") << dialog({.title = "Update", .content = "This version is no longer served.", .okText = "Update now",
+                                       .dismissible = false})
+                            << "Update" << "This version is no longer served." << "okButton" << false;
+    QTest::newRow("text input") << dialog({.title = "Backup address", .okText = "OK", .cancelText = "Cancel", .dismissible = false,
+                                           .textInput = true, .hint = "https://"})
+                                << "Backup address" << "" << "" << true;
+    QTest::newRow("sheet") << Make([](QWidget *w) { return new ActionSheet(w, "Language", {"中文", "English"}, "Cancel", 1); })
+                           << "Language" << "" << "sheetAction" << true;
+    QTest::newRow("report") << Make([](QWidget *w) { return new ReportDialog(w); }) << S::current().reportLogTitle()
+                            << S::current().reportLogHint() << "" << true;
+  }
+
+  void everyDialogIsADialog()
+  {
+    QFETCH(std::function<ModalLayer *(QWidget *)>, make);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    QFETCH(bool, escapes);
+    MyApp &app = openAt(QStringLiteral("/home"));
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    QWidget *opener = frame->menuItem(QStringLiteral("setting"));
+    opener->setFocus();
+    QAccessibleInterface *behind = QAccessible::queryAccessibleInterface(opener); // as a reader that met it before holds it
+
+    QPointer<ModalLayer> layer = make(&app);
+    QSignalSpy finished(layer.data(), &ModalLayer::finished);
+    layer->open();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(layer);
+    QCOMPARE(iface->role(), QAccessible::Dialog);
+    QCOMPARE(iface->text(QAccessible::Name), title);
+    QCOMPARE(iface->text(QAccessible::Description), message);
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused && layer->isAncestorOf(focused));
+    if (!focus.isEmpty()) QCOMPARE(focused->objectName(), focus);
+    if (auto *sheet = qobject_cast<ActionSheet *>(layer.data())) {
+      // The language in use is the checked one of the set.
+      const QList<QPushButton *> actions = sheet->findChildren<QPushButton *>(QStringLiteral("sheetAction"));
+      QCOMPARE(QAccessible::queryAccessibleInterface(actions[0])->role(), QAccessible::RadioButton);
+      QVERIFY(!QAccessible::queryAccessibleInterface(actions[0])->state().checked);
+      QVERIFY(QAccessible::queryAccessibleInterface(actions[1])->state().checked);
+    }
+
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&app);
+    for (int i = 0; i < window->childCount(); ++i) {
+      QObject *part = window->child(i)->object();
+      QVERIFY2(part == layer || part == Announcer::liveRegion(&app), qPrintable(part->objectName()));
+    }
+    behind->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(50);
+    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/home"));
+
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QCOMPARE(finished.size(), escapes ? 1 : 0);
+    if (!escapes) {
+      QVERIFY(layer->isVisible());
+      layer->finish(AppDialog::accepted);
+    }
+    QCOMPARE(QApplication::focusWidget(), opener);
+    QVERIFY(window->childCount() > 1); // the window is whole again
+  }
+
+  // The states a screen reader reads as states, and the lists as lists.
+  void statesAreStates_data()
+  {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("filled");
+    QTest::addColumn<AppCheck>("check");
+    const auto of = [](QWidget *widget) { return QAccessible::queryAccessibleInterface(widget); };
+    QTest::newRow("the menu's current page") << "/setting" << "" << AppCheck([of](MyApp &app) {
+      auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+      QAccessibleInterface *current = of(frame->menuItem(QStringLiteral("setting")));
+      QAccessibleInterface *other = of(frame->menuItem(QStringLiteral("home")));
+      return current->role() == QAccessible::PageTab && current->state().selected && !other->state().selected &&
+             of(frame->menuItem(QStringLiteral("service")))->role() == QAccessible::Button;
+    });
+    QTest::newRow("the chosen location") << "/location" << "nodeTile" << AppCheck([of](MyApp &app) {
+      int checked = 0;
+      int tiles = 0;
+      for (NodeTile *tile : app.findChildren<NodeTile *>()) {
+        QAccessibleInterface *iface = of(tile);
+        if (iface->role() != QAccessible::RadioButton || iface->state().checked != tile->isSelected()) return false;
+        checked += tile->isSelected();
+        ++tiles;
+      }
+      return tiles > 1 && checked == 1;
+    });
+    QTest::newRow("the password's eye") << "/account" << "signOutButton" << AppCheck([of](MyApp &app) {
+      QAccessibleInterface *eye = of(app.findChild<QWidget *>(QStringLiteral("eyeButton")));
+      // Pressed once: the password shows, and the toggle says so.
+      if (!app.property("eyePressed").toBool()) {
+        if (eye->text(QAccessible::Name) != S::current().showPassword() || !eye->state().checkable || eye->state().checked) return false;
+        app.setProperty("eyePressed", true);
+        eye->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+      }
+      return bool(of(app.findChild<QWidget *>(QStringLiteral("eyeButton")))->state().checked);
+    });
+    QTest::newRow("the unread mark") << "/home" << "" << AppCheck([of](MyApp &app) {
+      auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+      MenuItemView *messages = frame->menuItem(QStringLiteral("msg"));
+      messages->setDot(true);
+      return of(messages)->text(QAccessible::Description) == S::current().unreadMessages();
+    });
+    QTest::newRow("the messages") << "/msg" << "msgCard" << AppCheck([of](MyApp &app) {
+      QAccessibleInterface *list = of(app.findChild<QWidget *>(QStringLiteral("msgList")));
+      if (list->role() != QAccessible::List || list->text(QAccessible::Name) != S::current().menuMsg()) return false;
+      int items = 0;
+      for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface *item = list->child(i);
+        if (item->role() != QAccessible::ListItem || item->text(QAccessible::Name).isEmpty() || item->text(QAccessible::Description).isEmpty())
+          return false;
+        ++items;
+      }
+      return items > 0;
+    });
+    QTest::newRow("the tunnel's state") << "/home" << "" << AppCheck([of](MyApp &app) {
+      return of(app.findChild<ConnectRings *>())->text(QAccessible::Description) == S::current().statusDisconnected();
+    });
+  }
+
+  void statesAreStates()
+  {
+    QFETCH(QString, route);
+    QFETCH(QString, filled);
+    QFETCH(AppCheck, check);
+    MyApp &app = openAt(route);
+    if (!filled.isEmpty()) QTRY_VERIFY(app.findChild<QWidget *>(filled));
+    QTRY_VERIFY(check(app));
+  }
+
+  // What happens without the focus going there reaches a screen reader as an alert.
+  void announcementsAreAlerts_data()
+  {
+    QTest::addColumn<AppStep>("happen");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("toast") << AppStep([](MyApp &app) { app.uiHost().toast(QStringLiteral("Saved.")); }) << "Saved.";
+    QTest::newRow("notice") << AppStep([](MyApp &app) { app.uiHost().notice(QStringLiteral("News"), QStringLiteral("Line one\nLine two")); })
+                            << "News: Line one…"; // the notice shows the first line
+  }
+
+  void announcementsAreAlerts()
+  {
+    QFETCH(AppStep, happen);
+    QFETCH(QString, told);
+    MyApp &app = openAt(QStringLiteral("/home"));
+    Announcements said(&app);
+    QCOMPARE(said.role(), QAccessible::AlertMessage);
+    happen(app);
+    QTRY_COMPARE(said.texts(), QStringList{told});
+  }
+
+  // Back by keys on a page with Back, from the page and from the menu; not on one without.
+  void keysGoBack_data()
+  {
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("Alt+Left") << QKeyCombination(Qt::AltModifier, Qt::Key_Left) << false;
+    QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape) << false;
+    QTest::newRow("Escape in the menu") << QKeyCombination(Qt::Key_Escape) << true;
+  }
+
+  void keysGoBack()
+  {
+    QFETCH(QKeyCombination, keys);
+    QFETCH(bool, fromMenu);
+    MyApp &app = openAt(QStringLiteral("/account"));
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/account")); // the bottom page: nowhere to go
+    app.navigator().push(QStringLiteral("/modify"));
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("newPasswordEdit"));
+    if (fromMenu) qobject_cast<PCLayoutView *>(app.navigator().currentPage())->menuItem(QStringLiteral("about"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+    QTRY_COMPARE(app.navigator().currentRoute(), QStringLiteral("/account"));
   }
 };
 

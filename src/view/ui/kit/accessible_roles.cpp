@@ -23,8 +23,14 @@ void tellState(QWidget *widget, void (*mark)(QAccessible::State &))
   QAccessible::updateAccessibility(&event);
 }
 
+// What marks a description as one of these (rather than one Qt made before the role was given).
+struct Ours
+{
+  virtual ~Ours() = default;
+};
+
 // A widget Qt would describe as a bare filler, described with the role it was given.
-class RoleAccessible : public QAccessibleWidget
+class RoleAccessible : public QAccessibleWidget, public Ours
 {
 public:
   RoleAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
@@ -32,7 +38,7 @@ public:
 
 // The window: a frame. While a layer covers it only that layer (and the live region) are its
 // children, so a screen reader cannot walk to, or press, what the dialog covers.
-class WindowAccessible : public QAccessibleWidget
+class WindowAccessible : public QAccessibleWidget, public Ours
 {
 public:
   explicit WindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
@@ -67,7 +73,7 @@ private:
 
 // A button with a state Qt does not know of: one chosen among others (a radio button, a page
 // tab) or a toggle showing its position. Pressing it is a click; nothing under a dialog presses.
-class StatefulButtonAccessible : public QAccessibleWidget
+class StatefulButtonAccessible : public QAccessibleWidget, public Ours
 {
 public:
   StatefulButtonAccessible(QAbstractButton *button, QAccessible::Role role) : QAccessibleWidget(button, role) {}
@@ -117,6 +123,14 @@ private:
   bool _isToggle() const { return _button()->property(kToggle).isValid(); }
 };
 
+// Qt may have described a button already while it was being made (its text, its name): a
+// description made before the button had its role is dropped, so that the next one has it.
+void describeAnew(QWidget *widget)
+{
+  QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
+  if (made && !dynamic_cast<Ours *>(made)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 QAccessibleInterface *describe(const QString &, QObject *object)
 {
   auto *widget = qobject_cast<QWidget *>(object);
@@ -145,6 +159,7 @@ void install()
 void setRole(QWidget *widget, QAccessible::Role role)
 {
   widget->setProperty(kRole, int(role));
+  describeAnew(widget);
   if (role == QAccessible::AlertMessage) widget->setProperty(kAboveCover, true);
 }
 
@@ -154,6 +169,7 @@ void setChoice(QWidget *button, QAccessible::Role role, bool chosen)
   const bool was = button->property(kChosen).toBool();
   button->setProperty(kChoice, int(role));
   button->setProperty(kChosen, chosen);
+  if (!known) describeAnew(button);
   if (known && was != chosen) {
     tellState(button, role == QAccessible::PageTab ? +[](QAccessible::State &s) { s.selected = true; }
                                                    : +[](QAccessible::State &s) { s.checked = true; });
@@ -164,6 +180,7 @@ void setToggle(QWidget *button, bool on)
 {
   const QVariant was = button->property(kToggle);
   button->setProperty(kToggle, on);
+  if (!was.isValid()) describeAnew(button);
   if (was.isValid() && was.toBool() != on) tellState(button, [](QAccessible::State &s) { s.checked = true; });
 }
 

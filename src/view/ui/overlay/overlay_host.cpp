@@ -41,7 +41,7 @@ void OverlayHost::dismissLoading()
 SnackNotice *OverlayHost::notice(const QString &title, const QString &content, std::function<void()> onTap)
 {
   SnackNotice *shown = Snackify::show(_window, scaled(30000), QPoint(0, Scale::w(40)), content, title, std::move(onTap), scaled(800));
-  Announcer::say(_window, content.isEmpty() ? title : title + QStringLiteral(": ") + content.section(QLatin1Char('\n'), 0, 0));
+  Announcer::say(_window, content.isEmpty() ? title : title + QStringLiteral(": ") + content);
   return shown;
 }
 
