@@ -324,6 +324,18 @@ private Q_SLOTS:
       for (const auto &[name, pressed] : keys)
         QTest::addRow("%s %s", qPrintable(control), name) << route << control << pressed << (pressed.size() == 1 ? 1 : 0);
     }
+    // Qt's own buttons of the frame and the pages take Return and Enter as Space.
+    const QList<std::pair<QString, QString>> qtButtons{{QStringLiteral("/home"), QStringLiteral("menu_setting")},
+                                                       {QStringLiteral("/home"), QStringLiteral("userCard")},
+                                                       {QStringLiteral("/home"), QStringLiteral("renewButton")},
+                                                       {QStringLiteral("/home"), QStringLiteral("locationLine")},
+                                                       {QStringLiteral("/account"), QStringLiteral("copyButton")},
+                                                       {QStringLiteral("/vpnLog"), QStringLiteral("reportButton")}};
+    for (const auto &[route, control] : qtButtons) {
+      for (const auto &[name, pressed] : keys) {
+        if (pressed.size() == 1) QTest::addRow("%s %s", qPrintable(control), name) << route << control << pressed << 1;
+      }
+    }
   }
 
   void keysPressTheCustomButtons()
@@ -442,7 +454,9 @@ private Q_SLOTS:
     auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
     QWidget *opener = frame->menuItem(QStringLiteral("setting"));
     opener->setFocus();
-    QAccessibleInterface *behind = QAccessible::queryAccessibleInterface(opener); // as a reader that met it before holds it
+    // As a reader that met them before holds them: a page tab and one of Qt's own buttons.
+    const QList<QAccessibleInterface *> behind{QAccessible::queryAccessibleInterface(opener),
+                                               QAccessible::queryAccessibleInterface(app.findChild<QWidget *>(QStringLiteral("renewButton")))};
 
     QPointer<ModalLayer> layer = make(&app);
     QSignalSpy finished(layer.data(), &ModalLayer::finished);
@@ -467,8 +481,9 @@ private Q_SLOTS:
       QObject *part = window->child(i)->object();
       QVERIFY2(part == layer || part == Announcer::liveRegion(&app), qPrintable(part->objectName()));
     }
-    behind->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QTest::qWait(50);
+    for (QAccessibleInterface *below : behind)
+      below->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(150);
     QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/home"));
 
     QTest::keyClick(focused, Qt::Key_Escape);

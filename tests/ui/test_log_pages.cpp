@@ -310,7 +310,8 @@ private Q_SLOTS:
     openAt(QStringLiteral("/vpnLog"));
     const int requestsBefore = _sim->requestCount(QStringLiteral("/v1/user/report_log"));
     VpnLogPage *feedback = page<VpnLogPage>();
-    QTest::mouseClick(feedback->reportButton(), Qt::LeftButton);
+    feedback->reportButton()->setFocus();
+    QTest::keyClick(feedback->reportButton(), Qt::Key_Space);
     QTRY_VERIFY(reportDialog());
     if (escape)
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -319,6 +320,7 @@ private Q_SLOTS:
     QTRY_VERIFY(!feedback->isSubmitting());
     QVERIFY(!reportDialog());
     QVERIFY(feedback->reportButton()->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), feedback->reportButton()); // back where it was
     QTest::qWait(50);
     QCOMPARE(_sim->requestCount(QStringLiteral("/v1/user/report_log")), requestsBefore);
     QVERIFY(_toasts.isEmpty());

@@ -74,8 +74,10 @@ bool VpnLogPage::isSubmitting() const
 
 void VpnLogPage::_showSubmitting(bool submitting)
 {
+  // The spinner says it is busy; the button stays enabled (a press while reporting does nothing),
+  // since disabling it would push the focus on to the next control, and the report dialog would
+  // give it back there rather than here.
   _button->setText(submitting ? QString() : S::current().reportLog());
-  _button->setEnabled(!submitting);
   _spinner->move((_button->width() - _spinner->width()) / 2, (_button->height() - _spinner->height()) / 2);
   _spinner->setVisible(submitting);
 }

@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QPushButton>
 #include <QVariant>
 #include <QWidget>
+
+#include "ui/kit/pressable.h"
 
 namespace {
 
@@ -27,13 +30,17 @@ void tellState(QWidget *widget, void (*mark)(QAccessible::State &))
 struct Ours
 {
   virtual ~Ours() = default;
+  // Whether the description still says what the widget was marked as.
+  virtual bool fits() const = 0;
 };
+
 
 // A widget Qt would describe as a bare filler, described with the role it was given.
 class RoleAccessible : public QAccessibleWidget, public Ours
 {
 public:
   RoleAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+  bool fits() const override { return widget()->property(kRole).toInt() == int(role()); }
 };
 
 // The window: a frame. While a layer covers it only that layer (and the live region) are its
@@ -42,6 +49,7 @@ class WindowAccessible : public QAccessibleWidget, public Ours
 {
 public:
   explicit WindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
+  bool fits() const override { return true; }
 
   int childCount() const override { return int(_reachable().size()); }
 
@@ -71,12 +79,27 @@ private:
   }
 };
 
-// A button with a state Qt does not know of: one chosen among others (a radio button, a page
-// tab) or a toggle showing its position. Pressing it is a click; nothing under a dialog presses.
-class StatefulButtonAccessible : public QAccessibleWidget, public Ours
+// Every button of the window: Qt's own description of a button presses it whenever asked, a
+// dialog above it or not, and knows no state beyond checked. This one presses only what no
+// dialog covers, and also tells a state of its own where it has one: chosen among others (a
+// radio button, a page tab) or a toggle showing its position. Pressing it is a click.
+class ButtonAccessible : public QAccessibleWidget, public Ours
 {
 public:
-  StatefulButtonAccessible(QAbstractButton *button, QAccessible::Role role) : QAccessibleWidget(button, role) {}
+  enum class Kind { plain, toggle, choice };
+
+  ButtonAccessible(QAbstractButton *button, Kind kind, QAccessible::Role role) : QAccessibleWidget(button, role), _kind(kind) {}
+
+  static Kind kindOf(const QAbstractButton *button)
+  {
+    if (button->property(kToggle).isValid()) return Kind::toggle;
+    if (button->property(kChoice).isValid()) return Kind::choice;
+    return Kind::plain;
+  }
+  bool fits() const override
+  {
+    return kindOf(_button()) == _kind && (_kind != Kind::choice || _button()->property(kChoice).toInt() == int(role()));
+  }
 
   QString text(QAccessible::Text t) const override
   {
@@ -88,7 +111,13 @@ public:
   QAccessible::State state() const override
   {
     QAccessible::State state = QAccessibleWidget::state();
-    const bool on = _button()->property(_isToggle() ? kToggle : kChosen).toBool();
+    if (_kind == Kind::plain) {
+      state.checkable = _button()->isCheckable();
+      state.checked = _button()->isChecked();
+      if (auto *push = qobject_cast<const QPushButton *>(_button())) state.defaultButton = push->isDefault();
+      return state;
+    }
+    const bool on = _button()->property(_kind == Kind::toggle ? kToggle : kChosen).toBool();
     if (role() == QAccessible::PageTab) {
       state.selectable = true;
       state.selected = on;
@@ -104,7 +133,8 @@ public:
     QStringList names;
     if (_button()->isEnabled()) {
       names << pressAction();
-      if (role() != QAccessible::PageTab) names << toggleAction();
+      const bool toggles = _kind == Kind::plain ? _button()->isCheckable() : role() != QAccessible::PageTab;
+      if (toggles) names << toggleAction();
     }
     return names + QAccessibleWidget::actionNames();
   }
@@ -120,7 +150,8 @@ public:
 
 private:
   QAbstractButton *_button() const { return static_cast<QAbstractButton *>(widget()); }
-  bool _isToggle() const { return _button()->property(kToggle).isValid(); }
+
+  Kind _kind;
 };
 
 // Qt may have described a button already while it was being made (its text, its name): a
@@ -128,7 +159,8 @@ private:
 void describeAnew(QWidget *widget)
 {
   QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
-  if (made && !dynamic_cast<Ours *>(made)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  const auto *ours = dynamic_cast<const Ours *>(made);
+  if (made && (!ours || !ours->fits())) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 QAccessibleInterface *describe(const QString &, QObject *object)
@@ -136,9 +168,16 @@ QAccessibleInterface *describe(const QString &, QObject *object)
   auto *widget = qobject_cast<QWidget *>(object);
   if (!widget) return nullptr;
   if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
-    if (button->property(kToggle).isValid()) return new StatefulButtonAccessible(button, QAccessible::Button);
-    if (const QVariant choice = button->property(kChoice); choice.isValid())
-      return new StatefulButtonAccessible(button, QAccessible::Role(choice.toInt()));
+    using Kind = ButtonAccessible::Kind;
+    switch (ButtonAccessible::kindOf(button)) {
+    case Kind::toggle:
+      return new ButtonAccessible(button, Kind::toggle, QAccessible::Button);
+    case Kind::choice:
+      return new ButtonAccessible(button, Kind::choice, QAccessible::Role(button->property(kChoice).toInt()));
+    case Kind::plain:
+      // A custom control is described through its press() (ui/kit/pressable_accessible.h).
+      if (!dynamic_cast<Pressable *>(button)) return new ButtonAccessible(button, Kind::plain, QAccessible::Button);
+    }
   }
   const QVariant role = widget->property(kRole);
   if (!role.isValid()) return nullptr;
