@@ -29,6 +29,7 @@
 #include "platform/login_start.h"
 #include "platform/windows/login_task.h"
 #include "platform/process_killer.h"
+#include "platform/screen_reader.h"
 #include "platform/system_proxy.h"
 #include "test_support.h"
 #include "util/core_log_buffer.h"
@@ -392,6 +393,21 @@ private Q_SLOTS:
     QCOMPARE(entry.enabled, enabled);
     QCOMPARE(entry.command, command);
     QCOMPARE(entry.problem.isEmpty(), !command.isEmpty());
+  }
+
+  // An announcement goes to UI Automation for a real window, and to nothing without one; where
+  // the system has no notification events (before Windows 10 1709, or Wine) it says it took none.
+  void announcementsGoToUiAutomation()
+  {
+    QVERIFY(!ScreenReader::announce(0, QStringLiteral("Connected")));
+    HWND window = CreateWindowExW(0, L"STATIC", L"Velka", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    if (!window) QSKIP("this session makes no window (Wine without a display)");
+    const bool took = ScreenReader::announce(reinterpret_cast<quintptr>(window), QStringLiteral("Connected"));
+    DestroyWindow(window);
+    HMODULE uia = GetModuleHandleW(L"UIAutomationCore.dll");
+    const bool hasEvents = uia && GetProcAddress(uia, "UiaRaiseNotificationEvent");
+    if (!hasEvents) QSKIP("this system's UI Automation has no notification events (Wine has none)");
+    QVERIFY(took);
   }
 
   // Start at login is the user's Run value, read back here with reg.exe; Task Manager's

@@ -41,7 +41,9 @@ MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto *scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls inside, and the area follows them
+  // The messages hold no control: the area itself is the stop that the arrow keys scroll, named
+  // after the list it holds.
+  scroll->setAccessibleName(S::current().menuMsg());
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

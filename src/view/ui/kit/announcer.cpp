@@ -1,8 +1,11 @@
 #include "ui/kit/announcer.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QWidget>
 
+#include "platform/screen_reader.h"
 #include "ui/kit/accessible_roles.h"
 
 namespace {
@@ -36,4 +39,8 @@ void Announcer::say(QWidget *from, const QString &text)
   region->show();
   QAccessibleEvent alert(region, QAccessible::Alert);
   QAccessible::updateAccessibility(&alert);
+  // Qt 6.4 passes no alert on to Windows' UI Automation: the system is told directly. Only a
+  // window of the system's own platform plugin has a native handle (not the tests' offscreen one).
+  QWindow *window = region->window()->windowHandle();
+  if (window && QGuiApplication::platformName() == QLatin1String("windows")) ScreenReader::announce(window->winId(), text);
 }

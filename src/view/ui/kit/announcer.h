@@ -6,7 +6,8 @@ class QWidget;
 
 // What happens without the focus going there (a toast, a notice, a connect that failed, the
 // tunnel's new state), told to assistive technology at once: a screen reader reads it whatever
-// has the focus. Each window keeps one live region for it, an alert that the eye never sees.
+// has the focus. Each window keeps one live region for it, an alert that the eye never sees;
+// on Windows the system's screen reader is also told directly (platform/screen_reader.h).
 namespace Announcer {
 
 void say(QWidget *from, const QString &text);
