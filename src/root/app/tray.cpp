@@ -23,25 +23,6 @@ QIcon trayIcon(bool connected)
   return QIcon(file);
 }
 
-// The state in words, as the tray's tooltip gives it.
-QString stateText(CoreStatus status)
-{
-  const S &s = S::current();
-  switch (status) {
-  case CoreStatus::connecting:
-  case CoreStatus::switching:
-    return s.statusConnecting();
-  case CoreStatus::reconnecting:
-    return s.statusReconnecting();
-  case CoreStatus::connected:
-    return s.statusConnected();
-  case CoreStatus::disconnecting:
-    return s.statusDisconnecting();
-  default:
-    return s.statusDisconnected();
-  }
-}
-
 } // namespace
 
 Tray::Tray(Mode mode, NodeLogic &node, QObject *parent) : QObject(parent), _mode(mode), _node(node) {}
@@ -118,7 +99,7 @@ void Tray::refreshState()
   if (_node.selectNode()) place = _node.selectNode()->name.value_or(QString());
   place += _node.desc().value_or(QString());
   place = DisplayText::line(BackendI18n::of(place));
-  QString tip = s.appName() + QLatin1Char('\n') + stateText(status);
+  QString tip = s.appName() + QLatin1Char('\n') + HomePage::stateText(status);
   if (!place.isEmpty()) tip += QStringLiteral(" · ") + place;
   _icon->setToolTip(tip);
 

@@ -133,19 +133,17 @@ QString HomePage::statePicture(CoreStatus status)
 
 QString HomePage::stateLabel(CoreStatus status)
 {
-  const S &s = S::current();
+  // What a press does while nothing is under way; the state itself while something is.
   switch (status) {
+  case CoreStatus::connected:
+    return S::current().connectOff();
   case CoreStatus::connecting:
   case CoreStatus::switching:
-    return s.statusConnecting();
   case CoreStatus::reconnecting:
-    return s.statusReconnecting();
-  case CoreStatus::connected:
-    return s.connectOff();
   case CoreStatus::disconnecting:
-    return s.statusDisconnecting();
+    return stateText(status);
   default:
-    return s.connectOn();
+    return S::current().connectOn();
   }
 }
 
