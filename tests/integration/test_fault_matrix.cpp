@@ -9,6 +9,7 @@
 #include "common/type_error.h"
 #include "common/unexpected_status_error.h"
 #include "data/http_api.h"
+#include "data/service_api.h"
 #include "data/http_api_records.h"
 #include "fake_ui_host.h"
 #include "logic/common_logic.h"
@@ -224,7 +225,7 @@ class TestFaultMatrix : public QObject
                                                })},
         {"/v1/user/report_log",
          [](TestFaultMatrix &t) -> QCoro::Task<> {
-           co_await t.api().reportLog(QStringLiteral("a log line\n"), 7, QStringLiteral("Tokyo"), std::nullopt, QStringLiteral("connected"));
+           co_await ServiceApi::reportLog(t.api(), QStringLiteral("a log line\n"), 7, QStringLiteral("Tokyo"), std::nullopt, QStringLiteral("connected"));
          }},
         {"/v1/android/version", post<UpdateResp>("/v1/android/version",
                                                  [](TestFaultMatrix &) {

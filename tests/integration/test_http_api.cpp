@@ -7,6 +7,7 @@
 #include "common/transport_error.h"
 #include "common/unexpected_status_error.h"
 #include "data/http_api.h"
+#include "data/service_api.h"
 #include "data/http_api_records.h"
 #include "data/tls_warm_up.h"
 #include "fake_ui_host.h"
@@ -595,7 +596,7 @@ private Q_SLOTS:
   {
     signInAnonymously();
     const QString log = QStringLiteral("line 1 東京\n").repeated(200);
-    await(api().reportLog(log, 42, QStringLiteral("Tokyo"), std::nullopt, QStringLiteral("connected")));
+    await(ServiceApi::reportLog(api(), log, 42, QStringLiteral("Tokyo"), std::nullopt, QStringLiteral("connected")));
     const Json body = Json::parse(sim()->requests().last().body.toStdString());
     QStringList keys;
     for (const auto &item : body.items()) keys << QString::fromStdString(item.key());

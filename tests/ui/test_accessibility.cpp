@@ -421,21 +421,28 @@ private Q_SLOTS:
     QTest::addColumn<QString>("focus"); // the object name of the control that has the focus at first
     QTest::addColumn<bool>("escapes");
     using Make = std::function<ModalLayer *(QWidget *)>;
-    const auto dialog = [](AppDialog::Options options) { return Make([options](QWidget *w) { return new AppDialog(w, options); }); };
-    QTest::newRow("message") << dialog({.title = "Saved", .content = "All is kept.", .okText = "OK"}) << "Saved" << "All is kept."
-                             << "okButton" << true;
-    QTest::newRow("question") << dialog({.title = "Sign out?", .content = "You can sign in again.", .okText = "OK", .cancelText = "Cancel",
-                                         .dismissible = false})
-                              << "Sign out?" << "You can sign in again." << "okButton" << true;
-    QTest::newRow("destructive") << dialog({.title = "Delete?", .content = "It cannot be undone.", .okText = "OK", .cancelText = "Cancel",
-                                            .dismissible = false, .destructive = true})
-                                 << "Delete?" << "It cannot be undone." << "cancelButton" << true;
-    QTest::newRow("forced") << dialog({.title = "Update", .content = "This version is no longer served.", .okText = "Update now",
-                                       .dismissible = false})
-                            << "Update" << "This version is no longer served." << "okButton" << false;
-    QTest::newRow("text input") << dialog({.title = "Backup address", .okText = "OK", .cancelText = "Cancel", .dismissible = false,
-                                           .textInput = true, .hint = "https://"})
-                                << "Backup address" << "" << "" << true;
+    // title, message, OK, Cancel (empty: none), dismissible by a click outside, destructive, a text field
+    const auto dialog = [](QString title, QString content, QString ok, QString cancel, bool dismissible, bool destructive = false,
+                           bool textInput = false) {
+      AppDialog::Options options;
+      options.title = std::move(title);
+      options.content = std::move(content);
+      options.okText = std::move(ok);
+      options.cancelText = std::move(cancel);
+      options.dismissible = dismissible;
+      options.destructive = destructive;
+      options.textInput = textInput;
+      return Make([options](QWidget *w) { return new AppDialog(w, options); });
+    };
+    QTest::newRow("message") << dialog("Saved", "All is kept.", "OK", "", true) << "Saved" << "All is kept." << "okButton" << true;
+    QTest::newRow("question") << dialog("Sign out?", "You can sign in again.", "OK", "Cancel", false) << "Sign out?"
+                              << "You can sign in again." << "okButton" << true;
+    QTest::newRow("destructive") << dialog("Delete?", "It cannot be undone.", "OK", "Cancel", false, true) << "Delete?"
+                                 << "It cannot be undone." << "cancelButton" << true;
+    QTest::newRow("forced") << dialog("Update", "This version is no longer served.", "Update now", "", false) << "Update"
+                            << "This version is no longer served." << "okButton" << false;
+    QTest::newRow("text input") << dialog("Backup address", "", "OK", "Cancel", false, false, true) << "Backup address" << "" << ""
+                                << true;
     QTest::newRow("sheet") << Make([](QWidget *w) { return new ActionSheet(w, "Language", {"中文", "English"}, "Cancel", 1); })
                            << "Language" << "" << "sheetAction" << true;
     QTest::newRow("report") << Make([](QWidget *w) { return new ReportDialog(w); }) << S::current().reportLogTitle()

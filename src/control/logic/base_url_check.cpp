@@ -12,6 +12,7 @@
 #include "common/log_text.h"
 #include "common/precise_sleep.h"
 #include "common/transport_error.h"
+#include "data/service_api.h"
 #include "util/global.h"
 
 Q_LOGGING_CATEGORY(lcDomain, "velka.domain", QtInfoMsg)
@@ -36,7 +37,7 @@ QCoro::Task<std::optional<ConfigData>> fetchConfig(std::shared_ptr<HttpTransport
 {
   try {
     HttpRequest request;
-    request.url = QUrl(baseUrl + QStringLiteral("/app/config"));
+    request.url = ServiceApi::configProbe(baseUrl);
     request.headers = {{"Cache-Control", "no-cache"}};
     request.timeouts = timeouts;
     if (!request.url.isValid() || request.url.scheme().isEmpty() || request.url.host().isEmpty()) co_return std::nullopt;

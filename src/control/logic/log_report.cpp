@@ -5,6 +5,7 @@
 
 #include "common/ui_host.h"
 #include "data/http_api.h"
+#include "data/service_api.h"
 #include "l10n/s.h"
 #include "platform/core_log.h"
 #include "util/core_status.h"
@@ -45,7 +46,7 @@ QCoro::Task<> LogReport::upload(HttpApi &api, UiHost &ui, QStringList entries, C
   const QString status = coreStatusName(coreState);
   bool sent = false;
   try {
-    co_await api.reportLog(log, line.id, std::move(line.name), std::move(remark), status);
+    co_await ServiceApi::reportLog(api, log, line.id, std::move(line.name), std::move(remark), status);
     sent = true;
   } catch (const std::exception &error) {
     qCWarning(lcCore) << "the log report was not accepted:" << error.what();

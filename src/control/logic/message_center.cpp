@@ -9,7 +9,7 @@
 #include "common/detached_task.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
-#include "data/http_api_records.h"
+#include "data/service_api.h"
 #include "model/msg_resp.h"
 #include "util/global.h"
 
@@ -46,7 +46,7 @@ QCoro::Task<> MessageCenter::_getMessageList()
 {
   QPointer<MessageCenter> self(this);
   try {
-    const MsgResp resp = co_await _api.get<MsgResp>(QStringLiteral("/app/message/list"));
+    const MsgResp resp = co_await ServiceApi::messages(_api);
     if (!self || !resp.list || resp.list->isEmpty()) co_return;
     setMsgList(*resp.list);
     _latestMsgTime = resp.list->first().createTime.value_or(0);

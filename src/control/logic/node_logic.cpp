@@ -27,9 +27,8 @@
 #include "common/precise_sleep.h"
 #include "common/route_names.h"
 #include "common/ui_host.h"
-#include "data/encrypt_utils.h"
 #include "data/http_api.h"
-#include "data/http_api_records.h"
+#include "data/service_api.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
 #include "model/group_resp.h"
@@ -234,7 +233,7 @@ QCoro::Task<> NodeLogic::_getGroupList()
 {
   QPointer<NodeLogic> self(this);
   try {
-    const GroupResp resp = co_await _api.post<GroupResp>(QStringLiteral("/v2/vpn/group/list"));
+    const GroupResp resp = co_await ServiceApi::groups(_api);
     if (!self || !resp.list) co_return;
     QList<GroupData> groups = *resp.list;
     bool matched = false;
@@ -312,16 +311,10 @@ QCoro::Task<> NodeLogic::_start()
   if (!self) co_return;
   QByteArray prepared;
   try {
-    Json body = Json::object();
-    body["vpn_node"] = selectNode() ? selectNode()->toJson() : Json();
-    body["version"] = 5;
-    body["osType"] = "windows";
-    body["isSmart"] = !isGlobal();
-    const LineConfigResp reply = co_await _api.post<LineConfigResp>(QStringLiteral("/v3/vpn/line/config/encry"), body);
+    ServiceApi::Line line = co_await ServiceApi::line(_api, selectNode(), !isGlobal());
     if (!self) co_return;
-    _lineName = reply.name.value_or(QString());
-    QByteArray config = EncryptUtils::aesDecrypt(reply.config.value_or(QString()).toUtf8());
-    prepared = handleConfig(config);
+    _lineName = line.name;
+    prepared = handleConfig(line.config);
   } catch (const std::exception &e) {
     qCWarning(lcNode) << "the line configuration could not be used:" << e.what();
     // The attempt is over: the screen says so and offers to connect again, unless the user

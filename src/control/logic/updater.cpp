@@ -13,7 +13,7 @@
 #include "common/precise_sleep.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
-#include "data/http_api_records.h"
+#include "data/service_api.h"
 #include "json/record_io.h"
 #include "data/http_transport.h"
 #include "l10n/s.h"
@@ -106,13 +106,7 @@ QCoro::Task<> Updater::_getUpdate(bool showTips)
     _ui.showLoading();
   }
   try {
-    const DeviceResp &device = _global.record().userDevice;
-    Json body = Json::object();
-    body["appVersion"] = RecordIo::toJsonValue(device.appVersionName);
-    body["appBuild"] = RecordIo::toJsonValue(device.appVersionCode);
-    body["flavor"] = RecordIo::toJsonValue(device.flavor);
-    body["osType"] = RecordIo::toJsonValue(device.osType);
-    const UpdateResp update = co_await _api.post<UpdateResp>(QStringLiteral("/v1/android/version"), body);
+    const UpdateResp update = co_await ServiceApi::update(_api, _global.record().userDevice);
     if (!self) co_return;
     // The silent check showed no indicator: it must not close one that another request shows.
     if (showTips) _ui.dismissLoading();
@@ -123,7 +117,7 @@ QCoro::Task<> Updater::_getUpdate(bool showTips)
                                             force ? QString() : s.cancel(), !force};
       const bool ok = co_await _ui.alert(std::move(dialog));
       if (!ok || !self) co_return;
-      const QUrl feed(_global.record().baseApiUrl + QStringLiteral("/appcast?osType=") + _global.record().userDevice.osType.value_or(QString()));
+      const QUrl feed = ServiceApi::appcast(_global.record().baseApiUrl, _global.record().userDevice.osType.value_or(QString()));
       setFeed(feed);
       co_await preciseSleep(std::chrono::milliseconds(100));
       if (self) checkForUpdates();

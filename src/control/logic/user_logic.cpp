@@ -14,7 +14,7 @@
 #include "common/route_names.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
-#include "data/http_api_records.h"
+#include "data/service_api.h"
 #include "json/record_io.h"
 #include "l10n/s.h"
 #include "logic/updater.h"
@@ -133,12 +133,8 @@ QCoro::Task<> UserLogic::_checkLogin()
       auto done = qScopeGuard([&] {
         if (self) _deviceLoginInFlight = false;
       });
-      Json body = Json::object();
-      body["loginType"] = "anonymous";
-      body["account"] = RecordIo::toJsonValue(data.userDevice.uuid);
-      body["device"] = data.userDevice.toJson();
-      body["referrer"] = RecordIo::toJsonValue(data.userDevice.flavor);
-      const LoginResp reply = co_await _api.post<LoginResp>(QStringLiteral("/v1/user/login"), body);
+      ServiceApi::Login request{QStringLiteral("anonymous"), data.userDevice.uuid, std::nullopt, data.userDevice, data.userDevice.flavor};
+      const LoginResp reply = co_await ServiceApi::login(_api, std::move(request));
       if (!self) co_return;
       _global.record().password = reply.realPassword.value_or(QString());
       _global.record().token = reply.token;
@@ -174,7 +170,7 @@ QCoro::Task<> UserLogic::_getUserInfo()
 {
   QPointer<UserLogic> self(this);
   try {
-    const UserResp user = co_await _api.get<UserResp>(QStringLiteral("/v1/user"));
+    const UserResp user = co_await ServiceApi::user(_api);
     if (!self) co_return;
     _rejectionsInARow = 0; // the session works
     setUserInfo(user);
@@ -208,13 +204,8 @@ QCoro::Task<> UserLogic::_login(QString loginType, QString account, std::optiona
   _ui.showLoading();
   std::optional<std::string> failure;
   try {
-    Json body = Json::object();
-    body["loginType"] = loginType.toStdString();
-    body["account"] = account.toStdString();
-    if (password) body["password"] = password->toStdString();
-    body["device"] = _global.record().userDevice.toJson();
-    body["referrer"] = referrer.toStdString();
-    const LoginResp reply = co_await _api.post<LoginResp>(QStringLiteral("/v1/user/login"), body);
+    ServiceApi::Login request{std::move(loginType), std::move(account), std::move(password), _global.record().userDevice, std::move(referrer)};
+    const LoginResp reply = co_await ServiceApi::login(_api, std::move(request));
     if (!self) co_return;
     if (storePassword) _global.record().password = *storePassword;
     _global.record().token = reply.token;
@@ -269,7 +260,7 @@ QCoro::Task<> UserLogic::getUserSession()
 {
   QPointer<UserLogic> self(this);
   try {
-    const UserSessionResp session = co_await _api.get<UserSessionResp>(QStringLiteral("/v1/user/user_session"));
+    const UserSessionResp session = co_await ServiceApi::sessions(_api);
     if (self) setUserSession(session);
   } catch (const std::exception &e) {
     qCInfo(lcUser) << "loading the sessions failed:" << e.what();
@@ -317,9 +308,7 @@ QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
   const bool ok = co_await _ui.alert(std::move(dialog));
   if (!ok || !self) co_return;
   try {
-    Json body = Json::object();
-    body["eid"] = device.eid ? Json(*device.eid) : Json();
-    co_await _api.post<QString>(QStringLiteral("/v1/user/kick_device"), body);
+    co_await ServiceApi::kickDevice(_api, device.eid);
     if (!self) co_return;
     getUserInfo();
     runDetached(lcUser, "loading the sessions", getUserSession());
@@ -342,11 +331,8 @@ QCoro::Task<> UserLogic::_modifyPassword(QString newPassword)
   }
   _ui.showLoading();
   try {
-    Json body = Json::object();
-    body["oldPassword"] = _global.record().password.toStdString();
-    body["password"] = newPassword.toStdString();
     Global &global = _global; // the holder outlives the controller: the change is saved even at a quit
-    co_await _api.post<std::optional<QString>>(QStringLiteral("/v1/user/set_password"), body);
+    co_await ServiceApi::setPassword(_api, _global.record().password, newPassword);
     // Saved at once: the next change sends it as the old password, and a quit right after must
     // not lose it. The account page reveals the service's copy first: it is stale now.
     GlobalData &data = global.record();

@@ -13,7 +13,7 @@
 #include "common/route_names.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
-#include "data/http_api_records.h"
+#include "data/service_api.h"
 #include "l10n/s.h"
 #include "model/order_create_resp.h"
 #include "model/vip_resp.h"
@@ -62,7 +62,7 @@ QCoro::Task<> VipLogic::_getPriceList()
 {
   QPointer<VipLogic> self(this);
   try {
-    const VipResp resp = co_await _api.get<VipResp>(QStringLiteral("/v1/plan/price"));
+    const VipResp resp = co_await ServiceApi::plans(_api);
     if (!self) co_return;
     Q_EMIT changed();
     if (!resp.list) co_return;
@@ -95,14 +95,8 @@ QCoro::Task<> VipLogic::_pay(QString payType)
   _ui.showLoading();
   try {
     const GlobalData &data = _global.record();
-    Json body = Json::object();
-    body["payFrom"] = "";
-    body["payType"] = payType.toStdString();
-    body["userId"] = data.userInfo.id ? Json(*data.userInfo.id) : Json();
-    body["returnUrl"] = "";
-    body["priceId"] = _selectedPlan && _selectedPlan->id ? Json(*_selectedPlan->id) : Json();
-    body["device"] = "mobile";
-    const OrderCreateResp order = co_await _api.post<OrderCreateResp>(QStringLiteral("/v2/order/create/epay"), body);
+    const std::optional<qint64> priceId = _selectedPlan ? _selectedPlan->id : std::nullopt;
+    const OrderCreateResp order = co_await ServiceApi::createOrder(_api, std::move(payType), data.userInfo.id, priceId);
     if (!self) co_return;
     _ui.dismissLoading();
     const S &s = S::current();

@@ -8,6 +8,7 @@
 
 #include "common/detached_task.h"
 #include "common/ui_host.h"
+#include "data/service_api.h"
 #include "l10n/s.h"
 #include "logic/launch_logic.h"
 #include "logic/locale_logic.h"
@@ -30,7 +31,7 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   _core = std::make_unique<NativeUtil>(_options.coreLog);
   _user = std::make_unique<UserLogic>(*_api, _ui, global, _options.user);
   // Where the system gives no report of the network, the service's own address says it is back.
-  _network = std::make_unique<NetworkWatch>([&global] { return QUrl(global.record().baseApiUrl + QStringLiteral("/app/config")); });
+  _network = std::make_unique<NetworkWatch>([&global] { return ServiceApi::configProbe(global.record().baseApiUrl); });
   _node = std::make_unique<NodeLogic>(*_api, _ui, global, *_core, *_user, NodeLogic::Reconnection{_network.get()});
   _vip = std::make_unique<VipLogic>(*_api, _ui, global);
   _common = std::make_unique<CommonLogic>(

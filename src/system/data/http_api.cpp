@@ -63,9 +63,15 @@ QCoro::Task<Json> HttpApi::getData(QString path)
   co_return co_await _request(std::move(send), 0);
 }
 
-QCoro::Task<Json> HttpApi::postData(QString path, std::optional<Json> body)
+QCoro::Task<Json> HttpApi::postData(QString path, std::optional<Json> body, Limits limits)
 {
-  Send send = _sender("POST", std::move(path), std::move(body), _timing.timeouts);
+  HttpTimeouts timeouts = _timing.timeouts;
+  if (limits == Limits::report) {
+    timeouts.send = _timing.reportSend;
+    timeouts.receive = _timing.reportReceive;
+    timeouts.total = _timing.reportTotal;
+  }
+  Send send = _sender("POST", std::move(path), std::move(body), timeouts);
   co_return co_await _request(std::move(send), 0);
 }
 
@@ -187,20 +193,3 @@ QByteArray HttpApi::gzipBase64(const QString &text)
   return out.toBase64();
 }
 
-QCoro::Task<> HttpApi::reportLog(const QString &log, std::optional<qint64> lineId, std::optional<QString> nodeName,
-                                 std::optional<QString> remark, const QString &vpnStatus)
-{
-  Json body = Json::object();
-  body["logContent"] = gzipBase64(log).toStdString();
-  if (nodeName) body["nodeName"] = nodeName->toStdString();
-  if (lineId) body["lineId"] = *lineId;
-  body["vpnStatus"] = vpnStatus.toStdString();
-  body["networkType"] = "windows";
-  if (remark) body["remark"] = remark->toStdString();
-  HttpTimeouts timeouts = _timing.timeouts;
-  timeouts.send = _timing.reportSend;
-  timeouts.receive = _timing.reportReceive;
-  timeouts.total = _timing.reportTotal;
-  Send send = _sender("POST", QStringLiteral("/v1/user/report_log"), body, timeouts);
-  co_await _request(std::move(send), 0);
-}

@@ -53,20 +53,19 @@ public:
   // The owner wires these once the controllers they reach exist.
   void setHooks(Hooks hooks) { _hooks = std::move(hooks); }
 
+  // The transport of the service's endpoints (data/service_api.h, which controllers call).
   // GET/POST <baseApiUrl><path>: the envelope's data as JSON (null when absent). Throws
   // BaseRespError, UnexpectedStatusError, TransportError or TypeError.
+  // The time limits of a request: the usual ones, or the longer ones of a log report.
+  enum class Limits { usual, report };
   QCoro::Task<Json> getData(QString path);
-  QCoro::Task<Json> postData(QString path, std::optional<Json> body);
+  QCoro::Task<Json> postData(QString path, std::optional<Json> body, Limits limits = Limits::usual);
   // The same with the data read as T, the record or value it must hold (std::optional<QString>
   // admits an absent data); TypeError when it holds no T. Defined in data/http_api_records.h,
   // which knows every record: include that where they are called.
   template<class T> QCoro::Task<T> get(const QString &path);
   template<class T> QCoro::Task<T> post(const QString &path);
   template<class T> QCoro::Task<T> post(const QString &path, Json body);
-
-  // Uploads a log report (gzip level 6, then Base64) with the longer time limits.
-  QCoro::Task<> reportLog(const QString &log, std::optional<qint64> lineId, std::optional<QString> nodeName,
-                          std::optional<QString> remark, const QString &vpnStatus);
 
   // Drops the session and has a new one started (Hooks::sessionRejected). Throws
   // std::runtime_error when nobody starts sessions (the token stays dropped).
