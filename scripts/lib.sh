@@ -16,7 +16,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config openssl qt6-base-dev qt6-svg-dev qt6-
   ccache # every build goes through it: CI builds the suite three ways, and the machine keeps the cache
   tor-geoipdb # /usr/share/tor/geoip and geoip6: the build compiles China's IP ranges into geoip-cn.srs
   iproute2 # ip: test_network_reach makes links and routes in network namespaces of its own
-  dbus-daemon) # test_tunnel_service runs the tunnel service on a bus of its own
+  dbus-daemon # test_tunnel_service runs the tunnel service on a bus of its own
+  clang-format) # the format check of the changed files
 # The Windows build: MinGW-w64 with POSIX threads, its zlib, the host Qt tools of the same
 # version as the Windows Qt (6.4.2), Wine to run the result, NSIS to make its installer.
 WINDOWS_PACKAGES=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
@@ -57,6 +58,18 @@ ensure_packages() {
 # The tunnel needs CAP_NET_ADMIN, and the client checks for it before it connects. Root's client
 # passes as it is; otherwise the build's core (the stand-in) gets the capabilities as the package
 # gives them to an installed core. A build writes the file anew, so this follows every build.
+# The C++ files changed since VELKA_FORMAT_BASE (default: the commit before HEAD), with what is
+# not committed yet, formatted as .clang-format says: clang-format --dry-run --Werror on each.
+check_format() {
+  local base="${VELKA_FORMAT_BASE:-HEAD~1}" files=()
+  git -C "$ROOT" rev-parse --verify -q "$base" >/dev/null || base="$(git -C "$ROOT" hash-object -t tree /dev/null)"
+  while IFS= read -r f; do
+    [ -f "$ROOT/$f" ] && files+=("$ROOT/$f")
+  done < <({ git -C "$ROOT" diff --name-only "$base" -- '*.cpp' '*.h'; git -C "$ROOT" ls-files --others --exclude-standard -- '*.cpp' '*.h'; } | sort -u)
+  [ "${#files[@]}" -eq 0 ] && return 0
+  clang-format --dry-run --Werror "${files[@]}"
+}
+
 give_core_capabilities() {
   local core="$BUILD_DIR/data/resources/assets/bin/velka_core"
   [ "$(id -u)" -eq 0 ] && return 0

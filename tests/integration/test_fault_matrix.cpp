@@ -9,8 +9,8 @@
 #include "common/type_error.h"
 #include "common/unexpected_status_error.h"
 #include "data/http_api.h"
-#include "data/service_api.h"
 #include "data/http_api_records.h"
+#include "data/service_api.h"
 #include "fake_ui_host.h"
 #include "logic/common_logic.h"
 #include "model/group_resp.h"
@@ -59,14 +59,22 @@ QString outcomeOf(const std::exception_ptr &failure)
     std::rethrow_exception(failure);
   } catch (const TransportError &e) {
     switch (e.kind) {
-    case TransportError::Kind::ConnectTimeout: return QStringLiteral("connect timeout");
-    case TransportError::Kind::SendTimeout: return QStringLiteral("send timeout");
-    case TransportError::Kind::ReceiveTimeout: return QStringLiteral("receive timeout");
-    case TransportError::Kind::Connection: return QStringLiteral("connection error");
-    case TransportError::Kind::BadStatus: return QStringLiteral("status %1").arg(e.status.value_or(-1));
-    case TransportError::Kind::TooLarge: return QStringLiteral("reply too large");
-    case TransportError::Kind::Refused: return QStringLiteral("refused");
-    default: return QStringLiteral("transport error: ") + QString::fromUtf8(e.what());
+    case TransportError::Kind::ConnectTimeout:
+      return QStringLiteral("connect timeout");
+    case TransportError::Kind::SendTimeout:
+      return QStringLiteral("send timeout");
+    case TransportError::Kind::ReceiveTimeout:
+      return QStringLiteral("receive timeout");
+    case TransportError::Kind::Connection:
+      return QStringLiteral("connection error");
+    case TransportError::Kind::BadStatus:
+      return QStringLiteral("status %1").arg(e.status.value_or(-1));
+    case TransportError::Kind::TooLarge:
+      return QStringLiteral("reply too large");
+    case TransportError::Kind::Refused:
+      return QStringLiteral("refused");
+    default:
+      return QStringLiteral("transport error: ") + QString::fromUtf8(e.what());
     }
   } catch (const BaseRespError &e) {
     return QStringLiteral("refusal %1").arg(e.code.value_or(-999));
@@ -212,9 +220,9 @@ class TestFaultMatrix : public QObject
         {"/v1/plan/price", get<VipResp>("/v1/plan/price")},
         {"/v1/user/login", post<LoginResp>("/v1/user/login", [](TestFaultMatrix &) { return login("username"); })},
         {"/v1/user/set_password", post<std::optional<QString>>("/v1/user/set_password",
-                                                                [](TestFaultMatrix &) {
-                                                                  return Json{{"oldPassword", kPassword}, {"password", kPassword}};
-                                                                })},
+                                                               [](TestFaultMatrix &) {
+                                                                 return Json{{"oldPassword", kPassword}, {"password", kPassword}};
+                                                               })},
         {"/v1/user/kick_device", post<QString>("/v1/user/kick_device",
                                                [](TestFaultMatrix &t) {
                                                  // A device signed in elsewhere, to be removed.
@@ -225,21 +233,24 @@ class TestFaultMatrix : public QObject
                                                })},
         {"/v1/user/report_log",
          [](TestFaultMatrix &t) -> QCoro::Task<> {
-           co_await ServiceApi::reportLog(t.api(), QStringLiteral("a log line\n"), 7, QStringLiteral("Tokyo"), std::nullopt, QStringLiteral("connected"));
+           co_await ServiceApi::reportLog(t.api(), QStringLiteral("a log line\n"), 7, QStringLiteral("Tokyo"), std::nullopt,
+                                          QStringLiteral("connected"));
          }},
-        {"/v1/android/version", post<UpdateResp>("/v1/android/version",
-                                                 [](TestFaultMatrix &) {
-                                                   return Json{{"appVersion", "1.0.0"}, {"appBuild", 100}, {"flavor", "windows"}, {"osType", "windows"}};
-                                                 })},
+        {"/v1/android/version",
+         post<UpdateResp>("/v1/android/version",
+                          [](TestFaultMatrix &) {
+                            return Json{{"appVersion", "1.0.0"}, {"appBuild", 100}, {"flavor", "windows"}, {"osType", "windows"}};
+                          })},
         {"/v2/vpn/group/list", post<GroupResp>("/v2/vpn/group/list")},
-        {"/v3/vpn/line/config/encry", post<LineConfigResp>("/v3/vpn/line/config/encry",
-                                                           [](TestFaultMatrix &t) {
-                                                             return Json{{"vpn_node", t._node}, {"version", 5}, {"osType", "windows"}, {"isSmart", true}};
-                                                           })},
+        {"/v3/vpn/line/config/encry",
+         post<LineConfigResp>("/v3/vpn/line/config/encry",
+                              [](TestFaultMatrix &t) {
+                                return Json{{"vpn_node", t._node}, {"version", 5}, {"osType", "windows"}, {"isSmart", true}};
+                              })},
         {"/v2/order/create/epay", post<OrderCreateResp>("/v2/order/create/epay",
                                                         [](TestFaultMatrix &t) {
-                                                          return Json{{"payFrom", ""},       {"payType", "alipay"},   {"userId", t._userId},
-                                                                      {"returnUrl", ""},     {"priceId", t._priceId}, {"device", "mobile"}};
+                                                          return Json{{"payFrom", ""},   {"payType", "alipay"},   {"userId", t._userId},
+                                                                      {"returnUrl", ""}, {"priceId", t._priceId}, {"device", "mobile"}};
                                                         })},
     };
   }
@@ -251,7 +262,8 @@ private Q_SLOTS:
     QVERIFY(_sim);
     _silent = new SilentListener(this);
     _sim->setMaxClient(1000); // the kick column leaves devices behind where its request failed
-    _sim->addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), 2, QDateTime::currentMSecsSinceEpoch() + 30LL * 86400000);
+    _sim->addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), 2,
+                     QDateTime::currentMSecsSinceEpoch() + 30LL * 86400000);
 
     newHome();
     _userId = await(api().get<UserResp>(QStringLiteral("/v1/user"))).id.value_or(0);
@@ -281,7 +293,8 @@ private Q_SLOTS:
     const auto eps = endpoints();
     const auto cols = columns();
     for (int e = 0; e < eps.size(); ++e) {
-      for (int c = 0; c < cols.size(); ++c) QTest::addRow("%s, %s", eps[e].first, cols[c].name) << e << c;
+      for (int c = 0; c < cols.size(); ++c)
+        QTest::addRow("%s, %s", eps[e].first, cols[c].name) << e << c;
     }
   }
 
@@ -292,8 +305,10 @@ private Q_SLOTS:
     const auto [path, call] = endpoints().at(endpoint);
     const Column col = columns().at(column);
     newHome(col.slowReply);
-    if (col.fault) _sim->setFault(QString::fromLatin1(path), *col.fault);
-    else Global::data().baseApiUrl = _silent->baseUrl();
+    if (col.fault)
+      _sim->setFault(QString::fromLatin1(path), *col.fault);
+    else
+      Global::data().baseApiUrl = _silent->baseUrl();
     const std::optional<QString> token = Global::data().token;
 
     std::exception_ptr failure;
@@ -322,7 +337,8 @@ private Q_SLOTS:
   {
     QTest::addColumn<int>("column");
     const auto cols = columns();
-    for (int c = 0; c < cols.size(); ++c) QTest::addRow("%s", cols[c].name) << c;
+    for (int c = 0; c < cols.size(); ++c)
+      QTest::addRow("%s", cols[c].name) << c;
   }
 
   void configProbeUnderEveryFault()
@@ -331,8 +347,10 @@ private Q_SLOTS:
     const Column col = columns().at(column);
     _home.reset();
     _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::fastTiming());
-    if (col.fault) _sim->setFault(QStringLiteral("/app/config"), *col.fault);
-    else Global::data().baseApiUrl = _silent->baseUrl();
+    if (col.fault)
+      _sim->setFault(QStringLiteral("/app/config"), *col.fault);
+    else
+      Global::data().baseApiUrl = _silent->baseUrl();
     Global::data().baseApiUrlList = {Global::data().baseApiUrl};
     const QString before = Global::data().baseApiUrl;
 

@@ -7,8 +7,8 @@
 #include "common/transport_error.h"
 #include "common/unexpected_status_error.h"
 #include "data/http_api.h"
-#include "data/service_api.h"
 #include "data/http_api_records.h"
+#include "data/service_api.h"
 #include "data/tls_warm_up.h"
 #include "fake_ui_host.h"
 #include "log_capture.h"
@@ -116,10 +116,7 @@ class TestHttpApi : public QObject
   HttpApi &api() { return *_api; }
 
   // The controllers a test makes, wired to the client as the application root wires them.
-  void wire()
-  {
-    _api->setHooks(serviceHooks(_user, _common));
-  }
+  void wire() { _api->setHooks(serviceHooks(_user, _common)); }
 
   ServiceSimulator *newSim()
   {
@@ -129,7 +126,8 @@ class TestHttpApi : public QObject
     if (!sim->start(0, dir)) qFatal("the simulator did not start");
     _sims << sim;
     QList<QSslCertificate> cas;
-    for (auto *s : _sims) cas += QSslCertificate::fromPath(s->caPath());
+    for (auto *s : _sims)
+      cas += QSslCertificate::fromPath(s->caPath());
     HttpTransport::setExtraCaCertificates(cas);
     return sim;
   }
@@ -238,8 +236,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("body");
     QTest::addColumn<bool>("refused");
     const auto nested = [](int levels) {
-      return QStringLiteral("{\"code\":0,\"msg\":\"ok\",\"data\":{\"list\":") + QString(levels, QLatin1Char('[')) + QString(levels, QLatin1Char(']')) +
-             QStringLiteral("}}");
+      return QStringLiteral("{\"code\":0,\"msg\":\"ok\",\"data\":{\"list\":") + QString(levels, QLatin1Char('[')) +
+             QString(levels, QLatin1Char(']')) + QStringLiteral("}}");
     };
     QTest::newRow("200,000 levels") << nested(200000) << true;
     QTest::newRow("one past the limit") << nested(128 - 1) << true; // the envelope and data add two levels
@@ -274,8 +272,10 @@ private Q_SLOTS:
     QFETCH(QString, error);
     sim()->setFault(QStringLiteral("/v1/user/login"), fault(Fault::Kind(kind), status));
     const auto failure = failureOf(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
-    if (kind == Fault::Close) QVERIFY(sim()->requestCount(QStringLiteral("/v1/user/login")) >= attempts);
-    else QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), attempts);
+    if (kind == Fault::Close)
+      QVERIFY(sim()->requestCount(QStringLiteral("/v1/user/login")) >= attempts);
+    else
+      QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), attempts);
 
     std::optional<TransportError> transport;
     std::optional<UnexpectedStatusError> unexpected;
@@ -382,11 +382,10 @@ private Q_SLOTS:
     Fault f = fault(Fault::Redirect, status);
     f.msg = elsewhere->baseUrl() + path;
     sim()->setFault(path, f);
-    const Json body = path.endsWith(QLatin1String("login")) ? anonymousLogin(QStringLiteral("machine-1"))
-                                                             : Json{{"oldPassword", "a"}, {"password", "b"}};
-    const std::exception_ptr failure = path == QLatin1String("/v1/user")
-                                           ? failureOf(api().get<UserResp>(path))
-                                           : failureOf(api().post<std::optional<QString>>(path, body));
+    const Json body =
+        path.endsWith(QLatin1String("login")) ? anonymousLogin(QStringLiteral("machine-1")) : Json{{"oldPassword", "a"}, {"password", "b"}};
+    const std::exception_ptr failure = path == QLatin1String("/v1/user") ? failureOf(api().get<UserResp>(path))
+                                                                         : failureOf(api().post<std::optional<QString>>(path, body));
     QCOMPARE(transportKind(failure), TransportError::Kind::Refused);
     QTest::qWait(200); // anything on its way to the other server lands
     QCOMPARE(elsewhere->requests().size(), 0);
@@ -543,7 +542,10 @@ private Q_SLOTS:
     QFETCH(int, kind);
     QFETCH(bool, withToken);
     UserLogic::Environment env;
-    env.device = [] { return DeviceInfo::Description{QStringLiteral("pc"), QStringLiteral("Windows 11"), QStringLiteral("23H2"), QStringLiteral("machine-401")}; };
+    env.device = [] {
+      return DeviceInfo::Description{QStringLiteral("pc"), QStringLiteral("Windows 11"), QStringLiteral("23H2"),
+                                     QStringLiteral("machine-401")};
+    };
     env.localeName = [] { return QStringLiteral("en_US"); };
     _user = new UserLogic(api(), _context.host, Global::holder(), env); // logs in as this device at once
     _user->startLoading();
@@ -558,8 +560,10 @@ private Q_SLOTS:
     QVERIFY(failure);
     std::optional<TransportError> transport;
     std::optional<BaseRespError> refusal;
-    if (kind == Fault::Status) QCOMPARE(as(failure, transport)->status, std::optional<int>(401));
-    else QCOMPARE(as(failure, refusal)->code, std::optional<qint64>(401));
+    if (kind == Fault::Status)
+      QCOMPARE(as(failure, transport)->status, std::optional<int>(401));
+    else
+      QCOMPARE(as(failure, refusal)->code, std::optional<qint64>(401));
 
     if (withToken) {
       // The token was dropped, and a device login brings a new one and reloads the user.
@@ -599,7 +603,8 @@ private Q_SLOTS:
     await(ServiceApi::reportLog(api(), log, 42, QStringLiteral("Tokyo"), std::nullopt, QStringLiteral("connected")));
     const Json body = Json::parse(sim()->requests().last().body.toStdString());
     QStringList keys;
-    for (const auto &item : body.items()) keys << QString::fromStdString(item.key());
+    for (const auto &item : body.items())
+      keys << QString::fromStdString(item.key());
     QCOMPARE(keys, QStringList({"logContent", "nodeName", "lineId", "vpnStatus", "networkType"}));
     QCOMPARE(body["networkType"], Json("windows"));
     QCOMPARE(QString::fromStdString(sim()->reports().last()["logContent"].get<std::string>()), log);

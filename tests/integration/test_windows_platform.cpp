@@ -5,8 +5,8 @@
 #include <QtTest>
 
 #include <QSettings>
-#include <QXmlStreamReader>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 #include <iostream>
@@ -15,29 +15,31 @@
 #include <nlohmann/json.hpp>
 
 #include <windows.h>
+
+// After windows.h, which they build on.
 #include <sddl.h>
 #include <tlhelp32.h>
 
 #include "common/paths.h"
 #include "core_processes.h"
 #include "fake_ui_host.h"
-#include "json/json_fwd.h"
 #include "log_capture.h"
 #include "platform/app_dirs.h"
 #include "platform/device_info.h"
 #include "platform/instance_guard.h"
 #include "platform/login_start.h"
-#include "platform/windows/login_task.h"
 #include "platform/process_killer.h"
 #include "platform/screen_reader.h"
 #include "platform/system_proxy.h"
+#include "platform/windows/login_task.h"
 #include "test_support.h"
 #include "util/core_log_buffer.h"
 #include "util/core_status_stream.h"
 #include "util/crash_recovery.h"
 #include "util/native_util.h"
-#include "util/proxy_guard.h"
 #include "util/process_manager.h"
+#include "util/proxy_guard.h"
+#include "json/json_fwd.h"
 
 namespace {
 
@@ -165,10 +167,7 @@ private Q_SLOTS:
     qputenv("LOCALAPPDATA", QDir::toNativeSeparators(_home.filePath(QStringLiteral("Local"))).toLocal8Bit());
   }
 
-  void cleanup()
-  {
-    QCoro::waitFor(testCoreControl().stopVPN());
-  }
+  void cleanup() { QCoro::waitFor(testCoreControl().stopVPN()); }
 
   void productNameFollowsTheBuild_data()
   {
@@ -177,10 +176,12 @@ private Q_SLOTS:
     QTest::addColumn<QString>("shown");
     QTest::newRow("10, 22H2") << QStringLiteral("Windows 10 Pro") << 19045 << QStringLiteral("Windows 10 Pro");
     QTest::newRow("11, first build") << QStringLiteral("Windows 10 Home") << 22000 << QStringLiteral("Windows 11 Home");
-    QTest::newRow("11, 23H2") << QStringLiteral("Windows 10 Pro for Workstations") << 22631 << QStringLiteral("Windows 11 Pro for Workstations");
+    QTest::newRow("11, 23H2") << QStringLiteral("Windows 10 Pro for Workstations") << 22631
+                              << QStringLiteral("Windows 11 Pro for Workstations");
     QTest::newRow("no edition") << QStringLiteral("Windows 10") << 26100 << QStringLiteral("Windows 11");
     QTest::newRow("already right") << QStringLiteral("Windows 11 Pro") << 26100 << QStringLiteral("Windows 11 Pro");
-    QTest::newRow("server") << QStringLiteral("Windows Server 2022 Datacenter") << 20348 << QStringLiteral("Windows Server 2022 Datacenter");
+    QTest::newRow("server") << QStringLiteral("Windows Server 2022 Datacenter") << 20348
+                            << QStringLiteral("Windows Server 2022 Datacenter");
     QTest::newRow("build unknown") << QStringLiteral("Windows 10 Pro") << 0 << QStringLiteral("Windows 10 Pro");
     QTest::newRow("not ten") << QStringLiteral("Windows 100") << 22631 << QStringLiteral("Windows 100");
   }
@@ -213,7 +214,8 @@ private Q_SLOTS:
     // The core's configuration and the rule sets it reads sit in Qt's local folders.
     const QString localFolders = QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
     QVERIFY2(!localFolders.contains(QLatin1String("/Roaming/")), qPrintable(localFolders));
-    QVERIFY2(!QDir::fromNativeSeparators(NativeUtil::configPath()).contains(QLatin1String("/Roaming/")), qPrintable(NativeUtil::configPath()));
+    QVERIFY2(!QDir::fromNativeSeparators(NativeUtil::configPath()).contains(QLatin1String("/Roaming/")),
+             qPrintable(NativeUtil::configPath()));
   }
 
   // One client per user, whichever session it runs in: the guard is a mutex of the global
@@ -372,8 +374,8 @@ private Q_SLOTS:
                                    << "\"C:\\Velka\\velka.exe\" --hidden";
     QTest::newRow("turned off by the user") << head + "<Settings><Enabled>false</Enabled></Settings>" + exec + "</Task>" << false
                                             << "\"C:\\Velka\\velka.exe\" --hidden";
-    QTest::newRow("no Enabled: the schema's default") << head + "<Settings/>" + exec + "</Task>" << true
-                                                      << "\"C:\\Velka\\velka.exe\" --hidden";
+    QTest::newRow("no Enabled: the schema's default")
+        << head + "<Settings/>" + exec + "</Task>" << true << "\"C:\\Velka\\velka.exe\" --hidden";
     QTest::newRow("a trigger's Enabled is not the task's")
         << head + "<Triggers><LogonTrigger><Enabled>false</Enabled></LogonTrigger></Triggers>" + exec + "</Task>" << true
         << "\"C:\\Velka\\velka.exe\" --hidden";
@@ -437,8 +439,8 @@ private Q_SLOTS:
     QVERIFY2(entry.enabled, qPrintable(entry.problem));
     QCOMPARE(entry.command, command);
 
-    QVERIFY(!reg({QStringLiteral("add"), approved, QStringLiteral("/v"), QStringLiteral("Velka"), QStringLiteral("/t"), QStringLiteral("REG_BINARY"),
-                  QStringLiteral("/d"), QStringLiteral("030000000000000000000000"), QStringLiteral("/f")})
+    QVERIFY(!reg({QStringLiteral("add"), approved, QStringLiteral("/v"), QStringLiteral("Velka"), QStringLiteral("/t"),
+                  QStringLiteral("REG_BINARY"), QStringLiteral("/d"), QStringLiteral("030000000000000000000000"), QStringLiteral("/f")})
                  .isNull());
     QVERIFY(!LoginStart::read().enabled);
     QCOMPARE(LoginStart::enable(program, {QStringLiteral("--hidden")}), QString());
@@ -474,8 +476,8 @@ private Q_SLOTS:
     const QString name = QStringLiteral("Velka VPN at logon (%1)").arg(QString::fromWCharArray(sid));
     LocalFree(sid);
     QProcess schtasks;
-    schtasks.start(QStringLiteral("schtasks"),
-                   {QStringLiteral("/create"), QStringLiteral("/tn"), name, QStringLiteral("/xml"), QDir::toNativeSeparators(definition), QStringLiteral("/f")});
+    schtasks.start(QStringLiteral("schtasks"), {QStringLiteral("/create"), QStringLiteral("/tn"), name, QStringLiteral("/xml"),
+                                                QDir::toNativeSeparators(definition), QStringLiteral("/f")});
     QVERIFY(schtasks.waitForFinished(60000));
     QCOMPARE(schtasks.exitCode(), 0);
     QVERIFY(QFile::exists(tasks.filePath(name)));

@@ -12,27 +12,27 @@
 #include "logic/launch_logic.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
+#include "page/connect_rings.h"
 #include "page/location_page.h"
 #include "page/mode_switch.h"
-#include "page/setting_page.h"
-#include "page/share_page.h"
-#include "page/connect_rings.h"
 #include "page/node_tile.h"
 #include "page/report_dialog.h"
-#include "ui/frame/menu_item_view.h"
-#include "ui/overlay/loading_mask.h"
+#include "page/setting_page.h"
+#include "page/share_page.h"
 #include "page/switch_row.h"
-#include "ui/kit/accessible_roles.h"
-#include "ui/kit/announcer.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_window.h"
+#include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/pc_layout_view.h"
+#include "ui/kit/accessible_roles.h"
+#include "ui/kit/announcer.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/tab_stops.h"
 #include "ui/overlay/action_sheet.h"
 #include "ui/overlay/app_dialog.h"
+#include "ui/overlay/loading_mask.h"
 #include "ui/overlay/overlay_host.h"
 #include "util/sp_util.h"
 #include "window_test.h"
@@ -325,12 +325,10 @@ private Q_SLOTS:
         QTest::addRow("%s %s", qPrintable(control), name) << route << control << pressed << (pressed.size() == 1 ? 1 : 0);
     }
     // Qt's own buttons of the frame and the pages take Return and Enter as Space.
-    const QList<std::pair<QString, QString>> qtButtons{{QStringLiteral("/home"), QStringLiteral("menu_setting")},
-                                                       {QStringLiteral("/home"), QStringLiteral("userCard")},
-                                                       {QStringLiteral("/home"), QStringLiteral("renewButton")},
-                                                       {QStringLiteral("/home"), QStringLiteral("locationLine")},
-                                                       {QStringLiteral("/account"), QStringLiteral("copyButton")},
-                                                       {QStringLiteral("/vpnLog"), QStringLiteral("reportButton")}};
+    const QList<std::pair<QString, QString>> qtButtons{
+        {QStringLiteral("/home"), QStringLiteral("menu_setting")},  {QStringLiteral("/home"), QStringLiteral("userCard")},
+        {QStringLiteral("/home"), QStringLiteral("renewButton")},   {QStringLiteral("/home"), QStringLiteral("locationLine")},
+        {QStringLiteral("/account"), QStringLiteral("copyButton")}, {QStringLiteral("/vpnLog"), QStringLiteral("reportButton")}};
     for (const auto &[route, control] : qtButtons) {
       for (const auto &[name, pressed] : keys) {
         if (pressed.size() == 1) QTest::addRow("%s %s", qPrintable(control), name) << route << control << pressed << 1;
@@ -383,8 +381,9 @@ private Q_SLOTS:
     if (!filled.isEmpty()) QTRY_VERIFY(findControl(&app, filled));
     QWidget *first = QApplication::focusWidget();
     QVERIFY(first);
-    QVERIFY2(frame->page()->isAncestorOf(first) || !tabStops(frame->page()).size(),
-             qPrintable(QStringLiteral("focus on %1 (%2)").arg(QString::fromLatin1(first->metaObject()->className()), first->objectName())));
+    QVERIFY2(
+        frame->page()->isAncestorOf(first) || !tabStops(frame->page()).size(),
+        qPrintable(QStringLiteral("focus on %1 (%2)").arg(QString::fromLatin1(first->metaObject()->className()), first->objectName())));
     QVERIFY2(first->focusPolicy() & Qt::TabFocus, qPrintable(first->objectName()));
 
     const QSet<QWidget *> expected = expectedStops(&app);
@@ -402,10 +401,12 @@ private Q_SLOTS:
     }
     for (QWidget *stop : std::as_const(met)) {
       if (nameOf(stop).trimmed().isEmpty())
-        faults << QStringLiteral("%1 (%2): a stop without a name").arg(QString::fromLatin1(stop->metaObject()->className()), stop->objectName());
+        faults << QStringLiteral("%1 (%2): a stop without a name")
+                      .arg(QString::fromLatin1(stop->metaObject()->className()), stop->objectName());
     }
     for (QWidget *missed : expected - QSet<QWidget *>(met.cbegin(), met.cend()))
-      faults << QStringLiteral("%1 (%2): not reached by Tab").arg(QString::fromLatin1(missed->metaObject()->className()), missed->objectName());
+      faults << QStringLiteral("%1 (%2): not reached by Tab")
+                    .arg(QString::fromLatin1(missed->metaObject()->className()), missed->objectName());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
   }
 
@@ -434,17 +435,26 @@ private Q_SLOTS:
       options.textInput = textInput;
       return Make([options](QWidget *w) { return new AppDialog(w, options); });
     };
-    QTest::newRow("message") << dialog("Saved", "All is kept.", "OK", "", true) << "Saved" << "All is kept." << "okButton" << true;
+    QTest::newRow("message") << dialog("Saved", "All is kept.", "OK", "", true) << "Saved"
+                             << "All is kept."
+                             << "okButton" << true;
     QTest::newRow("question") << dialog("Sign out?", "You can sign in again.", "OK", "Cancel", false) << "Sign out?"
-                              << "You can sign in again." << "okButton" << true;
+                              << "You can sign in again."
+                              << "okButton" << true;
     QTest::newRow("destructive") << dialog("Delete?", "It cannot be undone.", "OK", "Cancel", false, true) << "Delete?"
-                                 << "It cannot be undone." << "cancelButton" << true;
+                                 << "It cannot be undone."
+                                 << "cancelButton" << true;
     QTest::newRow("forced") << dialog("Update", "This version is no longer served.", "Update now", "", false) << "Update"
-                            << "This version is no longer served." << "okButton" << false;
-    QTest::newRow("text input") << dialog("Backup address", "", "OK", "Cancel", false, false, true) << "Backup address" << "" << ""
-                                << true;
-    QTest::newRow("sheet") << Make([](QWidget *w) { return new ActionSheet(w, "Language", {"中文", "English"}, "Cancel", 1); })
-                           << "Language" << "" << "sheetAction" << true;
+                            << "This version is no longer served."
+                            << "okButton" << false;
+    QTest::newRow("text input") << dialog("Backup address", "", "OK", "Cancel", false, false, true) << "Backup address"
+                                << ""
+                                << "" << true;
+    QTest::newRow("sheet") << Make([](QWidget *w) {
+      return new ActionSheet(w, "Language", {"中文", "English"}, "Cancel", 1);
+    }) << "Language"
+                           << ""
+                           << "sheetAction" << true;
     QTest::newRow("report") << Make([](QWidget *w) { return new ReportDialog(w); }) << S::current().reportLogTitle()
                             << S::current().reportLogHint() << "" << true;
   }
@@ -462,8 +472,9 @@ private Q_SLOTS:
     QWidget *opener = frame->menuItem(QStringLiteral("setting"));
     opener->setFocus();
     // As a reader that met them before holds them: a page tab and one of Qt's own buttons.
-    const QList<QAccessibleInterface *> behind{QAccessible::queryAccessibleInterface(opener),
-                                               QAccessible::queryAccessibleInterface(app.findChild<QWidget *>(QStringLiteral("renewButton")))};
+    const QList<QAccessibleInterface *> behind{
+        QAccessible::queryAccessibleInterface(opener),
+        QAccessible::queryAccessibleInterface(app.findChild<QWidget *>(QStringLiteral("renewButton")))};
 
     QPointer<ModalLayer> layer = make(&app);
     QSignalSpy finished(layer.data(), &ModalLayer::finished);
@@ -510,55 +521,69 @@ private Q_SLOTS:
     QTest::addColumn<QString>("filled");
     QTest::addColumn<AppCheck>("check");
     const auto of = [](QWidget *widget) { return QAccessible::queryAccessibleInterface(widget); };
-    QTest::newRow("the menu's current page") << "/setting" << "" << AppCheck([of](MyApp &app) {
-      auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
-      QAccessibleInterface *current = of(frame->menuItem(QStringLiteral("setting")));
-      QAccessibleInterface *other = of(frame->menuItem(QStringLiteral("home")));
-      return current->role() == QAccessible::PageTab && current->state().selected && !other->state().selected &&
-             of(frame->menuItem(QStringLiteral("service")))->role() == QAccessible::Button;
-    });
-    QTest::newRow("the chosen location") << "/location" << "nodeTile" << AppCheck([of](MyApp &app) {
-      int checked = 0;
-      int tiles = 0;
-      for (NodeTile *tile : app.findChildren<NodeTile *>()) {
-        QAccessibleInterface *iface = of(tile);
-        if (iface->role() != QAccessible::RadioButton || iface->state().checked != tile->isSelected()) return false;
-        checked += tile->isSelected();
-        ++tiles;
-      }
-      return tiles > 1 && checked == 1;
-    });
-    QTest::newRow("the password's eye") << "/account" << "signOutButton" << AppCheck([of](MyApp &app) {
-      QAccessibleInterface *eye = of(app.findChild<QWidget *>(QStringLiteral("eyeButton")));
-      // Pressed once: the password shows, and the toggle says so.
-      if (!app.property("eyePressed").toBool()) {
-        if (eye->text(QAccessible::Name) != S::current().showPassword() || !eye->state().checkable || eye->state().checked) return false;
-        app.setProperty("eyePressed", true);
-        eye->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-      }
-      return bool(of(app.findChild<QWidget *>(QStringLiteral("eyeButton")))->state().checked);
-    });
-    QTest::newRow("the unread mark") << "/home" << "" << AppCheck([of](MyApp &app) {
-      auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
-      MenuItemView *messages = frame->menuItem(QStringLiteral("msg"));
-      messages->setDot(true);
-      return of(messages)->text(QAccessible::Description) == S::current().unreadMessages();
-    });
-    QTest::newRow("the messages") << "/msg" << "msgCard" << AppCheck([of](MyApp &app) {
-      QAccessibleInterface *list = of(app.findChild<QWidget *>(QStringLiteral("msgList")));
-      if (list->role() != QAccessible::List || list->text(QAccessible::Name) != S::current().menuMsg()) return false;
-      int items = 0;
-      for (int i = 0; i < list->childCount(); ++i) {
-        QAccessibleInterface *item = list->child(i);
-        if (item->role() != QAccessible::ListItem || item->text(QAccessible::Name).isEmpty() || item->text(QAccessible::Description).isEmpty())
-          return false;
-        ++items;
-      }
-      return items > 0;
-    });
-    QTest::newRow("the tunnel's state") << "/home" << "" << AppCheck([of](MyApp &app) {
-      return of(app.findChild<ConnectRings *>())->text(QAccessible::Description) == S::current().statusDisconnected();
-    });
+    QTest::newRow("the menu's current page") << "/setting"
+                                             << "" << AppCheck([of](MyApp &app) {
+                                                  auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+                                                  QAccessibleInterface *current = of(frame->menuItem(QStringLiteral("setting")));
+                                                  QAccessibleInterface *other = of(frame->menuItem(QStringLiteral("home")));
+                                                  return current->role() == QAccessible::PageTab && current->state().selected &&
+                                                         !other->state().selected &&
+                                                         of(frame->menuItem(QStringLiteral("service")))->role() == QAccessible::Button;
+                                                });
+    QTest::newRow("the chosen location") << "/location"
+                                         << "nodeTile" << AppCheck([of](MyApp &app) {
+                                              int checked = 0;
+                                              int tiles = 0;
+                                              for (NodeTile *tile : app.findChildren<NodeTile *>()) {
+                                                QAccessibleInterface *iface = of(tile);
+                                                if (iface->role() != QAccessible::RadioButton ||
+                                                    iface->state().checked != tile->isSelected())
+                                                  return false;
+                                                checked += tile->isSelected();
+                                                ++tiles;
+                                              }
+                                              return tiles > 1 && checked == 1;
+                                            });
+    QTest::newRow("the password's eye") << "/account"
+                                        << "signOutButton" << AppCheck([of](MyApp &app) {
+                                             QAccessibleInterface *eye = of(app.findChild<QWidget *>(QStringLiteral("eyeButton")));
+                                             // Pressed once: the password shows, and the toggle says so.
+                                             if (!app.property("eyePressed").toBool()) {
+                                               if (eye->text(QAccessible::Name) != S::current().showPassword() || !eye->state().checkable ||
+                                                   eye->state().checked)
+                                                 return false;
+                                               app.setProperty("eyePressed", true);
+                                               eye->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                                             }
+                                             return bool(of(app.findChild<QWidget *>(QStringLiteral("eyeButton")))->state().checked);
+                                           });
+    QTest::newRow("the unread mark") << "/home"
+                                     << "" << AppCheck([of](MyApp &app) {
+                                          auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+                                          MenuItemView *messages = frame->menuItem(QStringLiteral("msg"));
+                                          messages->setDot(true);
+                                          return of(messages)->text(QAccessible::Description) == S::current().unreadMessages();
+                                        });
+    QTest::newRow("the messages") << "/msg"
+                                  << "msgCard" << AppCheck([of](MyApp &app) {
+                                       QAccessibleInterface *list = of(app.findChild<QWidget *>(QStringLiteral("msgList")));
+                                       if (list->role() != QAccessible::List || list->text(QAccessible::Name) != S::current().menuMsg())
+                                         return false;
+                                       int items = 0;
+                                       for (int i = 0; i < list->childCount(); ++i) {
+                                         QAccessibleInterface *item = list->child(i);
+                                         if (item->role() != QAccessible::ListItem || item->text(QAccessible::Name).isEmpty() ||
+                                             item->text(QAccessible::Description).isEmpty())
+                                           return false;
+                                         ++items;
+                                       }
+                                       return items > 0;
+                                     });
+    QTest::newRow("the tunnel's state") << "/home"
+                                        << "" << AppCheck([of](MyApp &app) {
+                                             return of(app.findChild<ConnectRings *>())->text(QAccessible::Description) ==
+                                                    S::current().statusDisconnected();
+                                           });
   }
 
   void statesAreStates()
@@ -577,8 +602,9 @@ private Q_SLOTS:
     QTest::addColumn<AppStep>("happen");
     QTest::addColumn<QString>("told");
     QTest::newRow("toast") << AppStep([](MyApp &app) { app.uiHost().toast(QStringLiteral("Saved.")); }) << "Saved.";
-    QTest::newRow("notice") << AppStep([](MyApp &app) { app.uiHost().notice(QStringLiteral("News"), QStringLiteral("Line one\nLine two")); })
-                            << "News: Line one…"; // the notice shows the first line
+    QTest::newRow("notice") << AppStep([](MyApp &app) {
+      app.uiHost().notice(QStringLiteral("News"), QStringLiteral("Line one\nLine two"));
+    }) << "News: Line one…"; // the notice shows the first line
   }
 
   void announcementsAreAlerts()

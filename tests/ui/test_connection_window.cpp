@@ -214,8 +214,8 @@ private Q_SLOTS:
   // in sight however long its words, and the log is one key press away.
   void aStartThatFailsIsToldOnTheHomePage()
   {
-    _sim->setCoreSwitches(Json::parse(
-        R"({"start_failure": "start inbound/mixed[mixed-in]: listen tcp 127.0.0.1:2080: bind: address already in use"})"));
+    _sim->setCoreSwitches(
+        Json::parse(R"({"start_failure": "start inbound/mixed[mixed-in]: listen tcp 127.0.0.1:2080: bind: address already in use"})"));
     MyApp &app = TestWindow::waitForHome(open());
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(node->selectNode().has_value());

@@ -23,7 +23,6 @@
 #include "ui/overlay/toast_queue.h"
 #include "util/core_log_buffer.h"
 #include "util/global.h"
-#include "util/global.h"
 #include "util/sp_util.h"
 #include "window_test.h"
 
@@ -64,10 +63,7 @@ class TestLogPages : public WindowTest
   }
 
   // The text of the entry at the top of the list's view.
-  static QString topEntry(LogViewerPage *viewer)
-  {
-    return viewer->list()->indexAt(QPoint(0, 0)).data().toString();
-  }
+  static QString topEntry(LogViewerPage *viewer) { return viewer->list()->indexAt(QPoint(0, 0)).data().toString(); }
 
 private Q_SLOTS:
   void init()
@@ -178,7 +174,8 @@ private Q_SLOTS:
   // in it.
   void copyTakesTheSelection()
   {
-    for (const char *line : {"alpha first", "beta second", "gamma third", "delta fourth"}) _log->add(QString::fromLatin1(line));
+    for (const char *line : {"alpha first", "beta second", "gamma third", "delta fourth"})
+      _log->add(QString::fromLatin1(line));
     openAt(QStringLiteral("/logViewer"));
     LogViewerPage *viewer = page<LogViewerPage>();
     QListView *list = viewer->list();
@@ -192,7 +189,8 @@ private Q_SLOTS:
     QTest::keySequence(list, QKeySequence::Copy);
     const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
     QCOMPARE(copied.size(), 2);
-    QVERIFY2(copied[0].endsWith(QLatin1String("alpha first")) && copied[1].endsWith(QLatin1String("gamma third")), qPrintable(copied.join('|')));
+    QVERIFY2(copied[0].endsWith(QLatin1String("alpha first")) && copied[1].endsWith(QLatin1String("gamma third")),
+             qPrintable(copied.join('|')));
 
     // The context menu's Copy: the same, in the window's language.
     QGuiApplication::clipboard()->clear();

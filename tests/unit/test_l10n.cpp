@@ -111,7 +111,8 @@ class TestL10n : public QObject
 private slots:
   void bothTablesHoldTheSameKeys()
   {
-    QStringList keys{QStringLiteral("coreStartFailed"), QStringLiteral("coreStartTimedOut"), QStringLiteral("tunnelServiceDown"), QStringLiteral("tapMoreToLogs"), QStringLiteral("trafficSpoken"), QStringLiteral("trafficTime"),
+    QStringList keys{QStringLiteral("coreStartFailed"), QStringLiteral("coreStartTimedOut"), QStringLiteral("tunnelServiceDown"),
+                     QStringLiteral("tapMoreToLogs"),   QStringLiteral("trafficSpoken"),     QStringLiteral("trafficTime"),
                      QStringLiteral("trafficTotals")};
     for (const Accessor &a : kAccessors)
       keys.append(QLatin1String(a.key));
@@ -177,9 +178,13 @@ private slots:
     QTest::addColumn<QString>("spoken");
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("totals");
-    QTest::newRow("English") << "en" << "Connected for 00:12:05. Upload 1.2 MB/s, download 8.4 MB/s."
-                             << "Connected for 00:12:05." << "This session: 12.3 MB sent, 456 MB received";
-    QTest::newRow("Chinese") << "cn" << "已连接 00:12:05。上传 1.2 MB/s，下载 8.4 MB/s。" << "已连接 00:12:05。"
+    QTest::newRow("English") << "en"
+                             << "Connected for 00:12:05. Upload 1.2 MB/s, download 8.4 MB/s."
+                             << "Connected for 00:12:05."
+                             << "This session: 12.3 MB sent, 456 MB received";
+    QTest::newRow("Chinese") << "cn"
+                             << "已连接 00:12:05。上传 1.2 MB/s，下载 8.4 MB/s。"
+                             << "已连接 00:12:05。"
                              << "本次连接：已发送 12.3 MB，已接收 456 MB";
   }
   void trafficTexts()

@@ -54,8 +54,10 @@ QCoro::Task<std::optional<ConfigData>> fetchConfig(std::shared_ptr<HttpTransport
     const QStringList listed = config.domains;
     config.domains.clear();
     for (const QString &domain : listed) {
-      if (BaseUrlPolicy::allows(domain)) config.domains << domain;
-      else qCWarning(lcDomain).noquote() << "the service lists a base URL that is not https, left out:" << LogText::bounded(domain);
+      if (BaseUrlPolicy::allows(domain))
+        config.domains << domain;
+      else
+        qCWarning(lcDomain).noquote() << "the service lists a base URL that is not https, left out:" << LogText::bounded(domain);
     }
     if (config.domains.isEmpty()) co_return std::nullopt;
     co_return config;
@@ -85,8 +87,7 @@ QCoro::Task<> probeInto(std::shared_ptr<Batch> batch, std::shared_ptr<HttpTransp
 BaseUrlCheck::BaseUrlCheck(Global &global, InitializeLogics initializeLogics, const Timing &timing, QObject *parent)
     : QObject(parent), _global(global), _initializeLogicsHook(std::move(initializeLogics)), _timing(timing),
       _probeClient(std::make_shared<HttpTransport>(HttpTransport::Options{}))
-{
-}
+{}
 
 void BaseUrlCheck::startLoading()
 {
@@ -150,8 +151,8 @@ QCoro::Task<> BaseUrlCheck::_runDomainCheck(bool force)
   QPointer<BaseUrlCheck> self(this);
   if (force) {
     clearDomainCache();
-  } else if (_lastSuccessDomain && _lastSuccessTime && _now() - *_lastSuccessTime < kSuccessCacheMs
-             && *_lastSuccessDomain == _global.record().baseApiUrl) {
+  } else if (_lastSuccessDomain && _lastSuccessTime && _now() - *_lastSuccessTime < kSuccessCacheMs &&
+             *_lastSuccessDomain == _global.record().baseApiUrl) {
     co_return;
   }
 
@@ -310,7 +311,8 @@ bool BaseUrlCheck::setBackUpDomain(const QString &value)
   const bool manual = !normalized.isEmpty();
   const QString shown = manual ? normalized : QString();
   GlobalData &data = _global.record();
-  if (_backUpDomain == shown && _isManualBackupDomain == manual && data.backupDomain == normalized && data.isManualBackupDomain == manual) return true;
+  if (_backUpDomain == shown && _isManualBackupDomain == manual && data.backupDomain == normalized && data.isManualBackupDomain == manual)
+    return true;
   _backUpDomain = shown;
   _isManualBackupDomain = manual;
   Q_EMIT changed();

@@ -36,7 +36,8 @@ std::optional<QString> LogReport::joinRemark(const std::optional<QString> &issue
   return parts.join(QStringLiteral("；"));
 }
 
-QCoro::Task<> LogReport::upload(HttpApi &api, UiHost &ui, QStringList entries, CoreStatus coreState, Line line, std::optional<QString> remark)
+QCoro::Task<> LogReport::upload(HttpApi &api, UiHost &ui, QStringList entries, CoreStatus coreState, Line line,
+                                std::optional<QString> remark)
 {
   const QString log = entries.join(QLatin1Char('\n'));
   if (log.isEmpty()) {

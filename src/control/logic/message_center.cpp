@@ -17,8 +17,7 @@ Q_LOGGING_CATEGORY(lcMessages, "velka.messages", QtInfoMsg)
 
 MessageCenter::MessageCenter(HttpApi &api, UiHost &ui, Global &global, std::function<qint64()> nowMs, QObject *parent)
     : QObject(parent), _api(api), _ui(ui), _global(global), _nowMs(std::move(nowMs))
-{
-}
+{}
 
 qint64 MessageCenter::_now() const
 {

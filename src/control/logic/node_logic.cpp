@@ -59,8 +59,7 @@ bool NodeLogic::membershipAllowsConnecting() const
 
 NodeLogic::NodeLogic(HttpApi &api, UiHost &ui, Global &global, NativeUtil &core, UserLogic &user, QObject *parent)
     : NodeLogic(api, ui, global, core, user, Reconnection(), parent)
-{
-}
+{}
 
 CoreStatus NodeLogic::coreControlState() const
 {
@@ -252,9 +251,12 @@ QCoro::Task<> NodeLogic::_getGroupList()
     if (!matched) {
       if (groups.isEmpty()) co_return;
       const GroupData &first = groups.first();
-      if (first.nodeList && !first.nodeList->isEmpty()) setSelectNode(first.nodeList->first());
-      else if (!first.nodeList) setSelectNode(std::nullopt);
-      else co_return;
+      if (first.nodeList && !first.nodeList->isEmpty())
+        setSelectNode(first.nodeList->first());
+      else if (!first.nodeList)
+        setSelectNode(std::nullopt);
+      else
+        co_return;
     }
     Q_EMIT changed();
     _global.save();
@@ -367,8 +369,7 @@ QCoro::Task<> NodeLogic::_start()
 
 QString NodeLogic::shortReason(const QString &reason)
 {
-  static const QRegularExpression stage(
-      QStringLiteral("^(?:(?:create|start) service: |(?:decode|read) config at .*?\\.json: )"));
+  static const QRegularExpression stage(QStringLiteral("^(?:(?:create|start) service: |(?:decode|read) config at .*?\\.json: )"));
   QString text = reason.trimmed();
   text.remove(stage);
   constexpr qsizetype kMost = 120;

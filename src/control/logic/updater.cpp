@@ -13,15 +13,15 @@
 #include "common/precise_sleep.h"
 #include "common/ui_host.h"
 #include "data/http_api.h"
-#include "data/service_api.h"
-#include "json/record_io.h"
 #include "data/http_transport.h"
+#include "data/service_api.h"
 #include "l10n/s.h"
 #include "model/update_resp.h"
 #include "util/appcast.h"
 #include "util/global.h"
 #include "util/my_util.h"
 #include "velka_build_config.h"
+#include "json/record_io.h"
 
 Q_LOGGING_CATEGORY(lcUpdate, "velka.update", QtInfoMsg)
 
@@ -29,8 +29,7 @@ Updater::Updater(HttpApi &api, UiHost &ui, Global &global, QObject *parent)
     : QObject(parent), _api(api), _ui(ui), _global(global),
       _transport(std::make_unique<HttpTransport>(
           HttpTransport::Options{.maxRepeats = 1, .repeatDelays = {std::chrono::milliseconds(1000)}, .logRequests = true}))
-{
-}
+{}
 
 Updater::~Updater() = default;
 
@@ -113,8 +112,8 @@ QCoro::Task<> Updater::_getUpdate(bool showTips)
     const S &s = S::current();
     if (update.hasNewVersion.value_or(false)) {
       const bool force = update.isForce.value_or(false);
-      UiHost::Alert dialog{s.newVersionTips(), update.updateContent.value_or(QString()), s.updateNow(),
-                                            force ? QString() : s.cancel(), !force};
+      UiHost::Alert dialog{s.newVersionTips(), update.updateContent.value_or(QString()), s.updateNow(), force ? QString() : s.cancel(),
+                           !force};
       const bool ok = co_await _ui.alert(std::move(dialog));
       if (!ok || !self) co_return;
       const QUrl feed = ServiceApi::appcast(_global.record().baseApiUrl, _global.record().userDevice.osType.value_or(QString()));

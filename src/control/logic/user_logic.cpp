@@ -15,13 +15,13 @@
 #include "common/ui_host.h"
 #include "data/http_api.h"
 #include "data/service_api.h"
-#include "json/record_io.h"
 #include "l10n/s.h"
 #include "logic/updater.h"
 #include "model/login_resp.h"
 #include "util/global.h"
 #include "util/locale_codes.h"
 #include "velka_build_config.h"
+#include "json/record_io.h"
 
 Q_LOGGING_CATEGORY(lcUser, "velka.user", QtInfoMsg)
 
@@ -100,7 +100,8 @@ void UserLogic::describeDevice(DeviceResp &device, const DeviceInfo::Description
   device.flavor = QStringLiteral("windows");
   device.simCode = QStringLiteral("46001");
   // "he_IL", "zh-Hans-CN": the language first, the region last when it is a region.
-  const QStringList parts = QString(localeName).replace(QLatin1Char('-'), QLatin1Char('_')).section(QLatin1Char('.'), 0, 0).split(QLatin1Char('_'));
+  const QStringList parts =
+      QString(localeName).replace(QLatin1Char('-'), QLatin1Char('_')).section(QLatin1Char('.'), 0, 0).split(QLatin1Char('_'));
   device.language = LocaleCodes::preferredLanguage(parts.value(0));
   const QString region = parts.size() > 1 ? parts.last() : QString();
   const bool isRegion = (region.size() == 2 && region == region.toUpper()) || (region.size() == 3 && region.at(0).isDigit());
@@ -204,7 +205,8 @@ QCoro::Task<> UserLogic::_login(QString loginType, QString account, std::optiona
   _ui.showLoading();
   std::optional<std::string> failure;
   try {
-    ServiceApi::Login request{std::move(loginType), std::move(account), std::move(password), _global.record().userDevice, std::move(referrer)};
+    ServiceApi::Login request{std::move(loginType), std::move(account), std::move(password), _global.record().userDevice,
+                              std::move(referrer)};
     const LoginResp reply = co_await ServiceApi::login(_api, std::move(request));
     if (!self) co_return;
     if (storePassword) _global.record().password = *storePassword;
@@ -233,8 +235,7 @@ void UserLogic::regUsername(const QString &username, const QString &password, bo
   if (const auto last = _lastSubmitMs.constFind(loginType); last != _lastSubmitMs.cend() && now - *last < 500) return;
   _lastSubmitMs.insert(loginType, now);
   runDetached(lcUser, signIn ? "signing in" : "signing up",
-              _login(loginType, username, password,
-                     _global.record().userDevice.flavor.value_or(QString()), password));
+              _login(loginType, username, password, _global.record().userDevice.flavor.value_or(QString()), password));
 }
 
 void UserLogic::logout()
@@ -279,8 +280,8 @@ QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
   const DeviceResp device = session.device.value_or(DeviceResp());
   const QString eid = device.eid ? QString::number(*device.eid) : QString();
   // The label "系统型号" (system model) reads the same in every language.
-  const QString message = QStringLiteral("ID\n") + eid + QStringLiteral("\n\n系统型号\n") + device.osName.value_or(QString()) + QLatin1Char(' ')
-                          + device.osVersion.value_or(QString());
+  const QString message = QStringLiteral("ID\n") + eid + QStringLiteral("\n\n系统型号\n") + device.osName.value_or(QString()) +
+                          QLatin1Char(' ') + device.osVersion.value_or(QString());
 
   if (isThisDevice(session)) {
     UiHost::Alert dialog{s.logoutAccount(), message, s.confirm(), s.cancel(), true};
@@ -292,9 +293,8 @@ QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
       logout();
       co_return;
     }
-    const auto mine = std::count_if(list->begin(), list->end(), [&](const UserSessionData &other) {
-      return other.device.value_or(DeviceResp()).eid == device.eid;
-    });
+    const auto mine = std::count_if(list->begin(), list->end(),
+                                    [&](const UserSessionData &other) { return other.device.value_or(DeviceResp()).eid == device.eid; });
     if (mine == list->size()) {
       logout();
     } else {

@@ -16,17 +16,16 @@
 #include "common/unexpected_status_error.h"
 #include "data/encrypt_utils.h"
 #include "data/http_log.h"
-#include "json/json_depth.h"
 #include "model/base_resp.h"
 #include "util/global.h"
+#include "json/json_depth.h"
 
 HttpApi::HttpApi(Global &global, QObject *parent) : HttpApi(global, Timing{}, parent) {}
 
 HttpApi::HttpApi(Global &global, const Timing &timing, QObject *parent)
     : QObject(parent), _global(global), _timing(timing),
       _transport(new HttpTransport({.maxRepeats = 2, .repeatDelays = {timing.firstRepeat, timing.secondRepeat}, .logRequests = true}, this))
-{
-}
+{}
 
 QList<std::pair<QByteArray, QByteArray>> HttpApi::_buildHeaders() const
 {
@@ -122,7 +121,8 @@ namespace {
 // than the client reads is refused first, as it would exhaust the stack.
 Json parseBounded(const QByteArray &text)
 {
-  if (JsonDepth::nestsDeeperThan(text.constData(), std::size_t(text.size()))) throw TypeError("the reply nests deeper than the client reads");
+  if (JsonDepth::nestsDeeperThan(text.constData(), std::size_t(text.size())))
+    throw TypeError("the reply nests deeper than the client reads");
   return Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
 }
 
@@ -192,4 +192,3 @@ QByteArray HttpApi::gzipBase64(const QString &text)
   out.truncate(qsizetype(zs.total_out));
   return out.toBase64();
 }
-

@@ -31,7 +31,7 @@ public:
     HttpTimeouts timeouts;                       // 5 s each phase, 20 s the whole attempt
     std::chrono::milliseconds firstRepeat{1000}; // the transport's repetitions
     std::chrono::milliseconds secondRepeat{2000};
-    std::chrono::milliseconds reportSend{30000};   // log upload
+    std::chrono::milliseconds reportSend{30000}; // log upload
     std::chrono::milliseconds reportReceive{15000};
     // The whole upload: a log of a few MB on a slow uplink still goes, a trickle does not hold it.
     std::chrono::milliseconds reportTotal{120000};

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/encrypt_utils.h"
 #include "data/http_api.h"
 #include "data/http_api_records.h"
 #include "json/record_io.h"
-#include "data/encrypt_utils.h"
 
 namespace ServiceApi {
 

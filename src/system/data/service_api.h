@@ -35,7 +35,7 @@ namespace ServiceApi {
 struct Login
 {
   QString loginType;
-  std::optional<QString> account; // null when absent
+  std::optional<QString> account;  // null when absent
   std::optional<QString> password; // left out when absent
   DeviceResp device;
   std::optional<QString> referrer; // null when absent

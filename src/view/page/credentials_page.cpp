@@ -16,8 +16,8 @@
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/scroll_column.h"
-#include "ui/kit/tab_stops.h"
 #include "ui/kit/svg_icon.h"
+#include "ui/kit/tab_stops.h"
 
 QLabel *CredentialsPage::logo(QWidget *parent)
 {
@@ -67,7 +67,7 @@ CredentialsPage::CredentialsPage(PageContext &app, Mode mode, QWidget *parent) :
   column->addWidget(_submit);
   column->addWidget(_link, 0, Qt::AlignHCenter);
   column->addStretch(1);
-  setFirstFocus(this, _username->lineEdit()); // the first field takes the keyboard focus when the page is shown
+  setFirstFocus(this, _username->lineEdit());     // the first field takes the keyboard focus when the page is shown
   setAccessibleName(signIn ? s.sign() : s.reg()); // the page's title
 
   // Return in the username field moves on to an empty password; anywhere else it submits.

@@ -34,7 +34,6 @@ struct Ours
   virtual bool fits() const = 0;
 };
 
-
 // A widget Qt would describe as a bare filler, described with the role it was given.
 class RoleAccessible : public QAccessibleWidget, public Ours
 {
@@ -210,8 +209,9 @@ void setChoice(QWidget *button, QAccessible::Role role, bool chosen)
   button->setProperty(kChosen, chosen);
   if (!known) describeAnew(button);
   if (known && was != chosen) {
-    tellState(button, role == QAccessible::PageTab ? +[](QAccessible::State &s) { s.selected = true; }
-                                                   : +[](QAccessible::State &s) { s.checked = true; });
+    tellState(
+        button, role == QAccessible::PageTab ? +[](QAccessible::State &s) { s.selected = true; }
+                                             : +[](QAccessible::State &s) { s.checked = true; });
   }
 }
 

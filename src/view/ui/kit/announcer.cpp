@@ -2,8 +2,8 @@
 
 #include <QAccessible>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/screen_reader.h"
 #include "ui/kit/accessible_roles.h"

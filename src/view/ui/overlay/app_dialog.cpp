@@ -13,8 +13,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 
-AppDialog::AppDialog(QWidget *window, const Options &options)
-    : ModalLayer(window, options.dismissible), _destructive(options.destructive)
+AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(window, options.dismissible), _destructive(options.destructive)
 {
   const AppStyle::DialogStyle style = AppStyle::modalDialog();
   // A screen reader reads the title and the message as the focus comes into the dialog.

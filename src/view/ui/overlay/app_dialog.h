@@ -40,9 +40,9 @@ public:
     QString okText;
     QString cancelText; // empty: no Cancel button
     bool dismissible = true;
-    bool textInput = false; // a single-line field in place of the message
-    QString hint;           // the field's placeholder
-    QString text;           // the field's first text
+    bool textInput = false;   // a single-line field in place of the message
+    QString hint;             // the field's placeholder
+    QString text;             // the field's first text
     bool destructive = false; // opens on Cancel, so that Enter or Space does not confirm by accident
   };
 
