@@ -11,8 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "util/core_config.h"
-#include "util/core_log_buffer.h"
+#include "core/core_config.h"
+#include "core/core_log_buffer.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "data/http_api.h"
 #include "fake_ui_host.h"
 #include "logic/common_logic.h"
-#include "util/global.h"
+#include "state/global.h"
 
 Q_LOGGING_CATEGORY(lcBench, "velka.bench", QtInfoMsg)
 
@@ -33,7 +33,8 @@ public:
   {
     listen(QHostAddress::LocalHost);
     connect(this, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket *socket = nextPendingConnection()) socket->setParent(this);
+      while (QTcpSocket *socket = nextPendingConnection())
+        socket->setParent(this);
     });
   }
 };
@@ -72,11 +73,11 @@ QCoro::Task<> run()
     silentOnes << QStringLiteral("https://127.0.0.1:%1").arg(servers.back()->serverPort());
   }
   const double refused = co_await fullCheck(refusing);
-  std::printf("%-44s %6.2f s   bound (the pause, probes refused at once) %6.2f s   ratio %.2fx\n", "failover, every address refusing", refused, 0.5,
-              refused / 0.5);
+  std::printf("%-44s %6.2f s   bound (the pause, probes refused at once) %6.2f s   ratio %.2fx\n", "failover, every address refusing",
+              refused, 0.5, refused / 0.5);
   const double timedOut = co_await fullCheck(silentOnes);
-  std::printf("%-44s %6.2f s   bound (batches x 2-s probe limit + pause) %6.2f s   ratio %.2fx\n", "failover, every address timing out", timedOut,
-              14.5, timedOut / 14.5);
+  std::printf("%-44s %6.2f s   bound (batches x 2-s probe limit + pause) %6.2f s   ratio %.2fx\n", "failover, every address timing out",
+              timedOut, 14.5, timedOut / 14.5);
   std::fflush(stdout);
 }
 

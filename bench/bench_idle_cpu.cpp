@@ -23,15 +23,15 @@
 #include "app/my_app.h"
 #include "common/detached_task.h"
 #include "common/precise_sleep.h"
+#include "core/core_log_buffer.h"
+#include "core/native_util.h"
+#include "core/process_manager.h"
 #include "data/http_transport.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "service_simulator.h"
+#include "state/global.h"
 #include "ui/frame/navigator.h"
-#include "util/core_log_buffer.h"
-#include "util/global.h"
-#include "util/native_util.h"
-#include "util/process_manager.h"
 
 Q_LOGGING_CATEGORY(lcBench, "velka.bench", QtInfoMsg)
 

@@ -7,12 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include "common/ui_host.h"
+#include "core/core_log_buffer.h"
 #include "data/http_api.h"
 #include "page/log_viewer_page.h"
+#include "state/global.h"
 #include "ui/kit/page_context.h"
 #include "ui/overlay/overlay_host.h"
-#include "util/core_log_buffer.h"
-#include "util/global.h"
 
 namespace {
 

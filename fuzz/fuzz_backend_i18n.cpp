@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "util/backend_i18n.h"
+#include "text/backend_i18n.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

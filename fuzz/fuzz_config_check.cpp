@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/core_config_check.h"
+#include "core/core_config_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/core_config.h"
-#include "util/singbox_compat.h"
+#include "core/core_config.h"
+#include "core/singbox_compat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

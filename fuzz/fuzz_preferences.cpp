@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/credential_seal.h"
-#include "util/global.h"
-#include "util/sp_util.h"
+#include "state/credential_seal.h"
+#include "state/global.h"
+#include "state/sp_util.h"
 
 namespace {
 QTemporaryDir *g_home = nullptr;

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/tunnel_protocol.h"
+#include "core/tunnel_protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -4,13 +4,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/tunnel_protocol.h"
 #include "platform/tunnel_pipe.h"
-#include "util/tunnel_protocol.h"
 
 class QLocalSocket;
 class TunnelRunner;
 
-// The runner's front for clients on the service's pipe (util/tunnel_protocol.h): each connection
+// The runner's front for clients on the service's pipe (core/tunnel_protocol.h): each connection
 // is one caller, and its tunnel ends when it closes. Who may connect is the pipe's access list
 // (TunnelPipe::Access): the interactive users for the installed service on Windows.
 class TunnelPipeServer : public QObject

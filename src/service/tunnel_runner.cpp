@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/core_config_check.h"
+#include "core/local_core_process.h"
 #include "platform/service_host.h"
-#include "util/core_config_check.h"
-#include "util/local_core_process.h"
 
 Q_LOGGING_CATEGORY(lcService, "velka.service")
 

@@ -5,6 +5,8 @@
 
 #include "app/my_app.h"
 #include "browser_stand_in.h"
+#include "core/core_log_buffer.h"
+#include "core/native_util.h"
 #include "core_processes.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
@@ -21,6 +23,8 @@
 #include "page/vip_page.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
+#include "state/global.h"
+#include "state/sp_util.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/menu_item_view.h"
@@ -32,11 +36,6 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/snack_notice.h"
 #include "ui/overlay/toast_queue.h"
-#include "util/core_log_buffer.h"
-#include "util/global.h"
-#include "util/global.h"
-#include "util/native_util.h"
-#include "util/sp_util.h"
 #include "window_test.h"
 
 // The story of a new user, through the real window (offscreen), the simulator over HTTPS and the

@@ -6,9 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/core_log_buffer.h"
+#include "core/native_util.h"
+#include "core/process_manager.h"
 #include "core_processes.h"
 #include "data/http_api.h"
 #include "data/http_api_records.h"
+#include "data/network_watch.h"
 #include "fake_ui_host.h"
 #include "l10n/s.h"
 #include "log_capture.h"
@@ -22,13 +26,9 @@
 #include "service_simulator.h"
 #include "silent_listener.h"
 #include "simulator_home.h"
+#include "state/global.h"
+#include "state/sp_util.h"
 #include "test_support.h"
-#include "util/core_log_buffer.h"
-#include "util/global.h"
-#include "util/native_util.h"
-#include "util/network_watch.h"
-#include "util/process_manager.h"
-#include "util/sp_util.h"
 
 using namespace std::chrono_literals;
 
@@ -123,7 +123,8 @@ inline QList<GroupData> stored(const GroupList &groups)
     std::optional<QList<NodeData>> nodes;
     if (spec.nodes) {
       nodes.emplace();
-      for (const NodeSpec &n : *spec.nodes) nodes->append(node(n.id, n.name, spec.name));
+      for (const NodeSpec &n : *spec.nodes)
+        nodes->append(node(n.id, n.name, spec.name));
     }
     out.append(group(spec.name, nodes));
   }
@@ -133,17 +134,16 @@ inline QList<GroupData> stored(const GroupList &groups)
 inline QStringList keysOf(const Json &object)
 {
   QStringList keys;
-  for (const auto &item : object.items()) keys << QString::fromStdString(item.key());
+  for (const auto &item : object.items())
+    keys << QString::fromStdString(item.key());
   return keys;
 }
-
 
 // The controllers against the simulator, without any page: the simulator, the service client,
 // the recording screen and the controllers a test makes, made and tidied up around each test.
 class ControllerFixture : public QObject
 {
   Q_OBJECT
-
 
 protected:
   std::unique_ptr<SimulatorHome> _home;
@@ -206,7 +206,8 @@ protected:
     _context->user->startLoading();
     _context->vip = new VipLogic(api(), ui(), Global::holder());
     _context->vip->startLoading();
-    _context->common = new CommonLogic(api(), ui(), Global::holder(), [this] { return initializeLogics(); }, CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}});
+    _context->common = new CommonLogic(
+        api(), ui(), Global::holder(), [this] { return initializeLogics(); }, CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}});
     _context->common->startLoading();
     wire();
     QTRY_VERIFY(Global::data().token.has_value());

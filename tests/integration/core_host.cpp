@@ -18,6 +18,9 @@
 #include <unistd.h>
 
 #include "common/detached_task.h"
+#include "core/core_status_stream.h"
+#include "core/crash_recovery.h"
+#include "core/native_util.h"
 #include "core_processes.h"
 #include "data/http_api.h"
 #include "fake_ui_host.h"
@@ -25,11 +28,8 @@
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "platform/interrupt_watcher.h"
-#include "util/core_status_stream.h"
-#include "util/exit_app.h"
-#include "util/global.h"
-#include "util/crash_recovery.h"
-#include "util/native_util.h"
+#include "state/exit_app.h"
+#include "state/global.h"
 
 Q_LOGGING_CATEGORY(lcHost, "velka.core_host", QtInfoMsg)
 
@@ -92,8 +92,9 @@ int main(int argc, char *argv[])
     return app.exec();
   }
   InterruptWatcher interrupts;
-  QObject::connect(&interrupts, &InterruptWatcher::interrupted,
-                   [](const QString &name) { runDetached(lcHost, "the interrupt", NativeUtil::exitOnInterrupt(&testCoreControl(), name)); });
+  QObject::connect(&interrupts, &InterruptWatcher::interrupted, [](const QString &name) {
+    runDetached(lcHost, "the interrupt", NativeUtil::exitOnInterrupt(&testCoreControl(), name));
+  });
   if (!interrupts.start()) return 2;
   testCoreControl().onStateChanged()->listen(&app, [](CoreStatus status) {
     std::printf("state %s\n", qPrintable(coreStatusName(status)));

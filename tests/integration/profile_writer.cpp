@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "common/detached_task.h"
-#include "util/global.h"
-#include "util/sp_util.h"
+#include "state/global.h"
+#include "state/sp_util.h"
 
 Q_LOGGING_CATEGORY(lcWriter, "velka.profile_writer", QtInfoMsg)
 

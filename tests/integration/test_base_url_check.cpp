@@ -4,8 +4,8 @@
 
 #include "logic/base_url_check.h"
 #include "service_simulator.h"
+#include "state/global.h"
 #include "test_support.h"
-#include "util/global.h"
 
 using Fault = ServiceSimulator::Fault;
 using namespace std::chrono_literals;
@@ -36,7 +36,6 @@ Fault fault(Fault::Kind kind, int status = 0, int delayMs = 0)
 class TestBaseUrlCheck : public QObject
 {
   Q_OBJECT
-
 
   std::unique_ptr<TempConfigHome> _home;
   QTemporaryDir _tls;
@@ -86,7 +85,13 @@ private Q_SLOTS:
     Global::data().baseApiUrl = _sim->baseUrl();
     _sim->setDomains({_sim->baseUrl(), QStringLiteral("https://other.example")});
     int initialized = 0;
-    BaseUrlCheck logic(Global::holder(), [&initialized]() -> QCoro::Task<> { ++initialized; co_return; }, fastTiming());
+    BaseUrlCheck logic(
+        Global::holder(),
+        [&initialized]() -> QCoro::Task<> {
+          ++initialized;
+          co_return;
+        },
+        fastTiming());
     logic.startLoading();
     await(logic.checkDomain());
     QCOMPARE(initialized, 1); // the controllers load once an address answers
@@ -122,7 +127,8 @@ private Q_SLOTS:
   void probeOrderAndBatches()
   {
     QStringList list;
-    for (int i = 1; i <= 8; ++i) list << dead(i);
+    for (int i = 1; i <= 8; ++i)
+      list << dead(i);
     Global::data().baseApiUrlList = list;
     Global::data().baseApiUrl = dead(7);
     BaseUrlCheck logic(Global::holder(), {}, fastTiming());
@@ -250,7 +256,8 @@ private Q_SLOTS:
     QSignalSpy retries(&logic, &BaseUrlCheck::retryScheduled);
     QTRY_VERIFY_WITH_TIMEOUT(retries.size() >= 7, 10000);
     QList<int> delays;
-    for (const auto &args : retries) delays << args.first().toInt();
+    for (const auto &args : retries)
+      delays << args.first().toInt();
     QCOMPARE(delays.mid(0, 7), QList<int>({15, 30, 60, 120, 240, 240, 240}));
 
     _sim->clearFaults();
@@ -285,14 +292,21 @@ private Q_SLOTS:
   {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("trimmed") << "  https://b.example  " << "https://b.example";
-    QTest::newRow("blank") << "   " << "";
-    QTest::newRow("equal to the address in use") << "https://in-use.example" << "";
-    QTest::newRow("plain http to loopback") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080";
+    QTest::newRow("trimmed") << "  https://b.example  "
+                             << "https://b.example";
+    QTest::newRow("blank") << "   "
+                           << "";
+    QTest::newRow("equal to the address in use") << "https://in-use.example"
+                                                 << "";
+    QTest::newRow("plain http to loopback") << "http://127.0.0.1:8080"
+                                            << "http://127.0.0.1:8080";
     // Refused: the stored address stays as it was (none).
-    QTest::newRow("bare host refused") << "b.example" << "";
-    QTest::newRow("plain http refused") << "http://b.example" << "";
-    QTest::newRow("plain http to a host name refused") << "http://localhost:8080" << "";
+    QTest::newRow("bare host refused") << "b.example"
+                                       << "";
+    QTest::newRow("plain http refused") << "http://b.example"
+                                        << "";
+    QTest::newRow("plain http to a host name refused") << "http://localhost:8080"
+                                                       << "";
   }
 
   void backupAddressNormalisation()

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "common/paths.h"
+#include "core/core_config.h"
 #include "platform/process_end.h"
 #include "platform/velka_core_name.h"
 #include "test_support.h"
-#include "util/core_config.h"
 #include "json/json_fwd.h"
 
 namespace {
@@ -68,7 +68,8 @@ class TestCoreAccepts : public QObject
 #endif
     output += core.readAllStandardError();
     // The core colours its level words.
-    const QStringList lines = QString::fromUtf8(output).remove(QRegularExpression(QStringLiteral("\x1b\\[[0-9;]*m"))).split(QLatin1Char('\n'));
+    const QStringList lines =
+        QString::fromUtf8(output).remove(QRegularExpression(QStringLiteral("\x1b\\[[0-9;]*m"))).split(QLatin1Char('\n'));
     result.errors = lines.filter(QStringLiteral("FATAL")).join(QLatin1Char('\n'));
     result.warnings = lines.filter(QStringLiteral("is deprecated")).join(QLatin1Char('\n'));
     return result;
@@ -77,17 +78,20 @@ class TestCoreAccepts : public QObject
   // A configuration the stand-in starts with; the refusal cases each break one thing in it.
   Json accepted() const
   {
-    return j(QByteArray(
-        "{'dns': {'servers': [{'type': 'https', 'tag': 'remote', 'server': '1.1.1.1', 'detour': 'proxy', 'domain_resolver': 'local'},"
-        " {'type': 'udp', 'tag': 'local', 'server': '223.5.5.5'}], 'rules': [{'rule_set': ['ads'], 'server': 'local'}], 'final': 'remote'},"
-        " 'inbounds': [{'type': 'mixed', 'tag': 'mixed-in', 'listen': '127.0.0.1', 'listen_port': 7890}],"
-        " 'outbounds': [{'type': 'selector', 'tag': 'proxy', 'outbounds': ['hk-1', 'direct'], 'default': 'hk-1'},"
-        " {'type': 'trojan', 'tag': 'hk-1', 'server': '203.0.113.1', 'server_port': 443, 'password': 'p'},"
-        " {'type': 'direct', 'tag': 'direct'}],"
-        " 'route': {'rules': [{'action': 'sniff'}, {'rule_set': 'ads', 'action': 'reject'}, {'ip_is_private': true, 'outbound': 'direct'}],"
-        " 'rule_set': [{'tag': 'ads', 'type': 'local', 'format': 'binary', 'path': '@SRS@/geosite-cn.srs'}],"
-        " 'final': 'proxy', 'default_domain_resolver': 'local'}}")
-                 .replace("@SRS@", ruleSetFolder().toUtf8()));
+    return j(
+        QByteArray(
+            "{'dns': {'servers': [{'type': 'https', 'tag': 'remote', 'server': '1.1.1.1', 'detour': 'proxy', 'domain_resolver': 'local'},"
+            " {'type': 'udp', 'tag': 'local', 'server': '223.5.5.5'}], 'rules': [{'rule_set': ['ads'], 'server': 'local'}], 'final': "
+            "'remote'},"
+            " 'inbounds': [{'type': 'mixed', 'tag': 'mixed-in', 'listen': '127.0.0.1', 'listen_port': 7890}],"
+            " 'outbounds': [{'type': 'selector', 'tag': 'proxy', 'outbounds': ['hk-1', 'direct'], 'default': 'hk-1'},"
+            " {'type': 'trojan', 'tag': 'hk-1', 'server': '203.0.113.1', 'server_port': 443, 'password': 'p'},"
+            " {'type': 'direct', 'tag': 'direct'}],"
+            " 'route': {'rules': [{'action': 'sniff'}, {'rule_set': 'ads', 'action': 'reject'}, {'ip_is_private': true, 'outbound': "
+            "'direct'}],"
+            " 'rule_set': [{'tag': 'ads', 'type': 'local', 'format': 'binary', 'path': '@SRS@/geosite-cn.srs'}],"
+            " 'final': 'proxy', 'default_domain_resolver': 'local'}}")
+            .replace("@SRS@", ruleSetFolder().toUtf8()));
   }
 
 private Q_SLOTS:
@@ -139,11 +143,11 @@ private Q_SLOTS:
     const QString legacy = QStringLiteral("legacy DNS servers is deprecated");
     const QString resolver = QStringLiteral("missing `route.default_domain_resolver`");
     QTest::newRow("typed servers, a default resolver") << QByteArray("{}") << QStringList();
-    QTest::newRow("two servers without a default resolver") << QByteArray("{'route': {'default_domain_resolver': null}}")
-                                                            << QStringList{resolver};
-    QTest::newRow("a legacy server")
-        << QByteArray("{'dns': {'servers': [{'tag': 'local', 'address': '223.5.5.5'}], 'rules': [], 'final': null}}")
-        << QStringList{legacy};
+    QTest::newRow("two servers without a default resolver")
+        << QByteArray("{'route': {'default_domain_resolver': null}}") << QStringList{resolver};
+    QTest::newRow("a legacy server") << QByteArray(
+                                            "{'dns': {'servers': [{'tag': 'local', 'address': '223.5.5.5'}], 'rules': [], 'final': null}}")
+                                     << QStringList{legacy};
     QTest::newRow("a legacy server among two, no default resolver")
         << QByteArray("{'dns': {'servers': [{'tag': 'remote', 'address': 'tls://1.1.1.1'}, {'type': 'udp', 'tag': 'local', 'server': "
                       "'223.5.5.5'}], 'final': null}, 'route': {'default_domain_resolver': null}}")
@@ -160,7 +164,8 @@ private Q_SLOTS:
     QVERIFY2(outcome.started, qPrintable(outcome.errors));
     const QStringList seen = outcome.warnings.isEmpty() ? QStringList() : outcome.warnings.split(QLatin1Char('\n'));
     QCOMPARE(seen.size(), warnings.size());
-    for (qsizetype i = 0; i < warnings.size(); ++i) QVERIFY2(seen[i].contains(warnings[i]), qPrintable(seen[i]));
+    for (qsizetype i = 0; i < warnings.size(); ++i)
+      QVERIFY2(seen[i].contains(warnings[i]), qPrintable(seen[i]));
   }
 
   void refusesWhatTheCoreRefuses_data()

@@ -9,8 +9,8 @@
 
 #include "common/paths.h"
 #include "common/type_error.h"
+#include "core/core_config.h"
 #include "test_support.h"
-#include "util/core_config.h"
 
 namespace {
 
@@ -155,7 +155,8 @@ private Q_SLOTS:
     QTest::newRow("smart: local sets first, the service's geoip-cn and non-maps gone, direct rule last")
         << false << "{" + head + serviceRoute + "}"
         << "{" + outHead + "'route': {'rule_set': [" + localRuleSets() +
-               ", {'tag': 'ads', 'type': 'remote', 'format': 'binary', 'url': 'https://rules.example/ads.srs', 'download_detour': 'proxy'}],"
+               ", {'tag': 'ads', 'type': 'remote', 'format': 'binary', 'url': 'https://rules.example/ads.srs', 'download_detour': "
+               "'proxy'}],"
                " 'rules': [" +
                migratedRules + ", " + directRule + "], 'final': 'proxy'}" + cacheFile + "}";
     QTest::newRow("smart without rule sets: exactly the local ones")

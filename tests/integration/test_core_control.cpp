@@ -10,18 +10,18 @@
 #include <nlohmann/json.hpp>
 
 #include "common/paths.h"
+#include "core/core_log_buffer.h"
+#include "core/core_status_stream.h"
+#include "core/crash_recovery.h"
+#include "core/native_util.h"
+#include "core/process_manager.h"
+#include "core/proxy_guard.h"
 #include "core_processes.h"
 #include "fake_ui_host.h"
-#include "json/json_fwd.h"
 #include "l10n/s.h"
 #include "test_support.h"
-#include "util/core_log_buffer.h"
-#include "util/core_status_stream.h"
-#include "util/crash_recovery.h"
-#include "util/native_util.h"
-#include "util/proxy_guard.h"
-#include "util/process_manager.h"
 #include "velka_build_config.h"
+#include "json/json_fwd.h"
 
 namespace QTest {
 template<> char *toString(const CoreStatus &status)
@@ -127,17 +127,18 @@ void statefulGsettings(const QString &folder, const QStringList &values)
   storeFile.close();
   QFile script(QDir(folder).filePath(QStringLiteral("gsettings")));
   QVERIFY(script.open(QIODevice::WriteOnly));
-  script.write(QStringLiteral("#!/bin/sh\n"
-                              "store='%1'\n"
-                              "case \"$1\" in\n"
-                              "get) awk -v s=\"$2\" -v k=\"$3\" '$1 == s && $2 == k { sub(/^[^ ]+ [^ ]+ /, \"\"); print; exit }' \"$store\" ;;\n"
-                              "set) awk -v s=\"$2\" -v k=\"$3\" '!($1 == s && $2 == k)' \"$store\" > \"$store.new\"\n"
-                              "     printf '%s %s %s\\n' \"$2\" \"$3\" \"$4\" >> \"$store.new\"; mv \"$store.new\" \"$store\" ;;\n"
-                              "list-recursively) awk -v s=\"$2\" 'index($1, s) == 1' \"$store\" | sort ;;\n"
-                              "*) exit 1 ;;\n"
-                              "esac\n")
-                   .arg(store)
-                   .toUtf8());
+  script.write(
+      QStringLiteral("#!/bin/sh\n"
+                     "store='%1'\n"
+                     "case \"$1\" in\n"
+                     "get) awk -v s=\"$2\" -v k=\"$3\" '$1 == s && $2 == k { sub(/^[^ ]+ [^ ]+ /, \"\"); print; exit }' \"$store\" ;;\n"
+                     "set) awk -v s=\"$2\" -v k=\"$3\" '!($1 == s && $2 == k)' \"$store\" > \"$store.new\"\n"
+                     "     printf '%s %s %s\\n' \"$2\" \"$3\" \"$4\" >> \"$store.new\"; mv \"$store.new\" \"$store\" ;;\n"
+                     "list-recursively) awk -v s=\"$2\" 'index($1, s) == 1' \"$store\" | sort ;;\n"
+                     "*) exit 1 ;;\n"
+                     "esac\n")
+          .arg(store)
+          .toUtf8());
   script.close();
   QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
@@ -164,12 +165,14 @@ QString gsettingsValue(const QString &folder, const QString &schemaAndKey)
 bool writeFile(const QString &path, const QByteArray &content)
 {
   QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.setPermissions(file.permissions() | QFile::ReadOther);
+  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+         file.setPermissions(file.permissions() | QFile::ReadOther);
 }
 
 // core_host's environment: its folders under home, the desktop named (none when empty), tools
 // first on PATH when given.
-QProcessEnvironment hostEnvironment(const QString &home, const QString &desktop = {}, const QString &tools = {}, const QByteArray &path = {})
+QProcessEnvironment hostEnvironment(const QString &home, const QString &desktop = {}, const QString &tools = {},
+                                    const QByteArray &path = {})
 {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char *name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"})
@@ -234,7 +237,8 @@ struct Installed
     ready = QDir().mkpath(bin) && QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("core_host")), host) &&
             QFile::copy(QDir(Paths::assetsBin()).filePath(QStringLiteral("velka_core")), core) &&
             QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), dir.path()}) == 0 &&
-            (!capabilities || (!setcap.isEmpty() && QProcess::execute(setcap, {QStringLiteral("cap_net_admin,cap_net_bind_service+ep"), core}) == 0));
+            (!capabilities ||
+             (!setcap.isEmpty() && QProcess::execute(setcap, {QStringLiteral("cap_net_admin,cap_net_bind_service+ep"), core}) == 0));
   }
   QTemporaryDir dir;
   QString host;
@@ -537,9 +541,9 @@ private Q_SLOTS:
   {
     QTest::addColumn<QByteArray>("switches");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("connections to busy sites")
-        << QByteArray("{'connections': ['busybox.net:443', 'files-exists.example:80', 'busy.example:443']}")
-        << QStringLiteral("inbound connection to busybox.net:443");
+    QTest::newRow("connections to busy sites") << QByteArray(
+                                                      "{'connections': ['busybox.net:443', 'files-exists.example:80', 'busy.example:443']}")
+                                               << QStringLiteral("inbound connection to busybox.net:443");
     QTest::newRow("an ERROR line after the start")
         << QByteArray("{'stderr': 'ERROR[0001] [1001 3ms] connection: open connection to busybox.net:443: device or resource busy\\n'}")
         << QStringLiteral("open connection to busybox.net:443");
@@ -674,8 +678,8 @@ private Q_SLOTS:
     QVERIFY(QFile::exists(ProxyGuard::snapshotPath()));
     QStringList expected = kUsersProxy;
     if (usersOwn) {
-      QProcess::execute(tools + QStringLiteral("/gsettings"),
-                        {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("host"), QStringLiteral("'other.example'")});
+      QProcess::execute(tools + QStringLiteral("/gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy.http"),
+                                                               QStringLiteral("host"), QStringLiteral("'other.example'")});
       expected = gsettingsValues(tools);
     }
 
@@ -930,7 +934,8 @@ private Q_SLOTS:
     environment.insert(QStringLiteral("ENABLE_DEPRECATED_TUN_ADDRESS_X"), QStringLiteral("true"));
     stray.setProcessEnvironment(environment);
     stray.setReadChannel(QProcess::StandardError);
-    stray.start(run.setpriv, run.asNobody + QStringList{run.installed.core, QStringLiteral("run"), QStringLiteral("-c"), run.config, QStringLiteral("-D"), home.path()});
+    stray.start(run.setpriv, run.asNobody + QStringList{run.installed.core, QStringLiteral("run"), QStringLiteral("-c"), run.config,
+                                                        QStringLiteral("-D"), home.path()});
     QVERIFY(stray.waitForStarted());
     QByteArray output;
     while (!output.contains("sing-box started") && stray.waitForReadyRead(10000))

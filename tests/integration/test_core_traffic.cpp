@@ -10,13 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "common/paths.h"
+#include "core/core_config.h"
+#include "core/core_log_buffer.h"
+#include "core/core_traffic.h"
+#include "core/native_util.h"
 #include "core_processes.h"
 #include "log_capture.h"
 #include "test_support.h"
-#include "util/core_config.h"
-#include "util/core_log_buffer.h"
-#include "util/core_traffic.h"
-#include "util/native_util.h"
 #include "json/json_fwd.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "service_simulator.h"
 #include "silent_listener.h"
 #include "simulator_home.h"
+#include "state/global.h"
 #include "test_support.h"
-#include "util/global.h"
 
 using Fault = ServiceSimulator::Fault;
 using namespace std::chrono_literals;

@@ -8,9 +8,9 @@
 #include "log_capture.h"
 #include "logic/launch_logic.h"
 #include "platform/login_start.h"
+#include "state/global.h"
+#include "state/sp_util.h"
 #include "test_support.h"
-#include "util/global.h"
-#include "util/sp_util.h"
 
 // Starting at login on Linux: the XDG autostart entry in the user's configuration folder, as
 // the platform writes it and reads it back, and the choice the client keeps beside it. Every

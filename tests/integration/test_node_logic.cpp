@@ -1,7 +1,7 @@
 #include "controller_fixture.h"
 
 #include "common/paths.h"
-#include "util/crash_recovery.h"
+#include "core/crash_recovery.h"
 
 namespace {
 
@@ -128,7 +128,8 @@ private Q_SLOTS:
       for (const Json &group : profile["groupList"])
         nodes += group.contains("nodeList") && group["nodeList"].is_array() ? qsizetype(group["nodeList"].size()) : 0;
       qsizetype expectedNodes = 0;
-      for (const GroupData &group : Global::data().groupList) expectedNodes += group.nodeList ? group.nodeList->size() : 0;
+      for (const GroupData &group : Global::data().groupList)
+        expectedNodes += group.nodeList ? group.nodeList->size() : 0;
       QCOMPARE(qsizetype(profile["groupList"].size()), Global::data().groupList.size());
       QCOMPARE(nodes, expectedNodes);
     }
@@ -143,10 +144,10 @@ private Q_SLOTS:
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("fault");
     const QStringList operations{"sign-in", "sign-up", "sign-out", "password", "update check", "pay", "connect"};
-    const QStringList faults{"connect timeout", "hang",    "502",     "401 by status", "401 by envelope",
-                             "204",             "garbage", "truncated", "20 MB"};
+    const QStringList faults{"connect timeout", "hang", "502", "401 by status", "401 by envelope", "204", "garbage", "truncated", "20 MB"};
     for (const QString &operation : operations) {
-      for (const QString &fault : faults) QTest::addRow("%s, %s", qPrintable(operation), qPrintable(fault)) << operation << fault;
+      for (const QString &fault : faults)
+        QTest::addRow("%s, %s", qPrintable(operation), qPrintable(fault)) << operation << fault;
     }
   }
 
@@ -172,35 +173,51 @@ private Q_SLOTS:
     node->setSelectNode(usableNodes().value(1));
     _context->vip->toPay(_context->vip->vipList().first());
 
-    static const QMap<QString, QString> paths{{"sign-in", "/v1/user/login"},      {"sign-up", "/v1/user/login"},
-                                              {"sign-out", "/v1/user/login"},     {"password", "/v1/user/set_password"},
+    static const QMap<QString, QString> paths{{"sign-in", "/v1/user/login"},           {"sign-up", "/v1/user/login"},
+                                              {"sign-out", "/v1/user/login"},          {"password", "/v1/user/set_password"},
                                               {"update check", "/v1/android/version"}, {"pay", "/v2/order/create/epay"},
                                               {"connect", "/v3/vpn/line/config/encry"}};
     Fault f;
     f.kind = Fault::Status;
-    if (fault == QLatin1String("connect timeout")) Global::data().baseApiUrl = _silent->baseUrl();
-    else if (fault == QLatin1String("hang")) f.kind = Fault::Hang;
-    else if (fault == QLatin1String("401 by envelope")) f.kind = Fault::Code401;
-    else if (fault == QLatin1String("garbage")) f.kind = Fault::Garbage;
-    else if (fault == QLatin1String("truncated")) f.kind = Fault::Truncated;
-    else if (fault == QLatin1String("20 MB")) f.kind = Fault::Huge;
-    else f.status = fault.left(3).toInt();
+    if (fault == QLatin1String("connect timeout"))
+      Global::data().baseApiUrl = _silent->baseUrl();
+    else if (fault == QLatin1String("hang"))
+      f.kind = Fault::Hang;
+    else if (fault == QLatin1String("401 by envelope"))
+      f.kind = Fault::Code401;
+    else if (fault == QLatin1String("garbage"))
+      f.kind = Fault::Garbage;
+    else if (fault == QLatin1String("truncated"))
+      f.kind = Fault::Truncated;
+    else if (fault == QLatin1String("20 MB"))
+      f.kind = Fault::Huge;
+    else
+      f.status = fault.left(3).toInt();
     // A rejected session is rejected once: the new session the client then asks for is granted.
     if (fault.startsWith(QLatin1String("401"))) f.count = 1;
     if (fault != QLatin1String("connect timeout")) _sim->setFault(paths.value(operation), f);
     static int signUps = 0;
 
     ui().loadingShown = ui().loadingDismissed = 0;
-    if (operation == QLatin1String("sign-in")) _context->user->regUsername(QStringLiteral("steady"), QStringLiteral("steady-pw"), true);
-    else if (operation == QLatin1String("sign-up")) _context->user->regUsername(QStringLiteral("new-%1").arg(++signUps), QStringLiteral("new-pw-1"), false);
-    else if (operation == QLatin1String("sign-out")) _context->user->logout();
-    else if (operation == QLatin1String("password")) _context->user->modifyPassword(Global::data().password);
-    else if (operation == QLatin1String("update check")) _context->user->getUpdate(true);
-    else if (operation == QLatin1String("pay")) _context->vip->pay(QStringLiteral("alipay"));
-    else node->start();
+    if (operation == QLatin1String("sign-in"))
+      _context->user->regUsername(QStringLiteral("steady"), QStringLiteral("steady-pw"), true);
+    else if (operation == QLatin1String("sign-up"))
+      _context->user->regUsername(QStringLiteral("new-%1").arg(++signUps), QStringLiteral("new-pw-1"), false);
+    else if (operation == QLatin1String("sign-out"))
+      _context->user->logout();
+    else if (operation == QLatin1String("password"))
+      _context->user->modifyPassword(Global::data().password);
+    else if (operation == QLatin1String("update check"))
+      _context->user->getUpdate(true);
+    else if (operation == QLatin1String("pay"))
+      _context->vip->pay(QStringLiteral("alipay"));
+    else
+      node->start();
 
-    if (operation == QLatin1String("connect")) QTRY_VERIFY_WITH_TIMEOUT(node->coreStatus() != CoreStatus::connecting, 15000);
-    else QTRY_VERIFY_WITH_TIMEOUT(ui().loadingShown == 1 && ui().loadingDismissed == 1, 15000);
+    if (operation == QLatin1String("connect"))
+      QTRY_VERIFY_WITH_TIMEOUT(node->coreStatus() != CoreStatus::connecting, 15000);
+    else
+      QTRY_VERIFY_WITH_TIMEOUT(ui().loadingShown == 1 && ui().loadingDismissed == 1, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(api().pendingRequests(), 0, 15000);
     _sim->clearFaults();
     Global::data().baseApiUrl = _sim->baseUrl();
@@ -318,7 +335,7 @@ private Q_SLOTS:
       node->stop();
     }
     QTRY_COMPARE_WITH_TIMEOUT(api().pendingRequests(), 0, 10000); // the first attempt's line has landed
-    QTest::qWait(1500); // past the second a start waits before its core begins
+    QTest::qWait(1500);                                           // past the second a start waits before its core begins
     QCOMPARE(cores(QCoreApplication::applicationPid()).size(), overtaken ? 1 : 0);
     QCOMPARE(node->coreStatus(), overtaken ? CoreStatus::connected : CoreStatus::disconnected);
     QCOMPARE(testCoreControl().currentState(), overtaken ? CoreStatus::connected : CoreStatus::disconnected);
@@ -395,8 +412,10 @@ private Q_SLOTS:
     QCOMPARE(request["isSmart"], Json(!global));
     QCOMPARE(request["version"], Json(5));
     QCOMPARE(request["vpn_node"]["id"], Json(*_context->node->selectNode()->id));
-    if (automatic) QCOMPARE(_context->node->desc(), std::optional<QString>(QStringLiteral("（") + _context->node->lineName() + QStringLiteral("）")));
-    else QCOMPARE(_context->node->desc().value_or(QStringLiteral("<none>")), QString());
+    if (automatic)
+      QCOMPARE(_context->node->desc(), std::optional<QString>(QStringLiteral("（") + _context->node->lineName() + QStringLiteral("）")));
+    else
+      QCOMPARE(_context->node->desc().value_or(QStringLiteral("<none>")), QString());
     QVERIFY(!delays.isEmpty() && delays.first() == 3);
 
     // Disconnecting while the core ends, then disconnected.
@@ -549,10 +568,12 @@ private Q_SLOTS:
     QTest::addColumn<QString>("shown");
     QTest::newRow("create") << QStringLiteral("create service: initialize router: parse rule-set[0]: zlib: invalid header")
                             << QStringLiteral("initialize router: parse rule-set[0]: zlib: invalid header");
-    QTest::newRow("decode") << QStringLiteral("decode config at /home/a b/.cache/velka/0.1/config.json: outbounds[0].bogus: json: unknown field \"bogus\"")
-                            << QStringLiteral("outbounds[0].bogus: json: unknown field \"bogus\"");
+    QTest::newRow("decode")
+        << QStringLiteral("decode config at /home/a b/.cache/velka/0.1/config.json: outbounds[0].bogus: json: unknown field \"bogus\"")
+        << QStringLiteral("outbounds[0].bogus: json: unknown field \"bogus\"");
     const QString longCause = QStringLiteral("start service: initialize rule-set[3]: initial rule-set: ads: Get \"https://rules.example/") +
-                              QString(120, QLatin1Char('x')) + QStringLiteral(".srs\": dial tcp 203.0.113.9:443: connect: connection refused");
+                              QString(120, QLatin1Char('x')) +
+                              QStringLiteral(".srs\": dial tcp 203.0.113.9:443: connect: connection refused");
     QTest::newRow("long") << longCause << QString();
   }
 
@@ -622,7 +643,8 @@ private Q_SLOTS:
       }
     }
     QCOMPARE(named, !startedAgain);
-    for (const Json &rule : config["route"]["rules"]) QVERIFY2(rule.dump().find(ads.toStdString()) == std::string::npos || named, rule.dump().c_str());
+    for (const Json &rule : config["route"]["rules"])
+      QVERIFY2(rule.dump().find(ads.toStdString()) == std::string::npos || named, rule.dump().c_str());
     if (!startedAgain) QVERIFY(QFile::exists(QDir(NativeUtil::coreWorkingFolder()).filePath(QStringLiteral("cache.db"))));
     node->stop();
     QTRY_COMPARE(testCoreControl().currentState(), CoreStatus::disconnected);

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 
 #include "log_capture.h"
+#include "state/global.h"
+#include "state/sp_util.h"
 #include "test_support.h"
-#include "util/global.h"
-#include "util/sp_util.h"
 
 namespace {
 
@@ -193,7 +193,8 @@ private Q_SLOTS:
     const QString foreign = QStringLiteral("sealed:v1:") + QString::fromLatin1(QByteArray(48, 'A').toBase64());
     QTest::newRow("token, sealing key missing") << "token" << foreign << QByteArray();
     QTest::newRow("token, sealed with another key") << "token" << foreign << QByteArray(32, 'k');
-    QTest::newRow("password, unknown sealed form") << "password" << "sealed:v9:AAAA" << QByteArray();
+    QTest::newRow("password, unknown sealed form") << "password"
+                                                   << "sealed:v9:AAAA" << QByteArray();
     QTest::newRow("realPassword, sealing key missing") << "realPassword" << foreign << QByteArray();
   }
 
@@ -215,8 +216,10 @@ private Q_SLOTS:
     stored.selectNode->id = 7;
     stored.lastMsgTime = 99;
     Json profile = stored.toJson();
-    if (key == QLatin1String("realPassword")) profile["userInfo"]["realPassword"] = sealed.toStdString();
-    else profile[key.toStdString()] = sealed.toStdString();
+    if (key == QLatin1String("realPassword"))
+      profile["userInfo"]["realPassword"] = sealed.toStdString();
+    else
+      profile[key.toStdString()] = sealed.toStdString();
     writeFile(home.preferencesPath(), storeWith(profile));
     if (!keyFile.isEmpty()) writeFile(QDir(home.appDir()).filePath(QStringLiteral("seal.key")), keyFile);
 
@@ -248,7 +251,8 @@ private Q_SLOTS:
     Global::overrideBaseUrlForRun(QStringLiteral("https://127.0.0.1:4443"));
     QCOMPARE(Global::data().baseApiUrl, QStringLiteral("https://127.0.0.1:4443"));
     QCOMPARE(Global::data().baseApiUrlList, QStringList{QStringLiteral("https://127.0.0.1:4443")});
-    Global::data().baseApiUrlList = {QStringLiteral("https://127.0.0.1:4443"), QStringLiteral("https://127.0.0.2:4443")}; // the service's list
+    Global::data().baseApiUrlList = {QStringLiteral("https://127.0.0.1:4443"),
+                                     QStringLiteral("https://127.0.0.2:4443")}; // the service's list
     Global::data().lastMsgTime = 5;
     Global::saveProfile();
     SpUtil::close();
@@ -348,8 +352,7 @@ private Q_SLOTS:
       seen << state;
     }
     // The moments reached into the burst, not only before or after it.
-    QVERIFY2(std::any_of(seen.begin(), seen.end(), [](qint64 s) { return s > 0 && s < 1000; }),
-             qPrintable(QString::number(seen.size())));
+    QVERIFY2(std::any_of(seen.begin(), seen.end(), [](qint64 s) { return s > 0 && s < 1000; }), qPrintable(QString::number(seen.size())));
   }
 };
 

@@ -5,6 +5,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include "core/core_log_buffer.h"
+#include "core/native_util.h"
+#include "core/process_manager.h"
 #include "core_processes.h"
 #include "data/http_api.h"
 #include "fake_ui_host.h"
@@ -13,11 +16,8 @@
 #include "logic/user_logic.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
+#include "state/global.h"
 #include "test_support.h"
-#include "util/core_log_buffer.h"
-#include "util/global.h"
-#include "util/native_util.h"
-#include "util/process_manager.h"
 
 // Connects and disconnects many times over (VELKA_SOAK_CYCLES, 1,000 by default) through the
 // whole road: the line configuration from the simulator, prepared, the stand-in core started and
@@ -33,7 +33,7 @@ QMap<QString, int> openDescriptors()
   const QDir fds(QStringLiteral("/proc/self/fd"));
   for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
     QString target = QFile::symLinkTarget(fds.filePath(fd));
-    if (target.isEmpty()) continue; // the listing's own descriptor, closed meanwhile
+    if (target.isEmpty()) continue;                // the listing's own descriptor, closed meanwhile
     target = target.section(QLatin1Char('/'), -1); // "pipe:[1234]", "socket:[99]", "config.json"
     kinds[target.section(QLatin1Char(':'), 0, 0)] += 1;
   }
@@ -81,8 +81,8 @@ class TestSoak : public QObject
   {
     NodeLogic *node = _context->node;
     node->start();
-    if (!QTest::qWaitFor([&] { return node->coreStatus() == CoreStatus::connected && cores(QCoreApplication::applicationPid()).size() == 1; },
-                         15000)) {
+    if (!QTest::qWaitFor(
+            [&] { return node->coreStatus() == CoreStatus::connected && cores(QCoreApplication::applicationPid()).size() == 1; }, 15000)) {
       qWarning() << "never connected:" << coreStatusName(node->coreStatus()) << testCoreControl().log().entries().join(QLatin1Char('\n'));
       return false;
     }
@@ -109,7 +109,10 @@ private Q_SLOTS:
     _home = std::make_unique<SimulatorHome>(*_sim, SimulatorHome::quickTiming());
     _context = std::make_unique<Context>();
     UserLogic::Environment env;
-    env.device = [] { return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"), QStringLiteral("soak")}; };
+    env.device = [] {
+      return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"),
+                                     QStringLiteral("soak")};
+    };
     env.localeName = [] { return QStringLiteral("en_US"); };
     _context->user = new UserLogic(_home->api(), _context->host, Global::holder(), env);
     _context->user->startLoading();
@@ -136,7 +139,8 @@ private Q_SLOTS:
     const int cycles = qEnvironmentVariableIsSet("VELKA_SOAK_CYCLES") ? qEnvironmentVariableIntValue("VELKA_SOAK_CYCLES") : 1000;
     // A few cycles first: what is made once (the HTTP connection, caches, the rule sets) is
     // not growth.
-    for (int i = 0; i < 5; ++i) QVERIFY(cycle());
+    for (int i = 0; i < 5; ++i)
+      QVERIFY(cycle());
     QTest::qWait(200); // descriptors of the last core's pipes close once its end is read
     const QMap<QString, int> descriptors = openDescriptors();
     const qint64 memory = residentBytes();
@@ -150,11 +154,12 @@ private Q_SLOTS:
     const qint64 memoryAfter = residentBytes();
     const auto describe = [](const QMap<QString, int> &kinds) {
       QStringList parts;
-      for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) parts << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
+      for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        parts << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
       return parts.join(QStringLiteral(", "));
     };
-    qInfo("%d cycles in %.1f s; resident memory %.1f -> %.1f MB; descriptors before: %s", cycles, clock.elapsed() / 1000.0, memory / 1048576.0,
-          memoryAfter / 1048576.0, qPrintable(describe(descriptors)));
+    qInfo("%d cycles in %.1f s; resident memory %.1f -> %.1f MB; descriptors before: %s", cycles, clock.elapsed() / 1000.0,
+          memory / 1048576.0, memoryAfter / 1048576.0, qPrintable(describe(descriptors)));
     QCOMPARE(cores(QCoreApplication::applicationPid()), QList<qint64>());
     // The HTTP connections to the service (and the simulator's ends of them, in this process)
     // come and go with the client's keep-alive: the counts may take a moment to settle.

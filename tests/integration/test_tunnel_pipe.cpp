@@ -10,14 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "common/paths.h"
+#include "core/core_log_buffer.h"
+#include "core/native_util.h"
+#include "core/pipe_core_process.h"
 #include "platform/core_service.h"
 #include "platform/tunnel_pipe.h"
 #include "platform/velka_core_name.h"
 #include "test_support.h"
 #include "tunnel_fixture.h"
-#include "util/core_log_buffer.h"
-#include "util/native_util.h"
-#include "util/pipe_core_process.h"
 
 namespace {
 
@@ -114,8 +114,10 @@ class TestTunnelPipe : public QObject
 
   QStringList serviceArguments() const
   {
-    return {QStringLiteral("--pipe"), _pipe, QStringLiteral("--core"), QDir(Paths::assetsBin()).filePath(VelkaCoreName::name()),
-            QStringLiteral("--rule-sets"), Paths::assets() + QStringLiteral("/core/srs"), QStringLiteral("--state"), _state};
+    return {QStringLiteral("--pipe"),      _pipe,
+            QStringLiteral("--core"),      QDir(Paths::assetsBin()).filePath(VelkaCoreName::name()),
+            QStringLiteral("--rule-sets"), Paths::assets() + QStringLiteral("/core/srs"),
+            QStringLiteral("--state"),     _state};
   }
 
   void startService()
@@ -138,7 +140,7 @@ private Q_SLOTS:
   {
     // Linux: a socket by its path; Windows: a pipe's name of this test's own.
     _pipe = executableSuffix().isEmpty() ? _home.filePath(QStringLiteral("tunnel.socket"))
-                                                      : QStringLiteral("velka-tunnel-test-%1").arg(QCoreApplication::applicationPid());
+                                         : QStringLiteral("velka-tunnel-test-%1").arg(QCoreApplication::applicationPid());
     _state = _home.filePath(QStringLiteral("service"));
     if (_installed) {
       _pipe = TunnelPipe::serviceName();
@@ -181,8 +183,8 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("changes");
     QTest::addColumn<QString>("why");
     QTest::newRow("a log file") << QByteArray("{'log': {'output': 'C:/Windows/System32/drivers/etc/hosts'}}") << "log.output";
-    QTest::newRow("a listener on every address") << QByteArray("{'inbounds': [{'type': 'mixed', 'tag': 'm', 'listen': '0.0.0.0', 'listen_port': 2080}]}")
-                                                 << "inbounds[0].listen";
+    QTest::newRow("a listener on every address")
+        << QByteArray("{'inbounds': [{'type': 'mixed', 'tag': 'm', 'listen': '0.0.0.0', 'listen_port': 2080}]}") << "inbounds[0].listen";
   }
 
   void aRefusedConfigurationIsAnError()
@@ -212,11 +214,13 @@ private Q_SLOTS:
       QCOMPARE(first.call(QStringLiteral("state")).value(QStringLiteral("state")).toString(), QStringLiteral("running"));
 
       QVERIFY(second.open(_pipe));
-      const QJsonObject refused = second.call(QStringLiteral("start"), {{QStringLiteral("configuration"), QString::fromUtf8(lineConfig())}});
+      const QJsonObject refused =
+          second.call(QStringLiteral("start"), {{QStringLiteral("configuration"), QString::fromUtf8(lineConfig())}});
       QCOMPARE(refused.value(QStringLiteral("error")).toString(), QStringLiteral("busy"));
       QCOMPARE(second.call(QStringLiteral("stop")).value(QStringLiteral("error")).toString(), QStringLiteral("not-authorized"));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(second.call(QStringLiteral("state")).value(QStringLiteral("state")).toString(), QStringLiteral("idle"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(second.call(QStringLiteral("state")).value(QStringLiteral("state")).toString(), QStringLiteral("idle"),
+                              10000);
   }
 
   // A client that closes while its start is under way leaves no core behind.
@@ -225,7 +229,8 @@ private Q_SLOTS:
     {
       RawClient leaving;
       QVERIFY(leaving.open(_pipe));
-      leaving.send({{QStringLiteral("id"), 1}, {QStringLiteral("call"), QStringLiteral("start")},
+      leaving.send({{QStringLiteral("id"), 1},
+                    {QStringLiteral("call"), QStringLiteral("start")},
                     {QStringLiteral("configuration"), QString::fromUtf8(lineConfig())}});
     }
     QTest::qWait(500); // the start and its end
@@ -239,7 +244,8 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("why");
     QTest::newRow("not JSON") << framed("{\"id\":1,") << "not JSON";
-    QTest::newRow("a frame longer than allowed") << QByteArray::fromHex("7fffffff") + QByteArray(16, 'x') << "longer than the protocol allows";
+    QTest::newRow("a frame longer than allowed")
+        << QByteArray::fromHex("7fffffff") + QByteArray(16, 'x') << "longer than the protocol allows";
     QTest::newRow("an array") << framed("[1,2]") << "not a JSON object";
     QTest::newRow("a nested value") << framed("{\"id\":1,\"call\":{\"start\":1}}") << "not a plain value";
     QTest::newRow("a call it does not have") << framed("{\"id\":1,\"call\":\"run\",\"program\":\"cmd.exe\"}") << "unknown call";
@@ -256,7 +262,8 @@ private Q_SLOTS:
     client.sendBytes(bytes);
     const QJsonObject answer = client.next();
     QCOMPARE(answer.value(QStringLiteral("error")).toString(), QStringLiteral("protocol"));
-    QVERIFY2(answer.value(QStringLiteral("message")).toString().contains(why), qPrintable(answer.value(QStringLiteral("message")).toString()));
+    QVERIFY2(answer.value(QStringLiteral("message")).toString().contains(why),
+             qPrintable(answer.value(QStringLiteral("message")).toString()));
     QTRY_VERIFY_WITH_TIMEOUT(client.socket.state() == QLocalSocket::UnconnectedState || !client.socket.waitForReadyRead(100), 5000);
     QVERIFY(client.next(2000).isEmpty());
     QCOMPARE(stateOfAnother(), QStringLiteral("idle"));
@@ -269,7 +276,7 @@ private Q_SLOTS:
     if (_installed) QSKIP("about a service of the test's own");
     QLocalServer older;
     const QString name = executableSuffix().isEmpty() ? _home.filePath(QStringLiteral("older.socket"))
-                                                                   : QStringLiteral("velka-tunnel-older-%1").arg(QCoreApplication::applicationPid());
+                                                      : QStringLiteral("velka-tunnel-older-%1").arg(QCoreApplication::applicationPid());
     QVERIFY(older.listen(name));
     QByteArray asked;
     connect(&older, &QLocalServer::newConnection, this, [&older, &asked] {

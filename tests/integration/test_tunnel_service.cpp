@@ -15,13 +15,13 @@
 #include <nlohmann/json.hpp>
 
 #include "common/paths.h"
+#include "core/core_log_buffer.h"
+#include "core/core_start_error.h"
+#include "core/native_util.h"
 #include "platform/core_service.h"
 #include "platform/velka_core_name.h"
 #include "test_support.h"
 #include "tunnel_fixture.h"
-#include "util/core_log_buffer.h"
-#include "util/core_start_error.h"
-#include "util/native_util.h"
 
 namespace {
 
@@ -168,7 +168,8 @@ private Q_SLOTS:
     QVERIFY(_authority.asked.last().startsWith(QStringLiteral("net.velka.tunnel.connect for system-bus-name :")));
     // The configuration lies in the service's folder, for its eyes only.
     QCOMPARE(QFileInfo(_state).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
-    QCOMPARE(QFileInfo(_state + QStringLiteral("/config.json")).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(QFileInfo(_state + QStringLiteral("/config.json")).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
     QCOMPARE(stateFor(connection(QStringLiteral("other"))), QStringLiteral("busy"));
 
     QCoro::waitFor(core.stopVPN());
@@ -204,7 +205,8 @@ private Q_SLOTS:
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QFile log(calls);
     QVERIFY(log.open(QIODevice::ReadOnly));
-    const QStringList written = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("set "));
+    const QStringList written =
+        QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("set "));
     QVERIFY2(written.contains(QStringLiteral("set org.gnome.system.proxy.http port 2080")), qPrintable(written.join(QLatin1Char('\n'))));
     QCOMPARE(written.last(), QStringLiteral("set org.gnome.system.proxy mode 'manual'"));
     QCoro::waitFor(core.stopVPN());
@@ -216,8 +218,8 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("changes");
     QTest::addColumn<QString>("why");
     QTest::newRow("a log file") << QByteArray("{'log': {'output': '/etc/cron.d/job'}}") << "log.output";
-    QTest::newRow("a listener on every address") << QByteArray("{'inbounds': [{'type': 'mixed', 'tag': 'm', 'listen': '0.0.0.0', 'listen_port': 2080}]}")
-                                                 << "inbounds[0].listen";
+    QTest::newRow("a listener on every address")
+        << QByteArray("{'inbounds': [{'type': 'mixed', 'tag': 'm', 'listen': '0.0.0.0', 'listen_port': 2080}]}") << "inbounds[0].listen";
     QTest::newRow("switches for a test core") << QByteArray("{'stand_in': {'exit_after_ms': 10}}") << "stand_in";
   }
 

@@ -21,6 +21,12 @@
 #include <tlhelp32.h>
 
 #include "common/paths.h"
+#include "core/core_log_buffer.h"
+#include "core/core_status_stream.h"
+#include "core/crash_recovery.h"
+#include "core/native_util.h"
+#include "core/process_manager.h"
+#include "core/proxy_guard.h"
 #include "core_processes.h"
 #include "fake_ui_host.h"
 #include "log_capture.h"
@@ -33,12 +39,6 @@
 #include "platform/system_proxy.h"
 #include "platform/windows/login_task.h"
 #include "test_support.h"
-#include "util/core_log_buffer.h"
-#include "util/core_status_stream.h"
-#include "util/crash_recovery.h"
-#include "util/native_util.h"
-#include "util/process_manager.h"
-#include "util/proxy_guard.h"
 #include "json/json_fwd.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "util/native_util.h"
+#include "core/native_util.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ QList<qint64> cores(qint64 parent)
   }
   return found;
 }
-
 
 NativeUtil &testCoreControl()
 {

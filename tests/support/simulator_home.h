@@ -9,8 +9,8 @@
 #include "data/http_api.h"
 #include "data/http_transport.h"
 #include "service_simulator.h"
+#include "state/global.h"
 #include "test_support.h"
-#include "util/global.h"
 
 // One test's fresh client state pointed at a running simulator: its own configuration, cache
 // and data folders, the persisted state loaded, the simulator as the only base URL, and the

@@ -4,8 +4,8 @@
 
 #include "common/paths.h"
 #include "platform/velka_core_name.h"
-#include "util/global.h"
-#include "util/sp_util.h"
+#include "state/global.h"
+#include "state/sp_util.h"
 
 namespace {
 // The variables that name the per-user folders: Linux's, then Windows' roaming and local ones.
@@ -27,8 +27,10 @@ TempConfigHome::~TempConfigHome()
   SpUtil::close();
   Global::data() = GlobalData();
   for (qsizetype i = 0; i < _previous.size(); ++i) {
-    if (_previous[i].isNull()) qunsetenv(kFolderVariables[i]);
-    else qputenv(kFolderVariables[i], _previous[i]);
+    if (_previous[i].isNull())
+      qunsetenv(kFolderVariables[i]);
+    else
+      qputenv(kFolderVariables[i], _previous[i]);
   }
 }
 

@@ -9,8 +9,8 @@
 #include "logic/common_logic.h"
 #include "logic/user_logic.h"
 #include "simulator_home.h"
+#include "state/sp_util.h"
 #include "ui/frame/navigator.h"
-#include "util/sp_util.h"
 
 // The client's whole window in a test against the simulator (for tests that link velka_root):
 // a described machine, quick timing, no tray unless asked, and the interface language stored

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "data/http_api.h"
-#include "util/sp_util.h"
+#include "state/sp_util.h"
 
 WindowTest::WindowTest(Scope scope, int settleMs) : _scope(scope), _settleMs(settleMs) {}
 

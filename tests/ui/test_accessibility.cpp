@@ -22,6 +22,7 @@
 #include "page/switch_row.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
+#include "state/sp_util.h"
 #include "test_window.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
@@ -34,7 +35,6 @@
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/loading_mask.h"
 #include "ui/overlay/overlay_host.h"
-#include "util/sp_util.h"
 #include "window_test.h"
 
 namespace {

@@ -14,6 +14,8 @@
 #include "page/vip_page.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
+#include "state/global.h"
+#include "state/sp_util.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
@@ -23,9 +25,6 @@
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/toast_queue.h"
-#include "util/global.h"
-#include "util/global.h"
-#include "util/sp_util.h"
 #include "window_test.h"
 
 #include <nlohmann/json.hpp>
@@ -133,12 +132,11 @@ private Q_SLOTS:
   void sessionOrder_data()
   {
     QTest::addColumn<QList<qint64>>("eids"); // -1: no device number
-    QTest::addColumn<qint64>("self");         // -1: unknown
+    QTest::addColumn<qint64>("self");        // -1: unknown
     QTest::addColumn<QList<qint64>>("expected");
     QTest::newRow("this device first, then upwards") << QList<qint64>{3, 7, 5} << qint64(7) << QList<qint64>{7, 3, 5};
     QTest::newRow("this device already first") << QList<qint64>{7, 5, 3} << qint64(7) << QList<qint64>{7, 3, 5};
-    QTest::newRow("without a number last, in their order")
-        << QList<qint64>{-1, 9, -1, 4} << qint64(9) << QList<qint64>{9, 4, -1, -1};
+    QTest::newRow("without a number last, in their order") << QList<qint64>{-1, 9, -1, 4} << qint64(9) << QList<qint64>{9, 4, -1, -1};
     QTest::newRow("this device unknown") << QList<qint64>{8, -1, 2} << qint64(-1) << QList<qint64>{2, 8, -1};
   }
 
@@ -170,17 +168,28 @@ private Q_SLOTS:
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QColor>("colour");
     const QColor windows(0x00, 0x78, 0xD4), dark(0x1C, 0x1C, 0x1E), android(0x3D, 0xDC, 0x84), blue(0x00, 0x75, 0xF8);
-    QTest::newRow("Windows") << "Windows" << "icon_device_windows" << windows;
-    QTest::newRow("WINDOWS") << "WINDOWS" << "icon_device_windows" << windows;
-    QTest::newRow("macos") << "macos" << "icon_device_mac" << dark;
-    QTest::newRow("Mac") << "Mac" << "icon_device_mac" << dark;
-    QTest::newRow("iOS") << "iOS" << "icon_device_phone" << dark;
-    QTest::newRow("iPhone") << "iPhone" << "icon_device_phone" << dark;
-    QTest::newRow("iPad") << "iPad" << "icon_device_phone" << dark;
-    QTest::newRow("Android") << "Android" << "icon_device_android" << android;
-    QTest::newRow("Linux") << "Linux" << "icon_devices" << blue;
-    QTest::newRow("Windows 11 (not listed)") << "Windows 11" << "icon_devices" << blue;
-    QTest::newRow("absent") << "<absent>" << "icon_devices" << blue;
+    QTest::newRow("Windows") << "Windows"
+                             << "icon_device_windows" << windows;
+    QTest::newRow("WINDOWS") << "WINDOWS"
+                             << "icon_device_windows" << windows;
+    QTest::newRow("macos") << "macos"
+                           << "icon_device_mac" << dark;
+    QTest::newRow("Mac") << "Mac"
+                         << "icon_device_mac" << dark;
+    QTest::newRow("iOS") << "iOS"
+                         << "icon_device_phone" << dark;
+    QTest::newRow("iPhone") << "iPhone"
+                            << "icon_device_phone" << dark;
+    QTest::newRow("iPad") << "iPad"
+                          << "icon_device_phone" << dark;
+    QTest::newRow("Android") << "Android"
+                             << "icon_device_android" << android;
+    QTest::newRow("Linux") << "Linux"
+                           << "icon_devices" << blue;
+    QTest::newRow("Windows 11 (not listed)") << "Windows 11"
+                                             << "icon_devices" << blue;
+    QTest::newRow("absent") << "<absent>"
+                            << "icon_devices" << blue;
   }
 
   void deviceKinds()
@@ -419,10 +428,11 @@ private Q_SLOTS:
     QTest::mouseClick(pay->alipayButton(), Qt::LeftButton);
     QTRY_COMPARE(_browser.opened.size(), 1);
     const Json order = lastBody(QStringLiteral("/v2/order/create/epay"));
-    QCOMPARE(QString::fromStdString(order.dump()),
-             QStringLiteral("{\"payFrom\":\"\",\"payType\":\"alipay\",\"userId\":%1,\"returnUrl\":\"\",\"priceId\":%2,\"device\":\"mobile\"}")
-                 .arg(*app.appState().userLogic()->userInfo().id)
-                 .arg(*chosen.id));
+    QCOMPARE(
+        QString::fromStdString(order.dump()),
+        QStringLiteral("{\"payFrom\":\"\",\"payType\":\"alipay\",\"userId\":%1,\"returnUrl\":\"\",\"priceId\":%2,\"device\":\"mobile\"}")
+            .arg(*app.appState().userLogic()->userInfo().id)
+            .arg(*chosen.id));
     QTRY_VERIFY(alertDialog());
     QCOMPARE(alertDialog()->okButton()->text(), QStringLiteral("OK"));
     QTest::mouseClick(alertDialog()->okButton(), Qt::LeftButton);

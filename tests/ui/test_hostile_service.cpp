@@ -6,16 +6,16 @@
 #include "app/my_app.h"
 #include "app/routes.h"
 #include "common/ui_host.h"
+#include "core/native_util.h"
 #include "data/http_api.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
+#include "state/sp_util.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
-#include "util/native_util.h"
-#include "util/sp_util.h"
 #include "window_test.h"
 
 using Hostility = ServiceSimulator::Hostility;

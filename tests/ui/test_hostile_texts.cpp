@@ -12,6 +12,7 @@
 #include "page/credentials_page.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
+#include "state/sp_util.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
@@ -22,7 +23,6 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/snack_notice.h"
 #include "ui/overlay/toast_queue.h"
-#include "util/sp_util.h"
 #include "window_test.h"
 
 // Texts from a hostile service: what the window lays out and what the log takes stay bounded.
@@ -125,7 +125,8 @@ private Q_SLOTS:
   void outsideTextIsNeverMarkup_data()
   {
     QTest::addColumn<QString>("place");
-    for (const char *place : {"toast", "menu user card", "account page", "plans", "pay page"}) QTest::newRow(place) << QString::fromLatin1(place);
+    for (const char *place : {"toast", "menu user card", "account page", "plans", "pay page"})
+      QTest::newRow(place) << QString::fromLatin1(place);
   }
 
   // A name, a password or a plan's text that holds markup is shown as the characters it is:
@@ -178,7 +179,8 @@ private Q_SLOTS:
     }());
     for (QLabel *label : _app->findChildren<QLabel *>()) {
       if (label->text().contains(QStringLiteral("<b>")))
-        QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(place + QStringLiteral(": ") + label->objectName() + QStringLiteral(" reads markup")));
+        QVERIFY2(label->textFormat() == Qt::PlainText,
+                 qPrintable(place + QStringLiteral(": ") + label->objectName() + QStringLiteral(" reads markup")));
     }
   }
 

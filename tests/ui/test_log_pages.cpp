@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/my_app.h"
+#include "core/core_log_buffer.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
 #include "logic/node_logic.h"
@@ -14,6 +15,8 @@
 #include "page/vpn_log_page.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
+#include "state/global.h"
+#include "state/sp_util.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
@@ -21,9 +24,6 @@
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/toast_queue.h"
-#include "util/core_log_buffer.h"
-#include "util/global.h"
-#include "util/sp_util.h"
 #include "window_test.h"
 
 using namespace std::chrono_literals;

@@ -4,15 +4,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/my_app.h"
+#include "core/core_log_buffer.h"
+#include "core/native_util.h"
+#include "core/process_manager.h"
 #include "core_processes.h"
 #include "logic/node_logic.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
+#include "state/sp_util.h"
 #include "test_window.h"
-#include "util/core_log_buffer.h"
-#include "util/native_util.h"
-#include "util/process_manager.h"
-#include "util/sp_util.h"
 #include "window_test.h"
 
 namespace {
@@ -46,16 +46,16 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("config");
     // No "Auto", no route final, a legacy DNS server that detours through the plain direct
     // outbound, a group of special outbounds only, a rule on the geo databases.
-    QTest::newRow("the common legacy shape")
-        << QByteArray("{'log': {'level': 'info'},"
-                      " 'dns': {'servers': [{'tag': 'local', 'address': '223.5.5.5', 'detour': 'direct'}]},"
-                      " 'inbounds': [{'type': 'mixed', 'tag': 'mixed-in', 'listen': '127.0.0.1', 'listen_port': 7890, 'sniff': true}],"
-                      " 'outbounds': [{'type': 'selector', 'tag': 'select', 'outbounds': ['hk-1', 'direct']},"
-                      " {'type': 'selector', 'tag': 'special', 'outbounds': ['block', 'dns-out']},"
-                      " {'type': 'trojan', 'tag': 'hk-1', 'server': '203.0.113.1', 'server_port': 443, 'password': 'p'},"
-                      " {'type': 'direct', 'tag': 'direct'}, {'type': 'block', 'tag': 'block'}, {'type': 'dns', 'tag': 'dns-out'}],"
-                      " 'route': {'rules': [{'protocol': 'dns', 'outbound': 'dns-out'},"
-                      " {'geosite': ['cn'], 'outbound': 'direct'}, {'ip_is_private': true, 'outbound': 'direct'}]}}");
+    QTest::newRow("the common legacy shape") << QByteArray(
+        "{'log': {'level': 'info'},"
+        " 'dns': {'servers': [{'tag': 'local', 'address': '223.5.5.5', 'detour': 'direct'}]},"
+        " 'inbounds': [{'type': 'mixed', 'tag': 'mixed-in', 'listen': '127.0.0.1', 'listen_port': 7890, 'sniff': true}],"
+        " 'outbounds': [{'type': 'selector', 'tag': 'select', 'outbounds': ['hk-1', 'direct']},"
+        " {'type': 'selector', 'tag': 'special', 'outbounds': ['block', 'dns-out']},"
+        " {'type': 'trojan', 'tag': 'hk-1', 'server': '203.0.113.1', 'server_port': 443, 'password': 'p'},"
+        " {'type': 'direct', 'tag': 'direct'}, {'type': 'block', 'tag': 'block'}, {'type': 'dns', 'tag': 'dns-out'}],"
+        " 'route': {'rules': [{'protocol': 'dns', 'outbound': 'dns-out'},"
+        " {'geosite': ['cn'], 'outbound': 'direct'}, {'ip_is_private': true, 'outbound': 'direct'}]}}");
   }
 
   void lines()
@@ -76,7 +76,8 @@ private Q_SLOTS:
     // Connected means the process began; the core reads the configuration after that.
     QTRY_VERIFY2_WITH_TIMEOUT(!_app->appState().core().log().entries().filter(QStringLiteral("sing-box started")).isEmpty(),
                               qPrintable(_app->appState().core().log().entries().join(QLatin1Char('\n'))), 10000);
-    QVERIFY2(_app->appState().core().log().entries().filter(QStringLiteral("FATAL")).isEmpty(), qPrintable(_app->appState().core().log().entries().join(QLatin1Char('\n'))));
+    QVERIFY2(_app->appState().core().log().entries().filter(QStringLiteral("FATAL")).isEmpty(),
+             qPrintable(_app->appState().core().log().entries().join(QLatin1Char('\n'))));
     QCOMPARE(node->coreStatus(), CoreStatus::connected);
     QCOMPARE(cores(QCoreApplication::applicationPid()).size(), 1);
 

@@ -6,22 +6,21 @@
 #include <sys/stat.h>
 
 #include "app/my_app.h"
+#include "core/core_log_buffer.h"
+#include "core/native_util.h"
+#include "core/process_manager.h"
 #include "data/http_api.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "page/report_dialog.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
+#include "state/global.h"
+#include "state/sp_util.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
 #include "ui/overlay/overlay_host.h"
-#include "util/core_log_buffer.h"
-#include "util/global.h"
-#include "util/global.h"
-#include "util/native_util.h"
-#include "util/process_manager.h"
-#include "util/sp_util.h"
 #include "window_test.h"
 
 namespace {
@@ -119,7 +118,9 @@ private Q_SLOTS:
       for (const QString &secret : secrets) {
         const qsizetype at = text->indexOf(secret);
         // Where it stands, with the secret itself masked.
-        const QString context = at < 0 ? QString() : QString(text->mid(std::max<qsizetype>(0, at - 120), 120 + secret.size() + 40)).replace(secret, QStringLiteral("<secret>"));
+        const QString context = at < 0 ? QString()
+                                       : QString(text->mid(std::max<qsizetype>(0, at - 120), 120 + secret.size() + 40))
+                                             .replace(secret, QStringLiteral("<secret>"));
         QVERIFY2(at < 0, qPrintable(QStringLiteral("%1 holds a secret: %2").arg(QLatin1String(where), context)));
       }
     }

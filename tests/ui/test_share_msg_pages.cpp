@@ -11,6 +11,8 @@
 #include "page/share_page.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
+#include "state/global.h"
+#include "state/sp_util.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/menu_item_view.h"
@@ -20,9 +22,6 @@
 #include "ui/kit/section_card.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/toast_queue.h"
-#include "util/global.h"
-#include "util/global.h"
-#include "util/sp_util.h"
 #include "window_test.h"
 
 using namespace std::chrono_literals;
@@ -313,8 +312,10 @@ private Q_SLOTS:
     QCOMPARE(labelText(share, "shareNumValue"), people);
     QCOMPARE(labelText(share, "longTimeValue"), time);
     // Read with what they count, not as the row's name twice.
-    QCOMPARE(share->findChild<QLabel *>(QStringLiteral("shareNumValue"))->accessibleName(), S::current().shareNum() + QLatin1Char(' ') + people);
-    QCOMPARE(share->findChild<QLabel *>(QStringLiteral("longTimeValue"))->accessibleName(), S::current().longTime() + QLatin1Char(' ') + time);
+    QCOMPARE(share->findChild<QLabel *>(QStringLiteral("shareNumValue"))->accessibleName(),
+             S::current().shareNum() + QLatin1Char(' ') + people);
+    QCOMPARE(share->findChild<QLabel *>(QStringLiteral("longTimeValue"))->accessibleName(),
+             S::current().longTime() + QLatin1Char(' ') + time);
   }
 
   void offerDescriptionOnlyWhenGiven_data()

@@ -1,10 +1,10 @@
 #include <QtTest>
 
 #include <QClipboard>
+#include <QSvgRenderer>
+#include <QtWidgets>
 #include <functional>
 #include <numbers>
-#include <QtWidgets>
-#include <QSvgRenderer>
 
 #include "app/my_app.h"
 #include "app/routes.h"
@@ -32,8 +32,11 @@
 #include "platform/login_start.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
+#include "state/global.h"
+#include "state/sp_util.h"
 #include "test_support.h"
 #include "test_window.h"
+#include "text/my_util.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
@@ -51,9 +54,6 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/snack_notice.h"
 #include "ui/overlay/toast_queue.h"
-#include "util/global.h"
-#include "util/my_util.h"
-#include "util/sp_util.h"
 #include "window_test.h"
 
 using namespace std::chrono_literals;
@@ -82,7 +82,8 @@ QImage turnedExactly(const QImage &beneath, QPointF centre, const QList<std::pai
         const double sy = -dx * sinA + dy * cosA + alpha.height() / 2.0 - 0.5;
         const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
         const double fx = sx - x0, fy = sy - y0;
-        const double a = ((at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) + (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy) / 255;
+        const double a =
+            ((at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) + (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy) / 255;
         if (a <= 0) continue;
         const auto over = [a](int v) { return int(std::lround(v * (1 - a) + 255 * a)); };
         line[x] = qRgb(over(qRed(line[x])), over(qGreen(line[x])), over(qBlue(line[x])));
@@ -121,10 +122,7 @@ class TestShell : public WindowTest
     return *_app;
   }
 
-  MyApp &openAtHome(Tray::Mode tray = Tray::Mode::never)
-  {
-    return TestWindow::waitForHome(open(tray));
-  }
+  MyApp &openAtHome(Tray::Mode tray = Tray::Mode::never) { return TestWindow::waitForHome(open(tray)); }
 
   PCLayoutView *frame() { return qobject_cast<PCLayoutView *>(_app->navigator().currentPage()); }
 
@@ -253,7 +251,8 @@ private Q_SLOTS:
     auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
     QVERIFY(dialog->body());
     bool shown = false;
-    for (const QLabel *label : dialog->findChildren<QLabel *>()) shown = shown || label->text().contains(address);
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+      shown = shown || label->text().contains(address);
     QVERIFY2(shown, qPrintable(address));
     QCOMPARE(dialog->okButton()->text(), S::current().copy());
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
@@ -425,8 +424,10 @@ private Q_SLOTS:
     for (QWidget *w : app.findChildren<QWidget *>()) {
       if (w->isVisible()) spoken << w->accessibleName() << w->toolTip();
     }
-    for (const char *english : {"Back", "Close", "Minimise"}) QVERIFY2(!spoken.contains(QLatin1String(english)), english);
-    for (const char *chinese : {"返回", "关闭", "最小化"}) QVERIFY2(spoken.contains(QString::fromUtf8(chinese)), chinese);
+    for (const char *english : {"Back", "Close", "Minimise"})
+      QVERIFY2(!spoken.contains(QLatin1String(english)), english);
+    for (const char *chinese : {"返回", "关闭", "最小化"})
+      QVERIFY2(spoken.contains(QString::fromUtf8(chinese)), chinese);
     app.appState().localeLogic()->setCode(QStringLiteral("en"));
     QCOMPARE(texts(), QStringList({"Connect", "-", "Show Velka", "-", "Quit"}));
   }
@@ -555,7 +556,8 @@ private Q_SLOTS:
     QFETCH(bool, scrolls);
     MyApp &app = openAtHome();
     QString notes;
-    for (int i = 1; i <= lines; ++i) notes += QStringLiteral("Line %1 of the release notes\n").arg(i);
+    for (int i = 1; i <= lines; ++i)
+      notes += QStringLiteral("Line %1 of the release notes\n").arg(i);
     AppDialog::Options options{S::current().newVersionTips(), notes.trimmed(), S::current().updateNow(), QString(), false, false, {}, {}};
     QCoro::Task<int> shown = app.overlay().dialog(options);
     auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
@@ -623,8 +625,10 @@ private Q_SLOTS:
   {
     QFETCH(bool, inTray);
     MyApp &app = openAtHome(inTray ? Tray::Mode::always : Tray::Mode::never);
-    if (inTray) app.hide();
-    else app.showMinimized();
+    if (inTray)
+      app.hide();
+    else
+      app.showMinimized();
     QTRY_VERIFY(!app.isVisible() || app.isMinimized());
     app.uiHost().notice(QStringLiteral("Older"), QStringLiteral("first"));
     app.uiHost().notice(QStringLiteral("News"), QStringLiteral("second"));
@@ -777,7 +781,8 @@ private Q_SLOTS:
       QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()) && !qobject_cast<AppDialog *>(app.overlay().topLayer())->field());
       auto *why = qobject_cast<AppDialog *>(app.overlay().topLayer());
       QStringList texts;
-      for (auto *label : why->findChildren<QLabel *>()) texts << label->text();
+      for (auto *label : why->findChildren<QLabel *>())
+        texts << label->text();
       QVERIFY2(texts.contains(S::current().backupNeedsHttps()), qPrintable(texts.join(QStringLiteral(" | "))));
       QTest::mouseClick(why->okButton(), Qt::LeftButton);
       // The typed text comes back to be mended; cancelling keeps the stored address.
@@ -959,7 +964,8 @@ private Q_SLOTS:
     home->resize(400, 400);
     QList<QString> toasts;
     connect(app.overlay().toasts(), &ToastQueue::shown, this, [&](const QString &text) { toasts << text; });
-    for (int i = 0; i < 5; ++i, now += 1000) Q_EMIT home->rings()->centreTapped();
+    for (int i = 0; i < 5; ++i, now += 1000)
+      Q_EMIT home->rings()->centreTapped();
     QTRY_COMPARE(app.navigator().currentRoute(), QStringLiteral("/logViewer"));
     QTRY_VERIFY(toasts.contains(S::current().enterDebug()));
     QVERIFY(toasts.contains(S::current().tapMoreToLogs(2)));
@@ -1099,7 +1105,11 @@ private Q_SLOTS:
         QCOMPARE(made.size(), exact.size());
         const auto how = [&](QPoint where) {
           return QStringLiteral("at (%1, %2), turned %3 degrees about (%4, %5)")
-              .arg(where.x()).arg(where.y()).arg(degrees).arg(centre.x()).arg(centre.y());
+              .arg(where.x())
+              .arg(where.y())
+              .arg(degrees)
+              .arg(centre.x())
+              .arg(centre.y());
         };
         for (int y = 0; y < made.height(); ++y) {
           for (int x = 0; x < made.width(); ++x) {
@@ -1142,7 +1152,8 @@ private Q_SLOTS:
     GroupData unnamed; // no name and no sort: sorts as 0, its nodes name no group
     unnamed.nodeList = QList<NodeData>{node("us", 4, ""), node("auto", -1, "")};
     QStringList names;
-    for (const NodeData &n : LocationPage::orderedNodes({europe, asia, unnamed})) names << *n.name;
+    for (const NodeData &n : LocationPage::orderedNodes({europe, asia, unnamed}))
+      names << *n.name;
     // "" (sort 0): auto (-1), us (4); Asia (1): jp; Europe (2): de (0), fr (5), gb (5).
     QCOMPARE(names, (QStringList{"auto", "us", "jp", "de", "fr", "gb"}));
   }
@@ -1151,13 +1162,20 @@ private Q_SLOTS:
   {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("source");
-    QTest::newRow("a country") << "jp" << "flags/jp.svg";
-    QTest::newRow("upper case") << "DE" << "flags/de.svg";
-    QTest::newRow("uk is gb") << "uk" << "flags/gb.svg";
-    QTest::newRow("auto") << "auto" << "icon_auto";
-    QTest::newRow("no flag for it") << "qq" << "icon_globe";
-    QTest::newRow("empty") << "" << "icon_globe";
-    QTest::newRow("not a code") << "../../x" << "icon_globe";
+    QTest::newRow("a country") << "jp"
+                               << "flags/jp.svg";
+    QTest::newRow("upper case") << "DE"
+                                << "flags/de.svg";
+    QTest::newRow("uk is gb") << "uk"
+                              << "flags/gb.svg";
+    QTest::newRow("auto") << "auto"
+                          << "icon_auto";
+    QTest::newRow("no flag for it") << "qq"
+                                    << "icon_globe";
+    QTest::newRow("empty") << ""
+                           << "icon_globe";
+    QTest::newRow("not a code") << "../../x"
+                                << "icon_globe";
   }
 
   void flagChoice()

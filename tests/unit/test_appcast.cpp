@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "util/appcast.h"
+#include "data/appcast.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/core_config.h"
+#include "core/core_config_check.h"
 #include "sim_catalog.h"
-#include "util/core_config.h"
-#include "util/core_config_check.h"
 
 namespace {
 
@@ -96,7 +96,8 @@ private Q_SLOTS:
       for (const bool global : {false, true}) {
         CoreConfig::Options options{.isGlobal = global, .ruleSetFolder = QStringLiteral("/tmp/rules")};
         options.portProbe = [] { return 9091; };
-        const Json prepared = Json::parse(CoreConfig::handleConfig(QByteArray::fromStdString(line["config"].dump()), options).toStdString());
+        const Json prepared =
+            Json::parse(CoreConfig::handleConfig(QByteArray::fromStdString(line["config"].dump()), options).toStdString());
         const QString why = refusal(prepared, {kOwnRuleSets, true});
         QVERIFY2(why.isEmpty(), qPrintable(QString::fromStdString(line["name"].get<std::string>()) + QStringLiteral(": ") + why));
       }
@@ -114,35 +115,37 @@ private Q_SLOTS:
                                             << "experimental.cache_file.path";
     QTest::newRow("a cache file up a folder") << QByteArray("/experimental/cache_file/path") << QByteArray("'../cache.db'")
                                               << "experimental.cache_file.path";
-    QTest::newRow("a local rule set of its own") << QByteArray("/route/rule_set/0/tag") << QByteArray("'shadow'") << "route.rule_set[0].tag";
+    QTest::newRow("a local rule set of its own")
+        << QByteArray("/route/rule_set/0/tag") << QByteArray("'shadow'") << "route.rule_set[0].tag";
     QTest::newRow("a TLS key from a file") << QByteArray("/outbounds/2/tls/key_path") << QByteArray("'/root/.ssh/id_rsa'")
                                            << "outbounds[2].tls.key_path";
     QTest::newRow("a certificate from a file") << QByteArray("/outbounds/2/tls/certificate_path") << QByteArray("'/etc/shadow'")
                                                << "outbounds[2].tls.certificate_path";
-    QTest::newRow("the control interface's pages") << QByteArray("/experimental/clash_api/external_ui") << QByteArray("'/'")
-                                                   << "experimental.clash_api.external_ui";
+    QTest::newRow("the control interface's pages")
+        << QByteArray("/experimental/clash_api/external_ui") << QByteArray("'/'") << "experimental.clash_api.external_ui";
     QTest::newRow("a hosts file") << QByteArray("/dns/servers/1") << QByteArray("{'type': 'hosts', 'tag': 'h', 'path': '/etc/shadow'}")
                                   << "dns.servers[1].path";
     QTest::newRow("a program to run") << QByteArray("/outbounds/3") << QByteArray("{'type': 'tor', 'tag': 'tor'}") << "outbounds[3].type";
     // Listeners beyond this computer.
-    QTest::newRow("a local inbound on every address") << QByteArray("/inbounds/1/listen") << QByteArray("'0.0.0.0'") << "inbounds[1].listen";
+    QTest::newRow("a local inbound on every address")
+        << QByteArray("/inbounds/1/listen") << QByteArray("'0.0.0.0'") << "inbounds[1].listen";
     QTest::newRow("a local inbound on the LAN") << QByteArray("/inbounds/1/listen") << QByteArray("'192.168.1.5'") << "inbounds[1].listen";
     QTest::newRow("a local inbound without an address") << QByteArray("/inbounds/1/listen") << QByteArray("null") << "inbounds[1].listen";
     QTest::newRow("a server inbound") << QByteArray("/inbounds/1/type") << QByteArray("'shadowsocks'") << "inbounds[1].type";
     QTest::newRow("the control interface on every address") << QByteArray("/experimental/clash_api/external_controller")
                                                             << QByteArray("'0.0.0.0:9090'") << "experimental.clash_api.external_controller";
-    QTest::newRow("the control interface without a secret") << QByteArray("/experimental/clash_api/secret") << QByteArray("''")
-                                                            << "experimental.clash_api.secret";
+    QTest::newRow("the control interface without a secret")
+        << QByteArray("/experimental/clash_api/secret") << QByteArray("''") << "experimental.clash_api.secret";
     QTest::newRow("a debug listener") << QByteArray("/experimental/debug") << QByteArray("{'listen': '0.0.0.0:6060'}")
                                       << "experimental.debug";
     // What is the user's.
     QTest::newRow("the desktop's proxy") << QByteArray("/inbounds/1/set_system_proxy") << QByteArray("true")
                                          << "inbounds[1].set_system_proxy";
     // Remote rule sets in the clear from anywhere.
-    QTest::newRow("a rule set over plain http") << QByteArray("/route/rule_set/3/url") << QByteArray("'http://rules.example/ads.srs'")
-                                                << "route.rule_set[3].url";
-    QTest::newRow("a rule set from a file URL") << QByteArray("/route/rule_set/3/url") << QByteArray("'file:///etc/shadow'")
-                                                << "route.rule_set[3].url";
+    QTest::newRow("a rule set over plain http")
+        << QByteArray("/route/rule_set/3/url") << QByteArray("'http://rules.example/ads.srs'") << "route.rule_set[3].url";
+    QTest::newRow("a rule set from a file URL")
+        << QByteArray("/route/rule_set/3/url") << QByteArray("'file:///etc/shadow'") << "route.rule_set[3].url";
     // Unknown keys where the whole object is known.
     QTest::newRow("an unknown section") << QByteArray("/v2ray_api") << QByteArray("{'listen': '127.0.0.1:8080'}") << "v2ray_api";
     QTest::newRow("an unknown route key") << QByteArray("/route/geoip") << QByteArray("{'path': '/etc/shadow'}") << "route.geoip";

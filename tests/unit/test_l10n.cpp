@@ -8,9 +8,9 @@
 
 #include "l10n/s.h"
 #include "logic/locale_logic.h"
+#include "state/sp_util.h"
 #include "test_support.h"
-#include "util/backend_i18n.h"
-#include "util/sp_util.h"
+#include "text/backend_i18n.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <QtTest>
 
+#include "core/core_log_buffer.h"
+#include "core/log_entry.h"
 #include "l10n/s.h"
 #include "logic/log_report.h"
-#include "util/core_log_buffer.h"
-#include "util/log_entry.h"
 
 using Tone = LogEntry::Tone;
 Q_DECLARE_METATYPE(Tone)
@@ -48,17 +48,29 @@ private Q_SLOTS:
   {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("none") << "[STDOUT] INFO started" << "[STDOUT] INFO started";
-    QTest::newRow("colour") << "[STDERR] \x1b[31mFATAL\x1b[0m[0000] start" << "[STDERR] FATAL[0000] start";
-    QTest::newRow("several parameters") << "\x1b[1;36mINFO\x1b[0m ok" << "INFO ok";
-    QTest::newRow("private mode") << "\x1b[?25lhidden cursor\x1b[?25h" << "hidden cursor";
-    QTest::newRow("erase line") << "a\x1b[2Kb" << "ab";
-    QTest::newRow("window title") << "\x1b]0;sing-box\x07text" << "text";
-    QTest::newRow("title ended by ST") << "\x1b]2;x\x1b\\text" << "text";
-    QTest::newRow("two-character form") << "\x1b(Btext\x1b" "7" << "text";
-    QTest::newRow("cut off at the end") << "INFO \x1b[3" << "INFO ";
-    QTest::newRow("lone escape at the end") << "INFO\x1b" << "INFO";
-    QTest::newRow("lines kept") << "\x1b[32mone\x1b[0m\n\x1b[32mtwo\x1b[0m\n" << "one\ntwo\n";
+    QTest::newRow("none") << "[STDOUT] INFO started"
+                          << "[STDOUT] INFO started";
+    QTest::newRow("colour") << "[STDERR] \x1b[31mFATAL\x1b[0m[0000] start"
+                            << "[STDERR] FATAL[0000] start";
+    QTest::newRow("several parameters") << "\x1b[1;36mINFO\x1b[0m ok"
+                                        << "INFO ok";
+    QTest::newRow("private mode") << "\x1b[?25lhidden cursor\x1b[?25h"
+                                  << "hidden cursor";
+    QTest::newRow("erase line") << "a\x1b[2Kb"
+                                << "ab";
+    QTest::newRow("window title") << "\x1b]0;sing-box\x07text"
+                                  << "text";
+    QTest::newRow("title ended by ST") << "\x1b]2;x\x1b\\text"
+                                       << "text";
+    QTest::newRow("two-character form") << "\x1b(Btext\x1b"
+                                           "7"
+                                        << "text";
+    QTest::newRow("cut off at the end") << "INFO \x1b[3"
+                                        << "INFO ";
+    QTest::newRow("lone escape at the end") << "INFO\x1b"
+                                            << "INFO";
+    QTest::newRow("lines kept") << "\x1b[32mone\x1b[0m\n\x1b[32mtwo\x1b[0m\n"
+                                << "one\ntwo\n";
     QTest::newRow("text beside it kept") << QStringLiteral("東京 \x1b[33m[node]\x1b[0m") << QStringLiteral("東京 [node]");
   }
 
@@ -76,7 +88,8 @@ private Q_SLOTS:
     QTest::addColumn<std::optional<QString>>("remark");
     const std::optional<QString> none;
     const QString cannotConnect = QStringLiteral("无法连接");
-    QTest::newRow("issue and text") << std::optional(cannotConnect) << "  fails at night \n" << std::optional(QStringLiteral("无法连接；fails at night"));
+    QTest::newRow("issue and text") << std::optional(cannotConnect) << "  fails at night \n"
+                                    << std::optional(QStringLiteral("无法连接；fails at night"));
     QTest::newRow("issue alone") << std::optional(cannotConnect) << "" << std::optional(cannotConnect);
     QTest::newRow("issue and blanks") << std::optional(cannotConnect) << " \t\n " << std::optional(cannotConnect);
     QTest::newRow("text alone") << none << "  slow  " << std::optional(QStringLiteral("slow"));

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "util/my_util.h"
+#include "text/my_util.h"
 
 class TestMyUtil : public QObject
 {

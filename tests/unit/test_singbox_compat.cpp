@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "common/type_error.h"
+#include "core/singbox_compat.h"
 #include "log_capture.h"
-#include "util/singbox_compat.h"
 #include "json/json_fwd.h"
 
 namespace {

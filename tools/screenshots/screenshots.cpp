@@ -35,18 +35,18 @@
 #include "page/log_viewer_page.h"
 #include "page/report_dialog.h"
 #include "page/traffic_line.h"
-#include "util/global.h"
+#include "state/global.h"
 #ifdef VELKA_HAS_SIMULATOR
 #include "service_simulator.h"
 #endif
+#include "core/core_log_buffer.h"
+#include "core/native_util.h"
+#include "state/sp_util.h"
 #include "ui/frame/navigator.h"
 #include "ui/kit/ui_log.h"
 #include "ui/overlay/modal_layer.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/snack_notice.h"
-#include "util/core_log_buffer.h"
-#include "util/native_util.h"
-#include "util/sp_util.h"
 
 #include "stepped_animation_driver.h"
 
@@ -88,9 +88,12 @@ QCoro::Task<> pause(std::chrono::milliseconds time)
 }
 
 // The pictures the README shows, also written at half size to <out>/small/.
-const QStringList g_readmeShots{QStringLiteral("route-home-connected-en"), QStringLiteral("route-location-en"),
-                                QStringLiteral("route-account-signed-in-en"), QStringLiteral("route-vip-en"),
-                                QStringLiteral("route-share-cn"), QStringLiteral("route-pay-plan-cn")};
+const QStringList g_readmeShots{QStringLiteral("route-home-connected-en"),
+                                QStringLiteral("route-location-en"),
+                                QStringLiteral("route-account-signed-in-en"),
+                                QStringLiteral("route-vip-en"),
+                                QStringLiteral("route-share-cn"),
+                                QStringLiteral("route-pay-plan-cn")};
 
 void save(QWidget &window, const QString &name)
 {
@@ -140,7 +143,8 @@ void fillLog(CoreLogBuffer &log)
   log.add(QStringLiteral("warn: the system proxy could not be cleared"));
   log.add(QStringLiteral("Process exited with error code 1"));
   for (int i = 0; i < 30; ++i)
-    log.add(QStringLiteral("[STDERR] INFO[%1] outbound/vless[node-17]: outbound connection to 203.0.113.17:443").arg(20 + i, 4, 10, QLatin1Char('0')));
+    log.add(QStringLiteral("[STDERR] INFO[%1] outbound/vless[node-17]: outbound connection to 203.0.113.17:443")
+                .arg(20 + i, 4, 10, QLatin1Char('0')));
   log.add(QStringLiteral("Process stopping"));
 }
 
@@ -188,17 +192,18 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
     std::optional<QString> desc;
     std::optional<QString> failure = std::nullopt;
   };
-  const Shot states[] = {{CoreStatus::connecting, "connecting", std::nullopt},
-                         {CoreStatus::connected, "connected", QStringLiteral("（HK-2）")},
-                         {CoreStatus::disconnecting, "disconnecting", std::nullopt},
-                         // The tunnel dropped while wanted: it comes back with the network.
-                         {CoreStatus::reconnecting, "reconnecting", std::nullopt},
-                         // The core may not create its tunnel (no capability, no elevation).
-                         {CoreStatus::disconnected, "not-authorized", QStringLiteral("（") + S::current().vpnAuthFailed() + QStringLiteral("）")},
-                         // A core that refused to start, in the words the real one has for a port taken.
-                         {CoreStatus::connectError, "start-failed", QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"),
-                          S::current().coreStartFailed(NodeLogic::shortReason(QStringLiteral(
-                              "start service: start inbound/mixed[mixed-in]: listen tcp 127.0.0.1:2080: bind: address already in use")))}};
+  const Shot states[] = {
+      {CoreStatus::connecting, "connecting", std::nullopt},
+      {CoreStatus::connected, "connected", QStringLiteral("（HK-2）")},
+      {CoreStatus::disconnecting, "disconnecting", std::nullopt},
+      // The tunnel dropped while wanted: it comes back with the network.
+      {CoreStatus::reconnecting, "reconnecting", std::nullopt},
+      // The core may not create its tunnel (no capability, no elevation).
+      {CoreStatus::disconnected, "not-authorized", QStringLiteral("（") + S::current().vpnAuthFailed() + QStringLiteral("）")},
+      // A core that refused to start, in the words the real one has for a port taken.
+      {CoreStatus::connectError, "start-failed", QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"),
+       S::current().coreStartFailed(NodeLogic::shortReason(
+           QStringLiteral("start service: start inbound/mixed[mixed-in]: listen tcp 127.0.0.1:2080: bind: address already in use")))}};
   for (const auto &[status, name, desc, failure] : states) {
     node->setStartFailure(failure);
     node->setCoreStatus(status);
@@ -268,10 +273,12 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
   };
   const S &s = S::current();
   QString longNotes; // a forced update with more notes than the window holds
-  for (int i = 1; i <= 40; ++i) longNotes += QStringLiteral("%1. A change in this release, described at some length.\n").arg(i);
+  for (int i = 1; i <= 40; ++i)
+    longNotes += QStringLiteral("%1. A change in this release, described at some length.\n").arg(i);
   const DialogShot dialogs[] = {
       {"dialog-long", {s.newVersionTips(), longNotes.trimmed(), s.updateNow(), {}, false, false, {}, {}}},
-      {"dialog-alert", {s.newVersionTips(), QStringLiteral("Faster connections and a new look."), s.updateNow(), s.cancel(), true, false, {}, {}}},
+      {"dialog-alert",
+       {s.newVersionTips(), QStringLiteral("Faster connections and a new look."), s.updateNow(), s.cancel(), true, false, {}, {}}},
       {"dialog-ok-only", {s.tips(), s.expireMessage(), s.ok(), {}, false, false, {}, {}}},
       {"dialog-text-input", {s.backup(), {}, s.confirm(), s.cancel(), true, true, s.ip(), QStringLiteral("https://backup.example.org")}},
   };

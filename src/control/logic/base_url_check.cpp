@@ -13,7 +13,7 @@
 #include "common/precise_sleep.h"
 #include "common/transport_error.h"
 #include "data/service_api.h"
-#include "util/global.h"
+#include "state/global.h"
 
 Q_LOGGING_CATEGORY(lcDomain, "velka.domain", QtInfoMsg)
 

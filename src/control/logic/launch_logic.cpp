@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 
 #include "platform/login_start.h"
-#include "util/global.h"
+#include "state/global.h"
 
 Q_LOGGING_CATEGORY(lcLaunch, "velka.launch", QtInfoMsg)
 

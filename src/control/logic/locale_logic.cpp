@@ -4,7 +4,7 @@
 
 #include "l10n/l10n_log.h"
 #include "l10n/s.h"
-#include "util/sp_util.h"
+#include "state/sp_util.h"
 
 namespace {
 

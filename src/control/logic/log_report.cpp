@@ -4,11 +4,11 @@
 #include <exception>
 
 #include "common/ui_host.h"
+#include "core/core_status.h"
 #include "data/http_api.h"
 #include "data/service_api.h"
 #include "l10n/s.h"
 #include "platform/core_log.h"
-#include "util/core_status.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "util/core_status.h"
+#include "core/core_status.h"
 
 class HttpApi;
 class S;
@@ -44,5 +44,6 @@ public:
   // Uploads the core's whole log (entries) with the location, the remark and the core control's
   // state, then tells the user through ui: "No logs yet" (nothing sent) for an empty log,
   // success, or failure. Never throws: a failed upload is a toast and a warning in the log.
-  static QCoro::Task<> upload(HttpApi &api, UiHost &ui, QStringList entries, CoreStatus coreState, Line line, std::optional<QString> remark);
+  static QCoro::Task<> upload(HttpApi &api, UiHost &ui, QStringList entries, CoreStatus coreState, Line line,
+                              std::optional<QString> remark);
 };

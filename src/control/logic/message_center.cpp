@@ -11,7 +11,7 @@
 #include "data/http_api.h"
 #include "data/service_api.h"
 #include "model/msg_resp.h"
-#include "util/global.h"
+#include "state/global.h"
 
 Q_LOGGING_CATEGORY(lcMessages, "velka.messages", QtInfoMsg)
 

@@ -27,18 +27,18 @@
 #include "common/precise_sleep.h"
 #include "common/route_names.h"
 #include "common/ui_host.h"
+#include "core/core_config.h"
+#include "core/core_start_error.h"
+#include "core/native_util.h"
 #include "data/http_api.h"
+#include "data/network_watch.h"
 #include "data/service_api.h"
 #include "l10n/s.h"
 #include "logic/user_logic.h"
 #include "model/group_resp.h"
 #include "model/line_config_resp.h"
 #include "platform/core_service.h"
-#include "util/core_config.h"
-#include "util/core_start_error.h"
-#include "util/global.h"
-#include "util/native_util.h"
-#include "util/network_watch.h"
+#include "state/global.h"
 
 Q_LOGGING_CATEGORY(lcNode, "velka.node", QtInfoMsg)
 

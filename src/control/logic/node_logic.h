@@ -11,10 +11,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/core_status.h"
+#include "core/core_traffic.h"
 #include "model/group_data.h"
 #include "model/node_data.h"
-#include "util/core_status.h"
-#include "util/core_traffic.h"
 
 class Global;
 class NativeUtil;

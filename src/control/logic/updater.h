@@ -13,7 +13,7 @@ class HttpTransport;
 class UiHost;
 
 // The application-update facility: it asks the service whether this version is the latest and,
-// when it is not and the user agrees, reads the appcast feed (util/appcast.h) with the
+// when it is not and the user agrees, reads the appcast feed (data/appcast.h) with the
 // client's own HTTPS transport and, when the feed lists a release for this system that is
 // newer than this client, shows its notes and offers its download page in the browser. It
 // never downloads or runs an installer itself: installing stays with the user.

@@ -18,8 +18,8 @@
 #include "l10n/s.h"
 #include "logic/updater.h"
 #include "model/login_resp.h"
-#include "util/global.h"
-#include "util/locale_codes.h"
+#include "state/global.h"
+#include "text/locale_codes.h"
 #include "velka_build_config.h"
 #include "json/record_io.h"
 

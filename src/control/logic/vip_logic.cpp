@@ -17,8 +17,8 @@
 #include "l10n/s.h"
 #include "model/order_create_resp.h"
 #include "model/vip_resp.h"
-#include "util/global.h"
-#include "util/my_util.h"
+#include "state/global.h"
+#include "text/my_util.h"
 
 Q_LOGGING_CATEGORY(lcVip, "velka.vip", QtInfoMsg)
 

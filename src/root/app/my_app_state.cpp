@@ -8,6 +8,8 @@
 
 #include "common/detached_task.h"
 #include "common/ui_host.h"
+#include "core/native_util.h"
+#include "data/network_watch.h"
 #include "data/service_api.h"
 #include "l10n/s.h"
 #include "logic/launch_logic.h"
@@ -16,10 +18,8 @@
 #include "logic/service_hooks.h"
 #include "logic/vip_logic.h"
 #include "platform/memory_trim.h"
-#include "util/exit_app.h"
-#include "util/global.h"
-#include "util/native_util.h"
-#include "util/network_watch.h"
+#include "state/exit_app.h"
+#include "state/global.h"
 
 Q_LOGGING_CATEGORY(lcApp, "velka.app", QtInfoMsg)
 

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "app/tray.h"
+#include "core/core_status.h"
 #include "data/http_api.h"
 #include "logic/common_logic.h"
 #include "logic/user_logic.h"
 #include "ui/kit/page_context.h"
-#include "util/core_status.h"
 
 class CoreLogBuffer;
 class LaunchLogic;

@@ -10,9 +10,9 @@
 #include "logic/node_logic.h"
 #include "page/home_page.h"
 #include "platform/tray_icon_file.h"
+#include "text/backend_i18n.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/ui_log.h"
-#include "util/backend_i18n.h"
 
 namespace {
 

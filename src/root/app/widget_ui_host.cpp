@@ -8,12 +8,12 @@
 #include "common/detached_task.h"
 #include "common/route_names.h"
 #include "l10n/s.h"
+#include "text/my_util.h"
 #include "ui/frame/navigator.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/ui_log.h"
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
-#include "util/my_util.h"
 
 WidgetUiHost::WidgetUiHost(Navigator &navigator, OverlayHost &overlay) : _navigator(navigator), _overlay(overlay) {}
 

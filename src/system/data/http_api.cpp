@@ -17,7 +17,7 @@
 #include "data/encrypt_utils.h"
 #include "data/http_log.h"
 #include "model/base_resp.h"
-#include "util/global.h"
+#include "state/global.h"
 #include "json/json_depth.h"
 
 HttpApi::HttpApi(Global &global, QObject *parent) : HttpApi(global, Timing{}, parent) {}

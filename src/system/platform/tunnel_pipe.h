@@ -5,7 +5,7 @@
 
 class QLocalSocket;
 
-// The tunnel service's pipe (util/tunnel_protocol.h speaks over it). Windows: a named pipe,
+// The tunnel service's pipe (core/tunnel_protocol.h speaks over it). Windows: a named pipe,
 // "\\.\pipe\<name>"; the installed service's is "velka-tunnel". Linux: a local socket of that
 // name in the user's runtime folder, for the tests and a development run (the installed service
 // is on D-Bus there).

@@ -18,6 +18,7 @@
 #include "page/connect_rings.h"
 #include "page/start_failure_line.h"
 #include "page/traffic_line.h"
+#include "text/backend_i18n.h"
 #include "ui/kit/announcer.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
@@ -25,7 +26,6 @@
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
-#include "util/backend_i18n.h"
 
 namespace {
 

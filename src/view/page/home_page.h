@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/core_status.h"
 #include "page/tap_counter.h"
-#include "util/core_status.h"
 
 class ConnectRings;
 class StartFailureLine;

@@ -17,6 +17,7 @@
 #include "logic/user_logic.h"
 #include "page/mode_switch.h"
 #include "page/node_tile.h"
+#include "text/backend_i18n.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
@@ -24,7 +25,6 @@
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
 #include "ui/kit/ui_log.h"
-#include "util/backend_i18n.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "util/log_entry.h"
+#include "core/log_entry.h"
 
 LogListModel::LogListModel(const AppStyle::LogViewStyle &style, QObject *parent) : QAbstractListModel(parent), _style(style) {}
 

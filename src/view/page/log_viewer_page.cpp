@@ -22,6 +22,7 @@
 
 #include "common/detached_task.h"
 #include "common/ui_host.h"
+#include "core/core_log_buffer.h"
 #include "l10n/s.h"
 #include "page/log_list_model.h"
 #include "page/report_launcher.h"
@@ -32,7 +33,6 @@
 #include "ui/kit/spinner.h"
 #include "ui/kit/svg_icon.h"
 #include "ui/kit/ui_log.h"
-#include "util/core_log_buffer.h"
 
 namespace {
 

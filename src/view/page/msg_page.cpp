@@ -7,6 +7,7 @@
 
 #include "l10n/s.h"
 #include "logic/common_logic.h"
+#include "text/my_util.h"
 #include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
@@ -14,7 +15,6 @@
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/section_card.h"
-#include "util/my_util.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "l10n/s.h"
 #include "logic/vip_logic.h"
+#include "text/backend_i18n.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
@@ -16,7 +17,6 @@
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/section_card.h"
 #include "ui/kit/svg_icon.h"
-#include "util/backend_i18n.h"
 
 namespace {
 

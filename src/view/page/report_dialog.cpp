@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "core/core_log_buffer.h"
 #include "l10n/s.h"
 #include "logic/log_report.h"
 #include "logic/node_logic.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/scale.h"
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
-#include "util/core_log_buffer.h"
 
 ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
 {

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "core/core_traffic.h"
 #include "ui/kit/app_style.h"
-#include "util/core_traffic.h"
 
 class NodeLogic;
 class QTimer;

@@ -12,6 +12,7 @@
 #include "l10n/s.h"
 #include "logic/common_logic.h"
 #include "logic/vip_logic.h"
+#include "text/backend_i18n.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
@@ -19,7 +20,6 @@
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
-#include "util/backend_i18n.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <QDBusServiceWatcher>
 #include <QFileInfo>
 
+#include "core/core_process.h"
+#include "core/pipe_core_process.h"
 #include "platform/core_log.h"
 #include "platform/linux/tunnel_bus.h"
 #include "platform/tunnel_pipe.h"
-#include "util/core_process.h"
-#include "util/pipe_core_process.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "core/pipe_core_process.h"
 #include "platform/tunnel_pipe.h"
-#include "util/pipe_core_process.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QRectF>
 #include <QString>
 
-#include "util/log_entry.h"
+#include "core/log_entry.h"
 
 class QPainter;
 class QWidget;
