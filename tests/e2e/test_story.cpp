@@ -10,7 +10,8 @@
 #include "core_processes.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
+#include "logic/message_center.h"
 #include "logic/node_logic.h"
 #include "logic/user_logic.h"
 #include "logic/vip_logic.h"
@@ -147,12 +148,12 @@ private Q_SLOTS:
     QTRY_COMPARE(_sim->requestCount(QStringLiteral("/app/message/list")), lists + 1);
     QTRY_VERIFY(find<QLabel>(QStringLiteral("msgTitle")));
     QCOMPARE(_app->findChildren<QLabel *>(QStringLiteral("msgTitle")).first()->text(), QStringLiteral("Story news"));
-    QVERIFY(_app->appState().commonLogic()->hasNewMessage()); // the announcement's way in keeps the mark
+    QVERIFY(_app->appState().messageCenter()->hasNewMessage()); // the announcement's way in keeps the mark
 
     // Messages from the menu (from another page: the selected item does nothing) marks them read.
     clickMenu(QStringLiteral("home"));
     clickMenu(QStringLiteral("msg"));
-    QTRY_VERIFY(!_app->appState().commonLogic()->hasNewMessage());
+    QTRY_VERIFY(!_app->appState().messageCenter()->hasNewMessage());
   }
 
   void removeAnotherDevice()

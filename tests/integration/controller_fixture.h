@@ -16,7 +16,8 @@
 #include "fake_ui_host.h"
 #include "l10n/s.h"
 #include "log_capture.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
+#include "logic/message_center.h"
 #include "logic/node_logic.h"
 #include "logic/service_hooks.h"
 #include "logic/updater.h"
@@ -60,11 +61,13 @@ public:
   UserLogic *user = nullptr;
   NodeLogic *node = nullptr;
   VipLogic *vip = nullptr;
-  CommonLogic *common = nullptr;
+  BaseUrlCheck *baseUrl = nullptr;
+  MessageCenter *messages = nullptr;
   UserLogic *userLogic() override { return user; }
   NodeLogic *nodeLogic() override { return node; }
   VipLogic *vipLogic() override { return vip; }
-  CommonLogic *commonLogic() override { return common; }
+  BaseUrlCheck *baseUrlCheck() override { return baseUrl; }
+  MessageCenter *messageCenter() override { return messages; }
 };
 
 inline UserLogic::Environment environment(const QString &machineId, const QString &locale = QStringLiteral("en_US"))
@@ -160,9 +163,9 @@ protected:
   void wire()
   {
     UserLogic *user = _context->user;
-    CommonLogic *common = _context->common;
-    api().setHooks(serviceHooks(user, common));
-    if (user && common) connect(user, &UserLogic::userReloading, common, &CommonLogic::getMessageList, Qt::UniqueConnection);
+    MessageCenter *messages = _context->messages;
+    api().setHooks(serviceHooks(user, _context->baseUrl));
+    if (user && messages) connect(user, &UserLogic::userReloading, messages, &MessageCenter::getMessageList, Qt::UniqueConnection);
   }
 
   // After every successful base-URL check, as the root has it: the user, then the rest.
@@ -171,7 +174,7 @@ protected:
     if (_context->user) co_await _context->user->initData();
     if (_context->node) _context->node->getGroupList();
     if (_context->vip) _context->vip->getPriceList();
-    if (_context->common) _context->common->getMessageList();
+    if (_context->messages) _context->messages->getMessageList();
   }
 
   // The connection controller, with the account controller it asks about the membership (and
@@ -206,9 +209,10 @@ protected:
     _context->user->startLoading();
     _context->vip = new VipLogic(api(), ui(), Global::holder());
     _context->vip->startLoading();
-    _context->common = new CommonLogic(
-        api(), ui(), Global::holder(), [this] { return initializeLogics(); }, CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}});
-    _context->common->startLoading();
+    const BaseUrlCheck::Timing timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}};
+    _context->baseUrl = new BaseUrlCheck(Global::holder(), [this] { return initializeLogics(); }, timing);
+    _context->messages = new MessageCenter(api(), ui(), Global::holder(), timing.nowMs);
+    _context->baseUrl->startLoading();
     wire();
     QTRY_VERIFY(Global::data().token.has_value());
     QTRY_VERIFY(_context->user->userInfo().id.has_value());
@@ -245,7 +249,8 @@ private Q_SLOTS:
       QTRY_COMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
     }
     delete _context->node;
-    delete _context->common;
+    delete _context->messages;
+    delete _context->baseUrl;
     delete _context->vip;
     delete _context->user;
     _context.reset();

@@ -12,7 +12,8 @@
 #include "data/http_api_records.h"
 #include "data/service_api.h"
 #include "fake_ui_host.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
+#include "logic/message_center.h"
 #include "model/group_resp.h"
 #include "model/line_config_resp.h"
 #include "model/login_resp.h"
@@ -354,10 +355,10 @@ private Q_SLOTS:
     Global::data().baseApiUrlList = {Global::data().baseApiUrl};
     const QString before = Global::data().baseApiUrl;
 
-    CommonLogic::Timing timing;
+    BaseUrlCheck::Timing timing;
     timing.scale = 0.001;
     timing.builtInBaseUrls = {}; // the probe's own limits; only the faulty address
-    CommonLogic common(api(), _ui, Global::holder(), {}, timing);
+    BaseUrlCheck common(Global::holder(), {}, timing);
     common.startLoading();
     await(common.checkDomain(true));
     QCOMPARE(common.allDomainsFailed(), !col.probeSucceeds);

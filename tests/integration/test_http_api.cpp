@@ -12,7 +12,8 @@
 #include "data/tls_warm_up.h"
 #include "fake_ui_host.h"
 #include "log_capture.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
+#include "logic/message_center.h"
 #include "logic/service_hooks.h"
 #include "logic/user_logic.h"
 #include "model/login_resp.h"
@@ -30,9 +31,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-CommonLogic::Timing fastDomainTiming()
+BaseUrlCheck::Timing fastDomainTiming()
 {
-  CommonLogic::Timing t;
+  BaseUrlCheck::Timing t;
   t.scale = 0.001;
   t.probeTimeouts = {400ms, 400ms, 400ms};
   return t;
@@ -111,7 +112,7 @@ class TestHttpApi : public QObject
   FakeAppContext _context;
   std::unique_ptr<HttpApi> _api;
   UserLogic *_user = nullptr;
-  CommonLogic *_common = nullptr;
+  BaseUrlCheck *_common = nullptr;
 
   HttpApi &api() { return *_api; }
 
@@ -445,7 +446,7 @@ private Q_SLOTS:
   {
     signInAnonymously();
     failureOf(api().get<MsgResp>(QStringLiteral("/app/message/list")));
-    _common = new CommonLogic(api(), _context.host, Global::holder(), {}, fastDomainTiming());
+    _common = new BaseUrlCheck(Global::holder(), {}, fastDomainTiming());
     _common->startLoading();
     await(_common->checkDomain(true));
     await(_common->checkDomain(true));
@@ -493,7 +494,7 @@ private Q_SLOTS:
     ServiceSimulator *b = _sims.size() > 1 ? _sims.at(1) : newSim();
     b->clearRequests();
     a->setDomains({a->baseUrl(), b->baseUrl()});
-    _common = new CommonLogic(api(), _context.host, Global::holder(), {}, fastDomainTiming());
+    _common = new BaseUrlCheck(Global::holder(), {}, fastDomainTiming());
     _common->startLoading();
     wire();
     await(_common->checkDomain());

@@ -9,20 +9,20 @@ private Q_SLOTS:
   void newMessageIsAnnouncedOnceAndTheBadgeClears()
   {
     start();
-    QTRY_VERIFY(!_context->common->msgList().isEmpty());
+    QTRY_VERIFY(!_context->messages->msgList().isEmpty());
     // The simulator's messages predate this first start: badge yes, announcement no.
-    QVERIFY(_context->common->hasNewMessage());
+    QVERIFY(_context->messages->hasNewMessage());
     QVERIFY(ui().notices.isEmpty());
 
-    _context->common->toMessage();
-    QVERIFY(!_context->common->hasNewMessage());
+    _context->messages->toMessage();
+    QVERIFY(!_context->messages->hasNewMessage());
 
     QTest::qWait(5);
     _sim->addMessage(QStringLiteral("Maintenance"), QStringLiteral("Tonight 02:00"));
-    _context->common->getMessageList();
-    QTRY_VERIFY(_context->common->hasNewMessage());
+    _context->messages->getMessageList();
+    QTRY_VERIFY(_context->messages->hasNewMessage());
     QCOMPARE(ui().notices, QStringList{QStringLiteral("Maintenance|Tonight 02:00")});
-    _context->common->getMessageList();
+    _context->messages->getMessageList();
     QTest::qWait(200);
     QCOMPARE(ui().notices.size(), 1); // once per newest message
   }

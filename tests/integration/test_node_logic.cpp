@@ -790,8 +790,10 @@ private Q_SLOTS:
   {
     const std::unique_ptr<NetworkWatch> network = watchByAsking();
     start();
-    NodeLogic *node = newNode({network.get(), 1500ms});
-    node->setSecondMs(30); // the connect road well within the least gap
+    // The least gap well beyond the connect road (its pauses, the core's start), even on a slow
+    // machine under the sanitizers: each reconnect but the first still has a wait to tell.
+    NodeLogic *node = newNode({network.get(), 4000ms});
+    node->setSecondMs(30);
     QTRY_VERIFY(node->selectNode().has_value());
     LogCapture log("velka.node");
     const auto said = [&log](const QString &text) { return log.lines().filter(text).size(); };
@@ -800,8 +802,8 @@ private Q_SLOTS:
     connect(node, &NodeLogic::tunnelDropped, &listening, [&drops](TunnelLoss, int inARow) { drops << inARow; });
     _sim->setCoreSwitches(Json::parse(R"({"exit_after_ms": 200, "exit_code": 1})"));
     node->start();
-    QTRY_COMPARE_WITH_TIMEOUT(said(QStringLiteral("(drop 3 in a row: at least 3000 ms after the last reconnect)")), 1, 20000);
-    QCOMPARE(said(QStringLiteral("(drop 2 in a row: at least 1500 ms after the last reconnect)")), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(said(QStringLiteral("(drop 3 in a row: at least 8000 ms after the last reconnect)")), 1, 30000);
+    QCOMPARE(said(QStringLiteral("(drop 2 in a row: at least 4000 ms after the last reconnect)")), 1);
     QCOMPARE(drops, QList<int>({1, 2, 3}));
     QCOMPARE(node->coreStatus(), CoreStatus::reconnecting);
 

@@ -39,7 +39,8 @@ public:
   void setClipboard(const QString &text) override { clipboard = text; }
 };
 
-class CommonLogic;
+class BaseUrlCheck;
+class MessageCenter;
 class NodeLogic;
 class UserLogic;
 class VipLogic;
@@ -55,5 +56,6 @@ public:
   virtual UserLogic *userLogic() { return nullptr; }
   virtual NodeLogic *nodeLogic() { return nullptr; }
   virtual VipLogic *vipLogic() { return nullptr; }
-  virtual CommonLogic *commonLogic() { return nullptr; }
+  virtual BaseUrlCheck *baseUrlCheck() { return nullptr; }
+  virtual MessageCenter *messageCenter() { return nullptr; }
 };

@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "app/my_app.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
+#include "logic/message_center.h"
 #include "logic/user_logic.h"
 #include "simulator_home.h"
 #include "state/sp_util.h"
@@ -30,7 +31,7 @@ inline std::unique_ptr<MyApp> start(const QString &machine, const QString &langu
     return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"), machine};
   };
   options.user.localeName = [] { return QStringLiteral("en_US"); };
-  options.common = CommonLogic::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}};
+  options.service = BaseUrlCheck::Timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}};
   // 3-second phase limits: a whole window under test, with other suites beside it, must not lose
   // a reply to the limit (the client drops some failures silently, as it should).
   options.http = SimulatorHome::quickTiming();

@@ -4,7 +4,8 @@
 #include "app/my_app.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
+#include "logic/message_center.h"
 #include "logic/user_logic.h"
 #include "page/msg_page.h"
 #include "page/qr_code_image.h"
@@ -96,7 +97,7 @@ class TestShareMsgPages : public WindowTest
   }
 
   UserLogic *user() { return _app->appState().userLogic(); }
-  CommonLogic *common() { return _app->appState().commonLogic(); }
+  MessageCenter *messageCenter() { return _app->appState().messageCenter(); }
 
   void setUser(std::optional<qint64> eid, qint64 agentNum, qint64 freeTime)
   {
@@ -350,7 +351,7 @@ private Q_SLOTS:
   {
     _sim->addMessage(QStringLiteral("Maintenance tonight"), QStringLiteral("Some locations restart between 02:00 and 03:00."));
     MyApp &app = start();
-    QTRY_VERIFY(common()->hasNewMessage());
+    QTRY_VERIFY(messageCenter()->hasNewMessage());
     // The start asks for the list twice (with the user and after it): both answers are in first.
     QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
     const int requestsBefore = _sim->requestCount(QStringLiteral("/app/message/list"));
@@ -360,7 +361,7 @@ private Q_SLOTS:
     QTRY_COMPARE(_sim->requestCount(QStringLiteral("/app/message/list")), requestsBefore + 1);
     QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
 
-    const QList<MsgData> list = common()->msgList();
+    const QList<MsgData> list = messageCenter()->msgList();
     QVERIFY(list.size() >= 4);
     QCOMPARE(list.first().title.value_or(QString()), QStringLiteral("Maintenance tonight"));
     QCOMPARE(messages->cards().size(), list.size());
@@ -371,7 +372,7 @@ private Q_SLOTS:
       QCOMPARE(labelText(card, "msgDate"), dateText(*list[i].createTime));
       QVERIFY(card->isVisible());
     }
-    QVERIFY(common()->hasNewMessage());
+    QVERIFY(messageCenter()->hasNewMessage());
     auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
     QVERIFY(frame->menuItem(QStringLiteral("msg"))->hasDot());
 
@@ -379,7 +380,7 @@ private Q_SLOTS:
     // list again, as opening the page from the menu does.
     const int requestsShown = _sim->requestCount(QStringLiteral("/app/message/list"));
     QTest::mouseClick(frame->menuItem(QStringLiteral("msg")), Qt::LeftButton);
-    QTRY_VERIFY(!common()->hasNewMessage());
+    QTRY_VERIFY(!messageCenter()->hasNewMessage());
     QTRY_VERIFY(!frame->menuItem(QStringLiteral("msg"))->hasDot());
     QTRY_COMPARE(_sim->requestCount(QStringLiteral("/app/message/list")), requestsShown + 1);
     QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/msg"));
@@ -398,7 +399,7 @@ private Q_SLOTS:
     full.title = QStringLiteral("<b>Title</b>");
     full.content = QStringLiteral("Body");
     full.createTime = 1700000000000;
-    common()->setMsgList({bare, full});
+    messageCenter()->setMsgList({bare, full});
     QCOMPARE(messages->cards().size(), 2);
     QCOMPARE(labelText(messages->cards()[0], "msgTitle"), QString());
     QCOMPARE(labelText(messages->cards()[0], "msgContent"), QString());
@@ -406,7 +407,7 @@ private Q_SLOTS:
     QCOMPARE(labelText(messages->cards()[1], "msgTitle"), QStringLiteral("<b>Title</b>"));
     QCOMPARE(messages->cards()[1]->findChild<QLabel *>(QStringLiteral("msgTitle"))->textFormat(), Qt::PlainText);
     QCOMPARE(labelText(messages->cards()[1], "msgDate"), dateText(1700000000000));
-    common()->setMsgList({});
+    messageCenter()->setMsgList({});
     QVERIFY(messages->cards().isEmpty());
     QVERIFY(messages->findChildren<SectionCard *>().isEmpty());
   }

@@ -11,7 +11,8 @@
 #include "app/widget_ui_host.h"
 #include "data/http_api.h"
 #include "l10n/s.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
+#include "logic/message_center.h"
 #include "logic/launch_logic.h"
 #include "logic/locale_logic.h"
 #include "logic/node_logic.h"
@@ -243,8 +244,8 @@ private Q_SLOTS:
   void supportWithoutABrowserOffersTheAddress()
   {
     MyApp &app = openAtHome();
-    QTRY_VERIFY(!app.appState().commonLogic()->configData().openAdAddress.isEmpty());
-    const QString address = app.appState().commonLogic()->configData().openAdAddress + QStringLiteral("/service");
+    QTRY_VERIFY(!app.appState().baseUrlCheck()->configData().openAdAddress.isEmpty());
+    const QString address = app.appState().baseUrlCheck()->configData().openAdAddress + QStringLiteral("/service");
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(frame()->topBar()->supportButton(), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()));
@@ -262,19 +263,19 @@ private Q_SLOTS:
   void redDotFollowsNewMessagesAndGoesOnOpening()
   {
     MyApp &app = openAtHome();
-    CommonLogic *common = app.appState().commonLogic();
-    common->setHasNewMessage(true);
+    MessageCenter *messages = app.appState().messageCenter();
+    messages->setHasNewMessage(true);
     QVERIFY(frame()->menuItem(QStringLiteral("msg"))->hasDot());
     for (MenuItemView *item : frame()->menuItems()) {
       if (item->type() != QLatin1String("msg")) QVERIFY(!item->hasDot());
     }
-    common->setHasNewMessage(false);
+    messages->setHasNewMessage(false);
     QVERIFY(!frame()->menuItem(QStringLiteral("msg"))->hasDot());
 
-    common->setHasNewMessage(true);
+    messages->setHasNewMessage(true);
     QTest::mouseClick(frame()->menuItem(QStringLiteral("msg")), Qt::LeftButton);
     QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/msg"));
-    QVERIFY(!common->hasNewMessage());
+    QVERIFY(!messages->hasNewMessage());
     QVERIFY(!frame()->menuItem(QStringLiteral("msg"))->hasDot());
   }
 
@@ -537,7 +538,7 @@ private Q_SLOTS:
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!app.overlay().topLayer());
     QCOMPARE(QApplication::focusWidget(), row);
-    QCOMPARE(app.appState().commonLogic()->backUpDomain(), QString()); // dismissed: nothing stored
+    QCOMPARE(app.appState().baseUrlCheck()->backUpDomain(), QString()); // dismissed: nothing stored
   }
 
   void aLongDialogKeepsItsButtonsInTheWindow_data()
@@ -762,11 +763,11 @@ private Q_SLOTS:
     QFETCH(bool, refused);
     QFETCH(QString, stored);
     MyApp &app = openAtHome();
-    CommonLogic *common = app.appState().commonLogic();
+    BaseUrlCheck *baseUrl = app.appState().baseUrlCheck();
     app.navigator().replace(QStringLiteral("/setting"));
     QCOMPARE(page<SettingPage>()->backupValue(), S::current().enterIp()); // the hint while empty
-    QVERIFY(common->setBackUpDomain(QStringLiteral("https://kept.example.org")));
-    QTRY_COMPARE(common->backUpDomain(), QStringLiteral("https://kept.example.org"));
+    QVERIFY(baseUrl->setBackUpDomain(QStringLiteral("https://kept.example.org")));
+    QTRY_COMPARE(baseUrl->backUpDomain(), QStringLiteral("https://kept.example.org"));
     QCOMPARE(page<SettingPage>()->backupValue(), QStringLiteral("https://kept.example.org"));
 
     QTest::mouseClick(page<SettingPage>()->backupRow(), Qt::LeftButton);
@@ -792,7 +793,7 @@ private Q_SLOTS:
       QTest::mouseClick(again->cancelButton(), Qt::LeftButton);
       QTRY_VERIFY(!app.overlay().topLayer());
     }
-    QTRY_COMPARE(common->backUpDomain(), stored);
+    QTRY_COMPARE(baseUrl->backUpDomain(), stored);
     QTRY_COMPARE(page<SettingPage>()->backupValue(), stored.isEmpty() ? S::current().enterIp() : stored);
   }
 

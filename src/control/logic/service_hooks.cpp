@@ -1,12 +1,12 @@
 #include "logic/service_hooks.h"
 
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
 #include "logic/user_logic.h"
 
-HttpApi::Hooks serviceHooks(UserLogic *user, CommonLogic *common)
+HttpApi::Hooks serviceHooks(UserLogic *user, BaseUrlCheck *baseUrl)
 {
   HttpApi::Hooks hooks;
   if (user) hooks.sessionRejected = [user] { user->sessionRejected(); };
-  if (common) hooks.checkBaseUrl = [common] { return common->checkDomainAnswered(); };
+  if (baseUrl) hooks.checkBaseUrl = [baseUrl] { return baseUrl->checkDomainAnswered(); };
   return hooks;
 }

@@ -34,14 +34,14 @@ MyAppState::MyAppState(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   _network = std::make_unique<NetworkWatch>([&global] { return ServiceApi::configProbe(global.record().baseApiUrl); });
   _node = std::make_unique<NodeLogic>(*_api, _ui, global, *_core, *_user, NodeLogic::Reconnection{_network.get()});
   _vip = std::make_unique<VipLogic>(*_api, _ui, global);
-  _common = std::make_unique<CommonLogic>(
-      *_api, _ui, global, [this] { return _loadWithService(); }, _options.common);
+  _baseUrl = std::make_unique<BaseUrlCheck>(global, [this] { return _loadWithService(); }, _options.service);
+  _messages = std::make_unique<MessageCenter>(*_api, _ui, global, _options.service.nowMs);
   _locale = std::make_unique<LocaleLogic>();
   // The login entry starts this very program, with its window in the tray.
   _launch = std::make_unique<LaunchLogic>(global, QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--hidden")});
 
-  _api->setHooks(serviceHooks(_user.get(), _common.get()));
-  connect(_user.get(), &UserLogic::userReloading, _common.get(), &CommonLogic::getMessageList);
+  _api->setHooks(serviceHooks(_user.get(), _baseUrl.get()));
+  connect(_user.get(), &UserLogic::userReloading, _messages.get(), &MessageCenter::getMessageList);
   connect(_vip.get(), &VipLogic::paymentPageOpened, this, [this] { _paymentOpened = true; });
   connect(_core.get(), &NativeUtil::otherVpnInTheWay, this, [this] { _ui.toast(S::current().startFailedOtherVpn()); });
 
@@ -77,7 +77,8 @@ MyAppState::~MyAppState()
   _tray.reset();
   _launch.reset();
   _locale.reset();
-  _common.reset();
+  _messages.reset();
+  _baseUrl.reset();
   _vip.reset();
   _node.reset();
   _user.reset();
@@ -106,7 +107,7 @@ void MyAppState::start()
   _user->startLoading();
   _node->startLoading();
   _vip->startLoading();
-  _common->startLoading();
+  _baseUrl->startLoading();
   _tray->initTray();
   _settled->start(kStartSettleMs);
 }
@@ -132,7 +133,7 @@ QCoro::Task<> MyAppState::_loadWithService()
   // Then, without waiting: the group list, the price list and the message list.
   _node->getGroupList();
   _vip->getPriceList();
-  _common->getMessageList();
+  _messages->getMessageList();
 }
 
 void MyAppState::_onLocaleChanged()

@@ -8,7 +8,8 @@
 #include "app/tray.h"
 #include "core/core_status.h"
 #include "data/http_api.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
+#include "logic/message_center.h"
 #include "logic/user_logic.h"
 #include "ui/kit/page_context.h"
 
@@ -31,7 +32,7 @@ public:
   {
     HttpApi::Timing http;
     UserLogic::Environment user;
-    CommonLogic::Timing common;
+    BaseUrlCheck::Timing service;
     double uiTimeScale = 1.0; // tests run the interface's timers on a faster clock
     Tray::Mode tray = Tray::Mode::automatic;
     // The core's log the core control writes to; a fresh one when empty (tests and the
@@ -60,7 +61,8 @@ public:
   UserLogic *userLogic() override { return _user.get(); }
   NodeLogic *nodeLogic() override { return _node.get(); }
   VipLogic *vipLogic() override { return _vip.get(); }
-  CommonLogic *commonLogic() override { return _common.get(); }
+  BaseUrlCheck *baseUrlCheck() override { return _baseUrl.get(); }
+  MessageCenter *messageCenter() override { return _messages.get(); }
   LocaleLogic *localeLogic() override { return _locale.get(); }
   LaunchLogic *launchLogic() override { return _launch.get(); }
   HttpApi &api() override { return *_api; }
@@ -86,7 +88,8 @@ private:
   std::unique_ptr<UserLogic> _user;
   std::unique_ptr<NodeLogic> _node;
   std::unique_ptr<VipLogic> _vip;
-  std::unique_ptr<CommonLogic> _common;
+  std::unique_ptr<BaseUrlCheck> _baseUrl;
+  std::unique_ptr<MessageCenter> _messages;
   std::unique_ptr<LocaleLogic> _locale;
   std::unique_ptr<LaunchLogic> _launch;
   std::unique_ptr<Tray> _tray;

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/s.h"
-#include "logic/common_logic.h"
+#include "logic/message_center.h"
 #include "text/my_util.h"
 #include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
@@ -67,16 +67,16 @@ MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   scroll->setWidget(content);
   outer->addWidget(scroll);
 
-  connect(_app.commonLogic(), &CommonLogic::changed, this, &MsgPage::_refresh);
+  connect(_app.messageCenter(), &MessageCenter::changed, this, &MsgPage::_refresh);
   _refresh();
-  _app.commonLogic()->getMessageList();
+  _app.messageCenter()->getMessageList();
 }
 
 void MsgPage::_refresh()
 {
   // The controller also reports the unread mark and the addresses: only a new list rebuilds,
   // so that a selection in a card survives those.
-  const QList<MsgData> &list = _app.commonLogic()->msgList();
+  const QList<MsgData> &list = _app.messageCenter()->msgList();
   if (list == _shown) return;
   _shown = list;
   for (SectionCard *card : std::as_const(_cards))

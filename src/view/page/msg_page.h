@@ -13,7 +13,7 @@ class SectionCard;
 // "/msg": the service's messages, newest first, one card each (title and date on a line, the
 // content below), in a column that scrolls. Opening it asks for the list again; whatever the
 // controller holds is shown, and shown again whenever the list changes. It leaves the unread
-// mark alone: the menu clears it (CommonLogic::toMessage), the notice that opens this page
+// mark alone: the menu clears it (MessageCenter::toMessage), the notice that opens this page
 // does not.
 class MsgPage : public QWidget
 {

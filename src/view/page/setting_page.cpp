@@ -8,7 +8,7 @@
 #include "common/detached_task.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
 #include "logic/launch_logic.h"
 #include "logic/locale_logic.h"
 #include "page/switch_row.h"
@@ -54,7 +54,7 @@ SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   connect(_languageRow, &CardButton::clicked, this, [this] { runDetached(lcUi, "choosing the language", _chooseLanguage()); });
   connect(_backupRow, &CardButton::clicked, this, [this] { runDetached(lcUi, "editing the backup address", _editBackup()); });
   connect(_app.localeLogic(), &LocaleLogic::changed, this, &SettingPage::_refresh);
-  connect(_app.commonLogic(), &CommonLogic::changed, this, &SettingPage::_refresh);
+  connect(_app.baseUrlCheck(), &BaseUrlCheck::changed, this, &SettingPage::_refresh);
   _refresh();
 }
 
@@ -98,7 +98,7 @@ void SettingPage::_refresh()
 {
   const S &s = S::current();
   _languageValue->setText(_app.localeLogic()->code() == QLatin1String("en") ? s.langEnglish() : s.langChinese());
-  const QString backup = _app.commonLogic()->backUpDomain();
+  const QString backup = _app.baseUrlCheck()->backUpDomain();
   _backupValue->setText(backup.isEmpty() ? s.enterIp() : backup);
   _languageRow->setAccessibleDescription(_languageValue->text());
   _backupRow->setAccessibleDescription(_backupValue->text());
@@ -136,7 +136,7 @@ QCoro::Task<> SettingPage::_chooseLanguage()
 QCoro::Task<> SettingPage::_editBackup()
 {
   PageContext &app = _app; // outlives the page, which a language change may rebuild
-  QString text = app.commonLogic()->backUpDomain();
+  QString text = app.baseUrlCheck()->backUpDomain();
   for (;;) {
     const S &s = S::current();
     AppDialog::Options options;
@@ -150,7 +150,7 @@ QCoro::Task<> SettingPage::_editBackup()
     if (result != AppDialog::accepted) co_return;
     // An empty text clears the backup address; normalising it is the controller's. An address
     // that is not https is refused: say why, then give the typed text back to mend.
-    if (app.commonLogic()->setBackUpDomain(text.trimmed())) co_return;
+    if (app.baseUrlCheck()->setBackUpDomain(text.trimmed())) co_return;
     AppDialog::Options refusal;
     refusal.title = S::current().backup();
     refusal.content = S::current().backupNeedsHttps();

@@ -14,7 +14,7 @@
 
 #include "common/ui_host.h"
 #include "l10n/s.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
 #include "logic/user_logic.h"
 #include "model/membership.h"
 #include "page/qr_code_image.h"
@@ -86,7 +86,7 @@ SharePage::SharePage(PageContext &app, QWidget *parent) : QWidget(parent), _app(
   connect(_linkRow, &CardButton::clicked, this, &SharePage::_shareLink);
   connect(_qrRow, &CardButton::clicked, this, &SharePage::_shareQrCode);
   connect(_app.userLogic(), &UserLogic::changed, this, &SharePage::_refresh);
-  connect(_app.commonLogic(), &CommonLogic::changed, this, &SharePage::_refresh);
+  connect(_app.baseUrlCheck(), &BaseUrlCheck::changed, this, &SharePage::_refresh);
   _refresh();
 }
 
@@ -187,7 +187,7 @@ CardButton *SharePage::_actionRow(QWidget *card, const QString &icon, const QStr
 
 void SharePage::_refresh()
 {
-  const ConfigData &config = _app.commonLogic()->configData();
+  const ConfigData &config = _app.baseUrlCheck()->configData();
   _offerDesc->setText(DisplayText::bounded(config.freeDesc, 10, 1000));
   _offerDesc->setVisible(!config.freeDesc.isEmpty());
 
@@ -198,7 +198,7 @@ void SharePage::_refresh()
   _shareNum->setAccessibleName(S::current().shareNum() + QLatin1Char(' ') + _shareNum->text());
   _longTime->setAccessibleName(S::current().longTime() + QLatin1Char(' ') + _longTime->text());
 
-  _shareUrl = user.eid ? _app.commonLogic()->h5Domain() + QStringLiteral("/share?eid=") + QString::number(*user.eid) : QString();
+  _shareUrl = user.eid ? _app.baseUrlCheck()->h5Domain() + QStringLiteral("/share?eid=") + QString::number(*user.eid) : QString();
   // The service's invitation text, its "%url" standing for the address; without one (the
   // default) the address alone, so that "Share link" never hands over an empty text.
   _shareText = config.guideCloseText.trimmed().isEmpty() ? _shareUrl : config.guideCloseText;

@@ -10,7 +10,7 @@
 
 #include "common/ui_host.h"
 #include "l10n/s.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
 #include "logic/vip_logic.h"
 #include "text/backend_i18n.h"
 #include "ui/kit/app_sheet.h"
@@ -193,7 +193,7 @@ VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   page->addLayout(contact);
 
   connect(support, &QPushButton::clicked, this, [this] {
-    const QString address = _app.commonLogic() ? _app.commonLogic()->configData().openAdAddress : QString();
+    const QString address = _app.baseUrlCheck() ? _app.baseUrlCheck()->configData().openAdAddress : QString();
     _app.ui().openUrl(QUrl(address + QStringLiteral("/service")));
   });
   if (VipLogic *vip = _app.vipLogic()) connect(vip, &VipLogic::changed, this, &VipPage::_rebuild);

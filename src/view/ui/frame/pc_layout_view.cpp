@@ -9,7 +9,8 @@
 #include "common/route_names.h"
 #include "common/ui_host.h"
 #include "l10n/s.h"
-#include "logic/common_logic.h"
+#include "logic/base_url_check.h"
+#include "logic/message_center.h"
 #include "logic/user_logic.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/frame/menu_item_view.h"
@@ -84,7 +85,7 @@ PCLayoutView::PCLayoutView(QWidget *page, const QString &routeName, PageContext 
   // proxy), Qt 6.4 moved the field alone and Tab went round the page's form without the rest.
 
   if (UserLogic *user = _app.userLogic()) connect(user, &UserLogic::changed, this, &PCLayoutView::_refreshUser);
-  if (CommonLogic *common = _app.commonLogic()) connect(common, &CommonLogic::changed, this, &PCLayoutView::_refreshDot);
+  if (MessageCenter *messages = _app.messageCenter()) connect(messages, &MessageCenter::changed, this, &PCLayoutView::_refreshDot);
   _refreshUser();
   _refreshDot();
 }
@@ -180,9 +181,9 @@ void PCLayoutView::_onTap(const QString &type)
     // The page shown: no history entry. Messages opened some other way (the announcement) still
     // carry the unread mark: pressing them marks them seen and loads the list, as opening does.
     if (type == QLatin1String("msg")) {
-      if (CommonLogic *common = _app.commonLogic(); common && common->hasNewMessage()) {
-        common->toMessage();
-        common->getMessageList();
+      if (MessageCenter *messages = _app.messageCenter(); messages && messages->hasNewMessage()) {
+        messages->toMessage();
+        messages->getMessageList();
       }
     }
     return;
@@ -193,7 +194,7 @@ void PCLayoutView::_onTap(const QString &type)
   }
   if (type == QLatin1String("msg")) {
     // Marks the messages as seen first, so the dot is gone when the page opens.
-    if (CommonLogic *common = _app.commonLogic()) common->toMessage();
+    if (MessageCenter *messages = _app.messageCenter()) messages->toMessage();
   }
   _app.ui().replaceRoute(route);
 }
@@ -201,7 +202,7 @@ void PCLayoutView::_onTap(const QString &type)
 void PCLayoutView::_openSupport()
 {
   // An empty address leaves "/service", which the browser launch refuses: nothing happens.
-  const QString address = _app.commonLogic() ? _app.commonLogic()->configData().openAdAddress : QString();
+  const QString address = _app.baseUrlCheck() ? _app.baseUrlCheck()->configData().openAdAddress : QString();
   _app.ui().openUrl(QUrl(address + QStringLiteral("/service")));
 }
 
@@ -215,6 +216,6 @@ void PCLayoutView::_refreshUser()
 
 void PCLayoutView::_refreshDot()
 {
-  const bool dot = _app.commonLogic() && _app.commonLogic()->hasNewMessage();
+  const bool dot = _app.messageCenter() && _app.messageCenter()->hasNewMessage();
   if (MenuItemView *item = menuItem(QStringLiteral("msg"))) item->setDot(dot);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-class CommonLogic;
+class BaseUrlCheck;
 class CoreLogBuffer;
 class HttpApi;
 class LaunchLogic;
 class LocaleLogic;
+class MessageCenter;
 class NodeLogic;
 class OverlayHost;
 class UiHost;
@@ -23,7 +24,10 @@ public:
   virtual UserLogic *userLogic() { return nullptr; }
   virtual NodeLogic *nodeLogic() { return nullptr; }
   virtual VipLogic *vipLogic() { return nullptr; }
-  virtual CommonLogic *commonLogic() { return nullptr; }
+  // Which service address answers, the backup address and the service's configuration.
+  virtual BaseUrlCheck *baseUrlCheck() { return nullptr; }
+  // The service's messages and the unread mark.
+  virtual MessageCenter *messageCenter() { return nullptr; }
   // The start-up choices of the settings page (start at login, connect at start).
   virtual LaunchLogic *launchLogic() { return nullptr; }
   virtual LocaleLogic *localeLogic() = 0;
