@@ -458,18 +458,14 @@ private Q_SLOTS:
     connect(node, &NodeLogic::changed, &listening, [&] {
       if (states.isEmpty() || states.last() != node->coreStatus()) states << node->coreStatus();
     });
-    ui().routeBelow = false;
     node->startNode(usable[1]);
-    QCOMPARE(ui().routes.last(), QStringLiteral("replace /home"));
     QTRY_COMPARE_WITH_TIMEOUT(states.size() >= 3 ? states.last() : CoreStatus::none, CoreStatus::connected, 15000);
     QTest::qWait(200); // a late report of the replaced core's end would show here
     QCOMPARE(states, QList<CoreStatus>({CoreStatus::connected, CoreStatus::switching, CoreStatus::connected}));
     QCOMPARE(node->selectNode()->id, usable[1].id);
     QTRY_COMPARE(cores(QCoreApplication::applicationPid()).size(), 1);
 
-    ui().routeBelow = true;
     node->startNode(usable[0]);
-    QCOMPARE(ui().routes.last(), QStringLiteral("pop"));
     QTRY_COMPARE_WITH_TIMEOUT(states.last(), CoreStatus::connected, 15000);
   }
 

@@ -17,6 +17,8 @@
 #include "logic/user_logic.h"
 #include "page/connect_rings.h"
 #include "page/home_page.h"
+#include "page/location_page.h"
+#include "page/node_tile.h"
 #include "page/start_failure_line.h"
 #include "page/traffic_line.h"
 #include "platform/tray_icon_file.h"
@@ -208,6 +210,35 @@ private Q_SLOTS:
     QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 1);
     QCOMPARE(told.count(QStringLiteral("the tunnel dropped")), 0);
     QCOMPARE(toasts.size(), 1);
+  }
+
+  // Picking a location connects to it and goes back to the connection: to the page the locations
+  // were opened from, or to the home page in place of the locations opened from the menu.
+  void pickingALocationGoesBackToTheConnection_data()
+  {
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("opened from the home page") << false;
+    QTest::newRow("opened from the menu") << true;
+  }
+
+  void pickingALocationGoesBackToTheConnection()
+  {
+    QFETCH(bool, fromMenu);
+    MyApp &app = TestWindow::waitForHome(open());
+    NodeLogic *node = app.appState().nodeLogic();
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    if (fromMenu)
+      app.navigator().replace(QStringLiteral("/location"));
+    else
+      app.navigator().push(QStringLiteral("/location"));
+    auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    auto *locations = frame ? qobject_cast<LocationPage *>(frame->page()) : nullptr;
+    QVERIFY(locations);
+    QTRY_VERIFY(!locations->tiles().isEmpty());
+    QTest::mouseClick(locations->tiles().first(), Qt::LeftButton); // the automatic choice: everyone's
+    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/home"));
+    QCOMPARE(app.navigator().history().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
   }
 
   // A core that refuses to start: the home page says why in one line, keeping the core's cause

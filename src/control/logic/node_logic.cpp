@@ -25,7 +25,6 @@
 #include "common/log_text.h"
 #include "common/paths.h"
 #include "common/precise_sleep.h"
-#include "common/route_names.h"
 #include "common/ui_host.h"
 #include "core/core_config.h"
 #include "core/core_start_error.h"
@@ -393,11 +392,6 @@ QCoro::Task<> NodeLogic::whileDelay()
 void NodeLogic::startNode(const NodeData &node)
 {
   setSelectNode(node);
-  // Opened from the menu, the locations page has nothing below it: the home page shows then.
-  if (_ui.canPopRoute())
-    _ui.popRoute();
-  else
-    _ui.replaceRoute(RouteName::home);
   start();
 }
 

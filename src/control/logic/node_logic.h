@@ -120,6 +120,7 @@ public:
   void getGroupList();
   // The connect road; returns at once.
   void start();
+  // Selects node and connects to it (the locations page then goes back itself).
   void startNode(const NodeData &node);
   void stop();
   // Connect at start: once the service's answer about the user arrives, connects to the selected

@@ -183,7 +183,16 @@ void LocationPage::_onNodeTapped(const NodeData &item)
     runDetached(lcUi, "the location notice", askToUpgrade(this, &_app.ui(), S::current().locationSvipOnly()));
     return;
   }
-  if (NodeLogic *node = _app.nodeLogic()) node->startNode(item);
+  NodeLogic *node = _app.nodeLogic();
+  if (!node) return;
+  node->startNode(item);
+  // Back to the connection: opened from the menu, the page has nothing below it, and the home
+  // page takes its place.
+  UiHost &ui = _app.ui();
+  if (ui.canPopRoute())
+    ui.popRoute();
+  else
+    ui.replaceRoute(RouteName::home);
 }
 
 void LocationPage::_showHelp()
