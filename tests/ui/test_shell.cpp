@@ -1301,6 +1301,34 @@ private Q_SLOTS:
     QTRY_VERIFY(!app.overlay().topLayer());
     QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/location"));
   }
+
+  // The tiles stay through what changes neither the locations nor the selection (a fresh list
+  // that is the same, the mode), so that the focus and a reader's place in them survive; a new
+  // selection redraws them.
+  void locationTilesRedrawOnlyForTheirOwnNews()
+  {
+    MyApp &app = openAtHome();
+    NodeLogic *node = app.appState().nodeLogic();
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    app.navigator().push(QStringLiteral("/location"));
+    auto *locations = page<LocationPage>();
+    QVERIFY(locations);
+    QTRY_VERIFY(locations->tiles().size() > 1);
+    QPointer<NodeTile> first = locations->tiles().first();
+    const int asked = _sim->requestCount(QStringLiteral("/v2/vpn/group/list"));
+    node->getGroupList();
+    QTRY_VERIFY(_sim->requestCount(QStringLiteral("/v2/vpn/group/list")) > asked);
+    QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
+    node->setIsGlobal(!node->isGlobal());
+    QCoreApplication::processEvents();
+    QCOMPARE(locations->tiles().first(), first.data());
+
+    const QList<NodeData> ordered = LocationPage::orderedNodes(node->groupList());
+    node->setSelectNode(ordered[1]);
+    QTRY_VERIFY(!first);
+    QVERIFY(locations->tiles()[1]->isSelected());
+    QVERIFY(!locations->tiles()[0]->isSelected());
+  }
 };
 
 QTEST_MAIN(TestShell)

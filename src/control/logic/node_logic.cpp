@@ -98,21 +98,27 @@ bool NodeLogic::isGlobal() const
 
 void NodeLogic::setGroupList(const QList<GroupData> &list)
 {
+  const bool news = list != _global.record().groupList;
   _global.record().groupList = list;
   _global.save();
+  if (news) Q_EMIT locationsChanged();
 }
 
 void NodeLogic::setSelectNode(const std::optional<NodeData> &node)
 {
+  const bool news = node != _global.record().selectNode;
   _global.record().selectNode = node;
   _global.save();
+  if (news) Q_EMIT locationsChanged();
   Q_EMIT changed();
 }
 
 void NodeLogic::setIsGlobal(bool value)
 {
+  const bool news = value != _global.record().isGlobal;
   _global.record().isGlobal = value;
   _global.save();
+  if (news) Q_EMIT modeChanged();
   Q_EMIT changed();
 }
 

@@ -134,7 +134,13 @@ public:
   void setSecondMs(int ms) { _secondMs = ms; }
 
 Q_SIGNALS:
+  // Anything a screen shows changed (the state, the location, the mode, the countdown).
   void changed();
+  // The locations or the selected one changed (and only then): the locations page rebuilds its
+  // tiles on this alone.
+  void locationsChanged();
+  // The routing mode changed.
+  void modeChanged();
   // New figures of the tunnel (while watched).
   void trafficChanged();
   // A tunnel that was up ended without the user asking; inARow counts the drops since the user's

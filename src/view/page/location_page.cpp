@@ -96,8 +96,13 @@ LocationPage::LocationPage(PageContext &app, QWidget *parent) : QWidget(parent),
 
   connect(_switch, &ModeSwitch::toggleRequested, this, &LocationPage::_onModeToggle);
   connect(_help, &QToolButton::clicked, this, &LocationPage::_showHelp);
-  if (NodeLogic *node = _app.nodeLogic()) connect(node, &NodeLogic::changed, this, &LocationPage::_refresh);
-  _refresh();
+  if (NodeLogic *node = _app.nodeLogic()) {
+    connect(node, &NodeLogic::modeChanged, this, &LocationPage::_showMode);
+    // Notices that change neither the list nor the selection (the connect countdown) keep the tiles.
+    connect(node, &NodeLogic::locationsChanged, this, &LocationPage::_showLocations);
+  }
+  _showMode();
+  _showLocations();
 }
 
 QList<NodeData> LocationPage::orderedNodes(const QList<GroupData> &groups)
@@ -132,7 +137,7 @@ qint64 LocationPage::_level() const
   return _app.userLogic() ? _app.userLogic()->userInfo().level : 0;
 }
 
-void LocationPage::_refresh()
+void LocationPage::_showMode()
 {
   const S &s = S::current();
   _global->setText(s.globalMode());
@@ -143,13 +148,14 @@ void LocationPage::_refresh()
   _switch->setOn(!node->isGlobal());
   // A check box to assistive technology: "smart mode", checked or not.
   _switch->setAccessibleName(s.smartMode());
+}
 
+void LocationPage::_showLocations()
+{
+  NodeLogic *node = _app.nodeLogic();
+  if (!node) return;
   const QList<NodeData> nodes = orderedNodes(node->groupList());
   const std::optional<qint64> selected = node->selectNode() ? node->selectNode()->id : std::nullopt;
-  // Notices that change neither the list nor the selection (the connect countdown) keep the tiles.
-  if (nodes == _shown && selected == _shownSelection) return;
-  _shown = nodes;
-  _shownSelection = selected;
   for (NodeTile *tile : std::as_const(_tiles))
     tile->deleteLater();
   _tiles.clear();

@@ -31,7 +31,8 @@ public:
   QList<NodeTile *> tiles() const { return _tiles; }
 
 private:
-  void _refresh();
+  void _showMode();
+  void _showLocations();
   void _onModeToggle();
   void _onNodeTapped(const NodeData &node);
   void _showHelp();
@@ -45,6 +46,4 @@ private:
   QWidget *_list = nullptr;
   QVBoxLayout *_listLayout = nullptr;
   QList<NodeTile *> _tiles;
-  QList<NodeData> _shown;
-  std::optional<qint64> _shownSelection;
 };
