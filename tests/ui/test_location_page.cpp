@@ -1,0 +1,272 @@
+#include <QtTest>
+
+#include <QClipboard>
+#include <QSvgRenderer>
+#include <QtWidgets>
+#include <functional>
+#include <numbers>
+
+#include "app/my_app.h"
+#include "app/routes.h"
+#include "app/widget_ui_host.h"
+#include "data/http_api.h"
+#include "l10n/s.h"
+#include "logic/base_url_check.h"
+#include "logic/launch_logic.h"
+#include "logic/locale_logic.h"
+#include "logic/message_center.h"
+#include "logic/node_logic.h"
+#include "logic/user_logic.h"
+#include "page/about_page.h"
+#include "page/connect_rings.h"
+#include "page/home_page.h"
+#include "page/location_page.h"
+#include "page/mode_switch.h"
+#include "page/modify_page.h"
+#include "page/node_tile.h"
+#include "page/pay_page.h"
+#include "page/setting_page.h"
+#include "page/switch_row.h"
+#include "page/tap_counter.h"
+#include "page/traffic_line.h"
+#include "page/turning_art.h"
+#include "platform/login_start.h"
+#include "service_simulator.h"
+#include "shell_test.h"
+#include "simulator_home.h"
+#include "state/global.h"
+#include "state/sp_util.h"
+#include "test_support.h"
+#include "test_window.h"
+#include "text/my_util.h"
+#include "ui/frame/gradient_app_bar.h"
+#include "ui/frame/menu_item_view.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/pc_layout_view.h"
+#include "ui/frame/top_bar_view.h"
+#include "ui/frame/user_card_view.h"
+#include "ui/frame/window_button.h"
+#include "ui/kit/card_button.h"
+#include "ui/kit/flag_icon.h"
+#include "ui/kit/section_card.h"
+#include "ui/kit/svg_icon.h"
+#include "ui/overlay/action_sheet.h"
+#include "ui/overlay/app_dialog.h"
+#include "ui/overlay/loading_mask.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/overlay/snack_notice.h"
+#include "ui/overlay/toast_queue.h"
+#include "window_test.h"
+
+using namespace std::chrono_literals;
+
+// The locations page: the order of the locations, their flags, the rules of each membership, and
+// when the tiles are drawn again.
+class TestLocationPage : public ShellTest
+{
+  Q_OBJECT
+
+private Q_SLOTS:
+  void init() { initShell(); }
+
+  // By group sort, then node sort (absent: 0), ties in list order; a node's group by its name.
+  void nodeOrder()
+  {
+    auto node = [](const QString &name, std::optional<qint64> sort, const QString &group) {
+      NodeData n;
+      n.name = name;
+      n.sort = sort;
+      n.groupName = group;
+      return n;
+    };
+    GroupData europe;
+    europe.name = QStringLiteral("Europe");
+    europe.sort = 2;
+    europe.nodeList = QList<NodeData>{node("fr", 5, "Europe"), node("de", std::nullopt, "Europe"), node("gb", 5, "Europe")};
+    GroupData asia;
+    asia.name = QStringLiteral("Asia");
+    asia.sort = 1;
+    asia.nodeList = QList<NodeData>{node("jp", 3, "Asia")};
+    GroupData unnamed; // no name and no sort: sorts as 0, its nodes name no group
+    unnamed.nodeList = QList<NodeData>{node("us", 4, ""), node("auto", -1, "")};
+    QStringList names;
+    for (const NodeData &n : LocationPage::orderedNodes({europe, asia, unnamed}))
+      names << *n.name;
+    // "" (sort 0): auto (-1), us (4); Asia (1): jp; Europe (2): de (0), fr (5), gb (5).
+    QCOMPARE(names, (QStringList{"auto", "us", "jp", "de", "fr", "gb"}));
+  }
+
+  void flagChoice_data()
+  {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("a country") << "jp"
+                               << "flags/jp.svg";
+    QTest::newRow("upper case") << "DE"
+                                << "flags/de.svg";
+    QTest::newRow("uk is gb") << "uk"
+                              << "flags/gb.svg";
+    QTest::newRow("auto") << "auto"
+                          << "icon_auto";
+    QTest::newRow("no flag for it") << "qq"
+                                    << "icon_globe";
+    QTest::newRow("empty") << ""
+                           << "icon_globe";
+    QTest::newRow("not a code") << "../../x"
+                                << "icon_globe";
+  }
+
+  void flagChoice()
+  {
+    QFETCH(QString, key);
+    QFETCH(QString, source);
+    const QString found = FlagIcon::source(key);
+    if (source.startsWith(QLatin1String("flags/"))) {
+      QVERIFY2(found.endsWith(QLatin1Char('/') + source) && QFile::exists(found), qPrintable(found));
+    } else {
+      QCOMPARE(found, source);
+    }
+  }
+
+  // Icons and flags are drawn once and then shared; every argument still reaches the picture,
+  // so a request that differs in one of them is drawn anew, and a picture too large to keep is
+  // drawn each time.
+  void artworkIsDrawnOncePerRequest_data()
+  {
+    using Draw = std::function<QPixmap()>;
+    QTest::addColumn<Draw>("first");
+    QTest::addColumn<Draw>("other");
+    const QColor blue(0x2f, 0x6b, 0xff);
+    const auto icon = [](QString name, QSize size, QColor tint, qreal ratio) {
+      return Draw([=] { return SvgIcon::pixmap(name, size, tint, ratio); });
+    };
+    const auto flag = [](QString key, int side) { return Draw([=] { return FlagIcon::pixmap(key, side); }); };
+    const QSize check(22, 22);
+    QTest::newRow("icon name") << icon("icon_check_yes", check, blue, 1) << icon("icon_check_no", check, blue, 1);
+    QTest::newRow("icon size") << icon("icon_check_yes", check, blue, 1) << icon("icon_check_yes", QSize(24, 24), blue, 1);
+    QTest::newRow("icon tint") << icon("icon_check_yes", check, blue, 1) << icon("icon_check_yes", check, QColor(Qt::red), 1);
+    QTest::newRow("tint against none") << icon("icon_check_yes", check, blue, 1) << icon("icon_check_yes", check, QColor(), 1);
+    QTest::newRow("tint opacity") << icon("icon_check_yes", check, blue, 1)
+                                  << icon("icon_check_yes", check, QColor(0x2f, 0x6b, 0xff, 0x80), 1);
+    QTest::newRow("pixel ratio") << icon("icon_check_yes", check, blue, 1) << icon("icon_check_yes", check, blue, 2);
+    QTest::newRow("flag country") << flag("jp", 36) << flag("de", 36);
+    QTest::newRow("flag size") << flag("jp", 36) << flag("jp", 40);
+    QTest::newRow("flag without a file") << flag("jp", 36) << flag("qq", 36);
+  }
+
+  void artworkIsDrawnOncePerRequest()
+  {
+    QFETCH(std::function<QPixmap()>, first);
+    QFETCH(std::function<QPixmap()>, other);
+    QPixmapCache::clear();
+    const QPixmap a = first();
+    const QPixmap b = other();
+    QVERIFY(!a.isNull() && !b.isNull());
+    QCOMPARE(first().cacheKey(), a.cacheKey()); // drawn once
+    QVERIFY(a.cacheKey() != b.cacheKey());
+    QVERIFY(a.toImage() != b.toImage());
+    QPixmapCache::clear();
+    QCOMPARE(first().toImage(), a.toImage()); // the kept picture is the one drawn
+    const QSize large(SvgIcon::kMostCachedPixels, 2);
+    QVERIFY(SvgIcon::pixmap(QStringLiteral("a1"), large).cacheKey() != SvgIcon::pixmap(QStringLiteral("a1"), large).cacheKey());
+  }
+
+  // Global mode is for Black Gold (level 3); leaving it is always allowed. Picking a country is
+  // for Black Gold; the automatic node is for everyone.
+  void modeAndNodeRulesPerLevel_data()
+  {
+    QTest::addColumn<qint64>("level");
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<bool>("modeChanges");
+    QTest::addColumn<bool>("countryAllowed");
+    QTest::newRow("Gold, smart") << qint64(2) << false << false << false;
+    QTest::newRow("Gold, stored global") << qint64(2) << true << true << false;
+    QTest::newRow("Black Gold, smart") << qint64(3) << false << true << true;
+    QTest::newRow("Black Gold, global") << qint64(3) << true << true << true;
+  }
+
+  void modeAndNodeRulesPerLevel()
+  {
+    QFETCH(qint64, level);
+    QFETCH(bool, global);
+    QFETCH(bool, modeChanges);
+    QFETCH(bool, countryAllowed);
+    MyApp &app = openAtHome();
+    NodeLogic *node = app.appState().nodeLogic();
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    UserResp user = app.appState().userLogic()->userInfo();
+    user.level = level;
+    app.appState().userLogic()->setUserInfo(user);
+    node->setIsGlobal(global);
+    app.navigator().push(QStringLiteral("/location"));
+    auto *locations = page<LocationPage>();
+    QVERIFY(locations);
+    QCOMPARE(locations->modeSwitch()->isOn(), !global);
+
+    QTest::mouseClick(locations->modeSwitch(), Qt::LeftButton);
+    if (modeChanges) {
+      QCOMPARE(node->isGlobal(), !global);
+      QCOMPARE(locations->modeSwitch()->isOn(), global);
+      QVERIFY(!app.overlay().topLayer());
+    } else {
+      QCOMPARE(node->isGlobal(), global);
+      QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()));
+      auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
+      QCOMPARE(dialog->okButton()->text(), S::current().upgradeSvip());
+      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+      QTRY_COMPARE(app.navigator().currentRoute(), QStringLiteral("/vip"));
+      return;
+    }
+
+    // A country: with id above 0.
+    NodeTile *country = nullptr;
+    const QList<NodeData> ordered = LocationPage::orderedNodes(node->groupList());
+    for (int i = 0; i < ordered.size(); ++i) {
+      if (ordered[i].id.value_or(0) > 0) {
+        country = locations->tiles().value(i);
+        break;
+      }
+    }
+    QVERIFY(country);
+    if (countryAllowed) return; // picking connects: the connect road has tests of its own
+    QTest::mouseClick(country, Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()));
+    auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
+    const auto labels = dialog->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text() == S::current().locationSvipOnly(); }));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app.overlay().topLayer());
+    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/location"));
+  }
+
+  // The tiles stay through what changes neither the locations nor the selection (a fresh list
+  // that is the same, the mode), so that the focus and a reader's place in them survive; a new
+  // selection redraws them.
+  void locationTilesRedrawOnlyForTheirOwnNews()
+  {
+    MyApp &app = openAtHome();
+    NodeLogic *node = app.appState().nodeLogic();
+    QTRY_VERIFY(!node->groupList().isEmpty());
+    app.navigator().push(QStringLiteral("/location"));
+    auto *locations = page<LocationPage>();
+    QVERIFY(locations);
+    QTRY_VERIFY(locations->tiles().size() > 1);
+    QPointer<NodeTile> first = locations->tiles().first();
+    const int asked = _sim->requestCount(QStringLiteral("/v2/vpn/group/list"));
+    node->getGroupList();
+    QTRY_VERIFY(_sim->requestCount(QStringLiteral("/v2/vpn/group/list")) > asked);
+    QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
+    node->setIsGlobal(!node->isGlobal());
+    QCoreApplication::processEvents();
+    QCOMPARE(locations->tiles().first(), first.data());
+
+    const QList<NodeData> ordered = LocationPage::orderedNodes(node->groupList());
+    node->setSelectNode(ordered[1]);
+    QTRY_VERIFY(!first);
+    QVERIFY(locations->tiles()[1]->isSelected());
+    QVERIFY(!locations->tiles()[0]->isSelected());
+  }
+};
+
+QTEST_MAIN(TestLocationPage)
+#include "test_location_page.moc"
