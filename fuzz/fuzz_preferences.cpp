@@ -12,7 +12,7 @@
 
 #include "state/credential_seal.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 
 namespace {
 QTemporaryDir *g_home = nullptr;
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
   // A profile folder of its own, with a seal key made once.
   g_home = new QTemporaryDir;
   setenv("XDG_CONFIG_HOME", g_home->path().toLocal8Bit().constData(), 1);
-  (void)CredentialSeal::seal(QStringLiteral("seed"), SpUtil::storeDir());
+  (void)CredentialSeal::seal(QStringLiteral("seed"), PrefsStore::storeDir());
   return 0;
 }
 
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
   if (CredentialSeal::isSealed(text)) {
     try {
-      (void)CredentialSeal::unseal(text, SpUtil::storeDir());
+      (void)CredentialSeal::unseal(text, PrefsStore::storeDir());
     } catch (const std::exception &) {
     }
   }

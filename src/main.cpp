@@ -21,7 +21,7 @@
 #include "platform/interrupt_watcher.h"
 #include "state/exit_app.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "velka_build_config.h"
 
 Q_LOGGING_CATEGORY(lcMain, "velka.main", QtInfoMsg)
@@ -60,7 +60,7 @@ QCoro::Task<> start()
     // For this run only: the stored profile keeps its own addresses.
     if (!g_apiBaseUrl.isEmpty()) Global::overrideBaseUrlForRun(g_apiBaseUrl);
 
-    if (!InstanceGuard::acquire(SpUtil::storeDir())) {
+    if (!InstanceGuard::acquire(PrefsStore::storeDir())) {
       // No screen exists yet, so the notice goes to standard error.
       std::fputs("App is already running\n", stderr);
       co_await exitApp();

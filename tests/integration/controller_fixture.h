@@ -28,7 +28,7 @@
 #include "silent_listener.h"
 #include "simulator_home.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "test_support.h"
 
 using namespace std::chrono_literals;
@@ -210,7 +210,8 @@ protected:
     _context->vip = new VipLogic(api(), ui(), Global::holder());
     _context->vip->startLoading();
     const BaseUrlCheck::Timing timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}};
-    _context->baseUrl = new BaseUrlCheck(Global::holder(), [this] { return initializeLogics(); }, timing);
+    _context->baseUrl = new BaseUrlCheck(
+        Global::holder(), [this] { return initializeLogics(); }, timing);
     _context->messages = new MessageCenter(api(), ui(), Global::holder(), timing.nowMs);
     _context->baseUrl->startLoading();
     wire();
@@ -254,7 +255,7 @@ private Q_SLOTS:
     delete _context->vip;
     delete _context->user;
     _context.reset();
-    SpUtil::flush().waitForFinished();
+    PrefsStore::flush().waitForFinished();
     _home.reset();
   }
 };

@@ -9,7 +9,7 @@
 
 #include "common/detached_task.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 
 Q_LOGGING_CATEGORY(lcWriter, "velka.profile_writer", QtInfoMsg)
 
@@ -24,7 +24,7 @@ QCoro::Task<> writeMany()
     Global::data().lastMsgTime = i;
     Global::saveProfile();
   }
-  SpUtil::flush().waitForFinished();
+  PrefsStore::flush().waitForFinished();
   std::puts("done");
   std::fflush(stdout);
   QCoreApplication::exit(0);

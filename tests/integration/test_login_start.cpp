@@ -9,7 +9,7 @@
 #include "logic/launch_logic.h"
 #include "platform/login_start.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "test_support.h"
 
 // Starting at login on Linux: the XDG autostart entry in the user's configuration folder, as
@@ -69,7 +69,7 @@ private Q_SLOTS:
 
   void cleanup()
   {
-    SpUtil::flush().waitForFinished();
+    PrefsStore::flush().waitForFinished();
     _home.reset();
   }
 
@@ -184,7 +184,7 @@ private Q_SLOTS:
     QVERIFY(next.setStartAtLogin(false)); // nothing to remove is no failure
 
     // The profile reaches the disk.
-    SpUtil::flush().waitForFinished();
+    PrefsStore::flush().waitForFinished();
     QFile preferences(_home->preferencesPath());
     QVERIFY(preferences.open(QIODevice::ReadOnly));
     QVERIFY(preferences.readAll().contains("\\\"startAtLogin\\\":false"));

@@ -118,7 +118,7 @@ private Q_SLOTS:
 
     // What reaches the disk is the final state: the list and the choice in one profile.
     if (listStored) {
-      SpUtil::flush().waitForFinished();
+      PrefsStore::flush().waitForFinished();
       QFile file(_home->home().preferencesPath());
       QVERIFY(file.open(QIODevice::ReadOnly));
       const Json profile = Json::parse(Json::parse(file.readAll().toStdString())["profile"].get<std::string>());

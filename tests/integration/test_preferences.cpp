@@ -7,7 +7,7 @@
 
 #include "log_capture.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "test_support.h"
 
 namespace {
@@ -65,7 +65,7 @@ int runWriterLoop()
     data.lastMsgTime = i;
     data.autoSelectName = QString(int(2000 + (i % 7) * 5000), QLatin1Char('x')); // writes of varying size
     Global::saveProfile();
-    SpUtil::flush().waitForFinished();
+    PrefsStore::flush().waitForFinished();
   }
 }
 
@@ -82,7 +82,7 @@ private Q_SLOTS:
     await(Global::init());
     QVERIFY(!Global::data().token);
     QCOMPARE(Global::data().baseApiUrlList.size(), 8);
-    SpUtil::flush().waitForFinished();
+    PrefsStore::flush().waitForFinished();
     QVERIFY(!QFile::exists(home.preferencesPath()));
   }
 
@@ -95,8 +95,8 @@ private Q_SLOTS:
     Global::data().lastMsgTime = 42;
     const GlobalData saved = Global::data();
     Global::saveProfile();
-    SpUtil::putString(QStringLiteral("app_locale"), QStringLiteral("en"));
-    SpUtil::flush().waitForFinished();
+    PrefsStore::putString(QStringLiteral("app_locale"), QStringLiteral("en"));
+    PrefsStore::flush().waitForFinished();
 
     const QByteArray text = readAll(home.preferencesPath());
     QVERIFY(!text.contains("SECRET"));
@@ -112,11 +112,11 @@ private Q_SLOTS:
 #endif
 
     // The next run reads the same record back.
-    SpUtil::close();
+    PrefsStore::close();
     Global::data() = GlobalData();
     await(Global::init());
     QVERIFY(Global::data() == saved);
-    QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), QStringLiteral("en"));
+    QCOMPARE(PrefsStore::getString(QStringLiteral("app_locale")), QStringLiteral("en"));
   }
 
   void plainProfileIsReadAndSealedByTheNextSave()
@@ -132,9 +132,9 @@ private Q_SLOTS:
     QVERIFY(readAll(home.preferencesPath()).contains("SECRET"));
 
     Global::saveProfile();
-    SpUtil::flush().waitForFinished();
+    PrefsStore::flush().waitForFinished();
     QVERIFY(!readAll(home.preferencesPath()).contains("SECRET"));
-    QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
+    QCOMPARE(PrefsStore::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
   }
 
   // Nothing is thrown away: the unreadable file is kept aside and the client starts fresh.
@@ -171,12 +171,12 @@ private Q_SLOTS:
     const QStringList aside = asideFiles(home.appDir());
     QCOMPARE(aside.size(), 1);
     QCOMPARE(readAll(QDir(home.appDir()).filePath(aside.first())), content);
-    QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), localeSurvives ? QStringLiteral("cn") : QString());
+    QCOMPARE(PrefsStore::getString(QStringLiteral("app_locale")), localeSurvives ? QStringLiteral("cn") : QString());
 
     // The next save replaces the bad entry with a readable one.
     Global::data().lastMsgTime = 7;
     Global::saveProfile();
-    SpUtil::close();
+    PrefsStore::close();
     Global::data() = GlobalData();
     await(Global::init());
     QCOMPARE(Global::data().lastMsgTime, 7);
@@ -236,7 +236,7 @@ private Q_SLOTS:
     QCOMPARE(data.selectNode, stored.selectNode);
     QCOMPARE(data.lastMsgTime, qint64(99));
     QVERIFY(asideFiles(home.appDir()).isEmpty());
-    QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
+    QCOMPARE(PrefsStore::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
     QVERIFY(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("no longer open")));
   }
 
@@ -255,7 +255,7 @@ private Q_SLOTS:
                                      QStringLiteral("https://127.0.0.2:4443")}; // the service's list
     Global::data().lastMsgTime = 5;
     Global::saveProfile();
-    SpUtil::close();
+    PrefsStore::close();
 
     Global::data() = GlobalData();
     await(Global::init());
@@ -266,7 +266,7 @@ private Q_SLOTS:
     // The next run without the option saves what it finds, as always.
     Global::data().baseApiUrl = list.last();
     Global::saveProfile();
-    SpUtil::close();
+    PrefsStore::close();
     Global::data() = GlobalData();
     await(Global::init());
     QCOMPARE(Global::data().baseApiUrl, list.last());
@@ -281,7 +281,7 @@ private Q_SLOTS:
       Global::data().token = QStringLiteral("token-%1").arg(i);
       Global::saveProfile();
     }
-    SpUtil::close();
+    PrefsStore::close();
     Global::data() = GlobalData();
     await(Global::init());
     QCOMPARE(Global::data().lastMsgTime, 20);

@@ -22,7 +22,7 @@ private Q_SLOTS:
     QVERIFY(!Global::data().password.isEmpty()); // the device account's password
 
     // The token and password land in the saved profile, sealed.
-    SpUtil::flush().waitForFinished();
+    PrefsStore::flush().waitForFinished();
     QFile file(_home->home().preferencesPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
@@ -35,10 +35,18 @@ private Q_SLOTS:
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("country"); // empty: absent
-    QTest::newRow("plain") << "en_US" << "en" << "US";
-    QTest::newRow("deprecated codes") << "iw_DD" << "he" << "DE";
-    QTest::newRow("three-letter language") << "aam" << "aas" << "";
-    QTest::newRow("script, no country") << "zh-Hans" << "zh" << "";
+    QTest::newRow("plain") << "en_US"
+                           << "en"
+                           << "US";
+    QTest::newRow("deprecated codes") << "iw_DD"
+                                      << "he"
+                                      << "DE";
+    QTest::newRow("three-letter language") << "aam"
+                                           << "aas"
+                                           << "";
+    QTest::newRow("script, no country") << "zh-Hans"
+                                        << "zh"
+                                        << "";
   }
 
   void deviceDescription()
@@ -76,7 +84,8 @@ private Q_SLOTS:
     QCOMPARE(Global::data().password, QStringLiteral("gold1234"));
     QTRY_VERIFY(_context->user->userSession().list.has_value());
     int signIns = 0;
-    for (const auto &r : _sim->requests()) signIns += r.path == QLatin1String("/v1/user/login") && r.body.contains("\"username\"");
+    for (const auto &r : _sim->requests())
+      signIns += r.path == QLatin1String("/v1/user/login") && r.body.contains("\"username\"");
     QCOMPARE(signIns, 2);
 
     _context->user->logout();
@@ -111,7 +120,7 @@ private Q_SLOTS:
     QCOMPARE(ui().alerts.first().content, S::current().deleteAccountTIps());
     QCOMPARE(ui().alerts.first().okText, S::current().confirm());
     QCOMPARE(ui().alerts.first().cancelText, S::current().cancel());
-    QVERIFY(ui().alerts.first().destructive); // it opens on Cancel
+    QVERIFY(ui().alerts.first().destructive);                                       // it opens on Cancel
     QCOMPARE(lastBody(QStringLiteral("/v1/user/login"))["loginType"], Json("reg")); // cancelled: nothing sent
     QCOMPARE(ui().loadingShown, 1);
 
@@ -164,11 +173,16 @@ private Q_SLOTS:
     const std::optional<QString> token = Global::data().token;
     const QString password = Global::data().password;
 
-    if (operation == QLatin1String("sign-in")) _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("wrong"), true);
-    else if (operation == QLatin1String("sign-up")) _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("gold5678"), false);
-    else if (operation == QLatin1String("sign-out")) _context->user->logout();
-    else if (operation == QLatin1String("deletion")) _context->user->deleteAccount();
-    else _context->user->modifyPassword(QStringLiteral("new-pass"));
+    if (operation == QLatin1String("sign-in"))
+      _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("wrong"), true);
+    else if (operation == QLatin1String("sign-up"))
+      _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("gold5678"), false);
+    else if (operation == QLatin1String("sign-out"))
+      _context->user->logout();
+    else if (operation == QLatin1String("deletion"))
+      _context->user->deleteAccount();
+    else
+      _context->user->modifyPassword(QStringLiteral("new-pass"));
 
     QTRY_COMPARE(ui().loadingDismissed, 1);
     QCOMPARE(ui().loadingShown, 1);
@@ -229,8 +243,11 @@ private Q_SLOTS:
     _sim->addAccount(QStringLiteral("shared"), QStringLiteral("pw123456"), 2, QDateTime::currentMSecsSinceEpoch() + 86400000);
     // Another device signs in to the account first.
     {
-      Json body = Json::object({{"loginType", "username"}, {"account", "shared"}, {"password", "pw123456"},
-                                {"device", Json::object({{"uuid", "machine-B"}})}, {"referrer", "windows"}});
+      Json body = Json::object({{"loginType", "username"},
+                                {"account", "shared"},
+                                {"password", "pw123456"},
+                                {"device", Json::object({{"uuid", "machine-B"}})},
+                                {"referrer", "windows"}});
       Global::data().userDevice.uuid = QStringLiteral("machine-B");
       await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), body));
       Global::data().userDevice = DeviceResp();
@@ -241,8 +258,10 @@ private Q_SLOTS:
     QTRY_VERIFY(_context->user->userInfo().eid.has_value());
 
     const auto list = *_context->user->userSession().list;
-    const auto mine = std::find_if(list.begin(), list.end(), [&](const auto &s) { return s.device->eid == _context->user->userInfo().eid; });
-    const auto other = std::find_if(list.begin(), list.end(), [&](const auto &s) { return s.device->eid != _context->user->userInfo().eid; });
+    const auto mine =
+        std::find_if(list.begin(), list.end(), [&](const auto &s) { return s.device->eid == _context->user->userInfo().eid; });
+    const auto other =
+        std::find_if(list.begin(), list.end(), [&](const auto &s) { return s.device->eid != _context->user->userInfo().eid; });
     QVERIFY(mine != list.end() && other != list.end());
 
     // This device while another is signed in: the notice, and nothing is sent.

@@ -5,7 +5,7 @@
 #include "common/paths.h"
 #include "platform/velka_core_name.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 
 namespace {
 // The variables that name the per-user folders: Linux's, then Windows' roaming and local ones.
@@ -14,7 +14,7 @@ constexpr const char *kFolderVariables[] = {"XDG_CONFIG_HOME", "APPDATA", "LOCAL
 
 TempConfigHome::TempConfigHome()
 {
-  SpUtil::close();
+  PrefsStore::close();
   Global::data() = GlobalData();
   for (const char *name : kFolderVariables) {
     _previous << qgetenv(name);
@@ -24,7 +24,7 @@ TempConfigHome::TempConfigHome()
 
 TempConfigHome::~TempConfigHome()
 {
-  SpUtil::close();
+  PrefsStore::close();
   Global::data() = GlobalData();
   for (qsizetype i = 0; i < _previous.size(); ++i) {
     if (_previous[i].isNull())

@@ -10,7 +10,7 @@
 #include "logic/message_center.h"
 #include "logic/user_logic.h"
 #include "simulator_home.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "ui/frame/navigator.h"
 
 // The client's whole window in a test against the simulator (for tests that link velka_root):
@@ -25,7 +25,7 @@ inline std::unique_ptr<MyApp> start(const QString &machine, const QString &langu
                                     Tray::Mode tray = Tray::Mode::never, std::shared_ptr<CoreLogBuffer> coreLog = {}, bool hidden = false)
 {
   using namespace std::chrono_literals;
-  SpUtil::putString(QStringLiteral("app_locale"), language);
+  PrefsStore::putString(QStringLiteral("app_locale"), language);
   MyAppState::Options options;
   options.user.device = [machine] {
     return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"), machine};

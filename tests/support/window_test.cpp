@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "data/http_api.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 
 WindowTest::WindowTest(Scope scope, int settleMs) : _scope(scope), _settleMs(settleMs) {}
 
@@ -39,6 +39,6 @@ void WindowTest::_close()
 {
   if (_app) QTRY_COMPARE_WITH_TIMEOUT(_app->appState().api().pendingRequests(), 0, _settleMs);
   _app.reset();
-  SpUtil::flush().waitForFinished();
+  PrefsStore::flush().waitForFinished();
   _home.reset();
 }

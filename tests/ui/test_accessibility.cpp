@@ -22,7 +22,7 @@
 #include "page/switch_row.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "test_window.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"

@@ -15,7 +15,7 @@
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
@@ -237,7 +237,7 @@ private Q_SLOTS:
     QTRY_COMPARE(app.appState().userLogic()->userInfo().username.value_or(QString()), QStringLiteral("demo"));
     QVERIFY(Global::data().token && Global::data().token != deviceToken);
 
-    SpUtil::flush().waitForFinished();
+    PrefsStore::flush().waitForFinished();
     QFile file(_home->home().preferencesPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray stored = file.readAll();

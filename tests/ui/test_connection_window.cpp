@@ -25,7 +25,7 @@
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "test_window.h"
 #include "text/backend_i18n.h"
 #include "ui/frame/navigator.h"

@@ -35,10 +35,10 @@
 #include "shell_test.h"
 #include "simulator_home.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "text/my_util.h"
+#include "text/web_address.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
@@ -167,10 +167,10 @@ private Q_SLOTS:
 
   void supportOpensOnlyAWebAddress()
   {
-    QVERIFY(MyUtil::isWebAddress(QUrl(QStringLiteral("https://www.velka.example/service"))));
-    QVERIFY(!MyUtil::isWebAddress(QUrl(QStringLiteral("/service")))); // an empty address
-    QVERIFY(!MyUtil::isWebAddress(QUrl(QStringLiteral("file:///etc/passwd"))));
-    QVERIFY(!MyUtil::isWebAddress(QUrl(QStringLiteral("ms-settings:network"))));
+    QVERIFY(WebAddress::isWeb(QUrl(QStringLiteral("https://www.velka.example/service"))));
+    QVERIFY(!WebAddress::isWeb(QUrl(QStringLiteral("/service")))); // an empty address
+    QVERIFY(!WebAddress::isWeb(QUrl(QStringLiteral("file:///etc/passwd"))));
+    QVERIFY(!WebAddress::isWeb(QUrl(QStringLiteral("ms-settings:network"))));
   }
 
   // Support where no browser opens (none here: no handler under the offscreen platform): the

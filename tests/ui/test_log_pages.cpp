@@ -16,7 +16,7 @@
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"

@@ -11,7 +11,7 @@
 #include "logic/node_logic.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "test_window.h"
 #include "window_test.h"
 

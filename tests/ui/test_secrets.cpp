@@ -16,7 +16,7 @@
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
@@ -104,7 +104,7 @@ private Q_SLOTS:
 
     node->stop();
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::disconnected, 10000);
-    SpUtil::flush().waitForFinished();
+    PrefsStore::flush().waitForFinished();
     QFile profileFile(_home->home().preferencesPath());
     QVERIFY(profileFile.open(QIODevice::ReadOnly));
     const QString profile = QString::fromUtf8(profileFile.readAll());

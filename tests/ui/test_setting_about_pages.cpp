@@ -35,10 +35,9 @@
 #include "shell_test.h"
 #include "simulator_home.h"
 #include "state/global.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "test_support.h"
 #include "test_window.h"
-#include "text/my_util.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
@@ -91,7 +90,7 @@ private Q_SLOTS:
     QTest::mouseClick(sheet->actionButtons()[0], Qt::LeftButton);
     QTRY_COMPARE(app.appState().localeLogic()->code(), QStringLiteral("cn"));
     QTRY_COMPARE(page<SettingPage>() ? page<SettingPage>()->languageValue() : QString(), QStringLiteral("简体中文"));
-    QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
+    QCOMPARE(PrefsStore::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
     QCOMPARE(app.navigator().history(), QStringList{QStringLiteral("/setting")});
   }
 
@@ -150,7 +149,7 @@ private Q_SLOTS:
     QTest::mouseClick(connectRow, Qt::LeftButton);
     QVERIFY(connectRow->isOn());
     QVERIFY(app.appState().launchLogic()->connectAtStart());
-    SpUtil::flush().waitForFinished();
+    PrefsStore::flush().waitForFinished();
     QFile preferences(_home->home().preferencesPath());
     QVERIFY(preferences.open(QIODevice::ReadOnly));
     QVERIFY(preferences.readAll().contains(R"(\"connectAtStart\":true)"));

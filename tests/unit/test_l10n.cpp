@@ -8,7 +8,7 @@
 
 #include "l10n/s.h"
 #include "logic/locale_logic.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "test_support.h"
 #include "text/backend_i18n.h"
 
@@ -283,8 +283,8 @@ private slots:
     QFETCH(QString, code);
     QFETCH(QString, materialLocale);
     TempConfigHome home;
-    await(SpUtil::getInstance());
-    if (!stored.isNull()) SpUtil::putString(QStringLiteral("app_locale"), stored);
+    await(PrefsStore::getInstance());
+    if (!stored.isNull()) PrefsStore::putString(QStringLiteral("app_locale"), stored);
     LocaleLogic logic([system] { return QLocale(system); });
     QCOMPARE(logic.code(), code);
     QCOMPARE(logic.materialLocale(), materialLocale);
@@ -294,7 +294,7 @@ private slots:
   void choiceSwitchesTextsAndIsKept()
   {
     TempConfigHome home;
-    await(SpUtil::getInstance());
+    await(PrefsStore::getInstance());
     QLocale system(QStringLiteral("zh_CN"));
     LocaleLogic logic([&system] { return system; });
     QSignalSpy changed(&logic, &LocaleLogic::changed);
@@ -307,7 +307,7 @@ private slots:
 
     logic.setCode(QStringLiteral("zh"));
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(SpUtil::getString(QStringLiteral("app_locale")), QString());
+    QCOMPARE(PrefsStore::getString(QStringLiteral("app_locale")), QString());
 
     logic.setCode(QStringLiteral("cn"));
     QCOMPARE(changed.count(), 1);
@@ -320,8 +320,8 @@ private slots:
     QCOMPARE(S::current().connectOn(), QStringLiteral("Connect"));
 
     // The next start, on a Chinese system, reads the choice back from the file.
-    SpUtil::close();
-    await(SpUtil::getInstance());
+    PrefsStore::close();
+    await(PrefsStore::getInstance());
     LocaleLogic next([] { return QLocale(QStringLiteral("zh_CN")); });
     QCOMPARE(next.code(), QStringLiteral("en"));
   }

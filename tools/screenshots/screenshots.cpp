@@ -41,7 +41,7 @@
 #endif
 #include "core/core_log_buffer.h"
 #include "core/native_util.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "ui/frame/navigator.h"
 #include "ui/kit/ui_log.h"
 #include "ui/overlay/modal_layer.h"
@@ -332,7 +332,7 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
 QCoro::Task<> run(const QString &baseUrl)
 {
   for (const QString &lang : {QStringLiteral("en"), QStringLiteral("cn")}) {
-    SpUtil::putString(QStringLiteral("app_locale"), lang);
+    PrefsStore::putString(QStringLiteral("app_locale"), lang);
     MyAppState::Options options;
     options.tray = Tray::Mode::never;
     MyApp app(options);

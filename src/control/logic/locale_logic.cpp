@@ -4,7 +4,7 @@
 
 #include "l10n/l10n_log.h"
 #include "l10n/s.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ bool isCode(const QString &code)
 
 LocaleLogic::LocaleLogic(SystemLocale systemLocale, QObject *parent) : QObject(parent), _systemLocale(std::move(systemLocale))
 {
-  const QString stored = SpUtil::getString(kLocaleKey);
+  const QString stored = PrefsStore::getString(kLocaleKey);
   if (isCode(stored))
     _chosen = stored;
   else if (!stored.isEmpty())
@@ -36,7 +36,7 @@ void LocaleLogic::setCode(const QString &code)
 {
   if (!isCode(code)) return;
   _chosen = code;
-  SpUtil::putString(kLocaleKey, code); // the write runs on; nothing here needs to wait for it
+  PrefsStore::putString(kLocaleKey, code); // the write runs on; nothing here needs to wait for it
   // Switched before the notice, so whoever redraws on it reads the new texts.
   S::load(code);
   emit changed();

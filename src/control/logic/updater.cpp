@@ -19,7 +19,7 @@
 #include "l10n/s.h"
 #include "model/update_resp.h"
 #include "state/global.h"
-#include "text/my_util.h"
+#include "text/web_address.h"
 #include "velka_build_config.h"
 #include "json/record_io.h"
 
@@ -84,7 +84,7 @@ QCoro::Task<> Updater::_checkFeed()
   qCInfo(lcUpdate).noquote() << "newer release" << (release->shortVersion.isEmpty() ? release->version : release->shortVersion) << "at"
                              << page.toString(QUrl::RemoveUserInfo);
   QString notes = Appcast::plainText(release->description);
-  if (notes.isEmpty() && MyUtil::isWebAddress(release->releaseNotesLink)) {
+  if (notes.isEmpty() && WebAddress::isWeb(release->releaseNotesLink)) {
     notes = release->releaseNotesLink.toString();
   }
   UiHost::Alert dialog{release->title.isEmpty() ? s.newVersionTips() : release->title, notes, s.updateNow(), s.cancel(), true};

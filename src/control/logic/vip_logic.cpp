@@ -18,7 +18,7 @@
 #include "model/order_create_resp.h"
 #include "model/vip_resp.h"
 #include "state/global.h"
-#include "text/my_util.h"
+#include "text/web_address.h"
 
 Q_LOGGING_CATEGORY(lcVip, "velka.vip", QtInfoMsg)
 
@@ -102,7 +102,7 @@ QCoro::Task<> VipLogic::_pay(QString payType)
     const S &s = S::current();
     // The payment address comes from the service: only a web page is handed to the browser.
     const QUrl url(order.payUrl.value_or(QString()));
-    if (!MyUtil::isWebAddress(url)) {
+    if (!WebAddress::isWeb(url)) {
       // Nothing to finish in the browser: the user is told so, not sent to look for a page.
       qCWarning(lcVip).noquote() << "the order has no web payment address:" << LogText::bounded(url.toString());
       UiHost::Alert failure{s.tips(), s.payNoAddress(), s.okGood(), QString(), true};

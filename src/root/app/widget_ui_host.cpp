@@ -8,7 +8,7 @@
 #include "common/detached_task.h"
 #include "common/route_names.h"
 #include "l10n/s.h"
-#include "text/my_util.h"
+#include "text/web_address.h"
 #include "ui/frame/navigator.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/ui_log.h"
@@ -98,7 +98,7 @@ void WidgetUiHost::notice(const QString &title, const QString &content)
 
 void WidgetUiHost::openUrl(const QUrl &url)
 {
-  if (!MyUtil::isWebAddress(url)) {
+  if (!WebAddress::isWeb(url)) {
     qCWarning(lcUi) << "not opening" << url.toString(QUrl::RemoveUserInfo) << "in the browser: only http and https addresses are opened";
     return;
   }

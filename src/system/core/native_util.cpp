@@ -42,7 +42,7 @@
 #include "platform/system_proxy.h"
 #include "platform/velka_core_name.h"
 #include "state/exit_app.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 #include "velka_build_config.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "text/my_util.h"
+#include "text/web_address.h"
 
 namespace {
 
@@ -235,7 +235,7 @@ QUrl Appcast::downloadPage(const Item &item, const QUrl &feed)
   QUrl page = !item.link.isEmpty() ? item.link : item.enclosureUrl;
   if (page.isEmpty() || !page.isValid()) return {};
   if (page.isRelative() && feed.isValid()) page = feed.resolved(page);
-  return MyUtil::isWebAddress(page) ? page : QUrl();
+  return WebAddress::isWeb(page) ? page : QUrl();
 }
 
 QString Appcast::plainText(const QString &html)

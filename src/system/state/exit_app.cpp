@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 
 QCoro::Task<> exitApp(StopBeforeExit stop)
 {
@@ -14,6 +14,6 @@ QCoro::Task<> exitApp(StopBeforeExit stop)
   } catch (const std::exception &e) {
     std::fprintf(stderr, "exitApp: %s\n", e.what());
   }
-  SpUtil::close(); // pending profile writes complete before the process ends
+  PrefsStore::close(); // pending profile writes complete before the process ends
   QCoreApplication::exit(0);
 }

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "state/credential_seal.h"
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 
 Q_LOGGING_CATEGORY(lcGlobal, "velka.global", QtInfoMsg)
 
@@ -57,7 +57,7 @@ Global &Global::holder()
 Json Global::storedForm(const GlobalData &data)
 {
   Json json = data.toJson();
-  const QString dir = SpUtil::storeDir();
+  const QString dir = PrefsStore::storeDir();
   forEachCredential(json, [&](const QString &plain, const char *) { return std::optional<QString>(CredentialSeal::seal(plain, dir)); });
   return json;
 }
@@ -65,7 +65,7 @@ Json Global::storedForm(const GlobalData &data)
 GlobalData Global::fromStoredForm(const Json &stored, QStringList *dropped)
 {
   Json json = stored;
-  const QString dir = SpUtil::storeDir();
+  const QString dir = PrefsStore::storeDir();
   forEachCredential(json, [&](const QString &text, const char *name) -> std::optional<QString> {
     try {
       return CredentialSeal::unseal(text, dir);
@@ -81,11 +81,11 @@ GlobalData Global::fromStoredForm(const Json &stored, QStringList *dropped)
 QCoro::Task<> Global::init()
 {
   storedBaseUrls().reset(); // a fresh load starts a run without an override
-  co_await SpUtil::getInstance();
-  if (SpUtil::haveKey(kProfile).value_or(false)) {
+  co_await PrefsStore::getInstance();
+  if (PrefsStore::haveKey(kProfile).value_or(false)) {
     try {
       QStringList dropped;
-      const std::optional<Json> stored = SpUtil::getObject(kProfile);
+      const std::optional<Json> stored = PrefsStore::getObject(kProfile);
       if (!stored) throw std::runtime_error("the profile entry is empty");
       data() = fromStoredForm(*stored, &dropped);
       if (!dropped.isEmpty()) {
@@ -94,7 +94,7 @@ QCoro::Task<> Global::init()
       }
     } catch (const std::exception &e) {
       // Nothing is thrown away: the file is kept as it is, and the next save replaces the entry.
-      SpUtil::keepAside(QStringLiteral("the profile: %1").arg(QString::fromUtf8(e.what())));
+      PrefsStore::keepAside(QStringLiteral("the profile: %1").arg(QString::fromUtf8(e.what())));
       data() = GlobalData();
     }
   }
@@ -111,7 +111,7 @@ void Global::save()
         list.push_back(url.toStdString());
       stored["baseApiUrlList"] = std::move(list);
     }
-    SpUtil::putObject(kProfile, stored);
+    PrefsStore::putObject(kProfile, stored);
   } catch (const std::exception &e) {
     // The previous stored profile stays in place.
     qCWarning(lcGlobal) << "the profile was not saved:" << e.what();

@@ -7,7 +7,7 @@
 
 #include "l10n/s.h"
 #include "logic/message_center.h"
-#include "text/my_util.h"
+#include "text/message_time.h"
 #include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
@@ -109,8 +109,8 @@ SectionCard *MsgPage::_card(const MsgData &message)
                               AppSheet::Tone::messageTitle, true);
   title->setObjectName(QStringLiteral("msgTitle"));
   head->addWidget(title, 1, Qt::AlignTop);
-  QLabel *date =
-      messageText(MyUtil::timestampToDateStr(message.createTime.value_or(0)), card, _style.dateFont, AppSheet::Tone::messageTitle, false);
+  QLabel *date = messageText(MessageTime::timestampToDateStr(message.createTime.value_or(0)), card, _style.dateFont,
+                             AppSheet::Tone::messageTitle, false);
   date->setObjectName(QStringLiteral("msgDate"));
   head->addWidget(date, 0, Qt::AlignTop);
   column->addLayout(head);

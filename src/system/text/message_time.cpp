@@ -1,4 +1,4 @@
-#include "text/my_util.h"
+#include "text/message_time.h"
 
 #include <chrono>
 
@@ -25,22 +25,16 @@ Instant instantOf(qint64 stamp)
 
 } // namespace
 
-QDateTime MyUtil::timestampToDate(qint64 stamp)
+QDateTime MessageTime::timestampToDate(qint64 stamp)
 {
   return instantOf(stamp).time;
 }
 
-QString MyUtil::timestampToDateStr(qint64 stamp)
+QString MessageTime::timestampToDateStr(qint64 stamp)
 {
   const Instant instant = instantOf(stamp);
   QString text = instant.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
   if (instant.micros != 0) text += QStringLiteral("%1").arg(instant.micros, 3, 10, QLatin1Char('0'));
   text.chop(4);
   return text;
-}
-
-bool MyUtil::isWebAddress(const QUrl &url)
-{
-  const QString scheme = url.scheme().toLower();
-  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }

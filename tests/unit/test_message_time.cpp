@@ -2,9 +2,9 @@
 
 #include <ctime>
 
-#include "text/my_util.h"
+#include "text/message_time.h"
 
-class TestMyUtil : public QObject
+class TestMessageTime : public QObject
 {
   Q_OBJECT
 
@@ -24,7 +24,7 @@ private Q_SLOTS:
   {
     QFETCH(qint64, stamp);
     QFETCH(QString, text);
-    const QString shown = MyUtil::timestampToDateStr(stamp);
+    const QString shown = MessageTime::timestampToDateStr(stamp);
     if (!text.isEmpty()) {
       QCOMPARE(shown, text);
     } else {
@@ -39,8 +39,8 @@ int main(int argc, char *argv[])
   qputenv("TZ", "UTC"); // the expected texts are in UTC
   tzset();
   QCoreApplication app(argc, argv);
-  TestMyUtil test;
+  TestMessageTime test;
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_my_util.moc"
+#include "test_message_time.moc"

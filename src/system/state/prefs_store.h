@@ -17,13 +17,13 @@ class QThreadPool;
 // configuration folder. Reads come from memory; every write replaces the file atomically
 // (temporary file, then rename) on a worker thread, in the order the writes were started,
 // so the last write wins and an interrupted one leaves the previous file readable.
-class SpUtil
+class PrefsStore
 {
 public:
-  ~SpUtil();
+  ~PrefsStore();
 
   // Opens the store on first call; concurrent first callers share the one opening.
-  static QCoro::Task<SpUtil *> getInstance();
+  static QCoro::Task<PrefsStore *> getInstance();
 
   // Absent while the store is not open.
   static std::optional<bool> haveKey(const QString &key);
@@ -48,7 +48,7 @@ public:
   static void close();
 
 private:
-  SpUtil();
+  PrefsStore();
   static QFuture<void> write();
 
   struct State;

@@ -2,10 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QUrl>
 
-// Dates of messages, and which addresses the client hands to the browser.
-class MyUtil
+// When a message of the service was written: its stamp read as a time and shown as a date.
+class MessageTime
 {
 public:
   // A 13-digit stamp is milliseconds since the epoch, a 16-digit one microseconds; anything
@@ -14,7 +13,4 @@ public:
   // "2024-05-01 08:09:10" for a millisecond stamp; an instant with microseconds keeps two
   // digits of the fraction.
   static QString timestampToDateStr(qint64 stamp);
-  // A valid http or https address with a host. Addresses from the service reach the browser
-  // only then: another scheme could start a program.
-  static bool isWebAddress(const QUrl &url);
 };

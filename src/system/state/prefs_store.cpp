@@ -1,4 +1,4 @@
-#include "state/sp_util.h"
+#include "state/prefs_store.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,7 +18,7 @@
 
 Q_LOGGING_CATEGORY(lcPrefs, "velka.prefs", QtInfoMsg)
 
-struct SpUtil::State
+struct PrefsStore::State
 {
   QString dir;
   QString path;
@@ -28,8 +28,8 @@ struct SpUtil::State
 
 namespace {
 
-SpUtil *g_instance = nullptr;           // published only once its store is open
-std::unique_ptr<SpUtil> g_owner;        // the instance, also while it opens
+PrefsStore *g_instance = nullptr;       // published only once its store is open
+std::unique_ptr<PrefsStore> g_owner;    // the instance, also while it opens
 std::optional<QFuture<Json>> g_opening; // the lock: later first callers wait for this
 
 QString keepFileAside(const QString &path, const QString &reason, bool move)
@@ -119,7 +119,7 @@ template<class Fn> auto runOnWorker(QThreadPool &pool, Fn fn) -> QFuture<decltyp
 
 } // namespace
 
-SpUtil::SpUtil() : _state(std::make_unique<State>())
+PrefsStore::PrefsStore() : _state(std::make_unique<State>())
 {
   _state->dir = storeDir();
   _state->path = filePath();
@@ -127,19 +127,19 @@ SpUtil::SpUtil() : _state(std::make_unique<State>())
   _state->pool.setExpiryTimeout(-1);
 }
 
-SpUtil::~SpUtil()
+PrefsStore::~PrefsStore()
 {
   _state->pool.waitForDone();
 }
 
-QCoro::Task<SpUtil *> SpUtil::getInstance()
+QCoro::Task<PrefsStore *> PrefsStore::getInstance()
 {
   if (g_instance) co_return g_instance;
   if (!g_opening) {
-    g_owner.reset(new SpUtil());
+    g_owner.reset(new PrefsStore());
     const QString path = g_owner->_state->path;
     g_opening = runOnWorker(g_owner->_state->pool, [path] { return loadEntries(path); });
-    qAddPostRoutine(&SpUtil::close); // let pending writes finish before the process ends
+    qAddPostRoutine(&PrefsStore::close); // let pending writes finish before the process ends
   }
   const QFuture<Json> opening = *g_opening;
   co_await opening;
@@ -150,13 +150,13 @@ QCoro::Task<SpUtil *> SpUtil::getInstance()
   co_return g_instance;
 }
 
-std::optional<bool> SpUtil::haveKey(const QString &key)
+std::optional<bool> PrefsStore::haveKey(const QString &key)
 {
   if (!g_instance) return std::nullopt;
   return g_instance->_state->entries.contains(key.toStdString());
 }
 
-std::optional<Json> SpUtil::getObject(const QString &key)
+std::optional<Json> PrefsStore::getObject(const QString &key)
 {
   if (!g_instance) return std::nullopt;
   const auto &entries = g_instance->_state->entries;
@@ -171,7 +171,7 @@ std::optional<Json> SpUtil::getObject(const QString &key)
   return value;
 }
 
-QFuture<void> SpUtil::putObject(const QString &key, const Json &value)
+QFuture<void> PrefsStore::putObject(const QString &key, const Json &value)
 {
   if (!g_instance) return QtFuture::makeReadyFuture();
   // Kept as long as the profile is: a dump grows its text as it goes and leaves room beyond it.
@@ -181,7 +181,7 @@ QFuture<void> SpUtil::putObject(const QString &key, const Json &value)
   return write();
 }
 
-QString SpUtil::getString(const QString &key)
+QString PrefsStore::getString(const QString &key)
 {
   if (!g_instance) return {};
   const auto &entries = g_instance->_state->entries;
@@ -189,14 +189,14 @@ QString SpUtil::getString(const QString &key)
   return it == entries.end() ? QString() : QString::fromStdString(it->template get<std::string>());
 }
 
-QFuture<void> SpUtil::putString(const QString &key, const QString &value)
+QFuture<void> PrefsStore::putString(const QString &key, const QString &value)
 {
   if (!g_instance) return QtFuture::makeReadyFuture();
   g_instance->_state->entries[key.toStdString()] = value.toStdString();
   return write();
 }
 
-QFuture<void> SpUtil::write()
+QFuture<void> PrefsStore::write()
 {
   State &st = *g_instance->_state;
   // The snapshot is taken now, on the UI thread; the worker only writes it.
@@ -205,29 +205,29 @@ QFuture<void> SpUtil::write()
   return runOnWorker(st.pool, [dir = st.dir, path = st.path, content] { writeFile(dir, path, content); });
 }
 
-QString SpUtil::storeDir()
+QString PrefsStore::storeDir()
 {
   return AppDirs::configDir();
 }
 
-QString SpUtil::filePath()
+QString PrefsStore::filePath()
 {
   return QDir(storeDir()).filePath(QStringLiteral("preferences.json"));
 }
 
-QString SpUtil::keepAside(const QString &reason)
+QString PrefsStore::keepAside(const QString &reason)
 {
   flush().waitForFinished(); // the file on disk must be the one that was read
   return keepFileAside(filePath(), reason, false);
 }
 
-QFuture<void> SpUtil::flush()
+QFuture<void> PrefsStore::flush()
 {
   if (!g_owner) return QtFuture::makeReadyFuture();
   return runOnWorker(g_owner->_state->pool, [] {});
 }
 
-void SpUtil::close()
+void PrefsStore::close()
 {
   if (g_opening) g_opening->waitForFinished();
   g_instance = nullptr;
