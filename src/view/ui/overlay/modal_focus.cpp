@@ -41,11 +41,6 @@ void ModalFocus::release()
   }
 }
 
-QList<QWidget *> ModalFocus::tabStops(const QWidget *layer)
-{
-  return ::tabStops(layer);
-}
-
 bool ModalFocus::_contains(const QWidget *widget) const
 {
   return widget && (widget == _layer || _layer->isAncestorOf(widget));
@@ -53,15 +48,8 @@ bool ModalFocus::_contains(const QWidget *widget) const
 
 bool ModalFocus::_isTopmost() const
 {
-  // A window's children are in stacking order: the last one is on top.
-  const QObjectList &siblings = _layer->parentWidget()->children();
-  for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
-    auto *widget = qobject_cast<QWidget *>(*it);
-    if (!widget || widget->isHidden()) continue;
-    auto *guard = widget->findChild<ModalFocus *>(QString(), Qt::FindDirectChildrenOnly);
-    if (guard && guard->isActive()) return widget == _layer;
-  }
-  return false;
+  // A guarding layer is marked as covering its window while it guards: the one on top of those.
+  return AccessibleRoles::coveringLayer(_layer) == _layer;
 }
 
 bool ModalFocus::eventFilter(QObject *watched, QEvent *event)

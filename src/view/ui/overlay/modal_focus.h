@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -24,9 +23,6 @@ public:
   // Stops guarding and gives the focus back when it is still inside the layer or nowhere.
   void release();
   bool isActive() const { return _active; }
-
-  // The controls inside layer that Tab reaches, in the order of the focus chain.
-  static QList<QWidget *> tabStops(const QWidget *layer);
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -7,6 +7,7 @@
 
 #include "ui/kit/accessible_roles.h"
 #include "ui/kit/scale.h"
+#include "ui/kit/tab_stops.h"
 #include "ui/overlay/modal_focus.h"
 
 ModalLayer::ModalLayer(QWidget *window, bool dismissible, const AppStyle::DialogStyle &style)
@@ -35,7 +36,7 @@ void ModalLayer::open()
 
 QWidget *ModalLayer::initialFocus() const
 {
-  const QList<QWidget *> stops = ModalFocus::tabStops(_card);
+  const QList<QWidget *> stops = tabStops(_card);
   return stops.isEmpty() ? nullptr : stops.first();
 }
 
