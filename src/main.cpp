@@ -8,9 +8,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/my_app.h"
-#include "app/start_marks.h"
-#include "app/window_setup.h"
 #include "common/base_url_policy.h"
 #include "common/detached_task.h"
 #include "core/crash_recovery.h"
@@ -19,16 +16,19 @@
 #include "data/tls_warm_up.h"
 #include "platform/instance_guard.h"
 #include "platform/interrupt_watcher.h"
+#include "root/main_window.h"
+#include "root/start_marks.h"
+#include "root/window_setup.h"
 #include "state/exit_app.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "velka_build_config.h"
 
 Q_LOGGING_CATEGORY(lcMain, "velka.main", QtInfoMsg)
 
 namespace {
 
-std::unique_ptr<MyApp> g_window;
+std::unique_ptr<MainWindow> g_window;
 QString g_apiBaseUrl;
 bool g_startMarks = false;
 bool g_hidden = false;
@@ -56,9 +56,9 @@ QCoro::Task<> start()
 {
   bool failed = false;
   try {
-    co_await Global::init();
+    co_await Profile::init();
     // For this run only: the stored profile keeps its own addresses.
-    if (!g_apiBaseUrl.isEmpty()) Global::overrideBaseUrlForRun(g_apiBaseUrl);
+    if (!g_apiBaseUrl.isEmpty()) Profile::overrideBaseUrlForRun(g_apiBaseUrl);
 
     if (!InstanceGuard::acquire(PrefsStore::storeDir())) {
       // No screen exists yet, so the notice goes to standard error.
@@ -81,7 +81,7 @@ QCoro::Task<> start()
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { endCoreNow(); });
 
     // The root creates the controllers, the tray and the launch page.
-    g_window = std::make_unique<MyApp>();
+    g_window = std::make_unique<MainWindow>();
     if (g_startMarks) new StartMarks(g_window.get(), g_window->navigator());
     if (g_hidden)
       g_window->startInTray();

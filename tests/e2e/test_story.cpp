@@ -3,18 +3,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/my_app.h"
 #include "browser_stand_in.h"
+#include "control/base_url_check.h"
+#include "control/message_center.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
+#include "control/vip_logic.h"
 #include "core/core_log_buffer.h"
 #include "core/native_util.h"
 #include "core_processes.h"
 #include "data/http_api.h"
-#include "l10n/s.h"
-#include "logic/base_url_check.h"
-#include "logic/message_center.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
-#include "logic/vip_logic.h"
+#include "l10n/texts.h"
 #include "page/account_page.h"
 #include "page/credentials_page.h"
 #include "page/modify_page.h"
@@ -22,20 +21,21 @@
 #include "page/report_dialog.h"
 #include "page/setting_page.h"
 #include "page/vip_page.h"
+#include "root/main_window.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
+#include "ui/frame/window_frame.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/input_field.h"
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/overlay/snack_notice.h"
+#include "ui/overlay/overlay_notice.h"
 #include "ui/overlay/toast_queue.h"
 #include "window_test.h"
 
@@ -63,7 +63,7 @@ private:
 
   template<class T> T *page()
   {
-    auto *frame = qobject_cast<PCLayoutView *>(_app->navigator().currentPage());
+    auto *frame = qobject_cast<WindowFrame *>(_app->navigator().currentPage());
     return frame ? qobject_cast<T *>(frame->page()) : nullptr;
   }
 
@@ -71,7 +71,7 @@ private:
 
   void clickMenu(const QString &type)
   {
-    auto *frame = qobject_cast<PCLayoutView *>(_app->navigator().currentPage());
+    auto *frame = qobject_cast<WindowFrame *>(_app->navigator().currentPage());
     QVERIFY(frame);
     click(frame->menuItem(type));
   }
@@ -139,8 +139,8 @@ private Q_SLOTS:
     QCOMPARE(lastLoginType(), QStringLiteral("reg"));
     QTRY_COMPARE(user()->userInfo().username.value_or(QString()), QStringLiteral("story-user"));
 
-    QTRY_VERIFY(find<SnackNotice>(QStringLiteral("notice")));
-    SnackNotice *notice = find<SnackNotice>(QStringLiteral("notice"));
+    QTRY_VERIFY(find<OverlayNotice>(QStringLiteral("notice")));
+    OverlayNotice *notice = find<OverlayNotice>(QStringLiteral("notice"));
     QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("noticeTitle"))->text(), QStringLiteral("Story news"));
     const int lists = _sim->requestCount(QStringLiteral("/app/message/list"));
     QTest::mouseClick(notice, Qt::LeftButton, {}, notice->rect().center());
@@ -292,12 +292,12 @@ private Q_SLOTS:
     QTRY_VERIFY(find<QPushButton>(QStringLiteral("sheetAction")));
     QPushButton *chinese = nullptr;
     for (QPushButton *action : _app->findChildren<QPushButton *>(QStringLiteral("sheetAction")))
-      if (action->isVisible() && action->text() == S::current().langChinese()) chinese = action;
+      if (action->isVisible() && action->text() == Texts::current().langChinese()) chinese = action;
     QVERIFY(chinese);
     click(chinese);
     QTRY_COMPARE(_app->windowTitle(), QStringLiteral("维卡VPN"));
     QTRY_VERIFY(page<SettingPage>());
-    QCOMPARE(page<SettingPage>()->languageValue(), S::current().langChinese());
+    QCOMPARE(page<SettingPage>()->languageValue(), Texts::current().langChinese());
   }
 
   // The tray's Quit while connected: the core stops, the profile is written, credentials sealed.
@@ -313,7 +313,7 @@ private Q_SLOTS:
     QVERIFY(profile.open(QIODevice::ReadOnly));
     const QByteArray stored = profile.readAll();
     QVERIFY(!stored.contains("story-pass-2"));
-    QVERIFY(!stored.contains(Global::data().token->toUtf8()));
+    QVERIFY(!stored.contains(Profile::data().token->toUtf8()));
   }
 };
 

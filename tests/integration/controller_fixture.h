@@ -6,6 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "control/base_url_check.h"
+#include "control/message_center.h"
+#include "control/node_logic.h"
+#include "control/service_hooks.h"
+#include "control/updater.h"
+#include "control/user_logic.h"
+#include "control/vip_logic.h"
 #include "core/core_log_buffer.h"
 #include "core/native_util.h"
 #include "core/process_manager.h"
@@ -14,21 +21,14 @@
 #include "data/http_api_records.h"
 #include "data/network_watch.h"
 #include "fake_ui_host.h"
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "log_capture.h"
-#include "logic/base_url_check.h"
-#include "logic/message_center.h"
-#include "logic/node_logic.h"
-#include "logic/service_hooks.h"
-#include "logic/updater.h"
-#include "logic/user_logic.h"
-#include "logic/vip_logic.h"
 #include "model/login_resp.h"
 #include "service_simulator.h"
 #include "silent_listener.h"
 #include "simulator_home.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 
 using namespace std::chrono_literals;
@@ -182,11 +182,11 @@ protected:
   NodeLogic *newNode(NodeLogic::Reconnection reconnection = NodeLogic::Reconnection())
   {
     if (!_context->user) {
-      _context->user = new UserLogic(api(), ui(), Global::holder(), environment(QStringLiteral("machine-A")));
+      _context->user = new UserLogic(api(), ui(), Profile::holder(), environment(QStringLiteral("machine-A")));
       _context->user->startLoading();
       wire();
     }
-    _context->node = new NodeLogic(api(), ui(), Global::holder(), testCoreControl(), *_context->user, reconnection);
+    _context->node = new NodeLogic(api(), ui(), Profile::holder(), testCoreControl(), *_context->user, reconnection);
     _context->node->startLoading();
     return _context->node;
   }
@@ -205,24 +205,24 @@ protected:
   {
     UserLogic::Environment env = environment(machineId);
     env.nowMs = [this] { return _nowMs; };
-    _context->user = new UserLogic(api(), ui(), Global::holder(), env);
+    _context->user = new UserLogic(api(), ui(), Profile::holder(), env);
     _context->user->startLoading();
-    _context->vip = new VipLogic(api(), ui(), Global::holder());
+    _context->vip = new VipLogic(api(), ui(), Profile::holder());
     _context->vip->startLoading();
     const BaseUrlCheck::Timing timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}};
     _context->baseUrl = new BaseUrlCheck(
-        Global::holder(), [this] { return initializeLogics(); }, timing);
-    _context->messages = new MessageCenter(api(), ui(), Global::holder(), timing.nowMs);
+        Profile::holder(), [this] { return initializeLogics(); }, timing);
+    _context->messages = new MessageCenter(api(), ui(), Profile::holder(), timing.nowMs);
     _context->baseUrl->startLoading();
     wire();
-    QTRY_VERIFY(Global::data().token.has_value());
+    QTRY_VERIFY(Profile::data().token.has_value());
     QTRY_VERIFY(_context->user->userInfo().id.has_value());
   }
 
 private Q_SLOTS:
   void initTestCase()
   {
-    S::load(QStringLiteral("en"));
+    Texts::load(QStringLiteral("en"));
     _sim = SimulatorHome::startTrusted(this, _tls.path());
     QVERIFY(_sim);
     _silent = new SilentListener(this);

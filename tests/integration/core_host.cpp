@@ -18,18 +18,18 @@
 #include <unistd.h>
 
 #include "common/detached_task.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
 #include "core/core_status_stream.h"
 #include "core/crash_recovery.h"
 #include "core/native_util.h"
 #include "core_processes.h"
 #include "data/http_api.h"
 #include "fake_ui_host.h"
-#include "l10n/s.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
+#include "l10n/texts.h"
 #include "platform/interrupt_watcher.h"
 #include "state/exit_app.h"
-#include "state/global.h"
+#include "state/profile.h"
 
 Q_LOGGING_CATEGORY(lcHost, "velka.core_host", QtInfoMsg)
 
@@ -66,17 +66,17 @@ int main(int argc, char *argv[])
   }
   // The quit routine stops what the connection controller says is connected; the device login
   // and the group list asked for at once go to a loopback port where nothing listens.
-  Global::data().baseApiUrl = QStringLiteral("https://127.0.0.1:9");
+  Profile::data().baseApiUrl = QStringLiteral("https://127.0.0.1:9");
   const bool press = QByteArray(argv[1]) == "--press";
   if (press) {
-    S::load(QStringLiteral("en"));
-    Global::data().userInfo.level = 1;
+    Texts::load(QStringLiteral("en"));
+    Profile::data().userInfo.level = 1;
   }
   FakeAppContext context;
-  HttpApi api(Global::holder());
-  UserLogic user(api, context.host, Global::holder());
+  HttpApi api(Profile::holder());
+  UserLogic user(api, context.host, Profile::holder());
   user.startLoading();
-  NodeLogic node(api, context.host, Global::holder(), testCoreControl(), user);
+  NodeLogic node(api, context.host, Profile::holder(), testCoreControl(), user);
   node.startLoading();
   if (press) {
     node.setSecondMs(10);

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "common/detached_task.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 
 Q_LOGGING_CATEGORY(lcWriter, "velka.profile_writer", QtInfoMsg)
 
@@ -17,12 +17,12 @@ namespace {
 
 QCoro::Task<> writeMany()
 {
-  co_await Global::init();
+  co_await Profile::init();
   std::puts("ready");
   std::fflush(stdout);
   for (int i = 1; i <= 1000; ++i) {
-    Global::data().lastMsgTime = i;
-    Global::saveProfile();
+    Profile::data().lastMsgTime = i;
+    Profile::saveProfile();
   }
   PrefsStore::flush().waitForFinished();
   std::puts("done");

@@ -18,7 +18,7 @@
 #include "core/proxy_guard.h"
 #include "core_processes.h"
 #include "fake_ui_host.h"
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "test_support.h"
 #include "velka_build_config.h"
 #include "json/json_fwd.h"
@@ -864,7 +864,7 @@ private Q_SLOTS:
     if (allowed)
       QVERIFY2(pressed.contains(QStringLiteral("state connectError")), qPrintable(pressed)); // asked the service (not there)
     else
-      QVERIFY2(pressed.contains(QStringLiteral("state disconnected desc （") + S::current().vpnAuthFailed() + QStringLiteral("）")),
+      QVERIFY2(pressed.contains(QStringLiteral("state disconnected desc （") + Texts::current().vpnAuthFailed() + QStringLiteral("）")),
                qPrintable(pressed));
 
     // The kernel agrees: the core that needs the capability starts, or ends as the core does.

@@ -8,12 +8,12 @@
 #include "common/transport_error.h"
 #include "common/type_error.h"
 #include "common/unexpected_status_error.h"
+#include "control/base_url_check.h"
+#include "control/message_center.h"
 #include "data/http_api.h"
 #include "data/http_api_records.h"
 #include "data/service_api.h"
 #include "fake_ui_host.h"
-#include "logic/base_url_check.h"
-#include "logic/message_center.h"
 #include "model/group_resp.h"
 #include "model/line_config_resp.h"
 #include "model/login_resp.h"
@@ -26,7 +26,7 @@
 #include "service_simulator.h"
 #include "silent_listener.h"
 #include "simulator_home.h"
-#include "state/global.h"
+#include "state/profile.h"
 #include "test_support.h"
 
 using Fault = ServiceSimulator::Fault;
@@ -192,8 +192,8 @@ class TestFaultMatrix : public QObject
     HttpApi::Hooks hooks;
     hooks.sessionRejected = [this] { ++_sessionsRejected; };
     api().setHooks(std::move(hooks)); // no base-URL check: a failure stays the request's own
-    Global::data().userDevice.uuid = QString::fromLatin1(kMachine);
-    Global::data().token = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), login("username"))).token;
+    Profile::data().userDevice.uuid = QString::fromLatin1(kMachine);
+    Profile::data().token = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), login("username"))).token;
   }
 
   // The request to each endpoint, as the client makes it; each succeeds against a well service.
@@ -309,8 +309,8 @@ private Q_SLOTS:
     if (col.fault)
       _sim->setFault(QString::fromLatin1(path), *col.fault);
     else
-      Global::data().baseApiUrl = _silent->baseUrl();
-    const std::optional<QString> token = Global::data().token;
+      Profile::data().baseApiUrl = _silent->baseUrl();
+    const std::optional<QString> token = Profile::data().token;
 
     std::exception_ptr failure;
     try {
@@ -321,13 +321,13 @@ private Q_SLOTS:
     QCOMPARE(outcomeOf(failure), col.outcome);
     QCOMPARE(api().networkFailCount(), col.networkFailures);
     QCOMPARE(_sessionsRejected, col.rejectsSession ? 1 : 0);
-    QCOMPARE(Global::data().token, col.rejectsSession ? std::nullopt : token);
+    QCOMPARE(Profile::data().token, col.rejectsSession ? std::nullopt : token);
     QCOMPARE(api().pendingRequests(), 0);
 
     // The client goes on: the same request succeeds once the service is well again.
     _sim->clearFaults();
-    Global::data().baseApiUrl = _sim->baseUrl();
-    if (col.rejectsSession) Global::data().token = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), login("username"))).token;
+    Profile::data().baseApiUrl = _sim->baseUrl();
+    if (col.rejectsSession) Profile::data().token = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), login("username"))).token;
     await(call(*this));
     QCOMPARE(api().networkFailCount(), 0);
   }
@@ -351,19 +351,19 @@ private Q_SLOTS:
     if (col.fault)
       _sim->setFault(QStringLiteral("/app/config"), *col.fault);
     else
-      Global::data().baseApiUrl = _silent->baseUrl();
-    Global::data().baseApiUrlList = {Global::data().baseApiUrl};
-    const QString before = Global::data().baseApiUrl;
+      Profile::data().baseApiUrl = _silent->baseUrl();
+    Profile::data().baseApiUrlList = {Profile::data().baseApiUrl};
+    const QString before = Profile::data().baseApiUrl;
 
     BaseUrlCheck::Timing timing;
     timing.scale = 0.001;
     timing.builtInBaseUrls = {}; // the probe's own limits; only the faulty address
-    BaseUrlCheck common(Global::holder(), {}, timing);
+    BaseUrlCheck common(Profile::holder(), {}, timing);
     common.startLoading();
     await(common.checkDomain(true));
     QCOMPARE(common.allDomainsFailed(), !col.probeSucceeds);
-    QCOMPARE(Global::data().baseApiUrl, before);
-    if (col.probeSucceeds) QCOMPARE(Global::data().baseApiUrlList, QStringList{_sim->baseUrl()});
+    QCOMPARE(Profile::data().baseApiUrl, before);
+    if (col.probeSucceeds) QCOMPARE(Profile::data().baseApiUrlList, QStringList{_sim->baseUrl()});
   }
 };
 

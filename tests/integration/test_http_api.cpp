@@ -6,16 +6,16 @@
 #include "common/base_resp_error.h"
 #include "common/transport_error.h"
 #include "common/unexpected_status_error.h"
+#include "control/base_url_check.h"
+#include "control/message_center.h"
+#include "control/service_hooks.h"
+#include "control/user_logic.h"
 #include "data/http_api.h"
 #include "data/http_api_records.h"
 #include "data/service_api.h"
 #include "data/tls_warm_up.h"
 #include "fake_ui_host.h"
 #include "log_capture.h"
-#include "logic/base_url_check.h"
-#include "logic/message_center.h"
-#include "logic/service_hooks.h"
-#include "logic/user_logic.h"
 #include "model/login_resp.h"
 #include "model/msg_resp.h"
 #include "model/update_resp.h"
@@ -23,7 +23,7 @@
 #include "service_simulator.h"
 #include "silent_listener.h"
 #include "simulator_home.h"
-#include "state/global.h"
+#include "state/profile.h"
 #include "test_support.h"
 
 using Fault = ServiceSimulator::Fault;
@@ -137,16 +137,16 @@ class TestHttpApi : public QObject
 
   void useBaseUrl(const QString &url, const QStringList &list = {})
   {
-    Global::data().baseApiUrl = url;
-    Global::data().baseApiUrlList = list.isEmpty() ? QStringList{url} : list;
+    Profile::data().baseApiUrl = url;
+    Profile::data().baseApiUrlList = list.isEmpty() ? QStringList{url} : list;
   }
 
   // A session at the simulator, so that user endpoints answer.
   void signInAnonymously(const QString &uuid = QStringLiteral("machine-1"))
   {
-    Global::data().userDevice.uuid = uuid;
+    Profile::data().userDevice.uuid = uuid;
     const auto login = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(uuid)));
-    Global::data().token = login.token;
+    Profile::data().token = login.token;
   }
 
 private Q_SLOTS:
@@ -155,8 +155,8 @@ private Q_SLOTS:
   void init()
   {
     _home = std::make_unique<TempConfigHome>();
-    await(Global::init());
-    _api = std::make_unique<HttpApi>(Global::holder(), SimulatorHome::fastTiming());
+    await(Profile::init());
+    _api = std::make_unique<HttpApi>(Profile::holder(), SimulatorHome::fastTiming());
     for (auto *s : _sims) {
       s->clearFaults();
       s->clearRequests();
@@ -189,10 +189,10 @@ private Q_SLOTS:
   {
     QFETCH(bool, token);
     QFETCH(bool, uuid);
-    if (token) Global::data().token = QString(); // an empty token still gives "Bearer "
+    if (token) Profile::data().token = QString(); // an empty token still gives "Bearer "
     if (uuid) {
-      Global::data().userDevice.uuid = QStringLiteral("machine-東京");
-      Global::data().userDevice.osType = QStringLiteral("Windows");
+      Profile::data().userDevice.uuid = QStringLiteral("machine-東京");
+      Profile::data().userDevice.osType = QStringLiteral("Windows");
     }
     failureOf(api().get<MsgResp>(QStringLiteral("/app/message/list")));
     const auto headers = sim()->requests().last().headers;
@@ -202,7 +202,7 @@ private Q_SLOTS:
     QCOMPARE(headers.contains(QStringLiteral("device")), uuid);
     if (uuid) {
       const QByteArray device = QByteArray::fromBase64(headers.value(QStringLiteral("device")).toLatin1());
-      QCOMPARE(device, QByteArray::fromStdString(Global::data().userDevice.toJson().dump()));
+      QCOMPARE(device, QByteArray::fromStdString(Profile::data().userDevice.toJson().dump()));
       QVERIFY(device.contains("machine-東京"));
     }
   }
@@ -333,7 +333,7 @@ private Q_SLOTS:
     HttpApi::Timing timing = SimulatorHome::fastTiming();
     timing.timeouts.receive = 10s;
     timing.timeouts.total = 30s;
-    _api = std::make_unique<HttpApi>(Global::holder(), timing);
+    _api = std::make_unique<HttpApi>(Profile::holder(), timing);
     signInAnonymously();
     Fault f = fault(Fault::Kind(kind));
     f.hugeBytes = bytes;
@@ -446,7 +446,7 @@ private Q_SLOTS:
   {
     signInAnonymously();
     failureOf(api().get<MsgResp>(QStringLiteral("/app/message/list")));
-    _common = new BaseUrlCheck(Global::holder(), {}, fastDomainTiming());
+    _common = new BaseUrlCheck(Profile::holder(), {}, fastDomainTiming());
     _common->startLoading();
     await(_common->checkDomain(true));
     await(_common->checkDomain(true));
@@ -494,11 +494,11 @@ private Q_SLOTS:
     ServiceSimulator *b = _sims.size() > 1 ? _sims.at(1) : newSim();
     b->clearRequests();
     a->setDomains({a->baseUrl(), b->baseUrl()});
-    _common = new BaseUrlCheck(Global::holder(), {}, fastDomainTiming());
+    _common = new BaseUrlCheck(Profile::holder(), {}, fastDomainTiming());
     _common->startLoading();
     wire();
     await(_common->checkDomain());
-    QCOMPARE(Global::data().baseApiUrlList, QStringList({a->baseUrl(), b->baseUrl()}));
+    QCOMPARE(Profile::data().baseApiUrlList, QStringList({a->baseUrl(), b->baseUrl()}));
 
     a->setFault(QStringLiteral("/v1/user/login"), fault(Fault::Status, 503));
     a->setFault(QStringLiteral("/app/config"), fault(Fault::Status, 503));
@@ -510,7 +510,7 @@ private Q_SLOTS:
 
     const auto login = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
     QVERIFY(login.token);
-    QCOMPARE(Global::data().baseApiUrl, b->baseUrl());
+    QCOMPARE(Profile::data().baseApiUrl, b->baseUrl());
     QCOMPARE(b->requestCount(QStringLiteral("/v1/user/login")), 1);
     QCOMPARE(api().networkFailCount(), 0);
 
@@ -548,12 +548,12 @@ private Q_SLOTS:
                                      QStringLiteral("machine-401")};
     };
     env.localeName = [] { return QStringLiteral("en_US"); };
-    _user = new UserLogic(api(), _context.host, Global::holder(), env); // logs in as this device at once
+    _user = new UserLogic(api(), _context.host, Profile::holder(), env); // logs in as this device at once
     _user->startLoading();
     wire();
-    QTRY_VERIFY(Global::data().token.has_value());
+    QTRY_VERIFY(Profile::data().token.has_value());
     QTRY_COMPARE(sim()->requests().last().path, QStringLiteral("/v1/user"));
-    if (!withToken) Global::data().token.reset();
+    if (!withToken) Profile::data().token.reset();
     const int loginsBefore = sim()->requestCount(QStringLiteral("/v1/user/login"));
     sim()->setFault(QStringLiteral("/app/message/list"), fault(Fault::Kind(kind), 401, 0, 1));
 
@@ -569,12 +569,12 @@ private Q_SLOTS:
     if (withToken) {
       // The token was dropped, and a device login brings a new one and reloads the user.
       QTRY_COMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), loginsBefore + 1);
-      QTRY_VERIFY(Global::data().token.has_value());
+      QTRY_VERIFY(Profile::data().token.has_value());
       QTRY_COMPARE(sim()->requests().last().path, QStringLiteral("/v1/user"));
     } else {
       QTest::qWait(50);
       QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), loginsBefore);
-      QVERIFY(!Global::data().token);
+      QVERIFY(!Profile::data().token);
     }
   }
 
@@ -582,17 +582,17 @@ private Q_SLOTS:
   // the newer session.
   void rejectionOfAnOlderTokenKeepsTheNewSession()
   {
-    _user = new UserLogic(api(), _context.host, Global::holder());
+    _user = new UserLogic(api(), _context.host, Profile::holder());
     _user->startLoading();
     wire();
-    QTRY_VERIFY(Global::data().token.has_value());
+    QTRY_VERIFY(Profile::data().token.has_value());
     QTRY_COMPARE(api().pendingRequests(), 0);
     sim()->setFault(QStringLiteral("/app/message/list"), fault(Fault::Status, 401, 0, 1));
     const int loginsBefore = sim()->requestCount(QStringLiteral("/v1/user/login"));
     auto request = api().get<MsgResp>(QStringLiteral("/app/message/list")); // leaves with the old token
-    Global::data().token = QStringLiteral("newer-session");
+    Profile::data().token = QStringLiteral("newer-session");
     QVERIFY(failureOf(std::move(request)));
-    QCOMPARE(Global::data().token, std::optional<QString>(QStringLiteral("newer-session")));
+    QCOMPARE(Profile::data().token, std::optional<QString>(QStringLiteral("newer-session")));
     QTest::qWait(50);
     QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), loginsBefore);
   }
@@ -614,7 +614,7 @@ private Q_SLOTS:
   void requestLogRedactsCredentials()
   {
     LogCapture log("velka.http");
-    Global::data().userDevice.uuid = QStringLiteral("machine-redact");
+    Profile::data().userDevice.uuid = QStringLiteral("machine-redact");
     signInAnonymously(QStringLiteral("machine-redact"));
     Json body = Json::object({{"oldPassword", "OLD-SECRET"}, {"password", "NEW-SECRET"}});
     failureOf(api().post<std::optional<QString>>(QStringLiteral("/v1/user/set_password"), body));
@@ -622,9 +622,9 @@ private Q_SLOTS:
     QVERIFY(all.contains(QStringLiteral("/v1/user/set_password")));
     QVERIFY(all.contains(QStringLiteral("<redacted>")));
     QVERIFY(!all.contains(QStringLiteral("SECRET")));
-    QVERIFY(!all.contains(*Global::data().token));
-    QVERIFY(!all.contains(QString::fromLatin1(QByteArray::fromStdString(Global::data().userDevice.toJson().dump()).toBase64())));
-    QVERIFY(!all.contains(Global::data().password.isEmpty() ? QStringLiteral("\x01") : Global::data().password));
+    QVERIFY(!all.contains(*Profile::data().token));
+    QVERIFY(!all.contains(QString::fromLatin1(QByteArray::fromStdString(Profile::data().userDevice.toJson().dump()).toBase64())));
+    QVERIFY(!all.contains(Profile::data().password.isEmpty() ? QStringLiteral("\x01") : Profile::data().password));
   }
 };
 

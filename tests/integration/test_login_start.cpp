@@ -5,11 +5,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "control/launch_logic.h"
 #include "log_capture.h"
-#include "logic/launch_logic.h"
 #include "platform/login_start.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 
 // Starting at login on Linux: the XDG autostart entry in the user's configuration folder, as
@@ -61,7 +61,7 @@ private Q_SLOTS:
   void init()
   {
     _home = std::make_unique<TempConfigHome>();
-    await(Global::init());
+    await(Profile::init());
     // Before anything is written: the entry's place is inside the test's own folder.
     QVERIFY2(LoginStart::location().startsWith(_home->configHome() + QLatin1Char('/')), qPrintable(LoginStart::location()));
     QCOMPARE(LoginStart::location(), entryPath());
@@ -153,34 +153,34 @@ private Q_SLOTS:
   void theChoiceFollowsTheEntry()
   {
     const QString program = QStringLiteral("/usr/lib/velka/velka");
-    LaunchLogic launch(Global::holder(), program, {QStringLiteral("--hidden")});
+    LaunchLogic launch(Profile::holder(), program, {QStringLiteral("--hidden")});
     launch.startLoading();
     QVERIFY(!launch.startAtLogin());
-    QVERIFY(!Global::data().startAtLogin);
+    QVERIFY(!Profile::data().startAtLogin);
 
     QSignalSpy changed(&launch, &LaunchLogic::changed);
     QVERIFY(launch.setStartAtLogin(true));
     QCOMPARE(changed.size(), 1);
     QVERIFY(launch.startAtLogin());
-    QVERIFY(Global::data().startAtLogin);
+    QVERIFY(Profile::data().startAtLogin);
     QCOMPARE(execLine(), QStringLiteral("/usr/lib/velka/velka --hidden"));
 
     // Removed by hand: off when read again, and the profile says so.
     QVERIFY(QFile::remove(entryPath()));
     QVERIFY(!launch.readStartAtLogin());
     QCOMPARE(changed.size(), 2);
-    QVERIFY(!Global::data().startAtLogin);
+    QVERIFY(!Profile::data().startAtLogin);
 
     // An entry that appeared by hand (another install wrote it) shows as on at the next start.
     writeEntry("[Desktop Entry]\nType=Application\nExec=/elsewhere/velka\n");
-    LaunchLogic next(Global::holder(), program, {});
+    LaunchLogic next(Profile::holder(), program, {});
     next.startLoading();
     QVERIFY(next.startAtLogin());
-    QVERIFY(Global::data().startAtLogin);
+    QVERIFY(Profile::data().startAtLogin);
 
     QVERIFY(next.setStartAtLogin(false));
     QVERIFY(!QFile::exists(entryPath()));
-    QVERIFY(!Global::data().startAtLogin);
+    QVERIFY(!Profile::data().startAtLogin);
     QVERIFY(next.setStartAtLogin(false)); // nothing to remove is no failure
 
     // The profile reaches the disk.
@@ -196,7 +196,7 @@ private Q_SLOTS:
   {
     LogCapture log("velka.launch");
     writeEntry("not an entry at all");
-    LaunchLogic launch(Global::holder(), QStringLiteral("/usr/lib/velka/velka"), {});
+    LaunchLogic launch(Profile::holder(), QStringLiteral("/usr/lib/velka/velka"), {});
     launch.startLoading();
     QVERIFY(!launch.startAtLogin());
     QCOMPARE(log.count(QStringLiteral("the login entry reads as off:")), 1);
@@ -210,7 +210,7 @@ private Q_SLOTS:
     writeEntryFolderAsFile();
     QVERIFY(!launch.setStartAtLogin(true));
     QVERIFY(!launch.startAtLogin());
-    QVERIFY(!Global::data().startAtLogin);
+    QVERIFY(!Profile::data().startAtLogin);
     QCOMPARE(log.count(QStringLiteral("cannot start the client at login:")), 1);
   }
 

@@ -26,14 +26,14 @@ private Q_SLOTS:
   {
     NodeData gone;
     gone.id = 987654;
-    Global::data().selectNode = gone;
+    Profile::data().selectNode = gone;
     start();
     newNode();
     QTRY_VERIFY(!_context->node->groupList().isEmpty());
     const GroupData &first = _context->node->groupList().first();
     QCOMPARE(_context->node->selectNode()->id, first.nodeList->first().id); // the old node is gone
     QCOMPARE(_context->node->selectNode()->groupName, first.name);
-    QCOMPARE(Global::data().selectNode, _context->node->selectNode());
+    QCOMPARE(Profile::data().selectNode, _context->node->selectNode());
   }
 
   void groupMatching_data()
@@ -88,8 +88,8 @@ private Q_SLOTS:
     QFETCH(bool, listStored);
     QFETCH(bool, notified);
     const QList<GroupData> previous{group("previous", QList<NodeData>{node(99, "stored", "old group")})};
-    Global::data().groupList = previous;
-    Global::data().selectNode = selectedId ? std::optional<NodeData>(node(selectedId, "stored", "old group")) : std::nullopt;
+    Profile::data().groupList = previous;
+    Profile::data().selectNode = selectedId ? std::optional<NodeData>(node(selectedId, "stored", "old group")) : std::nullopt;
     _sim->setGroups(served(groups));
     if (fails) {
       ServiceSimulator::Fault garbage;
@@ -111,9 +111,9 @@ private Q_SLOTS:
       QCOMPARE(selected->name, std::optional<QString>(expectedName));
       QCOMPARE(selected->groupName, std::optional<QString>(expectedGroup));
     }
-    QCOMPARE(Global::data().selectNode, selected);
-    QCOMPARE(Global::data().groupList, listStored ? stored(groups) : previous);
-    QCOMPARE(_context->node->groupList(), Global::data().groupList);
+    QCOMPARE(Profile::data().selectNode, selected);
+    QCOMPARE(Profile::data().groupList, listStored ? stored(groups) : previous);
+    QCOMPARE(_context->node->groupList(), Profile::data().groupList);
     QCOMPARE(changes > 0, notified);
 
     // What reaches the disk is the final state: the list and the choice in one profile.
@@ -128,9 +128,9 @@ private Q_SLOTS:
       for (const Json &group : profile["groupList"])
         nodes += group.contains("nodeList") && group["nodeList"].is_array() ? qsizetype(group["nodeList"].size()) : 0;
       qsizetype expectedNodes = 0;
-      for (const GroupData &group : Global::data().groupList)
+      for (const GroupData &group : Profile::data().groupList)
         expectedNodes += group.nodeList ? group.nodeList->size() : 0;
-      QCOMPARE(qsizetype(profile["groupList"].size()), Global::data().groupList.size());
+      QCOMPARE(qsizetype(profile["groupList"].size()), Profile::data().groupList.size());
       QCOMPARE(nodes, expectedNodes);
     }
   }
@@ -180,7 +180,7 @@ private Q_SLOTS:
     Fault f;
     f.kind = Fault::Status;
     if (fault == QLatin1String("connect timeout"))
-      Global::data().baseApiUrl = _silent->baseUrl();
+      Profile::data().baseApiUrl = _silent->baseUrl();
     else if (fault == QLatin1String("hang"))
       f.kind = Fault::Hang;
     else if (fault == QLatin1String("401 by envelope"))
@@ -206,7 +206,7 @@ private Q_SLOTS:
     else if (operation == QLatin1String("sign-out"))
       _context->user->logout();
     else if (operation == QLatin1String("password"))
-      _context->user->modifyPassword(Global::data().password);
+      _context->user->modifyPassword(Profile::data().password);
     else if (operation == QLatin1String("update check"))
       _context->user->getUpdate(true);
     else if (operation == QLatin1String("pay"))
@@ -220,11 +220,11 @@ private Q_SLOTS:
       QTRY_VERIFY_WITH_TIMEOUT(ui().loadingShown == 1 && ui().loadingDismissed == 1, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(api().pendingRequests(), 0, 15000);
     _sim->clearFaults();
-    Global::data().baseApiUrl = _sim->baseUrl();
+    Profile::data().baseApiUrl = _sim->baseUrl();
     QTest::qWait(50); // anything that follows the outcome
     QCOMPARE(ui().loadingDismissed, ui().loadingShown);
     QVERIFY2(node->coreStatus() != CoreStatus::connecting, qPrintable(coreStatusName(node->coreStatus())));
-    QTRY_VERIFY(Global::data().token.has_value()); // a rejected session is replaced
+    QTRY_VERIFY(Profile::data().token.has_value()); // a rejected session is replaced
     QTRY_COMPARE(api().pendingRequests(), 0);
   }
 
@@ -266,7 +266,8 @@ private Q_SLOTS:
     _context->node->start();
     QCOMPARE(_context->node->coreStatus(), CoreStatus::connecting);
     QTRY_COMPARE(_context->node->coreStatus(), CoreStatus::connectError);
-    QCOMPARE(_context->node->desc(), std::optional<QString>(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）")));
+    QCOMPARE(_context->node->desc(),
+             std::optional<QString>(QStringLiteral("（") + Texts::current().connectFailed() + QStringLiteral("）")));
     const int delay = _context->node->delay();
     QTest::qWait(100); // three of the test's seconds: the countdown has stopped
     QCOMPARE(_context->node->delay(), delay);
@@ -531,8 +532,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("said");
     QTest::newRow("it ends with its reason")
         << QByteArray(R"({"start_failure": "start inbound/tun[tun-in]: configure tun interface: operation not permitted"})")
-        << S::current().coreStartFailed(QStringLiteral("start inbound/tun[tun-in]: configure tun interface: operation not permitted"));
-    QTest::newRow("it says nothing in time") << QByteArray(R"({"quiet_start": true})") << S::current().coreStartTimedOut(2);
+        << Texts::current().coreStartFailed(QStringLiteral("start inbound/tun[tun-in]: configure tun interface: operation not permitted"));
+    QTest::newRow("it says nothing in time") << QByteArray(R"({"quiet_start": true})") << Texts::current().coreStartTimedOut(2);
   }
 
   // Connected only once the core says it runs: a core that ends during its start, or says
@@ -548,7 +549,7 @@ private Q_SLOTS:
     testCoreControl().setStartLimit(std::chrono::milliseconds(15000));
     QCOMPARE(states.mid(states.indexOf(CoreStatus::connecting)), QList<CoreStatus>({CoreStatus::connecting, CoreStatus::connectError}));
     QCOMPARE(node->startFailure().value_or(QString()), said);
-    QCOMPARE(node->desc(), std::optional<QString>(QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）")));
+    QCOMPARE(node->desc(), std::optional<QString>(QStringLiteral("（") + Texts::current().connectFailed() + QStringLiteral("）")));
     QVERIFY(!testCoreControl().hasCurrentCore());
     QTRY_COMPARE(cores(QCoreApplication::applicationPid()).size(), 0);
     // The next press starts afresh.
@@ -678,8 +679,8 @@ private Q_SLOTS:
     QTRY_COMPARE(_context->user->userInfo().username, std::optional<QString>(QStringLiteral("starter")));
     QTRY_COMPARE(api().pendingRequests(), 0);
     if (firstStart) {
-      Global::data().selectNode = std::nullopt;
-      Global::data().groupList.clear();
+      Profile::data().selectNode = std::nullopt;
+      Profile::data().groupList.clear();
       ServiceSimulator::Fault slow;
       slow.kind = ServiceSimulator::Fault::Delay;
       slow.delayMs = 700; // within the tests' time limit of a second
@@ -866,7 +867,7 @@ private Q_SLOTS:
     ui().alertAnswers << false;
     _context->node->start();
     QTRY_COMPARE(ui().alerts.size(), 1);
-    QCOMPARE(ui().alerts.first().title, S::current().expireTitle());
+    QCOMPARE(ui().alerts.first().title, Texts::current().expireTitle());
     QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), 0);
     QVERIFY(_context->node->coreStatus() != CoreStatus::connecting);
   }

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include "log_capture.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 
 namespace {
@@ -59,12 +59,12 @@ void setCredentials(GlobalData &data)
 int runWriterLoop()
 {
   QCoreApplication::instance();
-  await(Global::init());
+  await(Profile::init());
   for (qint64 i = 1;; ++i) {
-    GlobalData &data = Global::data();
+    GlobalData &data = Profile::data();
     data.lastMsgTime = i;
     data.autoSelectName = QString(int(2000 + (i % 7) * 5000), QLatin1Char('x')); // writes of varying size
-    Global::saveProfile();
+    Profile::saveProfile();
     PrefsStore::flush().waitForFinished();
   }
 }
@@ -79,9 +79,9 @@ private Q_SLOTS:
   void firstStartHasDefaultsAndWritesNothing()
   {
     TempConfigHome home;
-    await(Global::init());
-    QVERIFY(!Global::data().token);
-    QCOMPARE(Global::data().baseApiUrlList.size(), 8);
+    await(Profile::init());
+    QVERIFY(!Profile::data().token);
+    QCOMPARE(Profile::data().baseApiUrlList.size(), 8);
     PrefsStore::flush().waitForFinished();
     QVERIFY(!QFile::exists(home.preferencesPath()));
   }
@@ -89,12 +89,12 @@ private Q_SLOTS:
   void credentialsAreSealedAtRestAndReadBack()
   {
     TempConfigHome home;
-    await(Global::init());
-    setCredentials(Global::data());
-    Global::data().userInfo.username = QStringLiteral("alice");
-    Global::data().lastMsgTime = 42;
-    const GlobalData saved = Global::data();
-    Global::saveProfile();
+    await(Profile::init());
+    setCredentials(Profile::data());
+    Profile::data().userInfo.username = QStringLiteral("alice");
+    Profile::data().lastMsgTime = 42;
+    const GlobalData saved = Profile::data();
+    Profile::saveProfile();
     PrefsStore::putString(QStringLiteral("app_locale"), QStringLiteral("en"));
     PrefsStore::flush().waitForFinished();
 
@@ -113,9 +113,9 @@ private Q_SLOTS:
 
     // The next run reads the same record back.
     PrefsStore::close();
-    Global::data() = GlobalData();
-    await(Global::init());
-    QVERIFY(Global::data() == saved);
+    Profile::data() = GlobalData();
+    await(Profile::init());
+    QVERIFY(Profile::data() == saved);
     QCOMPARE(PrefsStore::getString(QStringLiteral("app_locale")), QStringLiteral("en"));
   }
 
@@ -126,12 +126,12 @@ private Q_SLOTS:
     setCredentials(plain);
     writeFile(home.preferencesPath(), storeWith(plain.toJson()));
 
-    await(Global::init());
-    QCOMPARE(Global::data().token, plain.token);
-    QCOMPARE(Global::data().userInfo.realPassword, plain.userInfo.realPassword);
+    await(Profile::init());
+    QCOMPARE(Profile::data().token, plain.token);
+    QCOMPARE(Profile::data().userInfo.realPassword, plain.userInfo.realPassword);
     QVERIFY(readAll(home.preferencesPath()).contains("SECRET"));
 
-    Global::saveProfile();
+    Profile::saveProfile();
     PrefsStore::flush().waitForFinished();
     QVERIFY(!readAll(home.preferencesPath()).contains("SECRET"));
     QCOMPARE(PrefsStore::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
@@ -165,21 +165,21 @@ private Q_SLOTS:
     writeFile(home.preferencesPath(), content);
     if (!keyFile.isEmpty()) writeFile(QDir(home.appDir()).filePath(QStringLiteral("seal.key")), keyFile);
 
-    await(Global::init());
-    QVERIFY(!Global::data().token);
-    QCOMPARE(Global::data().password, QString());
+    await(Profile::init());
+    QVERIFY(!Profile::data().token);
+    QCOMPARE(Profile::data().password, QString());
     const QStringList aside = asideFiles(home.appDir());
     QCOMPARE(aside.size(), 1);
     QCOMPARE(readAll(QDir(home.appDir()).filePath(aside.first())), content);
     QCOMPARE(PrefsStore::getString(QStringLiteral("app_locale")), localeSurvives ? QStringLiteral("cn") : QString());
 
     // The next save replaces the bad entry with a readable one.
-    Global::data().lastMsgTime = 7;
-    Global::saveProfile();
+    Profile::data().lastMsgTime = 7;
+    Profile::saveProfile();
     PrefsStore::close();
-    Global::data() = GlobalData();
-    await(Global::init());
-    QCOMPARE(Global::data().lastMsgTime, 7);
+    Profile::data() = GlobalData();
+    await(Profile::init());
+    QCOMPARE(Profile::data().lastMsgTime, 7);
     QCOMPARE(asideFiles(home.appDir()).size(), 1);
   }
 
@@ -223,9 +223,9 @@ private Q_SLOTS:
     writeFile(home.preferencesPath(), storeWith(profile));
     if (!keyFile.isEmpty()) writeFile(QDir(home.appDir()).filePath(QStringLiteral("seal.key")), keyFile);
 
-    LogCapture log("velka.global");
-    await(Global::init());
-    const GlobalData &data = Global::data();
+    LogCapture log("velka.profile");
+    await(Profile::init());
+    const GlobalData &data = Profile::data();
     QCOMPARE(data.token, key == QLatin1String("token") ? std::nullopt : stored.token);
     QCOMPARE(data.password, key == QLatin1String("password") ? QString() : stored.password);
     QCOMPARE(data.userInfo.realPassword, key == QLatin1String("realPassword") ? std::nullopt : stored.userInfo.realPassword);
@@ -245,47 +245,47 @@ private Q_SLOTS:
   void baseUrlOverrideIsNotSaved()
   {
     TempConfigHome home;
-    await(Global::init());
-    const QString url = Global::data().baseApiUrl;
-    const QStringList list = Global::data().baseApiUrlList;
-    Global::overrideBaseUrlForRun(QStringLiteral("https://127.0.0.1:4443"));
-    QCOMPARE(Global::data().baseApiUrl, QStringLiteral("https://127.0.0.1:4443"));
-    QCOMPARE(Global::data().baseApiUrlList, QStringList{QStringLiteral("https://127.0.0.1:4443")});
-    Global::data().baseApiUrlList = {QStringLiteral("https://127.0.0.1:4443"),
-                                     QStringLiteral("https://127.0.0.2:4443")}; // the service's list
-    Global::data().lastMsgTime = 5;
-    Global::saveProfile();
+    await(Profile::init());
+    const QString url = Profile::data().baseApiUrl;
+    const QStringList list = Profile::data().baseApiUrlList;
+    Profile::overrideBaseUrlForRun(QStringLiteral("https://127.0.0.1:4443"));
+    QCOMPARE(Profile::data().baseApiUrl, QStringLiteral("https://127.0.0.1:4443"));
+    QCOMPARE(Profile::data().baseApiUrlList, QStringList{QStringLiteral("https://127.0.0.1:4443")});
+    Profile::data().baseApiUrlList = {QStringLiteral("https://127.0.0.1:4443"),
+                                      QStringLiteral("https://127.0.0.2:4443")}; // the service's list
+    Profile::data().lastMsgTime = 5;
+    Profile::saveProfile();
     PrefsStore::close();
 
-    Global::data() = GlobalData();
-    await(Global::init());
-    QCOMPARE(Global::data().baseApiUrl, url);
-    QCOMPARE(Global::data().baseApiUrlList, list);
-    QCOMPARE(Global::data().lastMsgTime, qint64(5));
+    Profile::data() = GlobalData();
+    await(Profile::init());
+    QCOMPARE(Profile::data().baseApiUrl, url);
+    QCOMPARE(Profile::data().baseApiUrlList, list);
+    QCOMPARE(Profile::data().lastMsgTime, qint64(5));
 
     // The next run without the option saves what it finds, as always.
-    Global::data().baseApiUrl = list.last();
-    Global::saveProfile();
+    Profile::data().baseApiUrl = list.last();
+    Profile::saveProfile();
     PrefsStore::close();
-    Global::data() = GlobalData();
-    await(Global::init());
-    QCOMPARE(Global::data().baseApiUrl, list.last());
+    Profile::data() = GlobalData();
+    await(Profile::init());
+    QCOMPARE(Profile::data().baseApiUrl, list.last());
   }
 
   void twoQuickSavesLeaveTheLaterOne()
   {
     TempConfigHome home;
-    await(Global::init());
+    await(Profile::init());
     for (int i = 1; i <= 20; ++i) {
-      Global::data().lastMsgTime = i;
-      Global::data().token = QStringLiteral("token-%1").arg(i);
-      Global::saveProfile();
+      Profile::data().lastMsgTime = i;
+      Profile::data().token = QStringLiteral("token-%1").arg(i);
+      Profile::saveProfile();
     }
     PrefsStore::close();
-    Global::data() = GlobalData();
-    await(Global::init());
-    QCOMPARE(Global::data().lastMsgTime, 20);
-    QCOMPARE(Global::data().token, std::optional<QString>(QStringLiteral("token-20")));
+    Profile::data() = GlobalData();
+    await(Profile::init());
+    QCOMPARE(Profile::data().lastMsgTime, 20);
+    QCOMPARE(Profile::data().token, std::optional<QString>(QStringLiteral("token-20")));
   }
 
   void interruptedWriteLeavesTheOldFile()

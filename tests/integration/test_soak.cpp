@@ -5,18 +5,18 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include "control/node_logic.h"
+#include "control/service_hooks.h"
+#include "control/user_logic.h"
 #include "core/core_log_buffer.h"
 #include "core/native_util.h"
 #include "core/process_manager.h"
 #include "core_processes.h"
 #include "data/http_api.h"
 #include "fake_ui_host.h"
-#include "logic/node_logic.h"
-#include "logic/service_hooks.h"
-#include "logic/user_logic.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
-#include "state/global.h"
+#include "state/profile.h"
 #include "test_support.h"
 
 // Connects and disconnects many times over (VELKA_SOAK_CYCLES, 1,000 by default) through the
@@ -114,11 +114,11 @@ private Q_SLOTS:
                                      QStringLiteral("soak")};
     };
     env.localeName = [] { return QStringLiteral("en_US"); };
-    _context->user = new UserLogic(_home->api(), _context->host, Global::holder(), env);
+    _context->user = new UserLogic(_home->api(), _context->host, Profile::holder(), env);
     _context->user->startLoading();
     _home->api().setHooks(serviceHooks(_context->user, nullptr));
     QTRY_VERIFY_WITH_TIMEOUT(_context->user->userInfo().level > 0, 10000);
-    _context->node = new NodeLogic(_home->api(), _context->host, Global::holder(), testCoreControl(), *_context->user);
+    _context->node = new NodeLogic(_home->api(), _context->host, Profile::holder(), testCoreControl(), *_context->user);
     _context->node->startLoading();
     _context->node->setSecondMs(1);
     testCoreControl().setStartPause(std::chrono::milliseconds(10)); // the client waits a second

@@ -66,13 +66,13 @@ private Q_SLOTS:
     ui().alertAnswers << true << openPage;
     _context->user->getUpdate(true);
     if (!available) {
-      QTRY_COMPARE(ui().toasts, QStringList{S::current().latest()});
+      QTRY_COMPARE(ui().toasts, QStringList{Texts::current().latest()});
       return;
     }
     QTRY_VERIFY(!ui().alerts.isEmpty());
     const auto alert = ui().alerts.first();
     QCOMPARE(alert.content, QStringLiteral("Faster connects"));
-    QCOMPARE(alert.cancelText, force ? QString() : S::current().cancel());
+    QCOMPARE(alert.cancelText, force ? QString() : Texts::current().cancel());
     QCOMPARE(alert.dismissible, !force);
     QTRY_COMPARE(_context->user->updater().feed().toString(), _sim->baseUrl() + QStringLiteral("/appcast?osType=Windows"));
     QCOMPARE(lastBody(QStringLiteral("/v1/android/version"))["flavor"], Json("windows"));
@@ -93,8 +93,8 @@ private Q_SLOTS:
     const auto release = ui().alerts.at(1);
     QCOMPARE(release.title, QStringLiteral("Velka VPN 9.9.0"));
     QCOMPARE(release.content, QStringLiteral("Velka VPN 9.9.0\nFaster connects")); // the HTML notes as text
-    QCOMPARE(release.okText, S::current().updateNow());
-    QCOMPARE(release.cancelText, S::current().cancel());
+    QCOMPARE(release.okText, Texts::current().updateNow());
+    QCOMPARE(release.cancelText, Texts::current().cancel());
     // The dialog's answer is acted on at once.
     QCOMPARE(ui().openedUrls, openPage ? QList<QUrl>{QUrl(_sim->baseUrl() + QStringLiteral("/download/windows"))} : QList<QUrl>());
     QVERIFY(ui().toasts.isEmpty());

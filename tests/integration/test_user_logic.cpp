@@ -19,15 +19,15 @@ private Q_SLOTS:
     QCOMPARE(login["device"]["simCode"], Json("46001"));
     QCOMPARE(_sim->requestCount(QStringLiteral("/v1/user/login")), 1);
     QVERIFY(_sim->requestCount(QStringLiteral("/v1/user")) >= 1);
-    QVERIFY(!Global::data().password.isEmpty()); // the device account's password
+    QVERIFY(!Profile::data().password.isEmpty()); // the device account's password
 
     // The token and password land in the saved profile, sealed.
     PrefsStore::flush().waitForFinished();
     QFile file(_home->home().preferencesPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    QVERIFY(!text.contains(Global::data().token->toUtf8()));
-    QVERIFY(!text.contains(Global::data().password.toUtf8()));
+    QVERIFY(!text.contains(Profile::data().token->toUtf8()));
+    QVERIFY(!text.contains(Profile::data().password.toUtf8()));
   }
 
   void deviceDescription_data()
@@ -69,7 +69,7 @@ private Q_SLOTS:
     start();
     _context->user->regUsername(QString(), QStringLiteral("x"), true);
     _context->user->regUsername(QStringLiteral("gold"), QString(), true);
-    QCOMPARE(ui().toasts, QStringList({S::current().usernameRequired(), S::current().passwordRequired()}));
+    QCOMPARE(ui().toasts, QStringList({Texts::current().usernameRequired(), Texts::current().passwordRequired()}));
 
     _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("wrong"), true);
     QTRY_COMPARE(ui().toasts.size(), 3); // the service's message
@@ -81,7 +81,7 @@ private Q_SLOTS:
     _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("gold1234"), true); // within 500 ms: ignored
     QTRY_COMPARE(ui().routes.value(0), QStringLiteral("reset /home"));
     QTRY_COMPARE(_context->user->userInfo().level, 2);
-    QCOMPARE(Global::data().password, QStringLiteral("gold1234"));
+    QCOMPARE(Profile::data().password, QStringLiteral("gold1234"));
     QTRY_VERIFY(_context->user->userSession().list.has_value());
     int signIns = 0;
     for (const auto &r : _sim->requests())
@@ -92,7 +92,7 @@ private Q_SLOTS:
     QTRY_COMPARE(ui().routes.size(), 2);
     QCOMPARE(lastBody(QStringLiteral("/v1/user/login"))["referrer"], Json("online"));
     QTRY_COMPARE(_context->user->userInfo().level, 1);
-    QCOMPARE(Global::data().password, QStringLiteral("gold1234")); // left as it was
+    QCOMPARE(Profile::data().password, QStringLiteral("gold1234")); // left as it was
   }
 
   // Sign-up makes a named account and signs in to it; deletion asks first, then ends that
@@ -109,17 +109,17 @@ private Q_SLOTS:
     QCOMPARE(signUp["referrer"], Json("windows"));
     QTRY_COMPARE(_context->user->userInfo().username, std::optional<QString>(QStringLiteral("newbie")));
     QCOMPARE(_context->user->userInfo().status, std::optional<qint64>(1));
-    QCOMPARE(Global::data().password, QStringLiteral("pw-new-1"));
+    QCOMPARE(Profile::data().password, QStringLiteral("pw-new-1"));
     QTRY_VERIFY(_context->user->userSession().list.has_value());
-    const std::optional<QString> namedToken = Global::data().token;
+    const std::optional<QString> namedToken = Profile::data().token;
 
     ui().alertAnswers << false; // then OK
     await(_context->user->deleteAccount());
     QCOMPARE(ui().alerts.size(), 1);
-    QCOMPARE(ui().alerts.first().title, S::current().tips());
-    QCOMPARE(ui().alerts.first().content, S::current().deleteAccountTIps());
-    QCOMPARE(ui().alerts.first().okText, S::current().confirm());
-    QCOMPARE(ui().alerts.first().cancelText, S::current().cancel());
+    QCOMPARE(ui().alerts.first().title, Texts::current().tips());
+    QCOMPARE(ui().alerts.first().content, Texts::current().deleteAccountTIps());
+    QCOMPARE(ui().alerts.first().okText, Texts::current().confirm());
+    QCOMPARE(ui().alerts.first().cancelText, Texts::current().cancel());
     QVERIFY(ui().alerts.first().destructive);                                       // it opens on Cancel
     QCOMPARE(lastBody(QStringLiteral("/v1/user/login"))["loginType"], Json("reg")); // cancelled: nothing sent
     QCOMPARE(ui().loadingShown, 1);
@@ -131,7 +131,7 @@ private Q_SLOTS:
     QCOMPARE(deletion["account"], Json("machine-A"));
     QCOMPARE(deletion["referrer"], Json("windows"));
     QCOMPARE(ui().routes, QStringList({QStringLiteral("reset /home"), QStringLiteral("reset /home")}));
-    QVERIFY(Global::data().token && Global::data().token != namedToken);
+    QVERIFY(Profile::data().token && Profile::data().token != namedToken);
     QTRY_COMPARE(_context->user->userInfo().status, std::optional<qint64>(0)); // the device's own account again
     QCOMPARE(ui().loadingDismissed, ui().loadingShown);
 
@@ -169,9 +169,9 @@ private Q_SLOTS:
       f.status = 404;
       _sim->setFault(QStringLiteral("/v1/user/login"), f);
     }
-    if (operation == QLatin1String("password")) Global::data().password = QStringLiteral("not-the-old-one");
-    const std::optional<QString> token = Global::data().token;
-    const QString password = Global::data().password;
+    if (operation == QLatin1String("password")) Profile::data().password = QStringLiteral("not-the-old-one");
+    const std::optional<QString> token = Profile::data().token;
+    const QString password = Profile::data().password;
 
     if (operation == QLatin1String("sign-in"))
       _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("wrong"), true);
@@ -188,8 +188,8 @@ private Q_SLOTS:
     QCOMPARE(ui().loadingShown, 1);
     QCOMPARE(ui().toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
     QVERIFY(ui().routes.isEmpty());
-    QCOMPARE(Global::data().token, token);
-    QCOMPARE(Global::data().password, password);
+    QCOMPARE(Profile::data().token, token);
+    QCOMPARE(Profile::data().password, password);
   }
 
   // A service that rejects every session it hands out is asked for new ones at a falling pace,
@@ -201,7 +201,7 @@ private Q_SLOTS:
     ServiceSimulator::Fault rejected;
     rejected.kind = ServiceSimulator::Fault::Code401;
     _sim->setFault(QStringLiteral("/v1/user"), rejected);
-    _context->user = new UserLogic(api(), ui(), Global::holder(), env);
+    _context->user = new UserLogic(api(), ui(), Profile::holder(), env);
     _context->user->startLoading();
     wire();
     QTest::qWait(1000);
@@ -224,18 +224,18 @@ private Q_SLOTS:
     QVERIFY(ui().toasts.isEmpty());
     _sim->clearFaults();
 
-    const QString old = Global::data().password;
+    const QString old = Profile::data().password;
     QVERIFY(_context->user->userInfo().realPassword.has_value()); // the device account's, from the service
     _context->user->modifyPassword(QStringLiteral("new-pass"));
-    QTRY_COMPARE(ui().toasts, QStringList{S::current().setSuccess()});
+    QTRY_COMPARE(ui().toasts, QStringList{Texts::current().setSuccess()});
     QCOMPARE(lastBody(QStringLiteral("/v1/user/set_password"))["oldPassword"], Json(old.toStdString()));
-    QCOMPARE(Global::data().password, QStringLiteral("new-pass"));
+    QCOMPARE(Profile::data().password, QStringLiteral("new-pass"));
     QCOMPARE(_context->user->knownPassword(), QStringLiteral("new-pass")); // what the account page reveals
     // Saved at once: the stored profile, read back, holds the new password.
-    Global::data().password = QStringLiteral("not saved");
-    await(Global::init());
-    QCOMPARE(Global::data().password, QStringLiteral("new-pass"));
-    QCOMPARE(Global::data().userInfo.realPassword, std::optional<QString>(QStringLiteral("new-pass")));
+    Profile::data().password = QStringLiteral("not saved");
+    await(Profile::init());
+    QCOMPARE(Profile::data().password, QStringLiteral("new-pass"));
+    QCOMPARE(Profile::data().userInfo.realPassword, std::optional<QString>(QStringLiteral("new-pass")));
   }
 
   void removingDevices()
@@ -248,9 +248,9 @@ private Q_SLOTS:
                                 {"password", "pw123456"},
                                 {"device", Json::object({{"uuid", "machine-B"}})},
                                 {"referrer", "windows"}});
-      Global::data().userDevice.uuid = QStringLiteral("machine-B");
+      Profile::data().userDevice.uuid = QStringLiteral("machine-B");
       await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), body));
-      Global::data().userDevice = DeviceResp();
+      Profile::data().userDevice = DeviceResp();
     }
     start(QStringLiteral("machine-A"));
     _context->user->regUsername(QStringLiteral("shared"), QStringLiteral("pw123456"), true);
@@ -268,7 +268,7 @@ private Q_SLOTS:
     const int loginsBefore = _sim->requestCount(QStringLiteral("/v1/user/login"));
     _context->user->kickDevice(*mine);
     QTRY_COMPARE(ui().alerts.size(), 2);
-    QCOMPARE(ui().alerts.at(1).content, S::current().otherDeviceMsg());
+    QCOMPARE(ui().alerts.at(1).content, Texts::current().otherDeviceMsg());
     QVERIFY(ui().alerts.at(0).content.startsWith(QStringLiteral("ID\n")));
     QVERIFY(ui().alerts.at(0).content.contains(QStringLiteral("\n\n系统型号\n")));
     QCOMPARE(_sim->requestCount(QStringLiteral("/v1/user/login")), loginsBefore);
@@ -289,27 +289,27 @@ private Q_SLOTS:
   void aSessionWithoutADeviceNumberIsAnotherDevice()
   {
     start();
-    Global::data().userInfo.eid = std::nullopt;
+    Profile::data().userInfo.eid = std::nullopt;
     UserSessionData session;
     session.device = DeviceResp();
     QVERIFY(!_context->user->isThisDevice(session));
     ui().alertAnswers << false;
     _context->user->kickDevice(session);
     QTRY_COMPARE(ui().alerts.size(), 1);
-    QCOMPARE(ui().alerts.first().title, S::current().kickOut());
+    QCOMPARE(ui().alerts.first().title, Texts::current().kickOut());
     QCOMPARE(_sim->requestCount(QStringLiteral("/v1/user/kick_device")), 0); // cancelled
   }
 
   void expiryDialogLeadsToPlans()
   {
     ui().alertAnswers << false << true;
-    _context->user = new UserLogic(api(), ui(), Global::holder(), environment(QStringLiteral("m")));
+    _context->user = new UserLogic(api(), ui(), Profile::holder(), environment(QStringLiteral("m")));
     _context->user->startLoading();
     wire();
     _context->user->checkVip();
     _context->user->checkVip();
     QTRY_COMPARE(ui().alerts.size(), 2);
-    QCOMPARE(ui().alerts.first().title, S::current().expireTitle());
+    QCOMPARE(ui().alerts.first().title, Texts::current().expireTitle());
     QCOMPARE(ui().routes, QStringList{QStringLiteral("push /vip")});
   }
 };

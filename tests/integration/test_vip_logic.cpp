@@ -10,9 +10,11 @@ private Q_SLOTS:
   {
     start();
     QTRY_VERIFY(!_context->vip->sVipList().isEmpty());
-    for (const auto &plan : _context->vip->sVipList()) QCOMPARE(plan.level, std::optional<qint64>(3));
-    for (const auto &plan : _context->vip->vipList()) QVERIFY(plan.level != std::optional<qint64>(3));
-    QCOMPARE(Global::data().sVipList, _context->vip->sVipList());
+    for (const auto &plan : _context->vip->sVipList())
+      QCOMPARE(plan.level, std::optional<qint64>(3));
+    for (const auto &plan : _context->vip->vipList())
+      QVERIFY(plan.level != std::optional<qint64>(3));
+    QCOMPARE(Profile::data().sVipList, _context->vip->sVipList());
 
     _context->vip->pay(QStringLiteral("alipay")); // nothing picked yet: no price id
     QTRY_COMPARE(ui().loadingDismissed, 1);
@@ -30,7 +32,7 @@ private Q_SLOTS:
     QCOMPARE(order["payFrom"], Json(""));
     QCOMPARE(order["priceId"], Json(*_context->vip->vipList().first().id));
     QVERIFY(ui().openedUrls.last().toString().startsWith(_sim->pagesUrl() + QStringLiteral("/pay/")));
-    QCOMPARE(ui().alerts.last().content, S::current().payBrowserTips());
+    QCOMPARE(ui().alerts.last().content, Texts::current().payBrowserTips());
   }
 
   // An order whose payment address is missing or not a web page: an error the user reads, and
@@ -54,7 +56,7 @@ private Q_SLOTS:
     _context->vip->toPay(_context->vip->vipList().first());
     _context->vip->pay(QStringLiteral("alipay"));
     QTRY_COMPARE(ui().alerts.size(), 1);
-    QCOMPARE(ui().alerts.last().content, S::current().payNoAddress());
+    QCOMPARE(ui().alerts.last().content, Texts::current().payNoAddress());
     QCOMPARE(ui().openedUrls.size(), 0);
     QCOMPARE(ui().loadingDismissed, 1);
   }

@@ -9,7 +9,7 @@
 #include "data/http_api.h"
 #include "data/http_transport.h"
 #include "service_simulator.h"
-#include "state/global.h"
+#include "state/profile.h"
 #include "test_support.h"
 
 // One test's fresh client state pointed at a running simulator: its own configuration, cache
@@ -22,10 +22,10 @@ public:
   {
     qputenv("XDG_CACHE_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/cache")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/data")));
-    await(Global::init());
-    Global::data().baseApiUrl = sim.baseUrl();
-    Global::data().baseApiUrlList = {sim.baseUrl()};
-    _api = std::make_unique<HttpApi>(Global::holder(), timing);
+    await(Profile::init());
+    Profile::data().baseApiUrl = sim.baseUrl();
+    Profile::data().baseApiUrlList = {sim.baseUrl()};
+    _api = std::make_unique<HttpApi>(Profile::holder(), timing);
   }
 
   // A simulator on loopback whose CA the client's transport trusts; null (with a warning) when

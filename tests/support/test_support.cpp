@@ -4,8 +4,8 @@
 
 #include "common/paths.h"
 #include "platform/velka_core_name.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 
 namespace {
 // The variables that name the per-user folders: Linux's, then Windows' roaming and local ones.
@@ -15,7 +15,7 @@ constexpr const char *kFolderVariables[] = {"XDG_CONFIG_HOME", "APPDATA", "LOCAL
 TempConfigHome::TempConfigHome()
 {
   PrefsStore::close();
-  Global::data() = GlobalData();
+  Profile::data() = GlobalData();
   for (const char *name : kFolderVariables) {
     _previous << qgetenv(name);
     qputenv(name, QDir::toNativeSeparators(_dir.path()).toLocal8Bit());
@@ -25,7 +25,7 @@ TempConfigHome::TempConfigHome()
 TempConfigHome::~TempConfigHome()
 {
   PrefsStore::close();
-  Global::data() = GlobalData();
+  Profile::data() = GlobalData();
   for (qsizetype i = 0; i < _previous.size(); ++i) {
     if (_previous[i].isNull())
       qunsetenv(kFolderVariables[i]);

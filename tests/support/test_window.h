@@ -5,10 +5,10 @@
 #include <chrono>
 #include <memory>
 
-#include "app/my_app.h"
-#include "logic/base_url_check.h"
-#include "logic/message_center.h"
-#include "logic/user_logic.h"
+#include "control/base_url_check.h"
+#include "control/message_center.h"
+#include "control/user_logic.h"
+#include "root/main_window.h"
 #include "simulator_home.h"
 #include "state/prefs_store.h"
 #include "ui/frame/navigator.h"
@@ -21,12 +21,13 @@ namespace TestWindow {
 // Shown and exposed; the launch page still shows. hidden: started as the login entry starts it
 // (--hidden), into the tray, or minimised without one.
 // coreLog: the core's log the window's core control writes to, when the test fills one first.
-inline std::unique_ptr<MyApp> start(const QString &machine, const QString &language = QStringLiteral("en"),
-                                    Tray::Mode tray = Tray::Mode::never, std::shared_ptr<CoreLogBuffer> coreLog = {}, bool hidden = false)
+inline std::unique_ptr<MainWindow> start(const QString &machine, const QString &language = QStringLiteral("en"),
+                                         Tray::Mode tray = Tray::Mode::never, std::shared_ptr<CoreLogBuffer> coreLog = {},
+                                         bool hidden = false)
 {
   using namespace std::chrono_literals;
   PrefsStore::putString(QStringLiteral("app_locale"), language);
-  MyAppState::Options options;
+  AppContext::Options options;
   options.user.device = [machine] {
     return DeviceInfo::Description{QStringLiteral("DESK-1"), QStringLiteral("Windows 11 Pro"), QStringLiteral("23H2"), machine};
   };
@@ -39,7 +40,7 @@ inline std::unique_ptr<MyApp> start(const QString &machine, const QString &langu
   options.uiTimeScale = 0.02;
   options.tray = tray;
   options.coreLog = std::move(coreLog);
-  auto app = std::make_unique<MyApp>(options);
+  auto app = std::make_unique<MainWindow>(options);
   if (hidden) {
     app->startInTray();
     return app;
@@ -51,7 +52,7 @@ inline std::unique_ptr<MyApp> start(const QString &machine, const QString &langu
 
 // Waits until the launch page has made way for "/home" and the user is loaded; later checks
 // fail with a clear message when these never come.
-inline MyApp &waitForHome(MyApp &app)
+inline MainWindow &waitForHome(MainWindow &app)
 {
   if (!QTest::qWaitFor([&app] { return app.navigator().currentRoute() == QLatin1String("/home"); }, 5000)) qWarning("never reached /home");
   if (!QTest::qWaitFor([&app] { return app.appState().userLogic()->userInfo().id.has_value(); }, 5000)) qWarning("no user loaded");

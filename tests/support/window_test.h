@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/my_app.h"
+#include "root/main_window.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 
@@ -32,7 +32,7 @@ protected:
   QTemporaryDir _tls;
   ServiceSimulator *_sim = nullptr;
   std::unique_ptr<SimulatorHome> _home;
-  std::unique_ptr<MyApp> _app;
+  std::unique_ptr<MainWindow> _app;
 
 protected Q_SLOTS:
   void initTestCase();

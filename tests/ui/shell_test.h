@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/my_app.h"
+#include "root/main_window.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
+#include "ui/frame/window_frame.h"
 #include "window_test.h"
 
 // The base of the window suites of the frame and the pages: the window against the simulator,
@@ -19,16 +19,16 @@ protected:
   }
 
   // A started window; its launch page may still be up.
-  MyApp &open(Tray::Mode tray = Tray::Mode::never, const QString &language = QStringLiteral("en"))
+  MainWindow &open(Tray::Mode tray = Tray::Mode::never, const QString &language = QStringLiteral("en"))
   {
     _app = TestWindow::start(QStringLiteral("machine-shell"), language, tray);
     return *_app;
   }
 
   // A started window whose launch page has already made way for "/home".
-  MyApp &openAtHome(Tray::Mode tray = Tray::Mode::never) { return TestWindow::waitForHome(open(tray)); }
+  MainWindow &openAtHome(Tray::Mode tray = Tray::Mode::never) { return TestWindow::waitForHome(open(tray)); }
 
-  PCLayoutView *frame() { return qobject_cast<PCLayoutView *>(_app->navigator().currentPage()); }
+  WindowFrame *frame() { return qobject_cast<WindowFrame *>(_app->navigator().currentPage()); }
 
   template<class T> T *page() { return frame() ? qobject_cast<T *>(frame()->page()) : nullptr; }
 };

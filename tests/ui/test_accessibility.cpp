@@ -4,14 +4,11 @@
 #include <functional>
 
 #include "announcements.h"
-#include "app/my_app.h"
-#include "app/routes.h"
-#include "app/widget_ui_host.h"
+#include "control/launch_logic.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
 #include "data/http_api.h"
-#include "l10n/s.h"
-#include "logic/launch_logic.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
+#include "l10n/texts.h"
 #include "page/connect_rings.h"
 #include "page/location_page.h"
 #include "page/mode_switch.h"
@@ -20,13 +17,16 @@
 #include "page/setting_page.h"
 #include "page/share_page.h"
 #include "page/switch_row.h"
+#include "root/main_window.h"
+#include "root/routes.h"
+#include "root/widget_ui_host.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "state/prefs_store.h"
 #include "test_window.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
+#include "ui/frame/window_frame.h"
 #include "ui/kit/accessible_roles.h"
 #include "ui/kit/announcer.h"
 #include "ui/kit/card_button.h"
@@ -39,8 +39,8 @@
 
 namespace {
 
-using AppStep = std::function<void(MyApp &)>;
-using AppCheck = std::function<bool(MyApp &)>;
+using AppStep = std::function<void(MainWindow &)>;
+using AppCheck = std::function<bool(MainWindow &)>;
 
 // What the pointer tells a sighted user: a control that shows the pointing hand, or any button,
 // can be pressed. Children inherit their parent's pointer, so only a widget's own counts.
@@ -142,21 +142,21 @@ class TestAccessibility : public WindowTest
 {
   Q_OBJECT
 
-  MyApp &openAt(const QString &route)
+  MainWindow &openAt(const QString &route)
   {
     _app = TestWindow::start(QStringLiteral("machine-a11y"));
-    MyApp &app = TestWindow::waitForHome(*_app);
+    MainWindow &app = TestWindow::waitForHome(*_app);
     app.navigator().resetTo(route);
     return app;
   }
 
-  template<class T> static T *page(MyApp &app)
+  template<class T> static T *page(MainWindow &app)
   {
-    auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    auto *frame = qobject_cast<WindowFrame *>(app.navigator().currentPage());
     return frame ? qobject_cast<T *>(frame->page()) : nullptr;
   }
 
-  static void setLevel(MyApp &app, qint64 level)
+  static void setLevel(MainWindow &app, qint64 level)
   {
     UserResp user = app.appState().userLogic()->userInfo();
     user.level = level;
@@ -168,7 +168,7 @@ private Q_SLOTS:
   void theLoadingIndicatorIsNamedInTheInterfacesLanguage()
   {
     _app = TestWindow::start(QStringLiteral("machine-a11y"), QStringLiteral("cn"));
-    MyApp &app = TestWindow::waitForHome(*_app);
+    MainWindow &app = TestWindow::waitForHome(*_app);
     app.overlay().showLoading();
     QTRY_VERIFY(app.findChild<LoadingMask *>() && app.findChild<LoadingMask *>()->isVisible());
     QCOMPARE(app.findChild<LoadingMask *>()->accessibleName(), QStringLiteral("正在加载…"));
@@ -190,7 +190,7 @@ private Q_SLOTS:
   {
     QFETCH(QString, route);
     QFETCH(QString, filled);
-    MyApp &app = openAt(route);
+    MainWindow &app = openAt(route);
     if (!filled.isEmpty()) QTRY_VERIFY(findControl(&app, filled));
 
     QStringList faults;
@@ -219,36 +219,39 @@ private Q_SLOTS:
     QTest::addColumn<AppStep>("before");
     QTest::addColumn<AppCheck>("done");
     const QString press = QAccessibleActionInterface::pressAction();
-    const AppStep nothing = [](MyApp &) {};
-    const AppStep clearClipboard = [](MyApp &) { QGuiApplication::clipboard()->setText(QStringLiteral("before")); };
-    QTest::newRow("share link") << QStringLiteral("/share") << S::current().shareLink() << press << clearClipboard
-                                << AppCheck([](MyApp &app) {
+    const AppStep nothing = [](MainWindow &) {};
+    const AppStep clearClipboard = [](MainWindow &) { QGuiApplication::clipboard()->setText(QStringLiteral("before")); };
+    QTest::newRow("share link") << QStringLiteral("/share") << Texts::current().shareLink() << press << clearClipboard
+                                << AppCheck([](MainWindow &app) {
                                      const SharePage *share = page<SharePage>(app);
                                      return share && !share->shareText().isEmpty() &&
                                             QGuiApplication::clipboard()->text() == share->shareText();
                                    });
-    QTest::newRow("share QR code") << QStringLiteral("/share") << S::current().shareQrCode() << press << clearClipboard
-                                   << AppCheck([](MyApp &) { return !QGuiApplication::clipboard()->image().isNull(); });
-    QTest::newRow("language row") << QStringLiteral("/setting") << S::current().language() << press << nothing
-                                  << AppCheck([](MyApp &app) { return qobject_cast<ActionSheet *>(app.overlay().topLayer()) != nullptr; });
-    QTest::newRow("connect at start switch") << QStringLiteral("/setting") << S::current().connectAtStart()
-                                             << QAccessibleActionInterface::toggleAction() << nothing << AppCheck([](MyApp &app) {
+    QTest::newRow("share QR code") << QStringLiteral("/share") << Texts::current().shareQrCode() << press << clearClipboard
+                                   << AppCheck([](MainWindow &) { return !QGuiApplication::clipboard()->image().isNull(); });
+    QTest::newRow("language row") << QStringLiteral("/setting") << Texts::current().language() << press << nothing
+                                  << AppCheck(
+                                         [](MainWindow &app) { return qobject_cast<ActionSheet *>(app.overlay().topLayer()) != nullptr; });
+    QTest::newRow("connect at start switch") << QStringLiteral("/setting") << Texts::current().connectAtStart()
+                                             << QAccessibleActionInterface::toggleAction() << nothing << AppCheck([](MainWindow &app) {
                                                   const SettingPage *settings = page<SettingPage>(app);
                                                   return app.appState().launchLogic()->connectAtStart() && settings &&
                                                          settings->connectAtStartRow()->isOn();
                                                 });
     QTest::newRow("membership card") << QStringLiteral("/account") << QStringLiteral("membershipCard") << press << nothing
-                                     << AppCheck([](MyApp &app) { return app.navigator().currentRoute() == QLatin1String("/vip"); });
+                                     << AppCheck([](MainWindow &app) { return app.navigator().currentRoute() == QLatin1String("/vip"); });
     QTest::newRow("notice") << QStringLiteral("/home") << QStringLiteral("News") << press
-                            << AppStep([](MyApp &app) { app.uiHost().notice(QStringLiteral("News"), QStringLiteral("Line one")); })
-                            << AppCheck([](MyApp &app) { return app.navigator().currentRoute() == QLatin1String("/msg"); });
+                            << AppStep([](MainWindow &app) { app.uiHost().notice(QStringLiteral("News"), QStringLiteral("Line one")); })
+                            << AppCheck([](MainWindow &app) { return app.navigator().currentRoute() == QLatin1String("/msg"); });
     // A country is Black Gold's to pick: Gold is asked to upgrade.
-    QTest::newRow("country tile") << QStringLiteral("/location") << QStringLiteral("London 02") << press
-                                  << AppStep([](MyApp &app) { setLevel(app, 2); })
-                                  << AppCheck([](MyApp &app) { return qobject_cast<AppDialog *>(app.overlay().topLayer()) != nullptr; });
+    QTest::newRow("country tile") << QStringLiteral("/location") << QStringLiteral("London 02") << press << AppStep([](MainWindow &app) {
+      setLevel(app, 2);
+    }) << AppCheck([](MainWindow &app) { return qobject_cast<AppDialog *>(app.overlay().topLayer()) != nullptr; });
     // Leaving global mode is everyone's: the switch goes to smart mode, checked.
-    QTest::newRow("mode switch") << QStringLiteral("/location") << S::current().smartMode() << QAccessibleActionInterface::toggleAction()
-                                 << AppStep([](MyApp &app) { app.appState().nodeLogic()->setIsGlobal(true); }) << AppCheck([](MyApp &app) {
+    QTest::newRow("mode switch") << QStringLiteral("/location") << Texts::current().smartMode()
+                                 << QAccessibleActionInterface::toggleAction()
+                                 << AppStep([](MainWindow &app) { app.appState().nodeLogic()->setIsGlobal(true); })
+                                 << AppCheck([](MainWindow &app) {
                                       const LocationPage *locations = page<LocationPage>(app);
                                       return !app.appState().nodeLogic()->isGlobal() && locations && locations->modeSwitch()->isOn();
                                     });
@@ -261,7 +264,7 @@ private Q_SLOTS:
     QFETCH(QString, action);
     QFETCH(AppStep, before);
     QFETCH(AppCheck, done);
-    MyApp &app = openAt(route);
+    MainWindow &app = openAt(route);
     before(app);
     QAccessibleInterface *iface = nullptr;
     QTRY_VERIFY((iface = findControl(&app, control)));
@@ -282,7 +285,7 @@ private Q_SLOTS:
   void tabReachesTheShareRowsAndKeysPressThem()
   {
     QFETCH(int, key);
-    MyApp &app = openAt(QStringLiteral("/share"));
+    MainWindow &app = openAt(QStringLiteral("/share"));
     QVERIFY(QTest::qWaitForWindowActive(&app));
     SharePage *share = page<SharePage>(app);
     QVERIFY(share);
@@ -312,8 +315,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("control");
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<int>("presses");
-    const QList<std::pair<QString, QString>> controls{{QStringLiteral("/setting"), S::current().language()},
-                                                      {QStringLiteral("/setting"), S::current().connectAtStart()},
+    const QList<std::pair<QString, QString>> controls{{QStringLiteral("/setting"), Texts::current().language()},
+                                                      {QStringLiteral("/setting"), Texts::current().connectAtStart()},
                                                       {QStringLiteral("/location"), QStringLiteral("nodeTile")},
                                                       {QStringLiteral("/location"), QStringLiteral("modeSwitch")}};
     const QList<std::pair<const char *, QList<int>>> keys{{"Space", {Qt::Key_Space}},
@@ -342,7 +345,7 @@ private Q_SLOTS:
     QFETCH(QString, control);
     QFETCH(QList<int>, keys);
     QFETCH(int, presses);
-    MyApp &app = openAt(route);
+    MainWindow &app = openAt(route);
     QVERIFY(QTest::qWaitForWindowActive(&app));
     QAccessibleInterface *iface = nullptr;
     QTRY_VERIFY((iface = findControl(&app, control)));
@@ -367,17 +370,17 @@ private Q_SLOTS:
   {
     QFETCH(QString, route);
     QFETCH(QString, filled);
-    MyApp &app = openAt(route);
+    MainWindow &app = openAt(route);
     QVERIFY(QTest::qWaitForWindowActive(&app));
     if (!filled.isEmpty()) QTRY_VERIFY(findControl(&app, filled));
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&app);
     QCOMPARE(window->role(), QAccessible::Window);
-    auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    auto *frame = qobject_cast<WindowFrame *>(app.navigator().currentPage());
     QVERIFY(frame);
     QVERIFY2(!frame->accessibleName().isEmpty(), "the page has no title");
     // A route change puts the focus on the page's first control (the page resets when opened).
     app.navigator().resetTo(route);
-    frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    frame = qobject_cast<WindowFrame *>(app.navigator().currentPage());
     if (!filled.isEmpty()) QTRY_VERIFY(findControl(&app, filled));
     QWidget *first = QApplication::focusWidget();
     QVERIFY(first);
@@ -455,8 +458,8 @@ private Q_SLOTS:
     }) << "Language"
                            << ""
                            << "sheetAction" << true;
-    QTest::newRow("report") << Make([](QWidget *w) { return new ReportDialog(w); }) << S::current().reportLogTitle()
-                            << S::current().reportLogHint() << "" << true;
+    QTest::newRow("report") << Make([](QWidget *w) { return new ReportDialog(w); }) << Texts::current().reportLogTitle()
+                            << Texts::current().reportLogHint() << "" << true;
   }
 
   void everyDialogIsADialog()
@@ -466,9 +469,9 @@ private Q_SLOTS:
     QFETCH(QString, message);
     QFETCH(QString, focus);
     QFETCH(bool, escapes);
-    MyApp &app = openAt(QStringLiteral("/home"));
+    MainWindow &app = openAt(QStringLiteral("/home"));
     QVERIFY(QTest::qWaitForWindowActive(&app));
-    auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    auto *frame = qobject_cast<WindowFrame *>(app.navigator().currentPage());
     QWidget *opener = frame->menuItem(QStringLiteral("setting"));
     opener->setFocus();
     // As a reader that met them before holds them: a page tab and one of Qt's own buttons.
@@ -522,8 +525,8 @@ private Q_SLOTS:
     QTest::addColumn<AppCheck>("check");
     const auto of = [](QWidget *widget) { return QAccessible::queryAccessibleInterface(widget); };
     QTest::newRow("the menu's current page") << "/setting"
-                                             << "" << AppCheck([of](MyApp &app) {
-                                                  auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+                                             << "" << AppCheck([of](MainWindow &app) {
+                                                  auto *frame = qobject_cast<WindowFrame *>(app.navigator().currentPage());
                                                   QAccessibleInterface *current = of(frame->menuItem(QStringLiteral("setting")));
                                                   QAccessibleInterface *other = of(frame->menuItem(QStringLiteral("home")));
                                                   return current->role() == QAccessible::PageTab && current->state().selected &&
@@ -531,7 +534,7 @@ private Q_SLOTS:
                                                          of(frame->menuItem(QStringLiteral("service")))->role() == QAccessible::Button;
                                                 });
     QTest::newRow("the chosen location") << "/location"
-                                         << "nodeTile" << AppCheck([of](MyApp &app) {
+                                         << "nodeTile" << AppCheck([of](MainWindow &app) {
                                               int checked = 0;
                                               int tiles = 0;
                                               for (NodeTile *tile : app.findChildren<NodeTile *>()) {
@@ -545,12 +548,12 @@ private Q_SLOTS:
                                               return tiles > 1 && checked == 1;
                                             });
     QTest::newRow("the password's eye") << "/account"
-                                        << "signOutButton" << AppCheck([of](MyApp &app) {
+                                        << "signOutButton" << AppCheck([of](MainWindow &app) {
                                              QAccessibleInterface *eye = of(app.findChild<QWidget *>(QStringLiteral("eyeButton")));
                                              // Pressed once: the password shows, and the toggle says so.
                                              if (!app.property("eyePressed").toBool()) {
-                                               if (eye->text(QAccessible::Name) != S::current().showPassword() || !eye->state().checkable ||
-                                                   eye->state().checked)
+                                               if (eye->text(QAccessible::Name) != Texts::current().showPassword() ||
+                                                   !eye->state().checkable || eye->state().checked)
                                                  return false;
                                                app.setProperty("eyePressed", true);
                                                eye->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
@@ -558,16 +561,16 @@ private Q_SLOTS:
                                              return bool(of(app.findChild<QWidget *>(QStringLiteral("eyeButton")))->state().checked);
                                            });
     QTest::newRow("the unread mark") << "/home"
-                                     << "" << AppCheck([of](MyApp &app) {
-                                          auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+                                     << "" << AppCheck([of](MainWindow &app) {
+                                          auto *frame = qobject_cast<WindowFrame *>(app.navigator().currentPage());
                                           MenuItemView *messages = frame->menuItem(QStringLiteral("msg"));
                                           messages->setDot(true);
-                                          return of(messages)->text(QAccessible::Description) == S::current().unreadMessages();
+                                          return of(messages)->text(QAccessible::Description) == Texts::current().unreadMessages();
                                         });
     QTest::newRow("the messages") << "/msg"
-                                  << "msgCard" << AppCheck([of](MyApp &app) {
+                                  << "msgCard" << AppCheck([of](MainWindow &app) {
                                        QAccessibleInterface *list = of(app.findChild<QWidget *>(QStringLiteral("msgList")));
-                                       if (list->role() != QAccessible::List || list->text(QAccessible::Name) != S::current().menuMsg())
+                                       if (list->role() != QAccessible::List || list->text(QAccessible::Name) != Texts::current().menuMsg())
                                          return false;
                                        int items = 0;
                                        for (int i = 0; i < list->childCount(); ++i) {
@@ -580,9 +583,9 @@ private Q_SLOTS:
                                        return items > 0;
                                      });
     QTest::newRow("the tunnel's state") << "/home"
-                                        << "" << AppCheck([of](MyApp &app) {
+                                        << "" << AppCheck([of](MainWindow &app) {
                                              return of(app.findChild<ConnectRings *>())->text(QAccessible::Description) ==
-                                                    S::current().statusDisconnected();
+                                                    Texts::current().statusDisconnected();
                                            });
   }
 
@@ -591,7 +594,7 @@ private Q_SLOTS:
     QFETCH(QString, route);
     QFETCH(QString, filled);
     QFETCH(AppCheck, check);
-    MyApp &app = openAt(route);
+    MainWindow &app = openAt(route);
     if (!filled.isEmpty()) QTRY_VERIFY(app.findChild<QWidget *>(filled));
     QTRY_VERIFY(check(app));
   }
@@ -601,8 +604,8 @@ private Q_SLOTS:
   {
     QTest::addColumn<AppStep>("happen");
     QTest::addColumn<QString>("told");
-    QTest::newRow("toast") << AppStep([](MyApp &app) { app.uiHost().toast(QStringLiteral("Saved.")); }) << "Saved.";
-    QTest::newRow("notice") << AppStep([](MyApp &app) {
+    QTest::newRow("toast") << AppStep([](MainWindow &app) { app.uiHost().toast(QStringLiteral("Saved.")); }) << "Saved.";
+    QTest::newRow("notice") << AppStep([](MainWindow &app) {
       app.uiHost().notice(QStringLiteral("News"), QStringLiteral("Line one\nLine two"));
     }) << "News: Line one…"; // the notice shows the first line
   }
@@ -611,7 +614,7 @@ private Q_SLOTS:
   {
     QFETCH(AppStep, happen);
     QFETCH(QString, told);
-    MyApp &app = openAt(QStringLiteral("/home"));
+    MainWindow &app = openAt(QStringLiteral("/home"));
     Announcements said(&app);
     QCOMPARE(said.role(), QAccessible::AlertMessage);
     happen(app);
@@ -632,13 +635,13 @@ private Q_SLOTS:
   {
     QFETCH(QKeyCombination, keys);
     QFETCH(bool, fromMenu);
-    MyApp &app = openAt(QStringLiteral("/account"));
+    MainWindow &app = openAt(QStringLiteral("/account"));
     QVERIFY(QTest::qWaitForWindowActive(&app));
     QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
     QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/account")); // the bottom page: nowhere to go
     app.navigator().push(QStringLiteral("/modify"));
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("newPasswordEdit"));
-    if (fromMenu) qobject_cast<PCLayoutView *>(app.navigator().currentPage())->menuItem(QStringLiteral("about"))->setFocus();
+    if (fromMenu) qobject_cast<WindowFrame *>(app.navigator().currentPage())->menuItem(QStringLiteral("about"))->setFocus();
     QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
     QTRY_COMPARE(app.navigator().currentRoute(), QStringLiteral("/account"));
   }

@@ -1,25 +1,25 @@
 #include <QtTest>
 #include <QtWidgets>
 
-#include "app/my_app.h"
 #include "browser_stand_in.h"
+#include "control/user_logic.h"
+#include "control/vip_logic.h"
 #include "data/http_api.h"
-#include "l10n/s.h"
-#include "logic/user_logic.h"
-#include "logic/vip_logic.h"
+#include "l10n/texts.h"
 #include "page/account_page.h"
 #include "page/credentials_page.h"
 #include "page/modify_page.h"
 #include "page/pay_page.h"
 #include "page/vip_page.h"
+#include "root/main_window.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
+#include "ui/frame/window_frame.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/input_field.h"
 #include "ui/overlay/app_dialog.h"
@@ -44,10 +44,10 @@ private:
   QStringList _toasts;
   BrowserStandIn _browser;
 
-  MyApp &openAt(const QString &route)
+  MainWindow &openAt(const QString &route)
   {
     _app = TestWindow::start(QStringLiteral("machine-account"));
-    MyApp &app = TestWindow::waitForHome(*_app);
+    MainWindow &app = TestWindow::waitForHome(*_app);
     connect(app.overlay().toasts(), &ToastQueue::shown, this, [this](const QString &text) { _toasts << text; });
     if (!route.isEmpty()) app.navigator().push(route);
     return app;
@@ -55,7 +55,7 @@ private:
 
   template<class T> T *page()
   {
-    auto *frame = qobject_cast<PCLayoutView *>(_app->navigator().currentPage());
+    auto *frame = qobject_cast<WindowFrame *>(_app->navigator().currentPage());
     return frame ? qobject_cast<T *>(frame->page()) : nullptr;
   }
 
@@ -206,11 +206,11 @@ private Q_SLOTS:
   // request for two quick presses, and the signed-in account at "/home" with its token sealed.
   void signInThroughThePage()
   {
-    MyApp &app = openAt(QStringLiteral("/signIn"));
+    MainWindow &app = openAt(QStringLiteral("/signIn"));
     auto *signIn = page<CredentialsPage>();
     QVERIFY(signIn);
     QTRY_VERIFY(signIn->usernameField()->lineEdit()->hasFocus()); // the first field takes the focus
-    const std::optional<QString> deviceToken = Global::data().token;
+    const std::optional<QString> deviceToken = Profile::data().token;
     const int logins = _sim->requestCount(QStringLiteral("/v1/user/login"));
 
     QTest::mouseClick(signIn->submitButton(), Qt::LeftButton);
@@ -235,20 +235,20 @@ private Q_SLOTS:
     QCOMPARE(body["account"], Json("demo"));
     QCOMPARE(body["password"], Json("demo1234"));
     QTRY_COMPARE(app.appState().userLogic()->userInfo().username.value_or(QString()), QStringLiteral("demo"));
-    QVERIFY(Global::data().token && Global::data().token != deviceToken);
+    QVERIFY(Profile::data().token && Profile::data().token != deviceToken);
 
     PrefsStore::flush().waitForFinished();
     QFile file(_home->home().preferencesPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray stored = file.readAll();
-    QVERIFY(!stored.contains(Global::data().token->toUtf8()));
+    QVERIFY(!stored.contains(Profile::data().token->toUtf8()));
     QVERIFY(!stored.contains("demo1234"));
   }
 
   // "Already have an account" goes back; a username of blanks is sent as typed; sign-up ends at home.
   void signUpThroughThePage()
   {
-    MyApp &app = openAt(QStringLiteral("/signIn"));
+    MainWindow &app = openAt(QStringLiteral("/signIn"));
     QTest::mouseClick(page<CredentialsPage>()->linkButton(), Qt::LeftButton);
     QTRY_COMPARE(app.navigator().currentRoute(), QStringLiteral("/signUp"));
     auto *signUp = page<CredentialsPage>();
@@ -278,7 +278,7 @@ private Q_SLOTS:
   void accountPageOfASignedInAccount()
   {
     _sim->addAccount(QStringLiteral("carol"), QStringLiteral("carol-pass"), 3, QDateTime::currentMSecsSinceEpoch() + 86400000LL * 40);
-    MyApp &app = openAt(QString());
+    MainWindow &app = openAt(QString());
     UserLogic *user = app.appState().userLogic();
     user->regUsername(QStringLiteral("carol"), QStringLiteral("carol-pass"), true);
     QTRY_COMPARE(user->userInfo().username.value_or(QString()), QStringLiteral("carol"));
@@ -333,7 +333,7 @@ private Q_SLOTS:
   // buttons, icons; removing another device asks first; no list means "Devices 1".
   void deviceList()
   {
-    MyApp &app = openAt(QString());
+    MainWindow &app = openAt(QString());
     UserLogic *user = app.appState().userLogic();
     QTRY_VERIFY(user->thisDeviceEid().has_value());
     const qint64 self = *user->thisDeviceEid();
@@ -391,7 +391,7 @@ private Q_SLOTS:
   // there extends the membership.
   void plansToPayment()
   {
-    MyApp &app = openAt(QStringLiteral("/vip"));
+    MainWindow &app = openAt(QStringLiteral("/vip"));
     VipLogic *vip = app.appState().vipLogic();
     auto *plans = page<VipPage>();
     QVERIFY(plans);

@@ -4,17 +4,16 @@
 #include <nlohmann/json.hpp>
 
 #include "announcements.h"
-#include "app/my_app.h"
 #include "common/paths.h"
+#include "control/launch_logic.h"
+#include "control/locale_logic.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
 #include "core/core_log_buffer.h"
 #include "core/native_util.h"
 #include "core_processes.h"
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "log_capture.h"
-#include "logic/launch_logic.h"
-#include "logic/locale_logic.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
 #include "page/connect_rings.h"
 #include "page/home_page.h"
 #include "page/location_page.h"
@@ -22,14 +21,15 @@
 #include "page/start_failure_line.h"
 #include "page/traffic_line.h"
 #include "platform/tray_icon_file.h"
+#include "root/main_window.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_window.h"
 #include "text/backend_i18n.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
+#include "ui/frame/window_frame.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/toast_queue.h"
 #include "window_test.h"
@@ -69,7 +69,7 @@ class TestConnectionWindow : public WindowTest
 {
   Q_OBJECT
 
-  MyApp &open(Tray::Mode tray = Tray::Mode::never)
+  MainWindow &open(Tray::Mode tray = Tray::Mode::never)
   {
     _app = TestWindow::start(QStringLiteral("machine-connection"), QStringLiteral("en"), tray);
     return *_app;
@@ -102,8 +102,8 @@ private Q_SLOTS:
   {
     QFETCH(bool, chosen);
     QFETCH(bool, connects);
-    Global::data().connectAtStart = chosen;
-    MyApp &app = TestWindow::waitForHome(open());
+    Profile::data().connectAtStart = chosen;
+    MainWindow &app = TestWindow::waitForHome(open());
     NodeLogic *node = app.appState().nodeLogic();
     QCOMPARE(app.appState().launchLogic()->connectAtStart(), chosen);
     if (connects) {
@@ -119,7 +119,7 @@ private Q_SLOTS:
   // The tray follows the connection (icon, tooltip, its first item) and acts on it.
   void trayFollowsTheConnection()
   {
-    MyApp &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    MainWindow &app = TestWindow::waitForHome(open(Tray::Mode::always));
     Tray *tray = app.appState().tray();
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(node->selectNode().has_value());
@@ -163,7 +163,7 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("switches"); // the stand-in core's
     QTest::addColumn<QString>("why");
     QTest::newRow("the core ends by itself: told, and connected again")
-        << QByteArray(R"({"exit_after_ms": 1500, "exit_code": 1})") << S::current().tunnelLostCoreEnded();
+        << QByteArray(R"({"exit_after_ms": 1500, "exit_code": 1})") << Texts::current().tunnelLostCoreEnded();
   }
 
   // A tunnel that drops without the user asking is told once, with why; the client brings it
@@ -173,7 +173,7 @@ private Q_SLOTS:
     QFETCH(QByteArray, switches);
     QFETCH(QString, why);
     _sim->setCoreSwitches(Json::parse(switches.toStdString()));
-    MyApp &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    MainWindow &app = TestWindow::waitForHome(open(Tray::Mode::always));
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(node->selectNode().has_value());
     LogCapture told("velka.ui"); // one category at a time
@@ -195,14 +195,14 @@ private Q_SLOTS:
   void anotherVpnAtTheStartIsToldAndNotFought()
   {
     _sim->setCoreSwitches(Json::parse(R"({"start_failure": "configure tun interface: device or resource busy"})"));
-    MyApp &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    MainWindow &app = TestWindow::waitForHome(open(Tray::Mode::always));
     QStringList toasts;
     connect(app.overlay().toasts(), &ToastQueue::shown, &app, [&toasts](const QString &text) { toasts << text; });
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(node->selectNode().has_value());
     LogCapture told("velka.ui");
     node->start();
-    QTRY_COMPARE_WITH_TIMEOUT(toasts, QStringList{S::current().startFailedOtherVpn()}, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts, QStringList{Texts::current().startFailedOtherVpn()}, 15000);
     QTRY_COMPARE(node->coreStatus(), CoreStatus::disconnected);
     QVERIFY(!node->wantsConnection());
     QVERIFY(showsIcon(app.appState().tray(), false));
@@ -224,14 +224,14 @@ private Q_SLOTS:
   void pickingALocationGoesBackToTheConnection()
   {
     QFETCH(bool, fromMenu);
-    MyApp &app = TestWindow::waitForHome(open());
+    MainWindow &app = TestWindow::waitForHome(open());
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(!node->groupList().isEmpty());
     if (fromMenu)
       app.navigator().replace(QStringLiteral("/location"));
     else
       app.navigator().push(QStringLiteral("/location"));
-    auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    auto *frame = qobject_cast<WindowFrame *>(app.navigator().currentPage());
     auto *locations = frame ? qobject_cast<LocationPage *>(frame->page()) : nullptr;
     QVERIFY(locations);
     QTRY_VERIFY(!locations->tiles().isEmpty());
@@ -247,7 +247,7 @@ private Q_SLOTS:
   {
     _sim->setCoreSwitches(
         Json::parse(R"({"start_failure": "start inbound/mixed[mixed-in]: listen tcp 127.0.0.1:2080: bind: address already in use"})"));
-    MyApp &app = TestWindow::waitForHome(open());
+    MainWindow &app = TestWindow::waitForHome(open());
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(node->selectNode().has_value());
     Announcements told(&app);
@@ -282,9 +282,9 @@ private Q_SLOTS:
   // control interface; hidden, minimised or covered by another page, nothing is read or drawn.
   void trafficLineWhileSeen()
   {
-    MyApp &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    MainWindow &app = TestWindow::waitForHome(open(Tray::Mode::always));
     NodeLogic *node = app.appState().nodeLogic();
-    auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    auto *frame = qobject_cast<WindowFrame *>(app.navigator().currentPage());
     HomePage *home = frame ? qobject_cast<HomePage *>(frame->page()) : nullptr;
     QVERIFY(home);
     TrafficLine *line = home->trafficLine();

@@ -6,17 +6,14 @@
 #include <functional>
 #include <numbers>
 
-#include "app/my_app.h"
-#include "app/routes.h"
-#include "app/widget_ui_host.h"
+#include "control/base_url_check.h"
+#include "control/launch_logic.h"
+#include "control/locale_logic.h"
+#include "control/message_center.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
 #include "data/http_api.h"
-#include "l10n/s.h"
-#include "logic/base_url_check.h"
-#include "logic/launch_logic.h"
-#include "logic/locale_logic.h"
-#include "logic/message_center.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
+#include "l10n/texts.h"
 #include "page/about_page.h"
 #include "page/connect_rings.h"
 #include "page/home_page.h"
@@ -31,21 +28,24 @@
 #include "page/traffic_line.h"
 #include "page/turning_art.h"
 #include "platform/login_start.h"
+#include "root/main_window.h"
+#include "root/routes.h"
+#include "root/widget_ui_host.h"
 #include "service_simulator.h"
 #include "shell_test.h"
 #include "simulator_home.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "text/web_address.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
 #include "ui/frame/top_bar_view.h"
 #include "ui/frame/user_card_view.h"
 #include "ui/frame/window_button.h"
+#include "ui/frame/window_frame.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/flag_icon.h"
 #include "ui/kit/section_card.h"
@@ -54,7 +54,7 @@
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/loading_mask.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/overlay/snack_notice.h"
+#include "ui/overlay/overlay_notice.h"
 #include "ui/overlay/toast_queue.h"
 #include "window_test.h"
 
@@ -72,7 +72,7 @@ private Q_SLOTS:
 
   void launchPageMakesWayForHomeWithNoWayBack()
   {
-    MyApp &app = open();
+    MainWindow &app = open();
     QCOMPARE(app.windowTitle(), QStringLiteral("Velka VPN"));
     QCOMPARE(app.size(), QSize(600, 500));
     QCOMPARE(app.navigator().currentRoute(), QString()); // the launch page, without the frame
@@ -85,7 +85,7 @@ private Q_SLOTS:
 
   void everyRouteOpensInsideTheFrame()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     for (const QString &route : Routes::names()) {
       QVERIFY2(app.navigator().push(route), qPrintable(route));
       QVERIFY(frame());
@@ -126,7 +126,7 @@ private Q_SLOTS:
   {
     QFETCH(QString, route);
     QFETCH(QString, selected);
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     app.navigator().push(route);
     QStringList selectedTypes;
     for (MenuItemView *item : frame()->menuItems()) {
@@ -137,7 +137,7 @@ private Q_SLOTS:
 
   void menuTapsReplaceTheRouteAndTheSelectedOneDoesNothing()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     QWidget *homePage = app.navigator().currentPage();
     QTest::mouseClick(frame()->menuItem(QStringLiteral("home")), Qt::LeftButton);
     QCOMPARE(app.navigator().currentPage(), homePage); // no reload
@@ -151,7 +151,7 @@ private Q_SLOTS:
 
   void theHeaderBarGoesBackWhenThereIsHistory()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     app.navigator().push(QStringLiteral("/modify"));
     GradientAppBar *bar = page<ModifyPage>()->appBar();
     QVERIFY(bar);
@@ -177,7 +177,7 @@ private Q_SLOTS:
   // address is offered to copy, and Copy puts it on the clipboard.
   void supportWithoutABrowserOffersTheAddress()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     QTRY_VERIFY(!app.appState().baseUrlCheck()->configData().openAdAddress.isEmpty());
     const QString address = app.appState().baseUrlCheck()->configData().openAdAddress + QStringLiteral("/service");
     QGuiApplication::clipboard()->clear();
@@ -189,14 +189,14 @@ private Q_SLOTS:
     for (const QLabel *label : dialog->findChildren<QLabel *>())
       shown = shown || label->text().contains(address);
     QVERIFY2(shown, qPrintable(address));
-    QCOMPARE(dialog->okButton()->text(), S::current().copy());
+    QCOMPARE(dialog->okButton()->text(), Texts::current().copy());
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), address);
   }
 
   void redDotFollowsNewMessagesAndGoesOnOpening()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     MessageCenter *messages = app.appState().messageCenter();
     messages->setHasNewMessage(true);
     QVERIFY(frame()->menuItem(QStringLiteral("msg"))->hasDot());
@@ -215,7 +215,7 @@ private Q_SLOTS:
 
   void userCardShowsTheGuestOrTheAccount()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     UserCardView *card = frame()->userCard();
     QCOMPARE(card->firstLine(), QStringLiteral("Sign in / Sign up"));
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(5, 5));
@@ -226,14 +226,14 @@ private Q_SLOTS:
     account.status = 1;
     account.username = QStringLiteral("demo");
     account.eid = 778899;
-    Global::data().userInfo = account;
+    Profile::data().userInfo = account;
     app.appState().userLogic()->setUserInfo(account);
     card = frame()->userCard();
     QCOMPARE(card->firstLine(), QStringLiteral("demo  ›"));
     QCOMPARE(card->idLine(), QStringLiteral("ID: 778899"));
     QTest::mouseClick(card->copyChip(), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("778899"));
-    QTRY_COMPARE(app.overlay().toasts()->current() ? app.overlay().toasts()->current()->text() : QString(), S::current().copySuccess());
+    QTRY_COMPARE(app.overlay().toasts()->current() ? app.overlay().toasts()->current()->text() : QString(), Texts::current().copySuccess());
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/account"));
   }
@@ -253,7 +253,7 @@ private Q_SLOTS:
     QFETCH(bool, hasStatus);
     QFETCH(qint64, status);
     QFETCH(bool, signedIn);
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     // Only the controller learns of the record: the card and its tap both ask it.
     UserResp user = app.appState().userLogic()->userInfo();
     user.status = hasStatus ? std::optional<qint64>(status) : std::nullopt;
@@ -289,7 +289,7 @@ private Q_SLOTS:
   {
     QFETCH(Tray::Mode, tray);
     QFETCH(bool, hidden);
-    MyApp &app = openAtHome(tray);
+    MainWindow &app = openAtHome(tray);
     WindowButtons *buttons = frame()->topBar()->windowButtons();
     QCOMPARE(buttons->closeButton()->size(), QSize(46, 32));
     QTest::mouseClick(buttons->closeButton(), Qt::LeftButton);
@@ -319,7 +319,7 @@ private Q_SLOTS:
   {
     QFETCH(Tray::Mode, tray);
     _app = TestWindow::start(QStringLiteral("machine-shell"), QStringLiteral("en"), tray, {}, true);
-    MyApp &app = TestWindow::waitForHome(*_app);
+    MainWindow &app = TestWindow::waitForHome(*_app);
     if (tray == Tray::Mode::always) {
       QVERIFY(app.appState().tray()->isReady());
       QVERIFY(!app.isVisible());
@@ -335,7 +335,7 @@ private Q_SLOTS:
 
   void languageChangeRelabelsTrayAndTitle()
   {
-    MyApp &app = openAtHome(Tray::Mode::always);
+    MainWindow &app = openAtHome(Tray::Mode::always);
     Tray *tray = app.appState().tray();
     QVERIFY(tray->isReady());
     auto texts = [tray] {
@@ -369,7 +369,7 @@ private Q_SLOTS:
 
   void everyPressableControlHasAName()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     for (const QString &route : {QStringLiteral("/home"), QStringLiteral("/setting"), QStringLiteral("/about")}) {
       app.navigator().resetTo(route);
       for (QAbstractButton *button : frame()->findChildren<QAbstractButton *>()) {

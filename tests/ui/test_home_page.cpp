@@ -6,17 +6,14 @@
 #include <functional>
 #include <numbers>
 
-#include "app/my_app.h"
-#include "app/routes.h"
-#include "app/widget_ui_host.h"
+#include "control/base_url_check.h"
+#include "control/launch_logic.h"
+#include "control/locale_logic.h"
+#include "control/message_center.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
 #include "data/http_api.h"
-#include "l10n/s.h"
-#include "logic/base_url_check.h"
-#include "logic/launch_logic.h"
-#include "logic/locale_logic.h"
-#include "logic/message_center.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
+#include "l10n/texts.h"
 #include "page/about_page.h"
 #include "page/connect_rings.h"
 #include "page/home_page.h"
@@ -31,20 +28,23 @@
 #include "page/traffic_line.h"
 #include "page/turning_art.h"
 #include "platform/login_start.h"
+#include "root/main_window.h"
+#include "root/routes.h"
+#include "root/widget_ui_host.h"
 #include "service_simulator.h"
 #include "shell_test.h"
 #include "simulator_home.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
 #include "ui/frame/top_bar_view.h"
 #include "ui/frame/user_card_view.h"
 #include "ui/frame/window_button.h"
+#include "ui/frame/window_frame.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/flag_icon.h"
 #include "ui/kit/section_card.h"
@@ -53,7 +53,7 @@
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/loading_mask.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/overlay/snack_notice.h"
+#include "ui/overlay/overlay_notice.h"
 #include "ui/overlay/toast_queue.h"
 #include "window_test.h"
 
@@ -211,7 +211,7 @@ private Q_SLOTS:
   // The gesture on the page itself, with a clock the test moves: toasts, then the log viewer.
   void hiddenGestureOpensTheLogViewer()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     qint64 now = 0;
     auto *home = new HomePage(app.appState(), [&now] { return now; });
     home->resize(400, 400);
@@ -220,15 +220,15 @@ private Q_SLOTS:
     for (int i = 0; i < 5; ++i, now += 1000)
       Q_EMIT home->rings()->centreTapped();
     QTRY_COMPARE(app.navigator().currentRoute(), QStringLiteral("/logViewer"));
-    QTRY_VERIFY(toasts.contains(S::current().enterDebug()));
-    QVERIFY(toasts.contains(S::current().tapMoreToLogs(2)));
+    QTRY_VERIFY(toasts.contains(Texts::current().enterDebug()));
+    QVERIFY(toasts.contains(Texts::current().tapMoreToLogs(2)));
     delete home;
   }
 
   // The rings turn only while someone can see them, and go on from where they were.
   void ringsStopWhileNobodySeesThem()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     auto *home = page<HomePage>();
     QVERIFY(home);
     ConnectRings *rings = home->rings();

@@ -3,13 +3,13 @@
 
 #include <csignal>
 
-#include "app/my_app.h"
-#include "app/routes.h"
 #include "common/ui_host.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
 #include "core/native_util.h"
 #include "data/http_api.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
+#include "root/main_window.h"
+#include "root/routes.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "state/prefs_store.h"

@@ -1,28 +1,28 @@
 #include <QtTest>
 #include <QtWidgets>
 
-#include "app/my_app.h"
 #include "common/log_text.h"
 #include "common/ui_host.h"
+#include "control/base_url_check.h"
+#include "control/message_center.h"
+#include "control/user_logic.h"
+#include "control/vip_logic.h"
 #include "data/http_api.h"
 #include "log_capture.h"
-#include "logic/base_url_check.h"
-#include "logic/message_center.h"
-#include "logic/user_logic.h"
-#include "logic/vip_logic.h"
 #include "page/credentials_page.h"
+#include "root/main_window.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "state/prefs_store.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
+#include "ui/frame/window_frame.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/input_field.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/overlay/snack_notice.h"
+#include "ui/overlay/overlay_notice.h"
 #include "ui/overlay/toast_queue.h"
 #include "window_test.h"
 
@@ -33,7 +33,7 @@ class TestHostileTexts : public WindowTest
 
   template<class T> T *page()
   {
-    auto *frame = qobject_cast<PCLayoutView *>(_app->navigator().currentPage());
+    auto *frame = qobject_cast<WindowFrame *>(_app->navigator().currentPage());
     return frame ? qobject_cast<T *>(frame->page()) : nullptr;
   }
 
@@ -100,8 +100,8 @@ private Q_SLOTS:
     _sim->addMessage(manyShortLines(1536 * 1024), QString(512 * 1024, QLatin1Char('x')));
     _app = TestWindow::start(QStringLiteral("machine-hostile"));
     TestWindow::waitForHome(*_app);
-    QTRY_VERIFY_WITH_TIMEOUT(_app->findChild<SnackNotice *>(QStringLiteral("notice")), 30000);
-    auto *notice = _app->findChild<SnackNotice *>(QStringLiteral("notice"));
+    QTRY_VERIFY_WITH_TIMEOUT(_app->findChild<OverlayNotice *>(QStringLiteral("notice")), 30000);
+    auto *notice = _app->findChild<OverlayNotice *>(QStringLiteral("notice"));
     const QString title = notice->findChild<QLabel *>(QStringLiteral("noticeTitle"))->text();
     const QString content = notice->findChild<QLabel *>(QStringLiteral("noticeSubtitle"))->text();
     QCOMPARE(title, QStringLiteral("line of a huge title…"));

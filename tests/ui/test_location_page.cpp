@@ -6,17 +6,14 @@
 #include <functional>
 #include <numbers>
 
-#include "app/my_app.h"
-#include "app/routes.h"
-#include "app/widget_ui_host.h"
+#include "control/base_url_check.h"
+#include "control/launch_logic.h"
+#include "control/locale_logic.h"
+#include "control/message_center.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
 #include "data/http_api.h"
-#include "l10n/s.h"
-#include "logic/base_url_check.h"
-#include "logic/launch_logic.h"
-#include "logic/locale_logic.h"
-#include "logic/message_center.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
+#include "l10n/texts.h"
 #include "page/about_page.h"
 #include "page/connect_rings.h"
 #include "page/home_page.h"
@@ -31,20 +28,23 @@
 #include "page/traffic_line.h"
 #include "page/turning_art.h"
 #include "platform/login_start.h"
+#include "root/main_window.h"
+#include "root/routes.h"
+#include "root/widget_ui_host.h"
 #include "service_simulator.h"
 #include "shell_test.h"
 #include "simulator_home.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
 #include "ui/frame/top_bar_view.h"
 #include "ui/frame/user_card_view.h"
 #include "ui/frame/window_button.h"
+#include "ui/frame/window_frame.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/flag_icon.h"
 #include "ui/kit/section_card.h"
@@ -53,7 +53,7 @@
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/loading_mask.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/overlay/snack_notice.h"
+#include "ui/overlay/overlay_notice.h"
 #include "ui/overlay/toast_queue.h"
 #include "window_test.h"
 
@@ -190,7 +190,7 @@ private Q_SLOTS:
     QFETCH(bool, global);
     QFETCH(bool, modeChanges);
     QFETCH(bool, countryAllowed);
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(!node->groupList().isEmpty());
     UserResp user = app.appState().userLogic()->userInfo();
@@ -211,7 +211,7 @@ private Q_SLOTS:
       QCOMPARE(node->isGlobal(), global);
       QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()));
       auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
-      QCOMPARE(dialog->okButton()->text(), S::current().upgradeSvip());
+      QCOMPARE(dialog->okButton()->text(), Texts::current().upgradeSvip());
       QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
       QTRY_COMPARE(app.navigator().currentRoute(), QStringLiteral("/vip"));
       return;
@@ -232,7 +232,7 @@ private Q_SLOTS:
     QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()));
     auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
     const auto labels = dialog->findChildren<QLabel *>();
-    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text() == S::current().locationSvipOnly(); }));
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text() == Texts::current().locationSvipOnly(); }));
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!app.overlay().topLayer());
     QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/location"));
@@ -243,7 +243,7 @@ private Q_SLOTS:
   // selection redraws them.
   void locationTilesRedrawOnlyForTheirOwnNews()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(!node->groupList().isEmpty());
     app.navigator().push(QStringLiteral("/location"));

@@ -3,24 +3,24 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/my_app.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
 #include "core/core_log_buffer.h"
 #include "data/http_api.h"
-#include "l10n/s.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
+#include "l10n/texts.h"
 #include "page/log_list_model.h"
 #include "page/log_viewer_page.h"
 #include "page/report_dialog.h"
 #include "page/vpn_log_page.h"
+#include "root/main_window.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
+#include "ui/frame/window_frame.h"
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/toast_queue.h"
@@ -37,10 +37,10 @@ class TestLogPages : public WindowTest
   std::shared_ptr<CoreLogBuffer> _log; // the window's core log, filled before it starts
   QStringList _toasts;
 
-  MyApp &openAt(const QString &route)
+  MainWindow &openAt(const QString &route)
   {
     _app = TestWindow::start(QStringLiteral("machine-logs"), QStringLiteral("en"), Tray::Mode::never, _log);
-    MyApp &app = TestWindow::waitForHome(*_app);
+    MainWindow &app = TestWindow::waitForHome(*_app);
     connect(app.overlay().toasts(), &ToastQueue::shown, this, [this](const QString &text) { _toasts << text; });
     app.navigator().push(route);
     return app;
@@ -48,7 +48,7 @@ class TestLogPages : public WindowTest
 
   template<class T> T *page()
   {
-    auto *frame = qobject_cast<PCLayoutView *>(_app->navigator().currentPage());
+    auto *frame = qobject_cast<WindowFrame *>(_app->navigator().currentPage());
     return frame ? qobject_cast<T *>(frame->page()) : nullptr;
   }
 
@@ -100,7 +100,7 @@ private Q_SLOTS:
     openAt(QStringLiteral("/logViewer"));
     LogViewerPage *viewer = page<LogViewerPage>();
     QVERIFY(viewer->emptyHint()->isVisible());
-    QCOMPARE(viewer->emptyHint()->text(), S::current().noLogsHint());
+    QCOMPARE(viewer->emptyHint()->text(), Texts::current().noLogsHint());
     fillLog(3);
     QTest::mouseClick(viewer->refreshButton(), Qt::LeftButton);
     QCOMPARE(viewer->model()->rowCount(), 3);
@@ -124,12 +124,12 @@ private Q_SLOTS:
     LogViewerPage *viewer = page<LogViewerPage>();
     // A toggle to assistive technology, named after its state.
     QVERIFY(viewer->autoScrollButton()->isChecked());
-    QCOMPARE(viewer->autoScrollButton()->accessibleName(), S::current().autoScrollOn());
+    QCOMPARE(viewer->autoScrollButton()->accessibleName(), Texts::current().autoScrollOn());
     QTest::mouseClick(viewer->autoScrollButton(), Qt::LeftButton);
     QVERIFY(!viewer->autoScroll());
     QVERIFY(!viewer->autoScrollButton()->isChecked());
-    QCOMPARE(viewer->autoScrollButton()->accessibleName(), S::current().autoScrollOff());
-    QTRY_VERIFY(_toasts.contains(S::current().autoScrollOff()));
+    QCOMPARE(viewer->autoScrollButton()->accessibleName(), Texts::current().autoScrollOff());
+    QTRY_VERIFY(_toasts.contains(Texts::current().autoScrollOff()));
     QScrollBar *bar = viewer->list()->verticalScrollBar();
     bar->setValue(bar->maximum() / 2 + 7);
     const QString reading = topEntry(viewer);
@@ -166,7 +166,7 @@ private Q_SLOTS:
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].endsWith(QLatin1String("] [STDOUT] one")));
     QVERIFY(lines[1].endsWith(QLatin1String("] two")));
-    QTRY_VERIFY(_toasts.contains(S::current().logCopied()));
+    QTRY_VERIFY(_toasts.contains(Texts::current().logCopied()));
   }
 
   // Part of the log: Ctrl+C and the context menu take the selected entries, oldest first,
@@ -200,7 +200,7 @@ private Q_SLOTS:
     QMenu *menu = nullptr;
     QTRY_VERIFY((menu = _app->findChild<QMenu *>(QStringLiteral("logListMenu"))));
     QCOMPARE(menu->actions().size(), 1);
-    QCOMPARE(menu->actions().first()->text(), S::current().copy());
+    QCOMPARE(menu->actions().first()->text(), Texts::current().copy());
     menu->actions().first()->trigger();
     menu->close();
     QCOMPARE(QGuiApplication::clipboard()->text().split(QLatin1Char('\n')), copied);
@@ -242,9 +242,9 @@ private Q_SLOTS:
     QTest::mouseClick(viewer->clearButton(), Qt::LeftButton);
     QTRY_VERIFY(alertDialog());
     AppDialog *dialog = alertDialog();
-    QCOMPARE(dialog->okButton()->text(), S::current().confirm());
+    QCOMPARE(dialog->okButton()->text(), Texts::current().confirm());
     QVERIFY(!dialog->findChildren<QLabel *>().isEmpty());
-    QCOMPARE(dialog->findChildren<QLabel *>().first()->text(), S::current().clearLogs()); // its title says what it does
+    QCOMPARE(dialog->findChildren<QLabel *>().first()->text(), Texts::current().clearLogs()); // its title says what it does
     QTRY_COMPARE(QApplication::focusWidget(), dialog->cancelButton());
     if (answer == 2) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -260,7 +260,7 @@ private Q_SLOTS:
     QTRY_COMPARE(viewer->model()->rowCount(), clears ? 0 : 5);
     QCOMPARE(viewer->emptyHint()->isVisible(), clears);
     QTest::qWait(50);
-    QCOMPARE(_toasts.contains(S::current().logCleared()), clears);
+    QCOMPARE(_toasts.contains(Texts::current().logCleared()), clears);
   }
 
   void reportReachesTheServiceWithIssueAndRemark()
@@ -268,7 +268,7 @@ private Q_SLOTS:
     fillLog(20);
     _log->add(QStringLiteral("[STDERR] 東京 busy"));
     const QString sentLog = _log->entries().join(QLatin1Char('\n'));
-    MyApp &app = openAt(QStringLiteral("/logViewer"));
+    MainWindow &app = openAt(QStringLiteral("/logViewer"));
     const std::optional<NodeData> node = app.appState().nodeLogic()->selectNode();
     const qsizetype reportsBefore = _sim->reports().size();
     LogViewerPage *viewer = page<LogViewerPage>();
@@ -276,7 +276,7 @@ private Q_SLOTS:
     QTRY_VERIFY(reportDialog());
     ReportDialog *dialog = reportDialog();
     QCOMPARE(dialog->chips().size(), 4);
-    QCOMPARE(dialog->chips()[1]->text(), S::current().logIssueCannotConnect());
+    QCOMPARE(dialog->chips()[1]->text(), Texts::current().logIssueCannotConnect());
     QTest::mouseClick(dialog->chips()[0], Qt::LeftButton);
     QTest::mouseClick(dialog->chips()[1], Qt::LeftButton); // the last choice wins
     QVERIFY(!dialog->chips()[0]->isChecked());
@@ -290,7 +290,7 @@ private Q_SLOTS:
     QCOMPARE(QString::fromStdString(report["vpnStatus"].get<std::string>()), QStringLiteral("disconnected"));
     QCOMPARE(report.contains("lineId"), node && node->id.has_value());
     if (node && node->id) QCOMPARE(report["lineId"].get<qint64>(), *node->id);
-    QTRY_VERIFY(_toasts.contains(S::current().reportSuccess()));
+    QTRY_VERIFY(_toasts.contains(Texts::current().reportSuccess()));
     QTRY_VERIFY(!viewer->isReporting());
   }
 
@@ -331,7 +331,7 @@ private Q_SLOTS:
     QTest::mouseClick(page<VpnLogPage>()->reportButton(), Qt::LeftButton);
     QTRY_VERIFY(reportDialog());
     QTest::mouseClick(reportDialog()->submitButton(), Qt::LeftButton);
-    QTRY_VERIFY(_toasts.contains(S::current().reportNoLog()));
+    QTRY_VERIFY(_toasts.contains(Texts::current().reportNoLog()));
     QCOMPARE(_sim->requestCount(QStringLiteral("/v1/user/report_log")), requestsBefore);
   }
 
@@ -345,8 +345,8 @@ private Q_SLOTS:
     QTest::mouseClick(page<VpnLogPage>()->reportButton(), Qt::LeftButton);
     QTRY_VERIFY(reportDialog());
     QTest::mouseClick(reportDialog()->submitButton(), Qt::LeftButton);
-    QTRY_VERIFY(_toasts.contains(S::current().reportFailed()));
-    QVERIFY(!_toasts.contains(S::current().reportSuccess()));
+    QTRY_VERIFY(_toasts.contains(Texts::current().reportFailed()));
+    QVERIFY(!_toasts.contains(Texts::current().reportSuccess()));
     QTRY_VERIFY(!page<VpnLogPage>()->isSubmitting());
   }
 
@@ -374,7 +374,7 @@ private Q_SLOTS:
     QVERIFY(!reportDialog());
     QTRY_VERIFY(!viewer->isReporting());
     QCOMPARE(_sim->reports().size(), reportsBefore + 1);
-    QCOMPARE(_toasts.count(S::current().reportSuccess()), 1);
+    QCOMPARE(_toasts.count(Texts::current().reportSuccess()), 1);
   }
 };
 

@@ -6,17 +6,14 @@
 #include <functional>
 #include <numbers>
 
-#include "app/my_app.h"
-#include "app/routes.h"
-#include "app/widget_ui_host.h"
+#include "control/base_url_check.h"
+#include "control/launch_logic.h"
+#include "control/locale_logic.h"
+#include "control/message_center.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
 #include "data/http_api.h"
-#include "l10n/s.h"
-#include "logic/base_url_check.h"
-#include "logic/launch_logic.h"
-#include "logic/locale_logic.h"
-#include "logic/message_center.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
+#include "l10n/texts.h"
 #include "page/about_page.h"
 #include "page/connect_rings.h"
 #include "page/home_page.h"
@@ -31,20 +28,23 @@
 #include "page/traffic_line.h"
 #include "page/turning_art.h"
 #include "platform/login_start.h"
+#include "root/main_window.h"
+#include "root/routes.h"
+#include "root/widget_ui_host.h"
 #include "service_simulator.h"
 #include "shell_test.h"
 #include "simulator_home.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
 #include "ui/frame/top_bar_view.h"
 #include "ui/frame/user_card_view.h"
 #include "ui/frame/window_button.h"
+#include "ui/frame/window_frame.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/flag_icon.h"
 #include "ui/kit/section_card.h"
@@ -53,7 +53,7 @@
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/loading_mask.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/overlay/snack_notice.h"
+#include "ui/overlay/overlay_notice.h"
 #include "ui/overlay/toast_queue.h"
 #include "window_test.h"
 
@@ -69,7 +69,7 @@ private Q_SLOTS:
 
   void toastsQueueOneAfterAnother()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     ToastQueue *toasts = app.overlay().toasts();
     QStringList events;
     QElapsedTimer clock;
@@ -93,7 +93,7 @@ private Q_SLOTS:
 
   void aClickOnTheLoadingMaskClosesIt()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     app.uiHost().showLoading();
     LoadingMask *mask = app.overlay().loading();
     QVERIFY(mask->isOpen());
@@ -118,7 +118,7 @@ private Q_SLOTS:
   void keysDuringLoadingStayOffThePage()
   {
     QFETCH(int, key);
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     QVERIFY(QTest::qWaitForWindowActive(&app));
     app.navigator().replace(QStringLiteral("/about"));
     CardButton *card = page<AboutPage>()->updateCard();
@@ -140,7 +140,7 @@ private Q_SLOTS:
 
   void aDialogKeepsTheKeyboardAndGivesItBack()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     QVERIFY(QTest::qWaitForWindowActive(&app));
     app.navigator().replace(QStringLiteral("/setting"));
     CardButton *row = page<SettingPage>()->backupRow();
@@ -189,11 +189,12 @@ private Q_SLOTS:
   {
     QFETCH(int, lines);
     QFETCH(bool, scrolls);
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     QString notes;
     for (int i = 1; i <= lines; ++i)
       notes += QStringLiteral("Line %1 of the release notes\n").arg(i);
-    AppDialog::Options options{S::current().newVersionTips(), notes.trimmed(), S::current().updateNow(), QString(), false, false, {}, {}};
+    AppDialog::Options options{
+        Texts::current().newVersionTips(), notes.trimmed(), Texts::current().updateNow(), QString(), false, false, {}, {}};
     QCoro::Task<int> shown = app.overlay().dialog(options);
     auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
     QVERIFY(dialog && dialog->body());
@@ -211,10 +212,10 @@ private Q_SLOTS:
 
   void aNoticeIsRemovedOnceByWhicheverCloseComesFirst()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     // The close button first; the timer that fires later finds it gone.
-    QPointer<SnackNotice> first = app.overlay().notice(QStringLiteral("Title"), QStringLiteral("Body"), [] {});
-    QSignalSpy removedFirst(first.data(), &SnackNotice::removed);
+    QPointer<OverlayNotice> first = app.overlay().notice(QStringLiteral("Title"), QStringLiteral("Body"), [] {});
+    QSignalSpy removedFirst(first.data(), &OverlayNotice::removed);
     QVERIFY(first->geometry().top() < 0 || first->isVisible());
     QTest::mouseClick(first->closeButton(), Qt::LeftButton);
     QVERIFY(first->isClosing());
@@ -222,9 +223,9 @@ private Q_SLOTS:
     QCOMPARE(removedFirst.size(), 1);
 
     // A tap on the body opens the message page on top of the current route.
-    QPointer<SnackNotice> second =
+    QPointer<OverlayNotice> second =
         app.overlay().notice(QStringLiteral("Title"), QStringLiteral("Body"), [&app] { app.navigator().push(QStringLiteral("/msg")); });
-    QSignalSpy removedSecond(second.data(), &SnackNotice::removed);
+    QSignalSpy removedSecond(second.data(), &OverlayNotice::removed);
     second->tap();
     second->close(); // a second close while sliding out does nothing more
     QCOMPARE(app.navigator().history(), QStringList({"/home", "/msg"}));
@@ -232,15 +233,15 @@ private Q_SLOTS:
     QCOMPARE(removedSecond.size(), 1);
 
     // Left alone, it leaves after its duration (30 s on the test clock).
-    QPointer<SnackNotice> third = app.overlay().notice(QStringLiteral("Title"), QStringLiteral("Body"), [] {});
+    QPointer<OverlayNotice> third = app.overlay().notice(QStringLiteral("Title"), QStringLiteral("Body"), [] {});
     QTRY_VERIFY_WITH_TIMEOUT(third.isNull(), 5000);
   }
 
   void theUiHostNoticeOpensMessages()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     app.uiHost().notice(QStringLiteral("News"), QStringLiteral("Line one\nline two"));
-    auto *notice = app.findChild<SnackNotice *>();
+    auto *notice = app.findChild<OverlayNotice *>();
     QVERIFY(notice);
     QCOMPARE(notice->accessibleName(), QStringLiteral("News"));
     notice->tap();
@@ -259,7 +260,7 @@ private Q_SLOTS:
   void aNoticeWaitsForTheWindowToBeSeen()
   {
     QFETCH(bool, inTray);
-    MyApp &app = openAtHome(inTray ? Tray::Mode::always : Tray::Mode::never);
+    MainWindow &app = openAtHome(inTray ? Tray::Mode::always : Tray::Mode::never);
     if (inTray)
       app.hide();
     else
@@ -268,11 +269,11 @@ private Q_SLOTS:
     app.uiHost().notice(QStringLiteral("Older"), QStringLiteral("first"));
     app.uiHost().notice(QStringLiteral("News"), QStringLiteral("second"));
     QTest::qWait(100);
-    QVERIFY(!app.findChild<SnackNotice *>());
+    QVERIFY(!app.findChild<OverlayNotice *>());
     app.showAndFocus();
-    QTRY_VERIFY(app.findChild<SnackNotice *>());
-    QCOMPARE(app.findChildren<SnackNotice *>().size(), 1);
-    QCOMPARE(app.findChild<SnackNotice *>()->accessibleName(), QStringLiteral("News"));
+    QTRY_VERIFY(app.findChild<OverlayNotice *>());
+    QCOMPARE(app.findChildren<OverlayNotice *>().size(), 1);
+    QCOMPARE(app.findChild<OverlayNotice *>()->accessibleName(), QStringLiteral("News"));
   }
 };
 

@@ -3,12 +3,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/my_app.h"
+#include "control/node_logic.h"
 #include "core/core_log_buffer.h"
 #include "core/native_util.h"
 #include "core/process_manager.h"
 #include "core_processes.h"
-#include "logic/node_logic.h"
+#include "root/main_window.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "state/prefs_store.h"

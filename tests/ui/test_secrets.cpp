@@ -5,18 +5,18 @@
 
 #include <sys/stat.h>
 
-#include "app/my_app.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
 #include "core/core_log_buffer.h"
 #include "core/native_util.h"
 #include "core/process_manager.h"
 #include "data/http_api.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
 #include "page/report_dialog.h"
+#include "root/main_window.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
@@ -62,13 +62,13 @@ private Q_SLOTS:
 
     _app = TestWindow::start(QStringLiteral("machine-secrets"));
     TestWindow::waitForHome(*_app);
-    const QString devicePassword = Global::data().password;
-    const QString deviceToken = Global::data().token.value_or(QString());
+    const QString devicePassword = Profile::data().password;
+    const QString deviceToken = Profile::data().token.value_or(QString());
     QVERIFY(!devicePassword.isEmpty() && !deviceToken.isEmpty());
     UserLogic *user = _app->appState().userLogic();
     user->regUsername(QStringLiteral("demo"), QStringLiteral("demo1234"), true);
     QTRY_COMPARE(user->userInfo().username.value_or(QString()), QStringLiteral("demo"));
-    const QString token = Global::data().token.value_or(QString());
+    const QString token = Profile::data().token.value_or(QString());
 
     NodeLogic *node = _app->appState().nodeLogic();
     node->start();

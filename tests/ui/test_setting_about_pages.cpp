@@ -6,17 +6,14 @@
 #include <functional>
 #include <numbers>
 
-#include "app/my_app.h"
-#include "app/routes.h"
-#include "app/widget_ui_host.h"
+#include "control/base_url_check.h"
+#include "control/launch_logic.h"
+#include "control/locale_logic.h"
+#include "control/message_center.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
 #include "data/http_api.h"
-#include "l10n/s.h"
-#include "logic/base_url_check.h"
-#include "logic/launch_logic.h"
-#include "logic/locale_logic.h"
-#include "logic/message_center.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
+#include "l10n/texts.h"
 #include "page/about_page.h"
 #include "page/connect_rings.h"
 #include "page/home_page.h"
@@ -31,20 +28,23 @@
 #include "page/traffic_line.h"
 #include "page/turning_art.h"
 #include "platform/login_start.h"
+#include "root/main_window.h"
+#include "root/routes.h"
+#include "root/widget_ui_host.h"
 #include "service_simulator.h"
 #include "shell_test.h"
 #include "simulator_home.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
 #include "ui/frame/top_bar_view.h"
 #include "ui/frame/user_card_view.h"
 #include "ui/frame/window_button.h"
+#include "ui/frame/window_frame.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/flag_icon.h"
 #include "ui/kit/section_card.h"
@@ -53,7 +53,7 @@
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/loading_mask.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/overlay/snack_notice.h"
+#include "ui/overlay/overlay_notice.h"
 #include "ui/overlay/toast_queue.h"
 #include "window_test.h"
 
@@ -69,7 +69,7 @@ private Q_SLOTS:
 
   void settingsLanguageSheet()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     app.navigator().replace(QStringLiteral("/setting"));
     auto *settings = page<SettingPage>();
     QVERIFY(settings);
@@ -106,7 +106,7 @@ private Q_SLOTS:
     const QString entry = LoginStart::location();
     QVERIFY2(entry.startsWith(_home->home().configHome() + QLatin1Char('/')), qPrintable(entry));
 
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     app.navigator().replace(QStringLiteral("/setting"));
     SwitchRow *login = page<SettingPage>()->startAtLoginRow();
     SwitchRow *connectRow = page<SettingPage>()->connectAtStartRow();
@@ -126,7 +126,7 @@ private Q_SLOTS:
     file.close();
     QVERIFY2(text.contains(QStringLiteral("\nExec=") + QCoreApplication::applicationFilePath() + QStringLiteral(" --hidden\n")),
              qPrintable(text));
-    QVERIFY(Global::data().startAtLogin);
+    QVERIFY(Profile::data().startAtLogin);
 
     // Removed by hand: the page, opened again, reads it as off, and so does the profile.
     QVERIFY(QFile::remove(entry));
@@ -134,7 +134,7 @@ private Q_SLOTS:
     app.navigator().replace(QStringLiteral("/setting"));
     login = page<SettingPage>()->startAtLoginRow();
     QVERIFY(!login->isOn());
-    QVERIFY(!Global::data().startAtLogin);
+    QVERIFY(!Profile::data().startAtLogin);
 
     // By key, on and off again: the entry comes and goes.
     login->setFocus();
@@ -164,7 +164,7 @@ private Q_SLOTS:
     connect(app.overlay().toasts(), &ToastQueue::shown, this, [&toasts](const QString &shown) { toasts << shown; });
     QTest::mouseClick(login, Qt::LeftButton);
     QVERIFY(!login->isOn());
-    QTRY_COMPARE(toasts, QStringList{S::current().startAtLoginFailed()});
+    QTRY_COMPARE(toasts, QStringList{Texts::current().startAtLoginFailed()});
     QVERIFY(QFile::remove(blocker.fileName()));
   }
 
@@ -188,10 +188,10 @@ private Q_SLOTS:
     QFETCH(bool, ok);
     QFETCH(bool, refused);
     QFETCH(QString, stored);
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     BaseUrlCheck *baseUrl = app.appState().baseUrlCheck();
     app.navigator().replace(QStringLiteral("/setting"));
-    QCOMPARE(page<SettingPage>()->backupValue(), S::current().enterIp()); // the hint while empty
+    QCOMPARE(page<SettingPage>()->backupValue(), Texts::current().enterIp()); // the hint while empty
     QVERIFY(baseUrl->setBackUpDomain(QStringLiteral("https://kept.example.org")));
     QTRY_COMPARE(baseUrl->backUpDomain(), QStringLiteral("https://kept.example.org"));
     QCOMPARE(page<SettingPage>()->backupValue(), QStringLiteral("https://kept.example.org"));
@@ -200,7 +200,7 @@ private Q_SLOTS:
     auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
     QVERIFY(dialog);
     QCOMPARE(dialog->field()->text(), QStringLiteral("https://kept.example.org")); // pre-filled
-    QCOMPARE(dialog->field()->placeholderText(), S::current().ip());
+    QCOMPARE(dialog->field()->placeholderText(), Texts::current().ip());
     QCOMPARE(dialog->field()->echoMode(), QLineEdit::Normal);
     dialog->field()->setText(typed);
     QTest::mouseClick(ok ? dialog->okButton() : dialog->cancelButton(), Qt::LeftButton);
@@ -210,7 +210,7 @@ private Q_SLOTS:
       QStringList texts;
       for (auto *label : why->findChildren<QLabel *>())
         texts << label->text();
-      QVERIFY2(texts.contains(S::current().backupNeedsHttps()), qPrintable(texts.join(QStringLiteral(" | "))));
+      QVERIFY2(texts.contains(Texts::current().backupNeedsHttps()), qPrintable(texts.join(QStringLiteral(" | "))));
       QTest::mouseClick(why->okButton(), Qt::LeftButton);
       // The typed text comes back to be mended; cancelling keeps the stored address.
       QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()) && qobject_cast<AppDialog *>(app.overlay().topLayer())->field());
@@ -220,7 +220,7 @@ private Q_SLOTS:
       QTRY_VERIFY(!app.overlay().topLayer());
     }
     QTRY_COMPARE(baseUrl->backUpDomain(), stored);
-    QTRY_COMPARE(page<SettingPage>()->backupValue(), stored.isEmpty() ? S::current().enterIp() : stored);
+    QTRY_COMPARE(page<SettingPage>()->backupValue(), stored.isEmpty() ? Texts::current().enterIp() : stored);
   }
 
   void aboutVersionLine_data()
@@ -242,11 +242,11 @@ private Q_SLOTS:
 
   void aboutUpdateCheckAndLinks()
   {
-    MyApp &app = openAtHome();
+    MainWindow &app = openAtHome();
     app.navigator().replace(QStringLiteral("/about"));
     auto *about = page<AboutPage>();
     QVERIFY(about);
-    const DeviceResp &device = Global::data().userDevice;
+    const DeviceResp &device = Profile::data().userDevice;
     QCOMPARE(about->versionLine(), AboutPage::versionText(*device.appVersionName, device.appVersionCode));
 
     // Toasts last 40 ms on the tests' clock: what was shown is caught as it is shown.
@@ -254,14 +254,14 @@ private Q_SLOTS:
     QTest::mouseClick(about->updateCard(), Qt::LeftButton);
     QVERIFY(app.overlay().loading()->isOpen()); // while the service is asked
     QTRY_VERIFY(!shown.isEmpty());
-    QCOMPARE(shown.first().first().toString(), S::current().latest());
+    QCOMPARE(shown.first().first().toString(), Texts::current().latest());
     QVERIFY(!app.overlay().loading()->isOpen());
 
     _sim->setUpdate(true, false, QStringLiteral("Faster connections."));
     QTest::mouseClick(about->updateCard(), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()));
     auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
-    QCOMPARE(dialog->okButton()->text(), S::current().updateNow());
+    QCOMPARE(dialog->okButton()->text(), Texts::current().updateNow());
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!app.overlay().topLayer());
   }

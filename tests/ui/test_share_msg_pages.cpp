@@ -1,24 +1,24 @@
 #include <QtTest>
 #include <QtWidgets>
 
-#include "app/my_app.h"
+#include "control/base_url_check.h"
+#include "control/message_center.h"
+#include "control/user_logic.h"
 #include "data/http_api.h"
-#include "l10n/s.h"
-#include "logic/base_url_check.h"
-#include "logic/message_center.h"
-#include "logic/user_logic.h"
+#include "l10n/texts.h"
 #include "page/msg_page.h"
 #include "page/qr_code_image.h"
 #include "page/share_page.h"
+#include "root/main_window.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
-#include "state/global.h"
 #include "state/prefs_store.h"
+#include "state/profile.h"
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
-#include "ui/frame/pc_layout_view.h"
+#include "ui/frame/window_frame.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/section_card.h"
 #include "ui/overlay/overlay_host.h"
@@ -75,24 +75,24 @@ class TestShareMsgPages : public WindowTest
   QStringList _toasts;
 
   // The window on its home page with the user loaded, in the given language.
-  MyApp &start(const QString &locale = QStringLiteral("en"))
+  MainWindow &start(const QString &locale = QStringLiteral("en"))
   {
     _app = TestWindow::start(QStringLiteral("machine-share"), locale);
-    MyApp &app = TestWindow::waitForHome(*_app);
+    MainWindow &app = TestWindow::waitForHome(*_app);
     connect(app.overlay().toasts(), &ToastQueue::shown, this, [this](const QString &text) { _toasts << text; });
     return app;
   }
 
-  MyApp &openAt(const QString &route, const QString &locale = QStringLiteral("en"))
+  MainWindow &openAt(const QString &route, const QString &locale = QStringLiteral("en"))
   {
-    MyApp &app = start(locale);
+    MainWindow &app = start(locale);
     app.navigator().push(route);
     return app;
   }
 
   template<class T> T *page()
   {
-    auto *frame = qobject_cast<PCLayoutView *>(_app->navigator().currentPage());
+    auto *frame = qobject_cast<WindowFrame *>(_app->navigator().currentPage());
     return frame ? qobject_cast<T *>(frame->page()) : nullptr;
   }
 
@@ -200,8 +200,8 @@ private Q_SLOTS:
     QFETCH(QString, url);
     QFETCH(QString, text);
     start();
-    Global::data().h5Domain = QStringLiteral("https://invite.example");
-    Global::data().configData.guideCloseText = pattern;
+    Profile::data().h5Domain = QStringLiteral("https://invite.example");
+    Profile::data().configData.guideCloseText = pattern;
     _app->navigator().push(QStringLiteral("/share"));
     SharePage *share = page<SharePage>();
     QVERIFY(share);
@@ -215,7 +215,7 @@ private Q_SLOTS:
     QTest::mouseClick(share->shareLinkRow(), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), eid ? text : QStringLiteral("before"));
     if (eid) {
-      QTRY_VERIFY(_toasts.contains(S::current().copySuccess()));
+      QTRY_VERIFY(_toasts.contains(Texts::current().copySuccess()));
     } else {
       QTest::mouseClick(share->shareQrRow(), Qt::LeftButton);
       QVERIFY(!share->saveDialog());
@@ -235,7 +235,7 @@ private Q_SLOTS:
     QCOMPARE(share->shareUrl(), address);
     QTest::mouseClick(share->shareLinkRow(), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("I use Velka VPN, join me: ") + address);
-    QTRY_VERIFY(_toasts.contains(S::current().copySuccess()));
+    QTRY_VERIFY(_toasts.contains(Texts::current().copySuccess()));
   }
 
   void qrRowCopiesAndSavesThePicture_data()
@@ -259,7 +259,7 @@ private Q_SLOTS:
     QTest::mouseClick(share->shareQrRow(), Qt::LeftButton);
 
     QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(512, 512));
-    QTRY_VERIFY(_toasts.contains(S::current().copySuccess()));
+    QTRY_VERIFY(_toasts.contains(Texts::current().copySuccess()));
     QTRY_VERIFY(share->saveDialog() && share->saveDialog()->isVisible());
     QFileDialog *dialog = share->saveDialog();
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -279,9 +279,9 @@ private Q_SLOTS:
       const QString decoded = zbarDecode(target, &problem);
       QVERIFY2(problem.isEmpty(), qPrintable(problem));
       QCOMPARE(decoded, share->shareUrl());
-      QVERIFY(!_toasts.contains(S::current().qrSaveFailed()));
+      QVERIFY(!_toasts.contains(Texts::current().qrSaveFailed()));
     } else {
-      QTRY_VERIFY(_toasts.contains(S::current().qrSaveFailed()));
+      QTRY_VERIFY(_toasts.contains(Texts::current().qrSaveFailed()));
     }
   }
 
@@ -314,9 +314,9 @@ private Q_SLOTS:
     QCOMPARE(labelText(share, "longTimeValue"), time);
     // Read with what they count, not as the row's name twice.
     QCOMPARE(share->findChild<QLabel *>(QStringLiteral("shareNumValue"))->accessibleName(),
-             S::current().shareNum() + QLatin1Char(' ') + people);
+             Texts::current().shareNum() + QLatin1Char(' ') + people);
     QCOMPARE(share->findChild<QLabel *>(QStringLiteral("longTimeValue"))->accessibleName(),
-             S::current().longTime() + QLatin1Char(' ') + time);
+             Texts::current().longTime() + QLatin1Char(' ') + time);
   }
 
   void offerDescriptionOnlyWhenGiven_data()
@@ -330,7 +330,7 @@ private Q_SLOTS:
   {
     QFETCH(QString, description);
     start();
-    Global::data().configData.freeDesc = description;
+    Profile::data().configData.freeDesc = description;
     _app->navigator().push(QStringLiteral("/share"));
     SharePage *share = page<SharePage>();
     auto *offer = share->findChild<QWidget *>(QStringLiteral("offerCard"));
@@ -341,7 +341,7 @@ private Q_SLOTS:
     QStringList expected{QStringLiteral("offerIcon"), QStringLiteral("offerTitle")};
     if (!description.isEmpty()) expected << QStringLiteral("offerDesc");
     QCOMPARE(shown, expected);
-    QCOMPARE(labelText(offer, "offerTitle"), S::current().shareVip());
+    QCOMPARE(labelText(offer, "offerTitle"), Texts::current().shareVip());
     if (!description.isEmpty()) QCOMPARE(labelText(offer, "offerDesc"), description);
   }
 
@@ -350,7 +350,7 @@ private Q_SLOTS:
   void messagePageLoadsAndShowsTheList()
   {
     _sim->addMessage(QStringLiteral("Maintenance tonight"), QStringLiteral("Some locations restart between 02:00 and 03:00."));
-    MyApp &app = start();
+    MainWindow &app = start();
     QTRY_VERIFY(messageCenter()->hasNewMessage());
     // The start asks for the list twice (with the user and after it): both answers are in first.
     QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
@@ -373,7 +373,7 @@ private Q_SLOTS:
       QVERIFY(card->isVisible());
     }
     QVERIFY(messageCenter()->hasNewMessage());
-    auto *frame = qobject_cast<PCLayoutView *>(app.navigator().currentPage());
+    auto *frame = qobject_cast<WindowFrame *>(app.navigator().currentPage());
     QVERIFY(frame->menuItem(QStringLiteral("msg"))->hasDot());
 
     // The menu shows Messages as the page open; pressing it there clears the mark and loads the

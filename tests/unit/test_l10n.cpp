@@ -6,8 +6,8 @@
 
 #include <map>
 
-#include "l10n/s.h"
-#include "logic/locale_logic.h"
+#include "control/locale_logic.h"
+#include "l10n/texts.h"
 #include "state/prefs_store.h"
 #include "test_support.h"
 #include "text/backend_i18n.h"
@@ -17,60 +17,60 @@ namespace {
 struct Accessor
 {
   const char *key;
-  QString (S::*text)() const;
+  QString (Texts::*text)() const;
 };
 
 // Every fixed key, each with the accessor that reads it; tapMoreToLogs and the traffic texts take
 // what they show and are apart.
 // clang-format off
 const Accessor kAccessors[] = {
-  {"minimise", &S::minimise},
-  {"close", &S::close},
-  {"back", &S::back},
-  {"aboutUs", &S::aboutUs}, {"accountNotEmpty", &S::accountNotEmpty}, {"alipay", &S::alipay}, {"appName", &S::appName},
-  {"autoScrollOff", &S::autoScrollOff}, {"autoScrollOn", &S::autoScrollOn}, {"backup", &S::backup}, {"backUpAddress", &S::backUpAddress},
-  {"backupNeedsHttps", &S::backupNeedsHttps},
-  {"blackMemberPrefix", &S::blackMemberPrefix}, {"buyTips", &S::buyTips}, {"cancel", &S::cancel}, {"checkUpdate", &S::checkUpdate},
-  {"clearLogs", &S::clearLogs}, {"confirm", &S::confirm}, {"confirmClearLogs", &S::confirmClearLogs}, {"connectOff", &S::connectOff}, {"connectFailed", &S::connectFailed}, {"viewLog", &S::viewLog},
-  {"connectOn", &S::connectOn}, {"contactShort", &S::contactShort}, {"copy", &S::copy}, {"copyAllLogs", &S::copyAllLogs},
-  {"copySuccess", &S::copySuccess}, {"debugLogTitle", &S::debugLogTitle}, {"deleteAccount", &S::deleteAccount},
-  {"deleteAccountTIps", &S::deleteAccountTIps}, {"deleteDevice", &S::deleteDevice}, {"deviceCount", &S::deviceCount},
-  {"deviceId", &S::deviceId}, {"deviceUnit", &S::deviceUnit}, {"enterAccount", &S::enterAccount}, {"enterDebug", &S::enterDebug},
-  {"enterIp", &S::enterIp}, {"enterPassword", &S::enterPassword}, {"expired", &S::expired}, {"expiredTime", &S::expiredTime},
-  {"expireMessage", &S::expireMessage}, {"expireSuffix", &S::expireSuffix}, {"expireTitle", &S::expireTitle}, {"freeVIP", &S::freeVIP},
-  {"globalMode", &S::globalMode}, {"goldMemberPrefix", &S::goldMemberPrefix}, {"guestCountdown", &S::guestCountdown},
-  {"haveAccount", &S::haveAccount}, {"ip", &S::ip}, {"kickOut", &S::kickOut}, {"langChinese", &S::langChinese},
-  {"langEnglish", &S::langEnglish}, {"language", &S::language}, {"latest", &S::latest}, {"locationSvipOnly", &S::locationSvipOnly},
-  {"logCleared", &S::logCleared}, {"logCopied", &S::logCopied}, {"logIssueCannotConnect", &S::logIssueCannotConnect},
-  {"logIssueNoInternet", &S::logIssueNoInternet}, {"logIssueSlow", &S::logIssueSlow}, {"logIssueUnstable", &S::logIssueUnstable},
-  {"logoutAccount", &S::logoutAccount}, {"longTime", &S::longTime}, {"menuHome", &S::menuHome}, {"menuLocation", &S::menuLocation},
-  {"menuLog", &S::menuLog}, {"menuMsg", &S::menuMsg}, {"menuService", &S::menuService}, {"menuShare", &S::menuShare},
-  {"modeDesc", &S::modeDesc}, {"modifyPassword", &S::modifyPassword}, {"networkPrefix", &S::networkPrefix},
-  {"newVersionTips", &S::newVersionTips}, {"noLogsHint", &S::noLogsHint}, {"noPlans", &S::noPlans}, {"ok", &S::ok},
-  {"okGood", &S::okGood}, {"online", &S::online}, {"otherDeviceMsg", &S::otherDeviceMsg}, {"otherDeviceTitle", &S::otherDeviceTitle},
-  {"password", &S::password}, {"passwordNotEmpty", &S::passwordNotEmpty}, {"passwordRequired", &S::passwordRequired}, {"pay", &S::pay},
-  {"payBrowserTips", &S::payBrowserTips}, {"payBuyDesc", &S::payBuyDesc}, {"peopleUnit", &S::peopleUnit}, {"privacy", &S::privacy},
-  {"qrSaveFailed", &S::qrSaveFailed}, {"quitApp", &S::quitApp}, {"rechargeTipsShort", &S::rechargeTipsShort},
-  {"refreshLogs", &S::refreshLogs}, {"reg", &S::reg},
-  {"renew", &S::renew}, {"reportFailed", &S::reportFailed}, {"reportLog", &S::reportLog}, {"reportLogDesc", &S::reportLogDesc},
-  {"reportLogHint", &S::reportLogHint}, {"reportLogTitle", &S::reportLogTitle}, {"reportNoLog", &S::reportNoLog},
-  {"reportRemark", &S::reportRemark}, {"reportSubmit", &S::reportSubmit}, {"reportSuccess", &S::reportSuccess}, {"self", &S::self},
-  {"setSuccess", &S::setSuccess}, {"settings", &S::settings}, {"shareLink", &S::shareLink}, {"shareNum", &S::shareNum},
-  {"shareQrCode", &S::shareQrCode}, {"shareVip", &S::shareVip}, {"showWindow", &S::showWindow}, {"sign", &S::sign},
-  {"signInOrUp", &S::signInOrUp}, {"sigout", &S::sigout}, {"slogan", &S::slogan}, {"smartMode", &S::smartMode},
-  {"startFailedOtherVpn", &S::startFailedOtherVpn}, {"statusConnecting", &S::statusConnecting},
-  {"statusDisconnecting", &S::statusDisconnecting}, {"statusReconnecting", &S::statusReconnecting}, {"showPassword", &S::showPassword}, {"accountTitle", &S::accountTitle}, {"unreadMessages", &S::unreadMessages}, {"loading", &S::loading}, {"browserUnavailable", &S::browserUnavailable}, {"payNoAddress", &S::payNoAddress}, {"svip", &S::svip}, {"terms", &S::terms}, {"tips", &S::tips},
-  {"unitDay", &S::unitDay}, {"unitHour", &S::unitHour}, {"unitMinute", &S::unitMinute}, {"updateNow", &S::updateNow},
-  {"upgradeSvip", &S::upgradeSvip}, {"username", &S::username}, {"usernameRequired", &S::usernameRequired}, {"vip", &S::vip},
-  {"vipExpired", &S::vipExpired}, {"vipTipsDesc", &S::vipTipsDesc}, {"vpnAuthFailed", &S::vpnAuthFailed}, {"vpnDesc", &S::vpnDesc},
-  {"wxpay", &S::wxpay},
-  {"startAtLogin", &S::startAtLogin}, {"startAtLoginDesc", &S::startAtLoginDesc}, {"startAtLoginFailed", &S::startAtLoginFailed},
-  {"connectAtStart", &S::connectAtStart}, {"connectAtStartDesc", &S::connectAtStartDesc},
-  {"statusConnected", &S::statusConnected},
-  {"statusDisconnected", &S::statusDisconnected},
-  {"tunnelLostTitle", &S::tunnelLostTitle},
-  {"tunnelLostCoreEnded", &S::tunnelLostCoreEnded},
-  {"tunnelLostOtherVpn", &S::tunnelLostOtherVpn},
+  {"minimise", &Texts::minimise},
+  {"close", &Texts::close},
+  {"back", &Texts::back},
+  {"aboutUs", &Texts::aboutUs}, {"accountNotEmpty", &Texts::accountNotEmpty}, {"alipay", &Texts::alipay}, {"appName", &Texts::appName},
+  {"autoScrollOff", &Texts::autoScrollOff}, {"autoScrollOn", &Texts::autoScrollOn}, {"backup", &Texts::backup}, {"backUpAddress", &Texts::backUpAddress},
+  {"backupNeedsHttps", &Texts::backupNeedsHttps},
+  {"blackMemberPrefix", &Texts::blackMemberPrefix}, {"buyTips", &Texts::buyTips}, {"cancel", &Texts::cancel}, {"checkUpdate", &Texts::checkUpdate},
+  {"clearLogs", &Texts::clearLogs}, {"confirm", &Texts::confirm}, {"confirmClearLogs", &Texts::confirmClearLogs}, {"connectOff", &Texts::connectOff}, {"connectFailed", &Texts::connectFailed}, {"viewLog", &Texts::viewLog},
+  {"connectOn", &Texts::connectOn}, {"contactShort", &Texts::contactShort}, {"copy", &Texts::copy}, {"copyAllLogs", &Texts::copyAllLogs},
+  {"copySuccess", &Texts::copySuccess}, {"debugLogTitle", &Texts::debugLogTitle}, {"deleteAccount", &Texts::deleteAccount},
+  {"deleteAccountTIps", &Texts::deleteAccountTIps}, {"deleteDevice", &Texts::deleteDevice}, {"deviceCount", &Texts::deviceCount},
+  {"deviceId", &Texts::deviceId}, {"deviceUnit", &Texts::deviceUnit}, {"enterAccount", &Texts::enterAccount}, {"enterDebug", &Texts::enterDebug},
+  {"enterIp", &Texts::enterIp}, {"enterPassword", &Texts::enterPassword}, {"expired", &Texts::expired}, {"expiredTime", &Texts::expiredTime},
+  {"expireMessage", &Texts::expireMessage}, {"expireSuffix", &Texts::expireSuffix}, {"expireTitle", &Texts::expireTitle}, {"freeVIP", &Texts::freeVIP},
+  {"globalMode", &Texts::globalMode}, {"goldMemberPrefix", &Texts::goldMemberPrefix}, {"guestCountdown", &Texts::guestCountdown},
+  {"haveAccount", &Texts::haveAccount}, {"ip", &Texts::ip}, {"kickOut", &Texts::kickOut}, {"langChinese", &Texts::langChinese},
+  {"langEnglish", &Texts::langEnglish}, {"language", &Texts::language}, {"latest", &Texts::latest}, {"locationSvipOnly", &Texts::locationSvipOnly},
+  {"logCleared", &Texts::logCleared}, {"logCopied", &Texts::logCopied}, {"logIssueCannotConnect", &Texts::logIssueCannotConnect},
+  {"logIssueNoInternet", &Texts::logIssueNoInternet}, {"logIssueSlow", &Texts::logIssueSlow}, {"logIssueUnstable", &Texts::logIssueUnstable},
+  {"logoutAccount", &Texts::logoutAccount}, {"longTime", &Texts::longTime}, {"menuHome", &Texts::menuHome}, {"menuLocation", &Texts::menuLocation},
+  {"menuLog", &Texts::menuLog}, {"menuMsg", &Texts::menuMsg}, {"menuService", &Texts::menuService}, {"menuShare", &Texts::menuShare},
+  {"modeDesc", &Texts::modeDesc}, {"modifyPassword", &Texts::modifyPassword}, {"networkPrefix", &Texts::networkPrefix},
+  {"newVersionTips", &Texts::newVersionTips}, {"noLogsHint", &Texts::noLogsHint}, {"noPlans", &Texts::noPlans}, {"ok", &Texts::ok},
+  {"okGood", &Texts::okGood}, {"online", &Texts::online}, {"otherDeviceMsg", &Texts::otherDeviceMsg}, {"otherDeviceTitle", &Texts::otherDeviceTitle},
+  {"password", &Texts::password}, {"passwordNotEmpty", &Texts::passwordNotEmpty}, {"passwordRequired", &Texts::passwordRequired}, {"pay", &Texts::pay},
+  {"payBrowserTips", &Texts::payBrowserTips}, {"payBuyDesc", &Texts::payBuyDesc}, {"peopleUnit", &Texts::peopleUnit}, {"privacy", &Texts::privacy},
+  {"qrSaveFailed", &Texts::qrSaveFailed}, {"quitApp", &Texts::quitApp}, {"rechargeTipsShort", &Texts::rechargeTipsShort},
+  {"refreshLogs", &Texts::refreshLogs}, {"reg", &Texts::reg},
+  {"renew", &Texts::renew}, {"reportFailed", &Texts::reportFailed}, {"reportLog", &Texts::reportLog}, {"reportLogDesc", &Texts::reportLogDesc},
+  {"reportLogHint", &Texts::reportLogHint}, {"reportLogTitle", &Texts::reportLogTitle}, {"reportNoLog", &Texts::reportNoLog},
+  {"reportRemark", &Texts::reportRemark}, {"reportSubmit", &Texts::reportSubmit}, {"reportSuccess", &Texts::reportSuccess}, {"self", &Texts::self},
+  {"setSuccess", &Texts::setSuccess}, {"settings", &Texts::settings}, {"shareLink", &Texts::shareLink}, {"shareNum", &Texts::shareNum},
+  {"shareQrCode", &Texts::shareQrCode}, {"shareVip", &Texts::shareVip}, {"showWindow", &Texts::showWindow}, {"sign", &Texts::sign},
+  {"signInOrUp", &Texts::signInOrUp}, {"sigout", &Texts::sigout}, {"slogan", &Texts::slogan}, {"smartMode", &Texts::smartMode},
+  {"startFailedOtherVpn", &Texts::startFailedOtherVpn}, {"statusConnecting", &Texts::statusConnecting},
+  {"statusDisconnecting", &Texts::statusDisconnecting}, {"statusReconnecting", &Texts::statusReconnecting}, {"showPassword", &Texts::showPassword}, {"accountTitle", &Texts::accountTitle}, {"unreadMessages", &Texts::unreadMessages}, {"loading", &Texts::loading}, {"browserUnavailable", &Texts::browserUnavailable}, {"payNoAddress", &Texts::payNoAddress}, {"svip", &Texts::svip}, {"terms", &Texts::terms}, {"tips", &Texts::tips},
+  {"unitDay", &Texts::unitDay}, {"unitHour", &Texts::unitHour}, {"unitMinute", &Texts::unitMinute}, {"updateNow", &Texts::updateNow},
+  {"upgradeSvip", &Texts::upgradeSvip}, {"username", &Texts::username}, {"usernameRequired", &Texts::usernameRequired}, {"vip", &Texts::vip},
+  {"vipExpired", &Texts::vipExpired}, {"vipTipsDesc", &Texts::vipTipsDesc}, {"vpnAuthFailed", &Texts::vpnAuthFailed}, {"vpnDesc", &Texts::vpnDesc},
+  {"wxpay", &Texts::wxpay},
+  {"startAtLogin", &Texts::startAtLogin}, {"startAtLoginDesc", &Texts::startAtLoginDesc}, {"startAtLoginFailed", &Texts::startAtLoginFailed},
+  {"connectAtStart", &Texts::connectAtStart}, {"connectAtStartDesc", &Texts::connectAtStartDesc},
+  {"statusConnected", &Texts::statusConnected},
+  {"statusDisconnected", &Texts::statusDisconnected},
+  {"tunnelLostTitle", &Texts::tunnelLostTitle},
+  {"tunnelLostCoreEnded", &Texts::tunnelLostCoreEnded},
+  {"tunnelLostOtherVpn", &Texts::tunnelLostOtherVpn},
 };
 // clang-format on
 
@@ -143,7 +143,7 @@ private slots:
       QStringList problems;
       const auto table = readTable(tablePath(language), &problems);
       QCOMPARE(problems, QStringList());
-      const S &s = S::load(QLatin1String(language));
+      const Texts &s = Texts::load(QLatin1String(language));
       QStringList wrong;
       for (const Accessor &a : kAccessors) {
         const auto it = table.find(QLatin1String(a.key));
@@ -167,8 +167,8 @@ private slots:
     QFETCH(QString, language);
     QFETCH(int, count);
     QFETCH(QString, expected);
-    S::load(language);
-    QCOMPARE(S::current().tapMoreToLogs(count), expected);
+    Texts::load(language);
+    QCOMPARE(Texts::current().tapMoreToLogs(count), expected);
   }
 
   // The home page's traffic line read aloud, with what it shows put in its place.
@@ -193,7 +193,7 @@ private slots:
     QFETCH(QString, spoken);
     QFETCH(QString, time);
     QFETCH(QString, totals);
-    const S &s = S::load(language);
+    const Texts &s = Texts::load(language);
     QCOMPARE(s.trafficSpoken(QStringLiteral("00:12:05"), QStringLiteral("1.2 MB/s"), QStringLiteral("8.4 MB/s")), spoken);
     QCOMPARE(s.trafficTime(QStringLiteral("00:12:05")), time);
     QCOMPARE(s.trafficTotals(QStringLiteral("12.3 MB"), QStringLiteral("456 MB")), totals);
@@ -236,9 +236,9 @@ private slots:
     QFETCH(QString, localeName);
     QFETCH(QString, connectOn);
     QFETCH(QString, connectOff);
-    const S &before = S::load(QStringLiteral("cn"));
-    const S &s = S::load(name, tableDir);
-    QCOMPARE(S::localeName(), localeName);
+    const Texts &before = Texts::load(QStringLiteral("cn"));
+    const Texts &s = Texts::load(name, tableDir);
+    QCOMPARE(Texts::localeName(), localeName);
     QCOMPARE(s.connectOn(), connectOn);
     QCOMPARE(s.connectOff(), connectOff);
     // The language is process-wide: an accessor obtained earlier reads the new texts too.
@@ -288,7 +288,7 @@ private slots:
     LocaleLogic logic([system] { return QLocale(system); });
     QCOMPARE(logic.code(), code);
     QCOMPARE(logic.materialLocale(), materialLocale);
-    QCOMPARE(S::localeName(), code);
+    QCOMPARE(Texts::localeName(), code);
   }
 
   void choiceSwitchesTextsAndIsKept()
@@ -299,7 +299,7 @@ private slots:
     LocaleLogic logic([&system] { return system; });
     QSignalSpy changed(&logic, &LocaleLogic::changed);
     QCOMPARE(logic.code(), QStringLiteral("cn"));
-    QCOMPARE(S::current().connectOn(), QStringLiteral("开启维卡"));
+    QCOMPARE(Texts::current().connectOn(), QStringLiteral("开启维卡"));
 
     // Without a choice the system language is read anew each time.
     system = QLocale(QStringLiteral("en_US"));
@@ -312,12 +312,12 @@ private slots:
     logic.setCode(QStringLiteral("cn"));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(logic.code(), QStringLiteral("cn"));
-    QCOMPARE(S::current().connectOn(), QStringLiteral("开启维卡"));
+    QCOMPARE(Texts::current().connectOn(), QStringLiteral("开启维卡"));
 
     logic.setCode(QStringLiteral("en"));
     logic.setCode(QStringLiteral("en"));
     QCOMPARE(changed.count(), 3);
-    QCOMPARE(S::current().connectOn(), QStringLiteral("Connect"));
+    QCOMPARE(Texts::current().connectOn(), QStringLiteral("Connect"));
 
     // The next start, on a Chinese system, reads the choice back from the file.
     PrefsStore::close();
@@ -377,7 +377,7 @@ private slots:
     QFETCH(QString, language);
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    S::load(language);
+    Texts::load(language);
     QCOMPARE(BackendI18n::of(text), expected);
   }
 };

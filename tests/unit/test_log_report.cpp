@@ -1,9 +1,9 @@
 #include <QtTest>
 
+#include "control/log_report.h"
 #include "core/core_log_buffer.h"
 #include "core/log_entry.h"
-#include "l10n/s.h"
-#include "logic/log_report.h"
+#include "l10n/texts.h"
 
 using Tone = LogEntry::Tone;
 Q_DECLARE_METATYPE(Tone)
@@ -108,11 +108,11 @@ private Q_SLOTS:
 
   void issuesAreSentInChineseWhateverTheLanguage()
   {
-    S::load(QStringLiteral("en"));
+    Texts::load(QStringLiteral("en"));
     QStringList labels;
     QStringList texts;
     for (const LogReport::Issue &issue : LogReport::issues()) {
-      labels << (S::current().*issue.label)();
+      labels << (Texts::current().*issue.label)();
       texts << QString::fromUtf16(issue.text);
     }
     QCOMPARE(labels, QStringList({"Connected, no internet", "Cannot connect", "Keeps disconnecting", "Very slow"}));

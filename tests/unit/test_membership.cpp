@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "model/membership.h"
 
 namespace {
@@ -24,7 +24,7 @@ class TestMembership : public QObject
   Q_OBJECT
 
 private Q_SLOTS:
-  void initTestCase() { S::load(QStringLiteral("en")); }
+  void initTestCase() { Texts::load(QStringLiteral("en")); }
 
   void lines_data()
   {
@@ -33,14 +33,22 @@ private Q_SLOTS:
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("card");
 
-    QTest::newRow("gold, 36 hours") << qint64(2) << 36 * kHour << "Gold VIP, 2 days left" << "Expires 2 days left";
-    QTest::newRow("gold, exactly 24 hours") << qint64(2) << kDay << "Gold VIP, 2 days left" << "Expires 2 days left";
-    QTest::newRow("trial, 5 h 30 min") << qint64(1) << 5 * kHour + 30 * kMin << "Trial 5 hours" << "Expires 5 hours";
-    QTest::newRow("black gold, 45 minutes") << qint64(3) << 45 * kMin << "Black Gold, 45 minutes left" << "Expires 45 minutes left";
-    QTest::newRow("under a minute") << qint64(2) << qint64(30'000) << "Gold VIP, Membership expired left" << "Expires Membership expired left";
-    QTest::newRow("expired") << qint64(2) << -kHour << "Membership expired" << "Expires Membership expired";
-    QTest::newRow("no expiry") << qint64(3) << qint64(-1) << "Membership expired" << "Expires Membership expired";
-    QTest::newRow("level 0 with time left") << qint64(0) << 3 * kDay << "Membership expired" << "Expires ";
+    QTest::newRow("gold, 36 hours") << qint64(2) << 36 * kHour << "Gold VIP, 2 days left"
+                                    << "Expires 2 days left";
+    QTest::newRow("gold, exactly 24 hours") << qint64(2) << kDay << "Gold VIP, 2 days left"
+                                            << "Expires 2 days left";
+    QTest::newRow("trial, 5 h 30 min") << qint64(1) << 5 * kHour + 30 * kMin << "Trial 5 hours"
+                                       << "Expires 5 hours";
+    QTest::newRow("black gold, 45 minutes") << qint64(3) << 45 * kMin << "Black Gold, 45 minutes left"
+                                            << "Expires 45 minutes left";
+    QTest::newRow("under a minute") << qint64(2) << qint64(30'000) << "Gold VIP, Membership expired left"
+                                    << "Expires Membership expired left";
+    QTest::newRow("expired") << qint64(2) << -kHour << "Membership expired"
+                             << "Expires Membership expired";
+    QTest::newRow("no expiry") << qint64(3) << qint64(-1) << "Membership expired"
+                               << "Expires Membership expired";
+    QTest::newRow("level 0 with time left") << qint64(0) << 3 * kDay << "Membership expired"
+                                            << "Expires ";
   }
 
   void lines()
@@ -81,10 +89,10 @@ private Q_SLOTS:
 
   void chineseJoinsWithoutBlanks()
   {
-    S::load(QStringLiteral("cn"));
+    Texts::load(QStringLiteral("cn"));
     QCOMPARE(Membership::homeStatusLine(user(2, 36 * kHour), kNow), QStringLiteral("黄金会员，2天后到期"));
     QCOMPARE(Membership::shareLongTime(user(1, kDay, 0)), QStringLiteral("0小时"));
-    S::load(QStringLiteral("en"));
+    Texts::load(QStringLiteral("en"));
   }
 };
 

@@ -18,24 +18,24 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "app/my_app.h"
-#include "app/routes.h"
-#include "app/widget_ui_host.h"
 #include "common/detached_task.h"
 #include "common/route_names.h"
+#include "control/launch_logic.h"
+#include "control/locale_logic.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
+#include "control/vip_logic.h"
 #include "data/http_transport.h"
-#include "l10n/s.h"
-#include "logic/launch_logic.h"
-#include "logic/locale_logic.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
-#include "logic/vip_logic.h"
+#include "l10n/texts.h"
 #include "page/home_page.h"
 #include "page/log_list_model.h"
 #include "page/log_viewer_page.h"
 #include "page/report_dialog.h"
 #include "page/traffic_line.h"
-#include "state/global.h"
+#include "root/main_window.h"
+#include "root/routes.h"
+#include "root/widget_ui_host.h"
+#include "state/profile.h"
 #ifdef VELKA_HAS_SIMULATOR
 #include "service_simulator.h"
 #endif
@@ -46,7 +46,7 @@
 #include "ui/kit/ui_log.h"
 #include "ui/overlay/modal_layer.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/overlay/snack_notice.h"
+#include "ui/overlay/overlay_notice.h"
 
 #include "stepped_animation_driver.h"
 
@@ -161,7 +161,7 @@ void restampLog(LogViewerPage &page, const CoreLogBuffer &log)
   page.model()->refresh(logs, first);
 }
 
-QCoro::Task<> shoot(MyApp &app, const QString &lang)
+QCoro::Task<> shoot(MainWindow &app, const QString &lang)
 {
   fillLog(app.appState().core().log());
   const QString suffix = QLatin1Char('-') + lang;
@@ -199,10 +199,10 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
       // The tunnel dropped while wanted: it comes back with the network.
       {CoreStatus::reconnecting, "reconnecting", std::nullopt},
       // The core may not create its tunnel (no capability, no elevation).
-      {CoreStatus::disconnected, "not-authorized", QStringLiteral("（") + S::current().vpnAuthFailed() + QStringLiteral("）")},
+      {CoreStatus::disconnected, "not-authorized", QStringLiteral("（") + Texts::current().vpnAuthFailed() + QStringLiteral("）")},
       // A core that refused to start, in the words the real one has for a port taken.
-      {CoreStatus::connectError, "start-failed", QStringLiteral("（") + S::current().connectFailed() + QStringLiteral("）"),
-       S::current().coreStartFailed(NodeLogic::shortReason(
+      {CoreStatus::connectError, "start-failed", QStringLiteral("（") + Texts::current().connectFailed() + QStringLiteral("）"),
+       Texts::current().coreStartFailed(NodeLogic::shortReason(
            QStringLiteral("start service: start inbound/mixed[mixed-in]: listen tcp 127.0.0.1:2080: bind: address already in use")))}};
   for (const auto &[status, name, desc, failure] : states) {
     node->setStartFailure(failure);
@@ -254,7 +254,7 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
   app.navigator().resetTo(QStringLiteral("/setting"));
   co_await pause(200ms);
 
-  app.uiHost().toast(S::current().copySuccess());
+  app.uiHost().toast(Texts::current().copySuccess());
   co_await pause(400ms);
   save(app, QStringLiteral("toast") + suffix);
   app.uiHost().showLoading();
@@ -271,7 +271,7 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
     const char *name;
     AppDialog::Options options;
   };
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   QString longNotes; // a forced update with more notes than the window holds
   for (int i = 1; i <= 40; ++i)
     longNotes += QStringLiteral("%1. A change in this release, described at some length.\n").arg(i);
@@ -321,7 +321,7 @@ QCoro::Task<> shoot(MyApp &app, const QString &lang)
     user->setUserSession(sessions);
   }
   // The sign-in announces the newest message; it is not part of this picture.
-  for (SnackNotice *notice : app.findChildren<SnackNotice *>())
+  for (OverlayNotice *notice : app.findChildren<OverlayNotice *>())
     notice->close();
   co_await pause(1500ms);
   save(app, QStringLiteral("route-account-signed-in") + suffix);
@@ -333,10 +333,10 @@ QCoro::Task<> run(const QString &baseUrl)
 {
   for (const QString &lang : {QStringLiteral("en"), QStringLiteral("cn")}) {
     PrefsStore::putString(QStringLiteral("app_locale"), lang);
-    MyAppState::Options options;
+    AppContext::Options options;
     options.tray = Tray::Mode::never;
-    MyApp app(options);
-    Global::data().baseApiUrl = baseUrl;
+    MainWindow app(options);
+    Profile::data().baseApiUrl = baseUrl;
     app.showAndFocus();
     co_await shoot(app, lang);
     saveOverview(lang);
@@ -393,9 +393,9 @@ int main(int argc, char *argv[])
   HttpTransport::setExtraCaCertificates(QSslCertificate::fromPath(caPath));
   QTimer::singleShot(0, &app, [baseUrl] {
     [](QString url) -> QCoro::Task<> {
-      co_await Global::init();
-      Global::data().baseApiUrl = url;
-      Global::data().baseApiUrlList = {url};
+      co_await Profile::init();
+      Profile::data().baseApiUrl = url;
+      Profile::data().baseApiUrlList = {url};
       co_await run(url);
     }(baseUrl);
   });

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "l10n/s.h"
+#include "l10n/texts.h"
 
 namespace {
 
@@ -35,11 +35,14 @@ std::optional<Span> largestUnit(qint64 t)
 
 QString unitText(Unit unit)
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   switch (unit) {
-  case Unit::Day: return s.unitDay();
-  case Unit::Hour: return s.unitHour();
-  default: return s.unitMinute();
+  case Unit::Day:
+    return s.unitDay();
+  case Unit::Hour:
+    return s.unitHour();
+  default:
+    return s.unitMinute();
   }
 }
 
@@ -58,22 +61,26 @@ qint64 Membership::getDifferValue(const UserResp &user, qint64 now)
 QString Membership::getVipTitle1(const UserResp &user, qint64 now)
 {
   if (getDifferValue(user, now) <= 0) return {};
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   switch (user.level) {
-  case 1: return s.guestCountdown();
-  case 2: return s.goldMemberPrefix();
-  case 3: return s.blackMemberPrefix();
-  default: return s.vipExpired();
+  case 1:
+    return s.guestCountdown();
+  case 2:
+    return s.goldMemberPrefix();
+  case 3:
+    return s.blackMemberPrefix();
+  default:
+    return s.vipExpired();
   }
 }
 
 QString Membership::getVipTitle2(const UserResp &user, qint64 now)
 {
   const qint64 left = getDifferValue(user, now);
-  if (left < 1) return S::current().vipExpired();
+  if (left < 1) return Texts::current().vipExpired();
   if (user.level == 0) return {};
   const auto span = largestUnit(left);
-  return span ? QString::number(span->count) : S::current().vipExpired();
+  return span ? QString::number(span->count) : Texts::current().vipExpired();
 }
 
 QString Membership::getVipTitle3(const UserResp &user, qint64 now)
@@ -82,7 +89,7 @@ QString Membership::getVipTitle3(const UserResp &user, qint64 now)
   if (left < 1 || user.level == 0) return {};
   const auto span = largestUnit(left);
   QString text = span ? unitText(span->unit) : QString();
-  if (user.level != 1) text += S::current().expireSuffix();
+  if (user.level != 1) text += Texts::current().expireSuffix();
   return text;
 }
 
@@ -95,20 +102,25 @@ QString Membership::getFreeTime1(const UserResp &user)
 
 QString Membership::getFreeTime2(const UserResp &user)
 {
-  if (user.freeTime <= 0) return S::current().unitHour();
+  if (user.freeTime <= 0) return Texts::current().unitHour();
   const auto span = largestUnit(user.freeTime);
   return span ? unitText(span->unit) : QString();
 }
 
 QString Membership::tierLabel(const UserResp &user)
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   switch (user.level) {
-  case 0: return s.expired();
-  case 1: return s.freeVIP();
-  case 2: return s.vip();
-  case 3: return s.svip();
-  default: return {};
+  case 0:
+    return s.expired();
+  case 1:
+    return s.freeVIP();
+  case 2:
+    return s.vip();
+  case 3:
+    return s.svip();
+  default:
+    return {};
   }
 }
 
@@ -119,7 +131,7 @@ QString Membership::homeStatusLine(const UserResp &user, qint64 now)
 
 QString Membership::accountCardLine(const UserResp &user, qint64 now)
 {
-  return S::current().expiredTime() + QLatin1Char(' ') + getVipTitle2(user, now) + getVipTitle3(user, now);
+  return Texts::current().expiredTime() + QLatin1Char(' ') + getVipTitle2(user, now) + getVipTitle3(user, now);
 }
 
 QString Membership::shareLongTime(const UserResp &user)

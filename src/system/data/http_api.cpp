@@ -17,12 +17,12 @@
 #include "data/encrypt_utils.h"
 #include "data/http_log.h"
 #include "model/base_resp.h"
-#include "state/global.h"
+#include "state/profile.h"
 #include "json/json_depth.h"
 
-HttpApi::HttpApi(Global &global, QObject *parent) : HttpApi(global, Timing{}, parent) {}
+HttpApi::HttpApi(Profile &global, QObject *parent) : HttpApi(global, Timing{}, parent) {}
 
-HttpApi::HttpApi(Global &global, const Timing &timing, QObject *parent)
+HttpApi::HttpApi(Profile &global, const Timing &timing, QObject *parent)
     : QObject(parent), _global(global), _timing(timing),
       _transport(new HttpTransport({.maxRepeats = 2, .repeatDelays = {timing.firstRepeat, timing.secondRepeat}, .logRequests = true}, this))
 {}

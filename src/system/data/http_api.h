@@ -20,7 +20,7 @@
 // the address then in use. The application root makes the one instance and hands it to
 // the controllers; what happens on a rejected session and how the base URL is checked
 // come from the owner (Hooks), so this class reaches no controller.
-class Global;
+class Profile;
 
 class HttpApi : public QObject
 {
@@ -48,8 +48,8 @@ public:
   };
 
   // global holds the address, the session and this device's description it sends with.
-  explicit HttpApi(Global &global, QObject *parent = nullptr);
-  HttpApi(Global &global, const Timing &timing, QObject *parent = nullptr);
+  explicit HttpApi(Profile &global, QObject *parent = nullptr);
+  HttpApi(Profile &global, const Timing &timing, QObject *parent = nullptr);
   // The owner wires these once the controllers they reach exist.
   void setHooks(Hooks hooks) { _hooks = std::move(hooks); }
 
@@ -93,7 +93,7 @@ private:
   void _needLoginQuietly();
   bool _rejectsCurrentSession(const std::optional<QString> &sentToken) const;
 
-  Global &_global;
+  Profile &_global;
   Timing _timing;
   Hooks _hooks;
   HttpTransport *_transport;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "l10n/s.h"
+#include "l10n/texts.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ const QHash<QString, QString> &wholeTexts()
 QString BackendI18n::of(const QString &text)
 {
   if (text.isEmpty()) return {};
-  const QString language = S::localeName().section(QLatin1Char('_'), 0, 0);
+  const QString language = Texts::localeName().section(QLatin1Char('_'), 0, 0);
   return language == QLatin1String("en") ? toEnglish(text) : text;
 }
 

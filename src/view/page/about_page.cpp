@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "common/ui_host.h"
-#include "l10n/s.h"
-#include "logic/user_logic.h"
+#include "control/user_logic.h"
+#include "l10n/texts.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/card_button.h"
@@ -96,7 +96,7 @@ AboutPage::AboutPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(
   scroll->setWidget(content);
   outer->addWidget(scroll, 1);
 
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   auto *links = new QHBoxLayout();
   links->addStretch(1);
   _privacy = _linkText(s.privacy(), QStringLiteral("/pp.html"));
@@ -135,7 +135,7 @@ QWidget *AboutPage::_appCard()
   icon->setFixedSize(iconSize, iconSize);
   AppStyle::applyShadow(icon, AppStyle::brandGlow());
   column->addWidget(icon, 0, Qt::AlignHCenter);
-  auto *name = new QLabel(S::current().appName(), card);
+  auto *name = new QLabel(Texts::current().appName(), card);
   name->setFont(Scale::font(_style.nameFont, QFont::Bold));
   AppSheet::setTone(name, AppSheet::Tone::primary);
   column->addWidget(name, 0, Qt::AlignHCenter);
@@ -151,7 +151,7 @@ QWidget *AboutPage::_appCard()
 CardButton *AboutPage::_updateCard()
 {
   auto *card = new CardButton(AppStyle::sectionCard(), this);
-  card->setAccessibleName(S::current().checkUpdate());
+  card->setAccessibleName(Texts::current().checkUpdate());
   const AppStyle::CardRowStyle look = AppStyle::cardRow();
   auto *row = new QHBoxLayout(card);
   row->setContentsMargins(Scale::w(_style.updatePadStart), Scale::w(look.padY), Scale::w(look.padEnd), Scale::w(look.padY));
@@ -159,7 +159,7 @@ CardButton *AboutPage::_updateCard()
   auto *symbol = new QLabel(card);
   symbol->setPixmap(updateSymbol(Scale::w(look.symbolSize)));
   row->addWidget(symbol);
-  auto *label = new QLabel(S::current().checkUpdate(), card);
+  auto *label = new QLabel(Texts::current().checkUpdate(), card);
   label->setFont(Scale::font(look.labelFont, QFont::Medium));
   AppSheet::setTone(label, AppSheet::Tone::primary);
   row->addWidget(label, 1);

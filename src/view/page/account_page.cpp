@@ -12,8 +12,8 @@
 #include "common/detached_task.h"
 #include "common/route_names.h"
 #include "common/ui_host.h"
-#include "l10n/s.h"
-#include "logic/user_logic.h"
+#include "control/user_logic.h"
+#include "l10n/texts.h"
 #include "model/membership.h"
 #include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
@@ -116,7 +116,7 @@ QPixmap deviceSymbol(AppStyle::DeviceKind kind, int size)
 AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::account())
 {
   setObjectName(QStringLiteral("accountPage"));
-  setAccessibleName(S::current().accountTitle()); // the page's title
+  setAccessibleName(Texts::current().accountTitle()); // the page's title
   AppStyle::fillBackground(this, _style.background);
   auto *scroll = new ScrollColumn(_style.columnWidth, this);
   auto *page = new QVBoxLayout(this);
@@ -127,7 +127,7 @@ AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   column->addWidget(_infoCard());
   column->addWidget(_devicesCard());
   auto *deleteAccount =
-      textButton(S::current().deleteAccount(), AppSheet::TextAction::remove, _style.deleteFont, QStringLiteral("deleteAccountButton"));
+      textButton(Texts::current().deleteAccount(), AppSheet::TextAction::remove, _style.deleteFont, QStringLiteral("deleteAccountButton"));
   column->addWidget(deleteAccount, 0, Qt::AlignHCenter);
 
   connect(deleteAccount, &QPushButton::clicked, this, [this] {
@@ -174,7 +174,7 @@ CardButton *AccountPage::_membershipCard()
 
 SectionCard *AccountPage::_infoCard()
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   auto *card = new SectionCard(AppStyle::sectionCard());
   card->setObjectName(QStringLiteral("infoCard"));
   auto *rows = new QVBoxLayout(card);
@@ -238,7 +238,7 @@ SectionCard *AccountPage::_devicesCard()
 
 QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   const std::optional<DeviceResp> &device = session.device;
   const std::optional<qint64> eid = device ? device->eid : std::nullopt;
   auto *tile = new QWidget;
@@ -345,7 +345,7 @@ void AccountPage::_rebuild()
 {
   UserLogic *user = _app.userLogic();
   if (!user) return;
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   const UserResp &info = user->userInfo();
   _name->setText(DisplayText::line(info.username.value_or(QString())));
   _membershipLine->setText(Membership::accountCardLine(info));
@@ -395,5 +395,5 @@ void AccountPage::_togglePassword()
 void AccountPage::_copyDeviceId()
 {
   _app.ui().setClipboard(_deviceId->text());
-  _app.ui().toast(S::current().copySuccess());
+  _app.ui().toast(Texts::current().copySuccess());
 }

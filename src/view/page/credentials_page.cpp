@@ -8,8 +8,8 @@
 
 #include "common/route_names.h"
 #include "common/ui_host.h"
-#include "l10n/s.h"
-#include "logic/user_logic.h"
+#include "control/user_logic.h"
+#include "l10n/texts.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/input_field.h"
@@ -31,7 +31,7 @@ QLabel *CredentialsPage::logo(QWidget *parent)
 
 CredentialsPage::CredentialsPage(PageContext &app, Mode mode, QWidget *parent) : QWidget(parent), _app(app), _mode(mode)
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   const bool signIn = mode == Mode::signIn;
   setObjectName(signIn ? QStringLiteral("signInPage") : QStringLiteral("signUpPage"));
   AppStyle::fillBackground(this, AppStyle::surface);

@@ -11,9 +11,9 @@
 
 #include "common/route_names.h"
 #include "common/ui_host.h"
-#include "l10n/s.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
+#include "l10n/texts.h"
 #include "model/membership.h"
 #include "page/connect_rings.h"
 #include "page/start_failure_line.h"
@@ -136,20 +136,20 @@ QString HomePage::stateLabel(CoreStatus status)
   // What a press does while nothing is under way; the state itself while something is.
   switch (status) {
   case CoreStatus::connected:
-    return S::current().connectOff();
+    return Texts::current().connectOff();
   case CoreStatus::connecting:
   case CoreStatus::switching:
   case CoreStatus::reconnecting:
   case CoreStatus::disconnecting:
     return stateText(status);
   default:
-    return S::current().connectOn();
+    return Texts::current().connectOn();
   }
 }
 
 QString HomePage::stateText(CoreStatus status)
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   switch (status) {
   case CoreStatus::connecting:
   case CoreStatus::switching:
@@ -167,7 +167,7 @@ QString HomePage::stateText(CoreStatus status)
 
 void HomePage::_refresh()
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   NodeLogic *node = _app.nodeLogic();
   const CoreStatus status = node ? node->coreStatus() : CoreStatus::none;
   _rings->setLook(statePicture(status), stateLabel(status));
@@ -209,10 +209,10 @@ void HomePage::_onCentreTapped()
 {
   const TapCounter::Result result = _taps.tap(_clock());
   if (result.open) {
-    _app.ui().toast(S::current().enterDebug());
+    _app.ui().toast(Texts::current().enterDebug());
     _app.ui().pushRoute(RouteName::logViewer);
   } else if (result.remaining > 0) {
-    _app.ui().toast(S::current().tapMoreToLogs(result.remaining));
+    _app.ui().toast(Texts::current().tapMoreToLogs(result.remaining));
   }
 }
 

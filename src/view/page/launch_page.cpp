@@ -8,7 +8,7 @@
 
 #include "common/route_names.h"
 #include "common/ui_host.h"
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
@@ -26,11 +26,11 @@ LaunchPage::LaunchPage(UiHost &ui, int delayMs, QWidget *parent) : QWidget(paren
   mark->setAlignment(Qt::AlignCenter);
   column->addWidget(mark);
   column->addSpacing(Scale::w(style.sloganGap));
-  auto *slogan = new QLabel(S::current().slogan(), this);
+  auto *slogan = new QLabel(Texts::current().slogan(), this);
   slogan->setObjectName(QStringLiteral("slogan"));
   QFont font = Scale::font(style.sloganFont, QFont::Medium);
   font.setLetterSpacing(QFont::AbsoluteSpacing,
-                        Scale::w(S::localeName() == QLatin1String("en") ? style.latinLetterSpacing : style.cjkLetterSpacing));
+                        Scale::w(Texts::localeName() == QLatin1String("en") ? style.latinLetterSpacing : style.cjkLetterSpacing));
   slogan->setFont(font);
   AppSheet::setTone(slogan, AppSheet::Tone::onBrand);
   slogan->setAlignment(Qt::AlignCenter);

@@ -12,9 +12,9 @@
 #include "common/detached_task.h"
 #include "common/route_names.h"
 #include "common/ui_host.h"
-#include "l10n/s.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
+#include "l10n/texts.h"
 #include "page/mode_switch.h"
 #include "page/node_tile.h"
 #include "text/backend_i18n.h"
@@ -31,7 +31,7 @@ namespace {
 // The membership alert of the mode and node rules: OK opens the plans.
 QCoro::Task<> askToUpgrade(QPointer<QWidget> page, UiHost *ui, QString message)
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   UiHost::Alert alert{s.tips(), message, s.upgradeSvip(), s.cancel(), true};
   const bool ok = co_await ui->alert(std::move(alert));
   if (ok && page) ui->pushRoute(RouteName::vip);
@@ -39,7 +39,7 @@ QCoro::Task<> askToUpgrade(QPointer<QWidget> page, UiHost *ui, QString message)
 
 QCoro::Task<> showModeHelp(UiHost *ui)
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   UiHost::Alert alert{s.modeDesc(), s.vpnDesc(), s.ok(), QString(), true};
   co_await ui->alert(std::move(alert));
 }
@@ -139,7 +139,7 @@ qint64 LocationPage::_level() const
 
 void LocationPage::_showMode()
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   _global->setText(s.globalMode());
   _smart->setText(s.smartMode());
   _help->setAccessibleName(s.modeDesc());
@@ -179,14 +179,14 @@ void LocationPage::_onModeToggle()
     node->setIsGlobal(!node->isGlobal());
     return;
   }
-  runDetached(lcUi, "the global-mode notice", askToUpgrade(this, &_app.ui(), S::current().vipTipsDesc()));
+  runDetached(lcUi, "the global-mode notice", askToUpgrade(this, &_app.ui(), Texts::current().vipTipsDesc()));
 }
 
 void LocationPage::_onNodeTapped(const NodeData &item)
 {
   // Picking a country or region is for Black Gold; the automatic node (id -1) is for everyone.
   if (_level() < 3 && item.id.value_or(0) > 0) {
-    runDetached(lcUi, "the location notice", askToUpgrade(this, &_app.ui(), S::current().locationSvipOnly()));
+    runDetached(lcUi, "the location notice", askToUpgrade(this, &_app.ui(), Texts::current().locationSvipOnly()));
     return;
   }
   NodeLogic *node = _app.nodeLogic();

@@ -23,7 +23,7 @@
 #include "common/detached_task.h"
 #include "common/ui_host.h"
 #include "core/core_log_buffer.h"
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "page/log_list_model.h"
 #include "page/report_launcher.h"
 #include "ui/frame/gradient_app_bar.h"
@@ -80,7 +80,7 @@ protected:
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("logListMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *copy = menu->addAction(S::current().copy());
+    QAction *copy = menu->addAction(Texts::current().copy());
     copy->setEnabled(!selectedText().isEmpty());
     connect(copy, &QAction::triggered, this, [this] { _copy(selectedText()); });
     menu->popup(event->globalPos());
@@ -113,7 +113,7 @@ protected:
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("logEntryMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *copyAction = menu->addAction(S::current().copy());
+    QAction *copyAction = menu->addAction(Texts::current().copy());
     copyAction->setEnabled(textCursor().hasSelection());
     connect(copyAction, &QAction::triggered, this, &QPlainTextEdit::copy);
     menu->popup(event->globalPos());
@@ -195,7 +195,7 @@ LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &sty
 {
   setObjectName(QStringLiteral("logViewerPage"));
   AppStyle::fillBackground(this, _style.background);
-  const S &s = S::current();
+  const Texts &s = Texts::current();
 
   _appBar = new GradientAppBar(s.debugLogTitle(), nullptr, this);
   _report = _toolButton(QStringLiteral("icon_feedback"), s.reportLog());
@@ -333,13 +333,13 @@ void LogViewerPage::_toggleAutoScroll()
 {
   _autoScroll = !_autoScroll;
   _showAutoScroll();
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   _app.ui().toast(_autoScroll ? s.autoScrollOn() : s.autoScrollOff());
 }
 
 void LogViewerPage::_showAutoScroll()
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   // The tooltip offers the opposite of the state the icon shows; to assistive technology it is
   // a toggle, named after its state and checked while auto-scroll is on.
   _autoScrollButton->setToolTip(_autoScroll ? s.autoScrollOff() : s.autoScrollOn());
@@ -353,12 +353,12 @@ void LogViewerPage::_showAutoScroll()
 void LogViewerPage::_copyAllLogs()
 {
   _app.ui().setClipboard(_model->texts().join(QLatin1Char('\n')));
-  _app.ui().toast(S::current().logCopied());
+  _app.ui().toast(Texts::current().logCopied());
 }
 
 QCoro::Task<> LogViewerPage::_confirmClear()
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   // Titled after what it does ("Clear logs"), not after its button.
   UiHost::Alert alert{s.clearLogs(), s.confirmClearLogs(), s.confirm(), s.cancel(), true, true};
   QPointer<LogViewerPage> self(this);

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "l10n/s.h"
-#include "logic/user_logic.h"
+#include "control/user_logic.h"
+#include "l10n/texts.h"
 #include "page/credentials_page.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/kit/app_style.h"
@@ -18,7 +18,7 @@
 
 ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   setObjectName(QStringLiteral("modifyPage"));
   AppStyle::fillBackground(this, AppStyle::surface);
   const AppStyle::CredentialsStyle style = AppStyle::credentials();

@@ -5,8 +5,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "l10n/s.h"
-#include "logic/message_center.h"
+#include "control/message_center.h"
+#include "l10n/texts.h"
 #include "text/message_time.h"
 #include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
@@ -43,7 +43,7 @@ MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   auto *scroll = new QScrollArea(this);
   // The messages hold no control: the area itself is the stop that the arrow keys scroll, named
   // after the list it holds.
-  scroll->setAccessibleName(S::current().menuMsg());
+  scroll->setAccessibleName(Texts::current().menuMsg());
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -56,7 +56,7 @@ MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   _listBox->setObjectName(QStringLiteral("msgList"));
   // A list of messages to assistive technology, each card an item read as title, date, text.
   AccessibleRoles::setRole(_listBox, QAccessible::List);
-  _listBox->setAccessibleName(S::current().menuMsg());
+  _listBox->setAccessibleName(Texts::current().menuMsg());
   _listBox->setMaximumWidth(Scale::w(_style.cardWidth));
   _listBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   _list = new QVBoxLayout(_listBox);

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "l10n/s.h"
-#include "logic/vip_logic.h"
+#include "control/vip_logic.h"
+#include "l10n/texts.h"
 #include "text/backend_i18n.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/kit/app_sheet.h"
@@ -33,7 +33,7 @@ QLabel *textLabel(const QString &text, double size, AppSheet::Tone tone, int wei
 
 PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::pay())
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   setObjectName(QStringLiteral("payPage"));
   AppStyle::fillBackground(this, AppStyle::pageBackground);
   auto *page = new QVBoxLayout(this);
@@ -107,7 +107,7 @@ void PayPage::_rebuild()
   const VipLogic *vip = _app.vipLogic();
   const std::optional<VipData> plan = vip ? vip->selectedPlan() : std::nullopt;
   const QString title = plan ? DisplayText::line(BackendI18n::of(plan->title.value_or(QString()))) : QString();
-  _title->setText(title.isEmpty() ? S::current().buyTips() : title);
+  _title->setText(title.isEmpty() ? Texts::current().buyTips() : title);
   _unit->setText(plan ? DisplayText::line(plan->unit.value_or(QString())) : QString());
   _price->setText(plan ? VipLogic::_formatPrice(plan->priceAccount) : QString());
   _unit->setVisible(plan.has_value());

@@ -8,10 +8,10 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "control/log_report.h"
+#include "control/node_logic.h"
 #include "core/core_log_buffer.h"
-#include "l10n/s.h"
-#include "logic/log_report.h"
-#include "logic/node_logic.h"
+#include "l10n/texts.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/page_context.h"
@@ -21,7 +21,7 @@
 
 ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   const AppStyle::DialogStyle dialog = AppStyle::modalDialog();
   const AppStyle::ReportStyle style = AppStyle::report();
   setAccessibleName(s.reportLogTitle());

@@ -7,10 +7,10 @@
 
 #include "common/detached_task.h"
 #include "common/ui_host.h"
-#include "l10n/s.h"
-#include "logic/base_url_check.h"
-#include "logic/launch_logic.h"
-#include "logic/locale_logic.h"
+#include "control/base_url_check.h"
+#include "control/launch_logic.h"
+#include "control/locale_logic.h"
+#include "l10n/texts.h"
 #include "page/switch_row.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
@@ -26,7 +26,7 @@ SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   setObjectName(QStringLiteral("settingPage"));
   AppStyle::fillBackground(this, AppStyle::settingsBackground);
 
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   const AppStyle::SettingsStyle style = AppStyle::settings();
   auto *column = new QVBoxLayout(this);
   const int padding = Scale::w(style.padding);
@@ -96,7 +96,7 @@ QString SettingPage::backupValue() const
 
 void SettingPage::_refresh()
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   _languageValue->setText(_app.localeLogic()->code() == QLatin1String("en") ? s.langEnglish() : s.langChinese());
   const QString backup = _app.baseUrlCheck()->backUpDomain();
   _backupValue->setText(backup.isEmpty() ? s.enterIp() : backup);
@@ -111,7 +111,7 @@ void SettingPage::_refresh()
 void SettingPage::_toggleStartAtLogin()
 {
   LaunchLogic *launch = _app.launchLogic();
-  if (!launch->setStartAtLogin(!launch->startAtLogin())) _app.ui().toast(S::current().startAtLoginFailed());
+  if (!launch->setStartAtLogin(!launch->startAtLogin())) _app.ui().toast(Texts::current().startAtLoginFailed());
 }
 
 void SettingPage::_toggleConnectAtStart()
@@ -122,7 +122,7 @@ void SettingPage::_toggleConnectAtStart()
 
 QCoro::Task<> SettingPage::_chooseLanguage()
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   QString title = s.language();
   QStringList actions{s.langChinese(), s.langEnglish()};
   QString cancel = s.cancel();
@@ -138,7 +138,7 @@ QCoro::Task<> SettingPage::_editBackup()
   PageContext &app = _app; // outlives the page, which a language change may rebuild
   QString text = app.baseUrlCheck()->backUpDomain();
   for (;;) {
-    const S &s = S::current();
+    const Texts &s = Texts::current();
     AppDialog::Options options;
     options.title = s.backup();
     options.textInput = true;
@@ -152,9 +152,9 @@ QCoro::Task<> SettingPage::_editBackup()
     // that is not https is refused: say why, then give the typed text back to mend.
     if (app.baseUrlCheck()->setBackUpDomain(text.trimmed())) co_return;
     AppDialog::Options refusal;
-    refusal.title = S::current().backup();
-    refusal.content = S::current().backupNeedsHttps();
-    refusal.okText = S::current().confirm();
+    refusal.title = Texts::current().backup();
+    refusal.content = Texts::current().backupNeedsHttps();
+    refusal.okText = Texts::current().confirm();
     co_await app.overlay().dialog(std::move(refusal));
   }
 }

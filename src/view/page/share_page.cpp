@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "common/ui_host.h"
-#include "l10n/s.h"
-#include "logic/base_url_check.h"
-#include "logic/user_logic.h"
+#include "control/base_url_check.h"
+#include "control/user_logic.h"
+#include "l10n/texts.h"
 #include "model/membership.h"
 #include "page/qr_code_image.h"
 #include "ui/kit/app_sheet.h"
@@ -102,7 +102,7 @@ SectionCard *SharePage::_offerCard()
   gift->setObjectName(QStringLiteral("offerIcon"));
   gift->setPixmap(symbolTile(QStringLiteral("icon_gift"), Scale::w(_style.giftSize), Scale::w(_style.giftIconSize), true));
   column->addWidget(gift, 0, Qt::AlignHCenter);
-  auto *title = textLabel(S::current().shareVip(), card, _style.offerTitleFont, QFont::DemiBold, AppSheet::Tone::primary);
+  auto *title = textLabel(Texts::current().shareVip(), card, _style.offerTitleFont, QFont::DemiBold, AppSheet::Tone::primary);
   title->setObjectName(QStringLiteral("offerTitle"));
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
@@ -122,7 +122,7 @@ SectionCard *SharePage::_infoCard()
   auto *column = new QVBoxLayout(card);
   column->setContentsMargins(Scale::w(_style.inset), Scale::w(_style.figuresPadY), Scale::w(_style.inset), Scale::w(_style.figuresPadY));
   column->setSpacing(0);
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   _shareNum = _valueRow(card, s.shareNum(), QStringLiteral("shareNumValue"), column);
   column->addWidget(divider(card));
   _longTime = _valueRow(card, s.longTime(), QStringLiteral("longTimeValue"), column);
@@ -150,7 +150,7 @@ SectionCard *SharePage::_actionsCard()
   auto *column = new QVBoxLayout(card);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   _linkRow = _actionRow(card, QStringLiteral("icon_link"), s.shareLink(), QStringLiteral("shareLinkRow"));
   column->addWidget(_linkRow);
   auto *line = new QHBoxLayout();
@@ -192,11 +192,11 @@ void SharePage::_refresh()
   _offerDesc->setVisible(!config.freeDesc.isEmpty());
 
   const UserResp &user = _app.userLogic()->userInfo();
-  _shareNum->setText(QString::number(user.agentNum) + S::current().peopleUnit());
+  _shareNum->setText(QString::number(user.agentNum) + Texts::current().peopleUnit());
   _longTime->setText(Membership::shareLongTime(user));
   // A screen reader reads each figure with what it counts ("Invites 3").
-  _shareNum->setAccessibleName(S::current().shareNum() + QLatin1Char(' ') + _shareNum->text());
-  _longTime->setAccessibleName(S::current().longTime() + QLatin1Char(' ') + _longTime->text());
+  _shareNum->setAccessibleName(Texts::current().shareNum() + QLatin1Char(' ') + _shareNum->text());
+  _longTime->setAccessibleName(Texts::current().longTime() + QLatin1Char(' ') + _longTime->text());
 
   _shareUrl = user.eid ? _app.baseUrlCheck()->h5Domain() + QStringLiteral("/share?eid=") + QString::number(*user.eid) : QString();
   // The service's invitation text, its "%url" standing for the address; without one (the
@@ -222,7 +222,7 @@ void SharePage::_shareLink()
   if (_shareUrl.isEmpty()) return;
   // Sharing a text, on the desktop: the clipboard.
   _app.ui().setClipboard(_shareText);
-  _app.ui().toast(S::current().copySuccess());
+  _app.ui().toast(Texts::current().copySuccess());
 }
 
 void SharePage::_shareQrCode()
@@ -241,7 +241,7 @@ void SharePage::_shareQrCode()
   }
   // Sharing a picture, on the desktop: the clipboard, and a file if the user wants one.
   QGuiApplication::clipboard()->setImage(picture);
-  _app.ui().toast(S::current().copySuccess());
+  _app.ui().toast(Texts::current().copySuccess());
   _offerToSave(picture);
 }
 
@@ -249,7 +249,8 @@ void SharePage::_offerToSave(const QImage &picture)
 {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
-  auto *dialog = new QFileDialog(this, S::current().shareQrCode(), QDir(folder).filePath(defaultFileName()), QStringLiteral("PNG (*.png)"));
+  auto *dialog =
+      new QFileDialog(this, Texts::current().shareQrCode(), QDir(folder).filePath(defaultFileName()), QStringLiteral("PNG (*.png)"));
   dialog->setObjectName(QStringLiteral("qrSaveDialog"));
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
@@ -269,5 +270,5 @@ void SharePage::_save(const QString &path, const QImage &picture)
     return;
   }
   qCWarning(lcUi) << "QR code not saved to" << path << ":" << file.errorString();
-  _app.ui().toast(S::current().qrSaveFailed());
+  _app.ui().toast(Texts::current().qrSaveFailed());
 }

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/scale.h"
 
@@ -27,8 +27,8 @@ StartFailureLine::StartFailureLine(const AppStyle::HomeStyle &style, QWidget *pa
   _log->setObjectName(QStringLiteral("startFailureLog"));
   _log->setFont(Scale::font(style.trafficFont, QFont::DemiBold));
   _log->setCursor(Qt::PointingHandCursor);
-  _log->setText(S::current().viewLog());
-  _log->setAccessibleName(S::current().viewLog());
+  _log->setText(Texts::current().viewLog());
+  _log->setAccessibleName(Texts::current().viewLog());
   row->addWidget(_log);
   connect(_log, &QPushButton::clicked, this, &StartFailureLine::logWanted);
 }
@@ -38,8 +38,8 @@ void StartFailureLine::setText(const QString &text)
   _text = DisplayText::line(text);
   _label->setToolTip(_text);
   _label->setAccessibleName(_text);
-  _log->setText(S::current().viewLog());
-  _log->setAccessibleName(S::current().viewLog());
+  _log->setText(Texts::current().viewLog());
+  _log->setAccessibleName(Texts::current().viewLog());
   updateGeometry();
   _elide();
 }
@@ -65,4 +65,3 @@ void StartFailureLine::_elide()
   // the middle, so the client's sentence and the cause both stay in sight.
   _label->setText(_label->fontMetrics().elidedText(_text, Qt::ElideMiddle, _label->width()));
 }
-

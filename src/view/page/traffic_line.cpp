@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "l10n/s.h"
-#include "logic/node_logic.h"
+#include "control/node_logic.h"
+#include "l10n/texts.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/seen_watch.h"
 
@@ -66,7 +66,7 @@ QString TrafficLine::size(qint64 bytes)
 
 void TrafficLine::display(qint64 connectedMs, const CoreTraffic::Figures &figures)
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   const QString time = duration(connectedMs);
   if (figures.known) {
     setText(time + QStringLiteral("   ↑ ") + rate(figures.up) + QStringLiteral("   ↓ ") + rate(figures.down));

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "common/ui_host.h"
-#include "l10n/s.h"
-#include "logic/base_url_check.h"
-#include "logic/vip_logic.h"
+#include "control/base_url_check.h"
+#include "control/vip_logic.h"
+#include "l10n/texts.h"
 #include "text/backend_i18n.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
@@ -142,9 +142,9 @@ void PlanCard::resizeEvent(QResizeEvent *event)
 
 VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::vip())
 {
-  const S &s = S::current();
+  const Texts &s = Texts::current();
   setObjectName(QStringLiteral("vipPage"));
-  setAccessibleName(S::current().renew()); // the page's title
+  setAccessibleName(Texts::current().renew()); // the page's title
   AppStyle::fillBackground(this, _style.background);
   auto *page = new QVBoxLayout(this);
   page->setContentsMargins(Scale::margins(_style.padding));
@@ -237,7 +237,7 @@ void VipPage::_fill(QVBoxLayout *plans, const QList<VipData> &list)
     delete item;
   }
   if (list.isEmpty()) {
-    auto *empty = new QLabel(S::current().noPlans());
+    auto *empty = new QLabel(Texts::current().noPlans());
     empty->setObjectName(QStringLiteral("noPlans"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setFont(Scale::font(_style.emptyFont));

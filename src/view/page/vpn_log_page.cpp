@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "page/report_launcher.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
@@ -18,7 +18,7 @@ VpnLogPage::VpnLogPage(PageContext &app, QWidget *parent) : QWidget(parent), _la
   setObjectName(QStringLiteral("vpnLogPage"));
   AppStyle::fillBackground(this, AppStyle::pageBackground);
   const AppStyle::VpnLogStyle style = AppStyle::vpnLog();
-  const S &s = S::current();
+  const Texts &s = Texts::current();
 
   auto *card = new SectionCard(AppStyle::sectionCard(), this);
   card->setFixedWidth(Scale::w(style.cardWidth));
@@ -77,7 +77,7 @@ void VpnLogPage::_showSubmitting(bool submitting)
   // The spinner says it is busy; the button stays enabled (a press while reporting does nothing),
   // since disabling it would push the focus on to the next control, and the report dialog would
   // give it back there rather than here.
-  _button->setText(submitting ? QString() : S::current().reportLog());
+  _button->setText(submitting ? QString() : Texts::current().reportLog());
   _spinner->move((_button->width() - _spinner->width()) / 2, (_button->height() - _spinner->height()) / 2);
   _spinner->setVisible(submitting);
 }

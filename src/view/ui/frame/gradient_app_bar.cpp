@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
@@ -32,8 +32,8 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, QWidget *p
   row->setSpacing(0);
   _back->setFixedSize(kBackSlot, kTitleRow);
   _back->setText(QStringLiteral("←"));
-  _back->setToolTip(S::current().back());
-  _back->setAccessibleName(S::current().back());
+  _back->setToolTip(Texts::current().back());
+  _back->setAccessibleName(Texts::current().back());
   _back->setCursor(Qt::PointingHandCursor);
   _back->setFont(Scale::font(29));
   _back->hide();

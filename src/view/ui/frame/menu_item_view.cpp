@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
@@ -28,7 +28,7 @@ void MenuItemView::setDot(bool dot)
   if (_dot == dot) return;
   _dot = dot;
   // The red dot, in words.
-  setAccessibleDescription(dot ? S::current().unreadMessages() : QString());
+  setAccessibleDescription(dot ? Texts::current().unreadMessages() : QString());
   update();
 }
 

@@ -2,7 +2,7 @@
 
 #include <QStackedLayout>
 
-#include "ui/frame/pc_layout_view.h"
+#include "ui/frame/window_frame.h"
 #include "ui/kit/tab_stops.h"
 #include "ui/kit/ui_log.h"
 
@@ -112,7 +112,7 @@ void Navigator::_show()
     // Hidden pages below must not take the keyboard focus of the one shown. It goes to the page's
     // first control (the one the page names as its focus proxy, else the first Tab reaches), so
     // that a screen reader starts there, never on a bare area.
-    auto *frame = qobject_cast<PCLayoutView *>(page);
+    auto *frame = qobject_cast<WindowFrame *>(page);
     QWidget *content = frame ? frame->page() : page;
     QWidget *target = firstFocus(content);
     if (!target) {

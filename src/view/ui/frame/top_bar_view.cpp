@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
@@ -29,8 +29,8 @@ TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void(
   _support->setIconSize(QSize(supportSize, supportSize));
   _support->setAutoRaise(true);
   _support->setCursor(Qt::PointingHandCursor);
-  _support->setToolTip(S::current().menuService());
-  _support->setAccessibleName(S::current().menuService());
+  _support->setToolTip(Texts::current().menuService());
+  _support->setAccessibleName(Texts::current().menuService());
   _support->setObjectName(QStringLiteral("topBarSupport"));
   connect(_support, &QToolButton::clicked, this, [openSupport] {
     if (openSupport) openSupport();
@@ -45,7 +45,7 @@ TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void(
   logo->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(logo, 0, Qt::AlignVCenter);
   row->addSpacing(Scale::w(10));
-  auto *name = new QLabel(S::current().appName(), this);
+  auto *name = new QLabel(Texts::current().appName(), this);
   name->setObjectName(QStringLiteral("topBarTitle"));
   name->setFont(Scale::font(26, QFont::Bold));
   AppSheet::setTone(name, AppSheet::Tone::topBarTitle);

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/scale.h"
 
@@ -35,8 +35,8 @@ UserCardView::UserCardView(const AppStyle::UserCardStyle &style, QWidget *parent
   _id->setMinimumWidth(1);
   idRow->addWidget(_id, 1);
   _copy->setObjectName(QStringLiteral("userCardCopy"));
-  _copy->setText(S::current().copy());
-  _copy->setAccessibleName(S::current().copy());
+  _copy->setText(Texts::current().copy());
+  _copy->setAccessibleName(Texts::current().copy());
   _copy->setFont(Scale::font(17, QFont::DemiBold));
   _copy->setCursor(Qt::PointingHandCursor);
   connect(_copy, &QPushButton::clicked, this, &UserCardView::copyRequested);
@@ -47,9 +47,9 @@ UserCardView::UserCardView(const AppStyle::UserCardStyle &style, QWidget *parent
 
 void UserCardView::setUser(bool signedIn, const QString &username, const QString &eid)
 {
-  _nameText = signedIn ? username + QStringLiteral("  ›") : S::current().signInOrUp();
+  _nameText = signedIn ? username + QStringLiteral("  ›") : Texts::current().signInOrUp();
   _idText = QStringLiteral("ID: ") + eid;
-  setAccessibleName(signedIn ? username : S::current().signInOrUp());
+  setAccessibleName(signedIn ? username : Texts::current().signInOrUp());
   _elide();
 }
 

@@ -2,12 +2,13 @@
 
 #include <QHBoxLayout>
 
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "ui/frame/window_button.h"
 
 WindowButtons::WindowButtons(Actions actions, QWidget *parent)
-    : QWidget(parent), _minimise(new WindowButton(WindowButton::Symbol::minimise, S::current().minimise(), AppStyle::windowButton(), this)),
-      _close(new WindowButton(WindowButton::Symbol::close, S::current().close(), AppStyle::windowButton(), this))
+    : QWidget(parent),
+      _minimise(new WindowButton(WindowButton::Symbol::minimise, Texts::current().minimise(), AppStyle::windowButton(), this)),
+      _close(new WindowButton(WindowButton::Symbol::close, Texts::current().close(), AppStyle::windowButton(), this))
 {
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

@@ -10,7 +10,7 @@
 
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
-#include "ui/overlay/snack_type_configuration.h"
+#include "ui/overlay/notice_look.h"
 
 namespace {
 
@@ -243,11 +243,11 @@ QString dialogs()
 
 QString overlays()
 {
-  const SnackTypeConfiguration notice = getPurposeDetails(SnackPurpose::information);
+  const NoticeLook notice = NoticeLook::standard();
   return rule(
-      QStringLiteral("SnackNotice QLabel { color: FOREGROUND; background: transparent; }"
-                     "SnackNotice #noticeClose { color: FOREGROUND; background: CLOSE; border: none; border-radius: ROUND; }"
-                     "SnackNotice #noticeClose:hover, SnackNotice #noticeClose:focus { background: CLOSEHOVER; }"
+      QStringLiteral("OverlayNotice QLabel { color: FOREGROUND; background: transparent; }"
+                     "OverlayNotice #noticeClose { color: FOREGROUND; background: CLOSE; border: none; border-radius: ROUND; }"
+                     "OverlayNotice #noticeClose:hover, OverlayNotice #noticeClose:focus { background: CLOSEHOVER; }"
                      "QLabel#toast { color: TOASTTEXT; background: TOASTFILL; border-radius: TOASTROUND; padding: TOASTY TOASTX; }"),
       {{"FOREGROUND", AppStyle::css(notice.foreground)},
        {"CLOSEHOVER", AppStyle::css(notice.closeHoverFill)},

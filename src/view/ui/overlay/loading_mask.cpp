@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-#include "l10n/s.h"
+#include "l10n/texts.h"
 #include "ui/kit/scale.h"
 #include "ui/overlay/modal_focus.h"
 
@@ -41,7 +41,7 @@ void LoadingMask::open()
 {
   // Its picture says "loading..." as it always has; a screen reader hears the interface's
   // language, as it is when the indicator opens.
-  setAccessibleName(S::current().loading());
+  setAccessibleName(Texts::current().loading());
   _open = true;
   setGeometry(parentWidget()->rect());
   show();

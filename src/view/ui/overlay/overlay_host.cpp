@@ -10,7 +10,7 @@
 #include "ui/kit/scale.h"
 #include "ui/overlay/action_sheet.h"
 #include "ui/overlay/loading_mask.h"
-#include "ui/overlay/snackify.h"
+#include "ui/overlay/overlay_notice.h"
 #include "ui/overlay/toast_queue.h"
 
 OverlayHost::OverlayHost(QWidget *window, double timeScale)
@@ -38,9 +38,10 @@ void OverlayHost::dismissLoading()
   _loading->close();
 }
 
-SnackNotice *OverlayHost::notice(const QString &title, const QString &content, std::function<void()> onTap)
+OverlayNotice *OverlayHost::notice(const QString &title, const QString &content, std::function<void()> onTap)
 {
-  SnackNotice *shown = Snackify::show(_window, scaled(30000), QPoint(0, Scale::w(40)), content, title, std::move(onTap), scaled(800));
+  OverlayNotice *shown = new OverlayNotice(_window, NoticeLook::standard(), title, content, QPoint(0, Scale::w(40)),
+                                           OverlayNotice::Timing{scaled(30000), scaled(800)}, std::move(onTap));
   Announcer::say(_window, content.isEmpty() ? title : title + QStringLiteral(": ") + content);
   return shown;
 }

@@ -15,7 +15,7 @@
 
 class ActionSheet;
 class LoadingMask;
-class SnackNotice;
+class OverlayNotice;
 class ToastQueue;
 class QWidget;
 
@@ -42,7 +42,7 @@ public:
 
   // The new-message notice: 30 s, full width, its top 40 design units down (the window has no
   // status bar above it); a tap on its body runs onTap.
-  SnackNotice *notice(const QString &title, const QString &content, std::function<void()> onTap);
+  OverlayNotice *notice(const QString &title, const QString &content, std::function<void()> onTap);
   // The same once the window is seen: at once when it shows, else when it is next shown or
   // restored (a window hidden in the tray or minimised would use the notice up unseen). A later
   // notice waiting replaces an earlier one.

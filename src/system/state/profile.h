@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "model/global_data.h"
+
+// The holder of the one persisted client state of the process. The root hands it to the
+// controllers and the service client, which read and write the record through it; only the
+// root (and tests, which stand in for it) reach the process's one holder directly.
+class Profile
+{
+public:
+  // The process's one holder.
+  static Profile &holder();
+  // Its record and its save: data() is holder().record(), saveProfile() holder().save().
+  static GlobalData &data() { return holder().record(); }
+  static void saveProfile() { holder().save(); }
+
+  // The one record; every controller reads and writes this same object.
+  GlobalData &record() { return _data; }
+  const GlobalData &record() const { return _data; }
+  // Starts writing the record under "profile", with the credentials sealed, and returns at once.
+  void save();
+
+  // Loads the stored profile, if any, into data(). A profile that cannot be read (not
+  // JSON, not an object, refused by the reader) is kept aside beside the store and the
+  // client starts with the default record. A sealed credential that no longer opens (a
+  // lost key, a profile from another user or computer) is dropped alone and logged: the
+  // device login replaces it, and the rest of the profile stays.
+  static QCoro::Task<> init();
+
+  // Uses url as the only API base URL for the rest of this run. The stored profile keeps the
+  // addresses it had: every later save writes those, not the override nor a list the service
+  // sends while it holds.
+  static void overrideBaseUrlForRun(const QString &url);
+
+  // The stored text form of data(): credentials sealed. Throws if sealing fails.
+  static Json storedForm(const GlobalData &data);
+  // The inverse: credentials opened (plain ones taken as they are), then read. A sealed
+  // credential that does not open is left out (read as absent) and its key added to dropped.
+  static GlobalData fromStoredForm(const Json &json, QStringList *dropped = nullptr);
+
+private:
+  Profile() = default;
+
+  GlobalData _data;
+};
