@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/detached_task.h"
 #include "control/base_url_check.h"
 #include "control/message_center.h"
 #include "control/node_logic.h"
@@ -24,12 +25,17 @@
 #include "l10n/texts.h"
 #include "log_capture.h"
 #include "model/login_resp.h"
+#include "page/account_flows.h"
+#include "page/pay_page.h"
+#include "page/update_prompt.h"
 #include "service_simulator.h"
 #include "silent_listener.h"
 #include "simulator_home.h"
 #include "state/prefs_store.h"
 #include "state/profile.h"
 #include "test_support.h"
+#include "ui/kit/route_names.h"
+#include "ui/kit/ui_log.h"
 
 using namespace std::chrono_literals;
 
@@ -55,19 +61,16 @@ template<> inline char *toString(const CoreStatus &status)
 }
 } // namespace QTest
 
-class Context : public FakeAppContext
+// The controllers a test made (null when not made), and the recording screen that the pages'
+// flows and what the root wires show on.
+struct Context
 {
-public:
+  FakeUiHost host;
   UserLogic *user = nullptr;
   NodeLogic *node = nullptr;
   VipLogic *vip = nullptr;
   BaseUrlCheck *baseUrl = nullptr;
   MessageCenter *messages = nullptr;
-  UserLogic *userLogic() override { return user; }
-  NodeLogic *nodeLogic() override { return node; }
-  VipLogic *vipLogic() override { return vip; }
-  BaseUrlCheck *baseUrlCheck() override { return baseUrl; }
-  MessageCenter *messageCenter() override { return messages; }
 };
 
 inline UserLogic::Environment environment(const QString &machineId, const QString &locale = QStringLiteral("en_US"))
@@ -159,6 +162,32 @@ protected:
   FakeUiHost &ui() { return _context->host; }
   HttpApi &api() { return _home->api(); }
 
+  // A person's requests as the pages make them, through the same flows, shown on ui(). Each
+  // returns at once, as a press does.
+  void submitForm(const QString &username, const QString &password, bool signIn)
+  {
+    runDetached(lcUi, "the form", AccountFlows::submitCredentials(ui(), *_context->user, username, password, signIn));
+  }
+  void signOut() { runDetached(lcUi, "signing out", AccountFlows::signOut(ui(), *_context->user)); }
+  QCoro::Task<> deleteAccount() { return AccountFlows::deleteAccount(ui(), *_context->user); }
+  void changePassword(const QString &password)
+  {
+    runDetached(lcUi, "the password", AccountFlows::changePassword(ui(), *_context->user, password));
+  }
+  void endSession(const UserSessionData &session)
+  {
+    runDetached(lcUi, "a session", AccountFlows::endSession(ui(), *_context->user, session));
+  }
+  void checkUpdate(bool userAsked) { runDetached(lcUi, "the update check", UpdatePrompt::run(ui(), _context->user->updater(), userAsked)); }
+  // A plan card of the plans page: the plan is chosen and the pay page shown.
+  void choosePlan(const VipData &plan)
+  {
+    _context->vip->choosePlan(plan);
+    ui().pushRoute(RouteName::pay);
+  }
+  void pay(const QString &payType) { runDetached(lcUi, "the payment", PayPage::pay(ui(), *_context->vip, payType)); }
+  void offerRenewal() { runDetached(lcUi, "the expiry dialog", AccountFlows::offerRenewal(ui())); }
+
   // What the application root wires between the client and the controllers that exist.
   void wire()
   {
@@ -166,6 +195,12 @@ protected:
     MessageCenter *messages = _context->messages;
     api().setHooks(serviceHooks(user, _context->baseUrl));
     if (user && messages) connect(user, &UserLogic::userReloading, messages, &MessageCenter::getMessageList, Qt::UniqueConnection);
+    if (messages) {
+      disconnect(messages, &MessageCenter::newMessage, this, nullptr); // wired once, however often this runs
+      connect(messages, &MessageCenter::newMessage, this, [this](const MsgData &message) {
+        _context->host.notice(message.title.value_or(QString()), message.content.value_or(QString()));
+      });
+    }
   }
 
   // After every successful base-URL check, as the root has it: the user, then the rest.
@@ -182,11 +217,13 @@ protected:
   NodeLogic *newNode(NodeLogic::Reconnection reconnection = NodeLogic::Reconnection())
   {
     if (!_context->user) {
-      _context->user = new UserLogic(api(), ui(), Profile::holder(), environment(QStringLiteral("machine-A")));
+      _context->user = new UserLogic(api(), Profile::holder(), environment(QStringLiteral("machine-A")));
       _context->user->startLoading();
       wire();
     }
-    _context->node = new NodeLogic(api(), ui(), Profile::holder(), testCoreControl(), *_context->user, reconnection);
+    _context->node = new NodeLogic(api(), Profile::holder(), testCoreControl(), *_context->user, reconnection);
+    connect(_context->node, &NodeLogic::membershipNeeded, this,
+            [this] { runDetached(lcUi, "the expiry dialog", AccountFlows::offerRenewal(_context->host)); });
     _context->node->startLoading();
     return _context->node;
   }
@@ -205,14 +242,14 @@ protected:
   {
     UserLogic::Environment env = environment(machineId);
     env.nowMs = [this] { return _nowMs; };
-    _context->user = new UserLogic(api(), ui(), Profile::holder(), env);
+    _context->user = new UserLogic(api(), Profile::holder(), env);
     _context->user->startLoading();
-    _context->vip = new VipLogic(api(), ui(), Profile::holder());
+    _context->vip = new VipLogic(api(), Profile::holder());
     _context->vip->startLoading();
     const BaseUrlCheck::Timing timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}};
     _context->baseUrl = new BaseUrlCheck(
         Profile::holder(), [this] { return initializeLogics(); }, timing);
-    _context->messages = new MessageCenter(api(), ui(), Profile::holder(), timing.nowMs);
+    _context->messages = new MessageCenter(api(), Profile::holder(), timing.nowMs);
     _context->baseUrl->startLoading();
     wire();
     QTRY_VERIFY(Profile::data().token.has_value());

@@ -25,7 +25,6 @@
 #include "core/native_util.h"
 #include "core_processes.h"
 #include "data/http_api.h"
-#include "fake_ui_host.h"
 #include "l10n/texts.h"
 #include "platform/interrupt_watcher.h"
 #include "state/exit_app.h"
@@ -72,11 +71,10 @@ int main(int argc, char *argv[])
     Texts::load(QStringLiteral("en"));
     Profile::data().userInfo.level = 1;
   }
-  FakeAppContext context;
   HttpApi api(Profile::holder());
-  UserLogic user(api, context.host, Profile::holder());
+  UserLogic user(api, Profile::holder());
   user.startLoading();
-  NodeLogic node(api, context.host, Profile::holder(), testCoreControl(), user);
+  NodeLogic node(api, Profile::holder(), testCoreControl(), user);
   node.startLoading();
   if (press) {
     node.setSecondMs(10);

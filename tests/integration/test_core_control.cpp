@@ -17,7 +17,6 @@
 #include "core/process_manager.h"
 #include "core/proxy_guard.h"
 #include "core_processes.h"
-#include "fake_ui_host.h"
 #include "l10n/texts.h"
 #include "test_support.h"
 #include "velka_build_config.h"

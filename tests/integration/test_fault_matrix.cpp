@@ -13,7 +13,6 @@
 #include "data/http_api.h"
 #include "data/http_api_records.h"
 #include "data/service_api.h"
-#include "fake_ui_host.h"
 #include "model/group_resp.h"
 #include "model/line_config_resp.h"
 #include "model/login_resp.h"
@@ -166,7 +165,6 @@ class TestFaultMatrix : public QObject
   Q_OBJECT
 
   QTemporaryDir _tls;
-  FakeUiHost _ui;
   ServiceSimulator *_sim = nullptr;
   SilentListener *_silent = nullptr;
   std::unique_ptr<SimulatorHome> _home;

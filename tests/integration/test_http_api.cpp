@@ -14,7 +14,6 @@
 #include "data/http_api_records.h"
 #include "data/service_api.h"
 #include "data/tls_warm_up.h"
-#include "fake_ui_host.h"
 #include "log_capture.h"
 #include "model/login_resp.h"
 #include "model/msg_resp.h"
@@ -109,7 +108,6 @@ class TestHttpApi : public QObject
   std::unique_ptr<TempConfigHome> _home;
   QTemporaryDir _tls;
   QList<ServiceSimulator *> _sims;
-  FakeAppContext _context;
   std::unique_ptr<HttpApi> _api;
   UserLogic *_user = nullptr;
   BaseUrlCheck *_common = nullptr;
@@ -548,7 +546,7 @@ private Q_SLOTS:
                                      QStringLiteral("machine-401")};
     };
     env.localeName = [] { return QStringLiteral("en_US"); };
-    _user = new UserLogic(api(), _context.host, Profile::holder(), env); // logs in as this device at once
+    _user = new UserLogic(api(), Profile::holder(), env); // logs in as this device at once
     _user->startLoading();
     wire();
     QTRY_VERIFY(Profile::data().token.has_value());
@@ -582,7 +580,7 @@ private Q_SLOTS:
   // the newer session.
   void rejectionOfAnOlderTokenKeepsTheNewSession()
   {
-    _user = new UserLogic(api(), _context.host, Profile::holder());
+    _user = new UserLogic(api(), Profile::holder());
     _user->startLoading();
     wire();
     QTRY_VERIFY(Profile::data().token.has_value());

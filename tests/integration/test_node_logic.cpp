@@ -171,7 +171,7 @@ private Q_SLOTS:
     QTRY_VERIFY(!node->groupList().isEmpty());
     QTRY_VERIFY(!_context->vip->vipList().isEmpty());
     node->setSelectNode(usableNodes().value(1));
-    _context->vip->toPay(_context->vip->vipList().first());
+    choosePlan(_context->vip->vipList().first());
 
     static const QMap<QString, QString> paths{{"sign-in", "/v1/user/login"},           {"sign-up", "/v1/user/login"},
                                               {"sign-out", "/v1/user/login"},          {"password", "/v1/user/set_password"},
@@ -200,17 +200,17 @@ private Q_SLOTS:
 
     ui().loadingShown = ui().loadingDismissed = 0;
     if (operation == QLatin1String("sign-in"))
-      _context->user->regUsername(QStringLiteral("steady"), QStringLiteral("steady-pw"), true);
+      submitForm(QStringLiteral("steady"), QStringLiteral("steady-pw"), true);
     else if (operation == QLatin1String("sign-up"))
-      _context->user->regUsername(QStringLiteral("new-%1").arg(++signUps), QStringLiteral("new-pw-1"), false);
+      submitForm(QStringLiteral("new-%1").arg(++signUps), QStringLiteral("new-pw-1"), false);
     else if (operation == QLatin1String("sign-out"))
-      _context->user->logout();
+      signOut();
     else if (operation == QLatin1String("password"))
-      _context->user->modifyPassword(Profile::data().password);
+      changePassword(Profile::data().password);
     else if (operation == QLatin1String("update check"))
-      _context->user->getUpdate(true);
+      checkUpdate(true);
     else if (operation == QLatin1String("pay"))
-      _context->vip->pay(QStringLiteral("alipay"));
+      pay(QStringLiteral("alipay"));
     else
       node->start();
 
@@ -675,7 +675,7 @@ private Q_SLOTS:
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     _sim->addAccount(QStringLiteral("starter"), QStringLiteral("starter-pw"), 2, lapsed ? now - 86400000 : now + 86400000);
     start();
-    _context->user->regUsername(QStringLiteral("starter"), QStringLiteral("starter-pw"), true);
+    submitForm(QStringLiteral("starter"), QStringLiteral("starter-pw"), true);
     QTRY_COMPARE(_context->user->userInfo().username, std::optional<QString>(QStringLiteral("starter")));
     QTRY_COMPARE(api().pendingRequests(), 0);
     if (firstStart) {

@@ -13,7 +13,6 @@
 #include "core/process_manager.h"
 #include "core_processes.h"
 #include "data/http_api.h"
-#include "fake_ui_host.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "state/profile.h"
@@ -50,13 +49,10 @@ qint64 residentBytes()
   return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
-class Context : public FakeAppContext
+struct Context
 {
-public:
   UserLogic *user = nullptr;
   NodeLogic *node = nullptr;
-  UserLogic *userLogic() override { return user; }
-  NodeLogic *nodeLogic() override { return node; }
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -114,11 +110,11 @@ private Q_SLOTS:
                                      QStringLiteral("soak")};
     };
     env.localeName = [] { return QStringLiteral("en_US"); };
-    _context->user = new UserLogic(_home->api(), _context->host, Profile::holder(), env);
+    _context->user = new UserLogic(_home->api(), Profile::holder(), env);
     _context->user->startLoading();
     _home->api().setHooks(serviceHooks(_context->user, nullptr));
     QTRY_VERIFY_WITH_TIMEOUT(_context->user->userInfo().level > 0, 10000);
-    _context->node = new NodeLogic(_home->api(), _context->host, Profile::holder(), testCoreControl(), *_context->user);
+    _context->node = new NodeLogic(_home->api(), Profile::holder(), testCoreControl(), *_context->user);
     _context->node->startLoading();
     _context->node->setSecondMs(1);
     testCoreControl().setStartPause(std::chrono::milliseconds(10)); // the client waits a second

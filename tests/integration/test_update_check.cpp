@@ -39,7 +39,7 @@ private Q_SLOTS:
       _sim->setFault(QStringLiteral("/v1/android/version"), refusal);
     }
     const int dismissedBefore = ui().loadingDismissed;
-    _context->user->getUpdate(false);
+    checkUpdate(false);
     QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v1/android/version")), 1);
     QTRY_COMPARE(api().pendingRequests(), 0);
     QTest::qWait(20);
@@ -64,7 +64,7 @@ private Q_SLOTS:
       _sim->setFault(QStringLiteral("/appcast"), garbage);
     }
     ui().alertAnswers << true << openPage;
-    _context->user->getUpdate(true);
+    checkUpdate(true);
     if (!available) {
       QTRY_COMPARE(ui().toasts, QStringList{Texts::current().latest()});
       return;

@@ -67,18 +67,18 @@ private Q_SLOTS:
   void signInAndOut()
   {
     start();
-    _context->user->regUsername(QString(), QStringLiteral("x"), true);
-    _context->user->regUsername(QStringLiteral("gold"), QString(), true);
+    submitForm(QString(), QStringLiteral("x"), true);
+    submitForm(QStringLiteral("gold"), QString(), true);
     QCOMPARE(ui().toasts, QStringList({Texts::current().usernameRequired(), Texts::current().passwordRequired()}));
 
-    _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("wrong"), true);
+    submitForm(QStringLiteral("gold"), QStringLiteral("wrong"), true);
     QTRY_COMPARE(ui().toasts.size(), 3); // the service's message
     QCOMPARE(ui().loadingDismissed, 1);
 
     _nowMs += 550; // past the double-submit guard
-    _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("gold1234"), true);
+    submitForm(QStringLiteral("gold"), QStringLiteral("gold1234"), true);
     _nowMs += 499;
-    _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("gold1234"), true); // within 500 ms: ignored
+    submitForm(QStringLiteral("gold"), QStringLiteral("gold1234"), true); // within 500 ms: ignored
     QTRY_COMPARE(ui().routes.value(0), QStringLiteral("reset /home"));
     QTRY_COMPARE(_context->user->userInfo().level, 2);
     QCOMPARE(Profile::data().password, QStringLiteral("gold1234"));
@@ -88,7 +88,7 @@ private Q_SLOTS:
       signIns += r.path == QLatin1String("/v1/user/login") && r.body.contains("\"username\"");
     QCOMPARE(signIns, 2);
 
-    _context->user->logout();
+    signOut();
     QTRY_COMPARE(ui().routes.size(), 2);
     QCOMPARE(lastBody(QStringLiteral("/v1/user/login"))["referrer"], Json("online"));
     QTRY_COMPARE(_context->user->userInfo().level, 1);
@@ -100,7 +100,7 @@ private Q_SLOTS:
   void signUpThenDeleteTheAccount()
   {
     start();
-    _context->user->regUsername(QStringLiteral("newbie"), QStringLiteral("pw-new-1"), false);
+    submitForm(QStringLiteral("newbie"), QStringLiteral("pw-new-1"), false);
     QTRY_COMPARE(ui().routes, QStringList{QStringLiteral("reset /home")});
     const Json signUp = lastBody(QStringLiteral("/v1/user/login"));
     QCOMPARE(keysOf(signUp), QStringList({"loginType", "account", "password", "device", "referrer"}));
@@ -114,7 +114,7 @@ private Q_SLOTS:
     const std::optional<QString> namedToken = Profile::data().token;
 
     ui().alertAnswers << false; // then OK
-    await(_context->user->deleteAccount());
+    await(deleteAccount());
     QCOMPARE(ui().alerts.size(), 1);
     QCOMPARE(ui().alerts.first().title, Texts::current().tips());
     QCOMPARE(ui().alerts.first().content, Texts::current().deleteAccountTIps());
@@ -124,7 +124,7 @@ private Q_SLOTS:
     QCOMPARE(lastBody(QStringLiteral("/v1/user/login"))["loginType"], Json("reg")); // cancelled: nothing sent
     QCOMPARE(ui().loadingShown, 1);
 
-    await(_context->user->deleteAccount());
+    await(deleteAccount());
     const Json deletion = lastBody(QStringLiteral("/v1/user/login"));
     QCOMPARE(keysOf(deletion), QStringList({"loginType", "account", "device", "referrer"}));
     QCOMPARE(deletion["loginType"], Json("delete"));
@@ -137,7 +137,7 @@ private Q_SLOTS:
 
     // The account is gone at the service: signing in to it is refused. The guard is the sign-up
     // form's, not the sign-in's: no time needs to pass.
-    _context->user->regUsername(QStringLiteral("newbie"), QStringLiteral("pw-new-1"), true);
+    submitForm(QStringLiteral("newbie"), QStringLiteral("pw-new-1"), true);
     QTRY_COMPARE(ui().toasts, QStringList{QStringLiteral("wrong username or password")});
   }
 
@@ -174,15 +174,15 @@ private Q_SLOTS:
     const QString password = Profile::data().password;
 
     if (operation == QLatin1String("sign-in"))
-      _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("wrong"), true);
+      submitForm(QStringLiteral("gold"), QStringLiteral("wrong"), true);
     else if (operation == QLatin1String("sign-up"))
-      _context->user->regUsername(QStringLiteral("gold"), QStringLiteral("gold5678"), false);
+      submitForm(QStringLiteral("gold"), QStringLiteral("gold5678"), false);
     else if (operation == QLatin1String("sign-out"))
-      _context->user->logout();
+      signOut();
     else if (operation == QLatin1String("deletion"))
-      _context->user->deleteAccount();
+      deleteAccount();
     else
-      _context->user->modifyPassword(QStringLiteral("new-pass"));
+      changePassword(QStringLiteral("new-pass"));
 
     QTRY_COMPARE(ui().loadingDismissed, 1);
     QCOMPARE(ui().loadingShown, 1);
@@ -201,7 +201,7 @@ private Q_SLOTS:
     ServiceSimulator::Fault rejected;
     rejected.kind = ServiceSimulator::Fault::Code401;
     _sim->setFault(QStringLiteral("/v1/user"), rejected);
-    _context->user = new UserLogic(api(), ui(), Profile::holder(), env);
+    _context->user = new UserLogic(api(), Profile::holder(), env);
     _context->user->startLoading();
     wire();
     QTest::qWait(1000);
@@ -219,14 +219,14 @@ private Q_SLOTS:
     ServiceSimulator::Fault silent;
     silent.kind = ServiceSimulator::Fault::CodeMinus1;
     _sim->setFault(QStringLiteral("/v1/user/set_password"), silent);
-    _context->user->modifyPassword(QStringLiteral("new-pass"));
+    changePassword(QStringLiteral("new-pass"));
     QTRY_COMPARE(ui().loadingDismissed, 1);
     QVERIFY(ui().toasts.isEmpty());
     _sim->clearFaults();
 
     const QString old = Profile::data().password;
     QVERIFY(_context->user->userInfo().realPassword.has_value()); // the device account's, from the service
-    _context->user->modifyPassword(QStringLiteral("new-pass"));
+    changePassword(QStringLiteral("new-pass"));
     QTRY_COMPARE(ui().toasts, QStringList{Texts::current().setSuccess()});
     QCOMPARE(lastBody(QStringLiteral("/v1/user/set_password"))["oldPassword"], Json(old.toStdString()));
     QCOMPARE(Profile::data().password, QStringLiteral("new-pass"));
@@ -253,7 +253,7 @@ private Q_SLOTS:
       Profile::data().userDevice = DeviceResp();
     }
     start(QStringLiteral("machine-A"));
-    _context->user->regUsername(QStringLiteral("shared"), QStringLiteral("pw123456"), true);
+    submitForm(QStringLiteral("shared"), QStringLiteral("pw123456"), true);
     QTRY_VERIFY(_context->user->userSession().list && _context->user->userSession().list->size() == 2);
     QTRY_VERIFY(_context->user->userInfo().eid.has_value());
 
@@ -266,7 +266,7 @@ private Q_SLOTS:
 
     // This device while another is signed in: the notice, and nothing is sent.
     const int loginsBefore = _sim->requestCount(QStringLiteral("/v1/user/login"));
-    _context->user->kickDevice(*mine);
+    endSession(*mine);
     QTRY_COMPARE(ui().alerts.size(), 2);
     QCOMPARE(ui().alerts.at(1).content, Texts::current().otherDeviceMsg());
     QVERIFY(ui().alerts.at(0).content.startsWith(QStringLiteral("ID\n")));
@@ -274,13 +274,13 @@ private Q_SLOTS:
     QCOMPARE(_sim->requestCount(QStringLiteral("/v1/user/login")), loginsBefore);
 
     // Another device: removed by its eid, then the user and sessions reload.
-    _context->user->kickDevice(*other);
+    endSession(*other);
     QTRY_COMPARE(_sim->requestCount(QStringLiteral("/v1/user/kick_device")), 1);
     QCOMPARE(lastBody(QStringLiteral("/v1/user/kick_device")), Json::object({{"eid", *other->device->eid}}));
     QTRY_VERIFY(_context->user->userSession().list->size() == 1);
 
     // Now only this device: signing it out sends the logout.
-    _context->user->kickDevice(_context->user->userSession().list->first());
+    endSession(_context->user->userSession().list->first());
     QTRY_COMPARE(lastBody(QStringLiteral("/v1/user/login"))["loginType"], Json("logout"));
   }
 
@@ -294,7 +294,7 @@ private Q_SLOTS:
     session.device = DeviceResp();
     QVERIFY(!_context->user->isThisDevice(session));
     ui().alertAnswers << false;
-    _context->user->kickDevice(session);
+    endSession(session);
     QTRY_COMPARE(ui().alerts.size(), 1);
     QCOMPARE(ui().alerts.first().title, Texts::current().kickOut());
     QCOMPARE(_sim->requestCount(QStringLiteral("/v1/user/kick_device")), 0); // cancelled
@@ -303,11 +303,11 @@ private Q_SLOTS:
   void expiryDialogLeadsToPlans()
   {
     ui().alertAnswers << false << true;
-    _context->user = new UserLogic(api(), ui(), Profile::holder(), environment(QStringLiteral("m")));
+    _context->user = new UserLogic(api(), Profile::holder(), environment(QStringLiteral("m")));
     _context->user->startLoading();
     wire();
-    _context->user->checkVip();
-    _context->user->checkVip();
+    offerRenewal();
+    offerRenewal();
     QTRY_COMPARE(ui().alerts.size(), 2);
     QCOMPARE(ui().alerts.first().title, Texts::current().expireTitle());
     QCOMPARE(ui().routes, QStringList{QStringLiteral("push /vip")});

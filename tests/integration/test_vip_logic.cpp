@@ -16,15 +16,15 @@ private Q_SLOTS:
       QVERIFY(plan.level != std::optional<qint64>(3));
     QCOMPARE(Profile::data().sVipList, _context->vip->sVipList());
 
-    _context->vip->pay(QStringLiteral("alipay")); // nothing picked yet: no price id
+    pay(QStringLiteral("alipay")); // nothing picked yet: no price id
     QTRY_COMPARE(ui().loadingDismissed, 1);
     QCOMPARE(keysOf(lastBody(QStringLiteral("/v2/order/create/epay"))),
              QStringList({"payFrom", "payType", "userId", "returnUrl", "priceId", "device"}));
     QVERIFY(lastBody(QStringLiteral("/v2/order/create/epay"))["priceId"].is_null());
 
-    _context->vip->toPay(_context->vip->vipList().first());
+    choosePlan(_context->vip->vipList().first());
     QCOMPARE(ui().routes.last(), QStringLiteral("push /pay"));
-    _context->vip->pay(QStringLiteral("wxpay"));
+    pay(QStringLiteral("wxpay"));
     QTRY_COMPARE(ui().openedUrls.size(), 1);
     const Json order = lastBody(QStringLiteral("/v2/order/create/epay"));
     QCOMPARE(order["payType"], Json("wxpay"));
@@ -53,8 +53,8 @@ private Q_SLOTS:
     reply.kind = ServiceSimulator::Fault::Body;
     reply.msg = QStringLiteral(R"({"code":0,"msg":"","data":{"orderId":"o-1","payUrl":"%1"}})").arg(payUrl);
     _sim->setFault(QStringLiteral("/v2/order/create/epay"), reply);
-    _context->vip->toPay(_context->vip->vipList().first());
-    _context->vip->pay(QStringLiteral("alipay"));
+    choosePlan(_context->vip->vipList().first());
+    pay(QStringLiteral("alipay"));
     QTRY_COMPARE(ui().alerts.size(), 1);
     QCOMPARE(ui().alerts.last().content, Texts::current().payNoAddress());
     QCOMPARE(ui().openedUrls.size(), 0);

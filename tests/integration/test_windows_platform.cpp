@@ -28,7 +28,6 @@
 #include "core/process_manager.h"
 #include "core/proxy_guard.h"
 #include "core_processes.h"
-#include "fake_ui_host.h"
 #include "log_capture.h"
 #include "platform/app_dirs.h"
 #include "platform/device_info.h"

@@ -4,20 +4,20 @@
 #include <QQueue>
 #include <QStringList>
 
-#include "common/ui_host.h"
+#include "ui/kit/ui_host.h"
 
-// Records what controllers ask of the screen; dialogs answer from a script (default OK).
+// Records what is asked of the screen; dialogs answer from a script (default OK).
 class FakeUiHost : public UiHost
 {
 public:
-  QStringList routes;         // "push /x", "replace /x", "reset /x", "pop"
+  QStringList routes; // "push /x", "replace /x", "reset /x", "pop"
   QStringList toasts;
   QList<Alert> alerts;
-  QQueue<bool> alertAnswers;  // answers for the next dialogs; OK when empty
-  QStringList notices;        // "title|content"
+  QQueue<bool> alertAnswers; // answers for the next dialogs; OK when empty
+  QStringList notices;       // "title|content"
   QList<QUrl> openedUrls;
   QString clipboard;
-  bool routeBelow = true;     // what canPopRoute answers
+  bool routeBelow = true; // what canPopRoute answers
   int loadingShown = 0;
   int loadingDismissed = 0;
 
@@ -37,25 +37,4 @@ public:
   void notice(const QString &title, const QString &content) override { notices << title + QLatin1Char('|') + content; }
   void openUrl(const QUrl &url) override { openedUrls << url; }
   void setClipboard(const QString &text) override { clipboard = text; }
-};
-
-class BaseUrlCheck;
-class MessageCenter;
-class NodeLogic;
-class UserLogic;
-class VipLogic;
-
-// What a controller test holds: the recording screen it hands the controllers, and the
-// controllers it made (null when not made).
-class FakeAppContext
-{
-public:
-  virtual ~FakeAppContext() = default;
-  FakeUiHost host;
-  UiHost &ui() { return host; }
-  virtual UserLogic *userLogic() { return nullptr; }
-  virtual NodeLogic *nodeLogic() { return nullptr; }
-  virtual VipLogic *vipLogic() { return nullptr; }
-  virtual BaseUrlCheck *baseUrlCheck() { return nullptr; }
-  virtual MessageCenter *messageCenter() { return nullptr; }
 };

@@ -2,10 +2,12 @@
 #include <QtWidgets>
 
 #include "browser_stand_in.h"
+#include "common/detached_task.h"
 #include "control/user_logic.h"
 #include "control/vip_logic.h"
 #include "data/http_api.h"
 #include "l10n/texts.h"
+#include "page/account_flows.h"
 #include "page/account_page.h"
 #include "page/credentials_page.h"
 #include "page/modify_page.h"
@@ -22,6 +24,7 @@
 #include "ui/frame/window_frame.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/input_field.h"
+#include "ui/kit/ui_log.h"
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/toast_queue.h"
@@ -280,7 +283,8 @@ private Q_SLOTS:
     _sim->addAccount(QStringLiteral("carol"), QStringLiteral("carol-pass"), 3, QDateTime::currentMSecsSinceEpoch() + 86400000LL * 40);
     MainWindow &app = openAt(QString());
     UserLogic *user = app.appState().userLogic();
-    user->regUsername(QStringLiteral("carol"), QStringLiteral("carol-pass"), true);
+    runDetached(lcUi, "signing in",
+                AccountFlows::submitCredentials(app.appState().ui(), *user, QStringLiteral("carol"), QStringLiteral("carol-pass"), true));
     QTRY_COMPARE(user->userInfo().username.value_or(QString()), QStringLiteral("carol"));
     app.navigator().push(QStringLiteral("/account"));
     auto *account = page<AccountPage>();

@@ -3,7 +3,6 @@
 
 #include <csignal>
 
-#include "common/ui_host.h"
 #include "control/node_logic.h"
 #include "control/user_logic.h"
 #include "core/native_util.h"
@@ -16,6 +15,7 @@
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
+#include "ui/kit/ui_host.h"
 #include "window_test.h"
 
 using Hostility = ServiceSimulator::Hostility;

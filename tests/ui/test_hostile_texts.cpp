@@ -2,7 +2,6 @@
 #include <QtWidgets>
 
 #include "common/log_text.h"
-#include "common/ui_host.h"
 #include "control/base_url_check.h"
 #include "control/message_center.h"
 #include "control/user_logic.h"
@@ -21,6 +20,7 @@
 #include "ui/kit/display_text.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/input_field.h"
+#include "ui/kit/ui_host.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/overlay_notice.h"
 #include "ui/overlay/toast_queue.h"
@@ -166,7 +166,8 @@ private Q_SLOTS:
       _app->navigator().push(QStringLiteral("/vip"));
       QTRY_COMPARE(_app->navigator().currentRoute(), QStringLiteral("/vip"));
       if (place == QLatin1String("pay page")) {
-        vip->toPay(plan);
+        vip->choosePlan(plan);
+        _app->appState().ui().pushRoute(QStringLiteral("/pay"));
         QTRY_COMPARE(_app->navigator().currentRoute(), QStringLiteral("/pay"));
       }
     }

@@ -5,12 +5,14 @@
 
 #include <sys/stat.h>
 
+#include "common/detached_task.h"
 #include "control/node_logic.h"
 #include "control/user_logic.h"
 #include "core/core_log_buffer.h"
 #include "core/native_util.h"
 #include "core/process_manager.h"
 #include "data/http_api.h"
+#include "page/account_flows.h"
 #include "page/report_dialog.h"
 #include "root/main_window.h"
 #include "service_simulator.h"
@@ -20,6 +22,7 @@
 #include "test_support.h"
 #include "test_window.h"
 #include "ui/frame/navigator.h"
+#include "ui/kit/ui_log.h"
 #include "ui/overlay/overlay_host.h"
 #include "window_test.h"
 
@@ -66,7 +69,8 @@ private Q_SLOTS:
     const QString deviceToken = Profile::data().token.value_or(QString());
     QVERIFY(!devicePassword.isEmpty() && !deviceToken.isEmpty());
     UserLogic *user = _app->appState().userLogic();
-    user->regUsername(QStringLiteral("demo"), QStringLiteral("demo1234"), true);
+    runDetached(lcUi, "signing in",
+                AccountFlows::submitCredentials(_app->appState().ui(), *user, QStringLiteral("demo"), QStringLiteral("demo1234"), true));
     QTRY_COMPARE(user->userInfo().username.value_or(QString()), QStringLiteral("demo"));
     const QString token = Profile::data().token.value_or(QString());
 

@@ -19,7 +19,6 @@
 #include <qcoro/qcorotimer.h>
 
 #include "common/detached_task.h"
-#include "common/route_names.h"
 #include "control/launch_logic.h"
 #include "control/locale_logic.h"
 #include "control/node_logic.h"
@@ -27,6 +26,7 @@
 #include "control/vip_logic.h"
 #include "data/http_transport.h"
 #include "l10n/texts.h"
+#include "page/account_flows.h"
 #include "page/home_page.h"
 #include "page/log_list_model.h"
 #include "page/log_viewer_page.h"
@@ -36,6 +36,7 @@
 #include "root/routes.h"
 #include "root/widget_ui_host.h"
 #include "state/profile.h"
+#include "ui/kit/route_names.h"
 #ifdef VELKA_HAS_SIMULATOR
 #include "service_simulator.h"
 #endif
@@ -247,7 +248,8 @@ QCoro::Task<> shoot(MainWindow &app, const QString &lang)
   VipLogic *vip = app.appState().vipLogic();
   if (!vip->sVipList().isEmpty()) {
     app.navigator().resetTo(QStringLiteral("/vip"));
-    vip->toPay(vip->sVipList().first());
+    vip->choosePlan(vip->sVipList().first());
+    app.appState().ui().pushRoute(QStringLiteral("/pay"));
     co_await pause(400ms);
     save(app, QStringLiteral("route-pay-plan") + suffix);
   }
@@ -307,7 +309,8 @@ QCoro::Task<> shoot(MainWindow &app, const QString &lang)
 
   // The account page of a named account on two devices (the other one is made up).
   UserLogic *user = app.appState().userLogic();
-  user->regUsername(QStringLiteral("demo"), QStringLiteral("demo1234"), true);
+  runDetached(lcUi, "signing in",
+              AccountFlows::submitCredentials(app.appState().ui(), *user, QStringLiteral("demo"), QStringLiteral("demo1234"), true));
   co_await pause(1200ms);
   app.navigator().push(QStringLiteral("/account"));
   co_await pause(800ms);
@@ -325,7 +328,8 @@ QCoro::Task<> shoot(MainWindow &app, const QString &lang)
     notice->close();
   co_await pause(1500ms);
   save(app, QStringLiteral("route-account-signed-in") + suffix);
-  user->logout(); // the next language starts as the device account again
+  // The next language starts as the device account again.
+  runDetached(lcUi, "signing out", AccountFlows::signOut(app.appState().ui(), *user));
   co_await pause(1200ms);
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <exception>
 
-#include "common/ui_host.h"
 #include "core/core_status.h"
 #include "data/http_api.h"
 #include "data/service_api.h"
@@ -36,14 +35,11 @@ std::optional<QString> LogReport::joinRemark(const std::optional<QString> &issue
   return parts.join(QStringLiteral("；"));
 }
 
-QCoro::Task<> LogReport::upload(HttpApi &api, UiHost &ui, QStringList entries, CoreStatus coreState, Line line,
-                                std::optional<QString> remark)
+QCoro::Task<LogReport::Sent> LogReport::upload(HttpApi &api, QStringList entries, CoreStatus coreState, Line line,
+                                               std::optional<QString> remark)
 {
   const QString log = entries.join(QLatin1Char('\n'));
-  if (log.isEmpty()) {
-    ui.toast(Texts::current().reportNoLog());
-    co_return;
-  }
+  if (log.isEmpty()) co_return Sent::noLog;
   const QString status = coreStatusName(coreState);
   bool sent = false;
   try {
@@ -52,5 +48,5 @@ QCoro::Task<> LogReport::upload(HttpApi &api, UiHost &ui, QStringList entries, C
   } catch (const std::exception &error) {
     qCWarning(lcCore) << "the log report was not accepted:" << error.what();
   }
-  ui.toast(sent ? Texts::current().reportSuccess() : Texts::current().reportFailed());
+  co_return sent ? Sent::accepted : Sent::refused;
 }

@@ -12,11 +12,10 @@
 
 class HttpApi;
 class Texts;
-class UiHost;
 
 // Sending the core's log to the service for support: the issues a user can name, the remark
-// built from the issue and the user's words, and the upload with the toasts that tell how it
-// went. The dialog that asks the user is the page layer's; this part has no widgets.
+// built from the issue and the user's words, and the upload. The dialog that asks the user, and
+// what tells how it went, are the page layer's; this part has no widgets.
 class LogReport
 {
 public:
@@ -41,9 +40,9 @@ public:
     std::optional<QString> name;
   };
 
+  // noLog: the log was empty, nothing was sent; refused: the upload failed (a warning in the log).
+  enum class Sent { noLog, accepted, refused };
   // Uploads the core's whole log (entries) with the location, the remark and the core control's
-  // state, then tells the user through ui: "No logs yet" (nothing sent) for an empty log,
-  // success, or failure. Never throws: a failed upload is a toast and a warning in the log.
-  static QCoro::Task<> upload(HttpApi &api, UiHost &ui, QStringList entries, CoreStatus coreState, Line line,
-                              std::optional<QString> remark);
+  // state. Never throws.
+  static QCoro::Task<Sent> upload(HttpApi &api, QStringList entries, CoreStatus coreState, Line line, std::optional<QString> remark);
 };

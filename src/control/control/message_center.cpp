@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "common/detached_task.h"
-#include "common/ui_host.h"
 #include "data/http_api.h"
 #include "data/service_api.h"
 #include "model/msg_resp.h"
@@ -15,8 +14,8 @@
 
 Q_LOGGING_CATEGORY(lcMessages, "velka.messages", QtInfoMsg)
 
-MessageCenter::MessageCenter(HttpApi &api, UiHost &ui, Profile &global, std::function<qint64()> nowMs, QObject *parent)
-    : QObject(parent), _api(api), _ui(ui), _global(global), _nowMs(std::move(nowMs))
+MessageCenter::MessageCenter(HttpApi &api, Profile &global, std::function<qint64()> nowMs, QObject *parent)
+    : QObject(parent), _api(api), _global(global), _nowMs(std::move(nowMs))
 {}
 
 qint64 MessageCenter::_now() const
@@ -27,13 +26,13 @@ qint64 MessageCenter::_now() const
 void MessageCenter::setMsgList(const QList<MsgData> &list)
 {
   _msgList = list;
-  Q_EMIT changed();
+  Q_EMIT listChanged();
 }
 
 void MessageCenter::setHasNewMessage(bool value)
 {
   _hasNewMessage = value;
-  Q_EMIT changed();
+  Q_EMIT unreadChanged();
 }
 
 void MessageCenter::getMessageList()
@@ -67,8 +66,7 @@ void MessageCenter::checkHasNewMessage()
   // Each newest message is announced once: the time is advanced before the notice.
   data.lastShowTips = _now();
   _global.save();
-  const MsgData &newest = _msgList.first();
-  _ui.notice(newest.title.value_or(QString()), newest.content.value_or(QString()));
+  Q_EMIT newMessage(_msgList.first());
 }
 
 void MessageCenter::toMessage()

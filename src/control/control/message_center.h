@@ -11,17 +11,16 @@
 
 class Profile;
 class HttpApi;
-class UiHost;
 
 // The service's messages: the last non-empty list (newest first), whether the newest is newer
 // than the user's last visit to the message page (the menu's badge), and the one-time notice of
-// a new message. The visit and notice times are kept in global's record.
+// a new message (newMessage). The visit and notice times are kept in global's record.
 class MessageCenter : public QObject
 {
   Q_OBJECT
 public:
   // nowMs: wall clock in ms; the system clock when empty.
-  MessageCenter(HttpApi &api, UiHost &ui, Profile &global, std::function<qint64()> nowMs, QObject *parent = nullptr);
+  MessageCenter(HttpApi &api, Profile &global, std::function<qint64()> nowMs, QObject *parent = nullptr);
 
   const QList<MsgData> &msgList() const { return _msgList; }
   void setMsgList(const QList<MsgData> &list);
@@ -35,14 +34,18 @@ public:
   void toMessage();
 
 Q_SIGNALS:
-  void changed();
+  // msgList() changed.
+  void listChanged();
+  // hasNewMessage() was set (each time, changed or not).
+  void unreadChanged();
+  // The newest message is newer than the last notice: the owner shows it, once.
+  void newMessage(const MsgData &message);
 
 private:
   QCoro::Task<> _getMessageList();
   qint64 _now() const;
 
   HttpApi &_api;
-  UiHost &_ui;
   Profile &_global;
   std::function<qint64()> _nowMs;
   QList<MsgData> _msgList;

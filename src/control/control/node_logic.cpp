@@ -25,7 +25,6 @@
 #include "common/log_text.h"
 #include "common/paths.h"
 #include "common/precise_sleep.h"
-#include "common/ui_host.h"
 #include "control/user_logic.h"
 #include "core/core_config.h"
 #include "core/core_start_error.h"
@@ -41,10 +40,9 @@
 
 Q_LOGGING_CATEGORY(lcNode, "velka.node", QtInfoMsg)
 
-NodeLogic::NodeLogic(HttpApi &api, UiHost &ui, Profile &global, NativeUtil &core, UserLogic &user, Reconnection reconnection,
-                     QObject *parent)
-    : QObject(parent), _api(api), _ui(ui), _global(global), _core(core), _user(user), _reconnection(reconnection),
-      _reconnectTimer(new QTimer(this)), _traffic(new CoreTraffic(this))
+NodeLogic::NodeLogic(HttpApi &api, Profile &global, NativeUtil &core, UserLogic &user, Reconnection reconnection, QObject *parent)
+    : QObject(parent), _api(api), _global(global), _core(core), _user(user), _reconnection(reconnection), _reconnectTimer(new QTimer(this)),
+      _traffic(new CoreTraffic(this))
 {
   connect(_traffic, &CoreTraffic::updated, this, &NodeLogic::trafficChanged);
   _reconnectTimer->setSingleShot(true);
@@ -56,8 +54,8 @@ bool NodeLogic::membershipAllowsConnecting() const
   return _user.userInfo().level > 0;
 }
 
-NodeLogic::NodeLogic(HttpApi &api, UiHost &ui, Profile &global, NativeUtil &core, UserLogic &user, QObject *parent)
-    : NodeLogic(api, ui, global, core, user, Reconnection(), parent)
+NodeLogic::NodeLogic(HttpApi &api, Profile &global, NativeUtil &core, UserLogic &user, QObject *parent)
+    : NodeLogic(api, global, core, user, Reconnection(), parent)
 {}
 
 CoreStatus NodeLogic::coreControlState() const
@@ -288,7 +286,7 @@ QCoro::Task<> NodeLogic::_start()
   // their own; it ends stray cores as it starts the next.
   if (allowed) _core.releaseCurrentCore();
   if (!allowed) {
-    _user.checkVip();
+    Q_EMIT membershipNeeded();
     co_return;
   }
   const quint64 attempt = ++_attempts;

@@ -22,7 +22,6 @@ class NetworkWatch;
 class HttpApi;
 class QTimer;
 enum class TunnelLoss;
-class UiHost;
 class UserLogic;
 
 // The connection: the location groups and the selected node, the routing mode, the connect
@@ -61,9 +60,8 @@ public:
   // The selection, the routing mode and the groups are kept in global's record. Nothing is
   // asked of the service until startLoading().
   // core runs the core; the account controller answers whether the membership allows connecting.
-  NodeLogic(HttpApi &api, UiHost &ui, Profile &global, NativeUtil &core, UserLogic &user, Reconnection reconnection,
-            QObject *parent = nullptr);
-  NodeLogic(HttpApi &api, UiHost &ui, Profile &global, NativeUtil &core, UserLogic &user, QObject *parent = nullptr);
+  NodeLogic(HttpApi &api, Profile &global, NativeUtil &core, UserLogic &user, Reconnection reconnection, QObject *parent = nullptr);
+  NodeLogic(HttpApi &api, Profile &global, NativeUtil &core, UserLogic &user, QObject *parent = nullptr);
   ~NodeLogic() override;
 
   // Puts the rule sets in place, loads the groups and follows the core's state.
@@ -146,6 +144,8 @@ Q_SIGNALS:
   // A tunnel that was up ended without the user asking; inARow counts the drops since the user's
   // last connect or stop, or since a tunnel that stayed up (the root tells the user of the first).
   void tunnelDropped(TunnelLoss why, int inARow);
+  // A connect was asked for without a membership that allows it: the owner offers renewal.
+  void membershipNeeded();
 
 public:
   // Copies the local rule sets from the assets into the data folder.
@@ -181,7 +181,6 @@ private:
   int _secondMs = 1000;
   quint64 _attempts = 0; // connect attempts begun and stops; only the latest attempt may fail aloud or start a core
   HttpApi &_api;
-  UiHost &_ui;
   Profile &_global;
   NativeUtil &_core;
   UserLogic &_user;

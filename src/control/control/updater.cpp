@@ -9,14 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/detached_task.h"
-#include "common/precise_sleep.h"
-#include "common/ui_host.h"
 #include "data/appcast.h"
 #include "data/http_api.h"
 #include "data/http_transport.h"
 #include "data/service_api.h"
-#include "l10n/texts.h"
 #include "model/update_resp.h"
 #include "state/profile.h"
 #include "text/web_address.h"
@@ -25,21 +21,36 @@
 
 Q_LOGGING_CATEGORY(lcUpdate, "velka.update", QtInfoMsg)
 
-Updater::Updater(HttpApi &api, UiHost &ui, Profile &global, QObject *parent)
-    : QObject(parent), _api(api), _ui(ui), _global(global),
+Updater::Updater(HttpApi &api, Profile &global, QObject *parent)
+    : QObject(parent), _api(api), _global(global),
       _transport(std::make_unique<HttpTransport>(
           HttpTransport::Options{.maxRepeats = 1, .repeatDelays = {std::chrono::milliseconds(1000)}, .logRequests = true}))
 {}
 
 Updater::~Updater() = default;
 
-QCoro::Task<> Updater::_checkFeed()
+QCoro::Task<std::optional<UpdateResp>> Updater::askService()
+{
+  try {
+    co_return co_await ServiceApi::update(_api, _global.record().userDevice);
+  } catch (const std::exception &e) {
+    qCInfo(lcUpdate) << "update check failed:" << e.what();
+    co_return std::nullopt;
+  }
+}
+
+QUrl Updater::serviceFeed() const
+{
+  return ServiceApi::appcast(_global.record().baseApiUrl, _global.record().userDevice.osType.value_or(QString()));
+}
+
+QCoro::Task<Updater::FeedResult> Updater::readFeed()
 {
   QPointer<Updater> self(this);
   const QUrl feed = _feed;
   if (feed.isEmpty() || !feed.isValid()) {
     qCWarning(lcUpdate) << "no update feed is set; nothing to check";
-    co_return;
+    co_return FeedResult{};
   }
   qCInfo(lcUpdate).noquote() << "reading the update feed" << feed.toString();
   HttpRequest request;
@@ -54,23 +65,21 @@ QCoro::Task<> Updater::_checkFeed()
     reply = co_await _transport->send(std::move(request));
   } catch (const std::exception &e) {
     qCWarning(lcUpdate).noquote() << "the update feed could not be read:" << e.what();
-    co_return;
+    co_return FeedResult{};
   }
-  if (!self) co_return;
+  if (!self) co_return FeedResult{};
 
   const Appcast::Result parsed = Appcast::parse(reply.body);
   if (!parsed.error.isEmpty()) {
     qCWarning(lcUpdate).noquote() << "the update feed is malformed:" << parsed.error;
-    co_return;
+    co_return FeedResult{};
   }
   const QString os = _global.record().userDevice.osType.value_or(QString());
   const std::optional<Appcast::Item> release =
       Appcast::newest(parsed.items, os, QString::fromLatin1(BuildConfig::version), QString::fromLatin1(BuildConfig::buildNumber));
-  const Texts &s = Texts::current();
   if (!release) {
     qCInfo(lcUpdate) << "the feed lists nothing newer than" << BuildConfig::version << "for" << os;
-    _ui.toast(s.latest());
-    co_return;
+    co_return FeedResult{FeedResult::Kind::nothingNewer, {}};
   }
 
   const QUrl page = Appcast::downloadPage(*release, feed);
@@ -79,7 +88,7 @@ QCoro::Task<> Updater::_checkFeed()
     const QUrl given = !release->link.isEmpty() ? release->link : release->enclosureUrl;
     qCWarning(lcUpdate).noquote() << "release" << release->version
                                   << "has no http(s) download address; refused:" << given.toString(QUrl::RemoveUserInfo);
-    co_return;
+    co_return FeedResult{};
   }
   qCInfo(lcUpdate).noquote() << "newer release" << (release->shortVersion.isEmpty() ? release->version : release->shortVersion) << "at"
                              << page.toString(QUrl::RemoveUserInfo);
@@ -87,58 +96,5 @@ QCoro::Task<> Updater::_checkFeed()
   if (notes.isEmpty() && WebAddress::isWeb(release->releaseNotesLink)) {
     notes = release->releaseNotesLink.toString();
   }
-  UiHost::Alert dialog{release->title.isEmpty() ? s.newVersionTips() : release->title, notes, s.updateNow(), s.cancel(), true};
-  const bool ok = co_await _ui.alert(std::move(dialog));
-  if (!ok || !self) co_return;
-  _ui.openUrl(page);
-}
-
-void Updater::getUpdate(bool showTips)
-{
-  runDetached(lcUpdate, "the update check", _getUpdate(showTips));
-}
-
-QCoro::Task<> Updater::_getUpdate(bool showTips)
-{
-  QPointer<Updater> self(this);
-  if (showTips) {
-    _ui.showLoading();
-  }
-  try {
-    const UpdateResp update = co_await ServiceApi::update(_api, _global.record().userDevice);
-    if (!self) co_return;
-    // The silent check showed no indicator: it must not close one that another request shows.
-    if (showTips) _ui.dismissLoading();
-    const Texts &s = Texts::current();
-    if (update.hasNewVersion.value_or(false)) {
-      const bool force = update.isForce.value_or(false);
-      UiHost::Alert dialog{s.newVersionTips(), update.updateContent.value_or(QString()), s.updateNow(), force ? QString() : s.cancel(),
-                           !force};
-      const bool ok = co_await _ui.alert(std::move(dialog));
-      if (!ok || !self) co_return;
-      const QUrl feed = ServiceApi::appcast(_global.record().baseApiUrl, _global.record().userDevice.osType.value_or(QString()));
-      setFeed(feed);
-      co_await preciseSleep(std::chrono::milliseconds(100));
-      if (self) checkForUpdates();
-    } else if (showTips) {
-      _ui.toast(s.latest());
-    }
-  } catch (const std::exception &e) {
-    qCInfo(lcUpdate) << "update check failed:" << e.what();
-    if (self && showTips) _ui.dismissLoading();
-  }
-}
-
-void Updater::checkForUpdates()
-{
-  runDetached(lcUpdate, "the update check", check());
-}
-
-QCoro::Task<> Updater::check()
-{
-  try {
-    co_await _checkFeed();
-  } catch (const std::exception &e) {
-    qCWarning(lcUpdate) << "the update check failed:" << e.what();
-  }
+  co_return FeedResult{FeedResult::Kind::release, Release{release->title, notes, page}};
 }

@@ -7,44 +7,52 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "model/update_resp.h"
+
 class Profile;
 class HttpApi;
 class HttpTransport;
-class UiHost;
 
-// The application-update facility: it asks the service whether this version is the latest and,
-// when it is not and the user agrees, reads the appcast feed (data/appcast.h) with the
-// client's own HTTPS transport and, when the feed lists a release for this system that is
-// newer than this client, shows its notes and offers its download page in the browser. It
-// never downloads or runs an installer itself: installing stays with the user.
+// The application-update facility: it asks the service whether this version is the latest and
+// reads the appcast feed (data/appcast.h) with the client's own HTTPS transport for the newest
+// release for this system. It shows nothing itself: the page that asked shows the answers. It
+// never downloads or runs an installer: installing stays with the user.
 class Updater : public QObject
 {
   Q_OBJECT
 public:
-  // api asks the service whether a newer version exists; ui shows the result; global gives this
-  // device's description (the feed lists releases per system).
-  Updater(HttpApi &api, UiHost &ui, Profile &global, QObject *parent = nullptr);
+  // The newest release of the feed that is newer than this client.
+  struct Release
+  {
+    QString title; // may be empty
+    QString notes; // plain text: the description, else the notes' web address
+    QUrl page;     // its download page (http or https)
+  };
+  struct FeedResult
+  {
+    // unreadable: no feed, a failed download, a malformed feed or a release without a web
+    // address (each logged in velka.update).
+    enum class Kind { unreadable, nothingNewer, release } kind = Kind::unreadable;
+    Release release;
+  };
+
+  // api asks the service whether a newer version exists; global gives this device's
+  // description (the feed lists releases per system).
+  Updater(HttpApi &api, Profile &global, QObject *parent = nullptr);
   ~Updater() override;
 
-  // Asks the service for a newer version; returns at once. With one, its dialog leads to the
-  // feed's check. showTips: the user asked (the loading indicator, and "latest" when nothing is
-  // newer); a silent check shows only a newer version.
-  void getUpdate(bool showTips);
+  // The service's answer for this version; nothing when the request failed (logged).
+  QCoro::Task<std::optional<UpdateResp>> askService();
+  // The feed that the service's answer leads to: under the base address in use, for this system.
+  QUrl serviceFeed() const;
 
   void setFeed(const QUrl &feed) { _feed = feed; }
   QUrl feed() const { return _feed; }
-  // Checks the feed now; returns at once. A feed that cannot be read or is malformed is logged
-  // (velka.update) and shows nothing; with nothing newer the user gets the "latest" toast.
-  void checkForUpdates();
-  // The same check, to await; it never throws.
-  QCoro::Task<> check();
+  // Reads feed(); it never throws.
+  QCoro::Task<FeedResult> readFeed();
 
 private:
-  QCoro::Task<> _getUpdate(bool showTips);
-  QCoro::Task<> _checkFeed();
-
   HttpApi &_api;
-  UiHost &_ui;
   Profile &_global;
   QUrl _feed;
   // Its own transport (the feed is no service envelope), with the same trust as every other

@@ -11,8 +11,6 @@
 
 #include "common/base_resp_error.h"
 #include "common/detached_task.h"
-#include "common/route_names.h"
-#include "common/ui_host.h"
 #include "control/updater.h"
 #include "data/http_api.h"
 #include "data/service_api.h"
@@ -34,11 +32,11 @@ qint64 steadyMs()
 
 } // namespace
 
-UserLogic::UserLogic(HttpApi &api, UiHost &ui, Profile &global, QObject *parent) : UserLogic(api, ui, global, Environment{}, parent) {}
+UserLogic::UserLogic(HttpApi &api, Profile &global, QObject *parent) : UserLogic(api, global, Environment{}, parent) {}
 
-UserLogic::UserLogic(HttpApi &api, UiHost &ui, Profile &global, Environment environment, QObject *parent)
-    : QObject(parent), _api(api), _ui(ui), _global(global), _environment(std::move(environment)), _userInfo(global.record().userInfo),
-      _userSession(global.record().userSession), _renewal(new QTimer(this)), _updater(std::make_unique<Updater>(api, ui, global))
+UserLogic::UserLogic(HttpApi &api, Profile &global, Environment environment, QObject *parent)
+    : QObject(parent), _api(api), _global(global), _environment(std::move(environment)), _userInfo(global.record().userInfo),
+      _userSession(global.record().userSession), _renewal(new QTimer(this)), _updater(std::make_unique<Updater>(api, global))
 {
   _renewal->setSingleShot(true);
   connect(_renewal, &QTimer::timeout, this, &UserLogic::checkLogin);
@@ -54,7 +52,7 @@ void UserLogic::startLoading()
 void UserLogic::setUserInfo(const UserResp &userInfo)
 {
   _userInfo = userInfo;
-  Q_EMIT changed();
+  Q_EMIT userInfoChanged();
 }
 
 std::optional<qint64> UserLogic::thisDeviceEid() const
@@ -78,7 +76,7 @@ void UserLogic::setUserSession(const UserSessionResp &session)
   _global.record().userSession = session;
   _userSession = session;
   _global.save();
-  Q_EMIT changed();
+  Q_EMIT sessionsChanged();
 }
 
 void UserLogic::describeDevice(DeviceResp &device, const DeviceInfo::Description &info, const QString &localeName)
@@ -189,72 +187,69 @@ void UserLogic::loginSuccess()
   _global.save();
 }
 
-void UserLogic::_onServiceFailure(const std::exception &error)
+RequestOutcome UserLogic::_failed(const std::exception &error)
 {
   qCInfo(lcUser) << "account request failed:" << error.what();
-  _ui.dismissLoading();
   if (const auto *refusal = dynamic_cast<const BaseRespError *>(&error); refusal && refusal->code != -1) {
-    _ui.toast(refusal->msg.value_or(QString()));
+    return RequestOutcome{false, refusal->msg.value_or(QString())};
   }
+  return RequestOutcome{};
 }
 
-QCoro::Task<> UserLogic::_login(QString loginType, QString account, std::optional<QString> password, QString referrer,
-                                std::optional<QString> storePassword)
+QCoro::Task<RequestOutcome> UserLogic::_login(QString loginType, QString account, std::optional<QString> password, QString referrer,
+                                              std::optional<QString> storePassword)
 {
   QPointer<UserLogic> self(this);
-  _ui.showLoading();
-  std::optional<std::string> failure;
   try {
     ServiceApi::Login request{std::move(loginType), std::move(account), std::move(password), _global.record().userDevice,
                               std::move(referrer)};
     const LoginResp reply = co_await ServiceApi::login(_api, std::move(request));
-    if (!self) co_return;
+    if (!self) co_return RequestOutcome{};
     if (storePassword) _global.record().password = *storePassword;
     _global.record().token = reply.token;
     loginSuccess();
-    _ui.resetToRoute(RouteName::home);
-    _ui.dismissLoading();
+    co_return RequestOutcome{true, std::nullopt};
   } catch (const std::exception &e) {
-    if (self) _onServiceFailure(e);
+    if (!self) co_return RequestOutcome{};
+    co_return _failed(e);
   }
 }
 
-void UserLogic::regUsername(const QString &username, const QString &password, bool signIn)
+std::optional<QString> UserLogic::credentialsProblem(const QString &username, const QString &password)
 {
   const Texts &s = Texts::current();
-  if (username.isEmpty()) {
-    _ui.toast(s.usernameRequired());
-    return;
-  }
-  if (password.isEmpty()) {
-    _ui.toast(s.passwordRequired());
-    return;
-  }
-  const QString loginType = signIn ? QStringLiteral("username") : QStringLiteral("reg");
+  if (username.isEmpty()) return s.usernameRequired();
+  if (password.isEmpty()) return s.passwordRequired();
+  return std::nullopt;
+}
+
+bool UserLogic::acceptSubmission(bool signIn)
+{
+  const QString form = signIn ? QStringLiteral("username") : QStringLiteral("reg");
   const qint64 now = _environment.nowMs ? _environment.nowMs() : steadyMs();
-  if (const auto last = _lastSubmitMs.constFind(loginType); last != _lastSubmitMs.cend() && now - *last < 500) return;
-  _lastSubmitMs.insert(loginType, now);
-  runDetached(lcUser, signIn ? "signing in" : "signing up",
-              _login(loginType, username, password, _global.record().userDevice.flavor.value_or(QString()), password));
+  if (const auto last = _lastSubmitMs.constFind(form); last != _lastSubmitMs.cend() && now - *last < 500) return false;
+  _lastSubmitMs.insert(form, now);
+  return true;
 }
 
-void UserLogic::logout()
+QCoro::Task<RequestOutcome> UserLogic::signInWith(QString username, QString password, bool signIn)
 {
-  runDetached(lcUser, "signing out",
-              _login(QStringLiteral("logout"), _global.record().userDevice.uuid.value_or(QString()), std::nullopt, QStringLiteral("online"),
-                     std::nullopt));
+  const QString loginType = signIn ? QStringLiteral("username") : QStringLiteral("reg");
+  const QString referrer = _global.record().userDevice.flavor.value_or(QString());
+  co_return co_await _login(loginType, username, password, referrer, password);
 }
 
-QCoro::Task<> UserLogic::deleteAccount()
+QCoro::Task<RequestOutcome> UserLogic::logout()
 {
-  QPointer<UserLogic> self(this);
-  const Texts &s = Texts::current();
-  UiHost::Alert dialog{s.tips(), s.deleteAccountTIps(), s.confirm(), s.cancel(), true, true};
-  const bool ok = co_await _ui.alert(std::move(dialog));
-  if (!ok || !self) co_return;
+  co_return co_await _login(QStringLiteral("logout"), _global.record().userDevice.uuid.value_or(QString()), std::nullopt,
+                            QStringLiteral("online"), std::nullopt);
+}
+
+QCoro::Task<RequestOutcome> UserLogic::deleteAccount()
+{
   QString account = _global.record().userDevice.uuid.value_or(QString());
   QString referrer = _global.record().userDevice.flavor.value_or(QString());
-  co_await _login(QStringLiteral("delete"), std::move(account), std::nullopt, std::move(referrer), std::nullopt);
+  co_return co_await _login(QStringLiteral("delete"), std::move(account), std::nullopt, std::move(referrer), std::nullopt);
 }
 
 QCoro::Task<> UserLogic::getUserSession()
@@ -268,68 +263,36 @@ QCoro::Task<> UserLogic::getUserSession()
   }
 }
 
-void UserLogic::kickDevice(const UserSessionData &session)
+UserLogic::SignOut UserLogic::signOutOf(const UserSessionData &session) const
 {
-  runDetached(lcUser, "removing a device", _kickDevice(session));
+  const auto &list = _userSession.list;
+  if (!list) return SignOut::unknown;
+  const std::optional<qint64> eid = session.device ? session.device->eid : std::nullopt;
+  const auto mine = std::count_if(list->begin(), list->end(),
+                                  [&](const UserSessionData &other) { return (other.device ? other.device->eid : std::nullopt) == eid; });
+  // An empty list is this device's alone as well.
+  return mine == list->size() ? SignOut::allowed : SignOut::sharedSession;
 }
 
-QCoro::Task<> UserLogic::_kickDevice(UserSessionData session)
+QCoro::Task<bool> UserLogic::removeDevice(UserSessionData session)
 {
   QPointer<UserLogic> self(this);
-  const Texts &s = Texts::current();
-  const DeviceResp device = session.device.value_or(DeviceResp());
-  const QString eid = device.eid ? QString::number(*device.eid) : QString();
-  // The label "系统型号" (system model) reads the same in every language.
-  const QString message = QStringLiteral("ID\n") + eid + QStringLiteral("\n\n系统型号\n") + device.osName.value_or(QString()) +
-                          QLatin1Char(' ') + device.osVersion.value_or(QString());
-
-  if (isThisDevice(session)) {
-    UiHost::Alert dialog{s.logoutAccount(), message, s.confirm(), s.cancel(), true};
-    const bool ok = co_await _ui.alert(std::move(dialog));
-    if (!ok || !self) co_return;
-    const auto &list = _userSession.list;
-    if (!list) co_return;
-    if (list->isEmpty()) {
-      logout();
-      co_return;
-    }
-    const auto mine = std::count_if(list->begin(), list->end(),
-                                    [&](const UserSessionData &other) { return other.device.value_or(DeviceResp()).eid == device.eid; });
-    if (mine == list->size()) {
-      logout();
-    } else {
-      UiHost::Alert dialog{s.otherDeviceTitle(), s.otherDeviceMsg(), s.confirm(), QString(), true};
-      co_await _ui.alert(std::move(dialog));
-    }
-    co_return;
-  }
-
-  UiHost::Alert dialog{s.kickOut(), message, s.confirm(), s.cancel(), true};
-  const bool ok = co_await _ui.alert(std::move(dialog));
-  if (!ok || !self) co_return;
+  const std::optional<qint64> eid = session.device ? session.device->eid : std::nullopt;
   try {
-    co_await ServiceApi::kickDevice(_api, device.eid);
-    if (!self) co_return;
+    co_await ServiceApi::kickDevice(_api, eid);
+    if (!self) co_return false;
     getUserInfo();
     runDetached(lcUser, "loading the sessions", getUserSession());
+    co_return true;
   } catch (const std::exception &e) {
     qCInfo(lcUser) << "removing the device failed:" << e.what();
+    co_return false;
   }
 }
 
-void UserLogic::modifyPassword(const QString &newPassword)
-{
-  runDetached(lcUser, "changing the password", _modifyPassword(newPassword));
-}
-
-QCoro::Task<> UserLogic::_modifyPassword(QString newPassword)
+QCoro::Task<RequestOutcome> UserLogic::changePassword(QString newPassword)
 {
   QPointer<UserLogic> self(this);
-  if (newPassword.isEmpty()) {
-    _ui.toast(Texts::current().passwordRequired());
-    co_return;
-  }
-  _ui.showLoading();
   try {
     Profile &global = _global; // the holder outlives the controller: the change is saved even at a quit
     co_await ServiceApi::setPassword(_api, _global.record().password, newPassword);
@@ -339,36 +302,16 @@ QCoro::Task<> UserLogic::_modifyPassword(QString newPassword)
     data.password = newPassword;
     if (data.userInfo.realPassword) data.userInfo.realPassword = newPassword;
     global.save();
-    if (!self) co_return;
+    if (!self) co_return RequestOutcome{true, std::nullopt};
     if (_userInfo.realPassword) {
       _userInfo.realPassword = newPassword;
-      Q_EMIT changed();
+      Q_EMIT userInfoChanged();
     }
-    _ui.dismissLoading();
-    _ui.toast(Texts::current().setSuccess());
+    co_return RequestOutcome{true, std::nullopt};
   } catch (const std::exception &e) {
-    if (self) _onServiceFailure(e);
+    if (!self) co_return RequestOutcome{};
+    co_return _failed(e);
   }
-}
-
-void UserLogic::getUpdate(bool showTips)
-{
-  _updater->getUpdate(showTips);
-}
-
-void UserLogic::checkVip()
-{
-  runDetached(lcUser, "the expiry dialog", _checkVip());
-}
-
-QCoro::Task<> UserLogic::_checkVip()
-{
-  QPointer<UserLogic> self(this);
-  const Texts &s = Texts::current();
-  UiHost::Alert dialog{s.expireTitle(), s.expireMessage(), s.renew(), s.cancel(), true};
-  const bool ok = co_await _ui.alert(std::move(dialog));
-  if (!ok || !self) co_return;
-  _ui.pushRoute(RouteName::vip);
 }
 
 const DeviceResp &UserLogic::device() const

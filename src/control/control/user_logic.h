@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "control/request_outcome.h"
 #include "model/user_resp.h"
 #include "model/user_session_data.h"
 #include "model/user_session_resp.h"
@@ -18,13 +19,13 @@
 class Profile;
 class HttpApi;
 class QTimer;
-class UiHost;
 class Updater;
 
 // The account side of the client: this computer's description, the device session that
 // needs no user action, the signed-in user and the account's devices, sign-in, sign-up,
-// sign-out, deletion, password change and the expiry dialog. The update check (Updater) is its
-// own part behind it.
+// sign-out, deletion and password change. It shows nothing: what a person asked for comes back
+// as a RequestOutcome to the page that asked, and the page shows it. The update check (Updater)
+// is its own part behind it.
 class UserLogic : public QObject
 {
   Q_OBJECT
@@ -41,10 +42,10 @@ public:
     std::function<qint64()> nowMs;
   };
 
-  // api sends, ui shows, global holds the persisted state it reads and writes. Nothing is
-  // asked of the service until startLoading().
-  UserLogic(HttpApi &api, UiHost &ui, Profile &global, QObject *parent = nullptr);
-  UserLogic(HttpApi &api, UiHost &ui, Profile &global, Environment environment, QObject *parent = nullptr);
+  // api sends, global holds the persisted state it reads and writes. Nothing is asked of the
+  // service until startLoading().
+  UserLogic(HttpApi &api, Profile &global, QObject *parent = nullptr);
+  UserLogic(HttpApi &api, Profile &global, Environment environment, QObject *parent = nullptr);
   ~UserLogic() override;
 
   // Describes this computer and starts the device session (initData).
@@ -78,15 +79,27 @@ public:
   void sessionRejected();
   void getUserInfo();
   void loginSuccess();
-  // signIn: true from the sign-in page ("username"), false from the sign-up page ("reg").
-  void regUsername(const QString &username, const QString &password, bool signIn);
-  void logout();
+  // What to tell the person when a field of the sign-in or sign-up form is empty; nothing when
+  // both are filled.
+  static std::optional<QString> credentialsProblem(const QString &username, const QString &password);
+  // The double-submit guard: false for a second submission of the same form (sign-in or
+  // sign-up) within 500 ms; another form is not held up.
+  bool acceptSubmission(bool signIn);
+  // signIn: true from the sign-in page ("username"), false from the sign-up page ("reg"). The
+  // token and the password are stored, and the user loads again.
+  QCoro::Task<RequestOutcome> signInWith(QString username, QString password, bool signIn);
+  // A new device session replaces the account's ("logout"), or the account is deleted.
+  QCoro::Task<RequestOutcome> logout();
+  QCoro::Task<RequestOutcome> deleteAccount();
   QCoro::Task<> getUserSession();
-  void kickDevice(const UserSessionData &session);
-  QCoro::Task<> deleteAccount();
-  void modifyPassword(const QString &newPassword);
-  void getUpdate(bool showTips);
-  void checkVip();
+  // Whether this computer's session may be signed out: only while every listed session is this
+  // device's (the service would otherwise end them all).
+  enum class SignOut { unknown, allowed, sharedSession };
+  SignOut signOutOf(const UserSessionData &session) const;
+  // Ends another device's session; the user and the sessions load again. False when it failed.
+  QCoro::Task<bool> removeDevice(UserSessionData session);
+  // Saved at once on success: the next change sends it as the old password.
+  QCoro::Task<RequestOutcome> changePassword(QString newPassword);
   // The home page has been seen: the one-time flag "isShowCheckNotify" goes off and is saved.
   void clearShowCheckNotify();
 
@@ -97,7 +110,10 @@ public:
   Updater &updater() { return *_updater; }
 
 Q_SIGNALS:
-  void changed();
+  // userInfo() changed (a load, a new password the account page reveals).
+  void userInfoChanged();
+  // userSession() changed: the account's devices.
+  void sessionsChanged();
   // The user is being loaded again (after a login, a device removal): the owner reloads
   // what goes with the user, the message list.
   void userReloading();
@@ -107,15 +123,11 @@ Q_SIGNALS:
 private:
   QCoro::Task<> _checkLogin();
   QCoro::Task<> _getUserInfo();
-  QCoro::Task<> _login(QString loginType, QString account, std::optional<QString> password, QString referrer,
-                       std::optional<QString> storePassword);
-  QCoro::Task<> _kickDevice(UserSessionData session);
-  QCoro::Task<> _modifyPassword(QString newPassword);
-  QCoro::Task<> _checkVip();
-  void _onServiceFailure(const std::exception &error);
+  QCoro::Task<RequestOutcome> _login(QString loginType, QString account, std::optional<QString> password, QString referrer,
+                                     std::optional<QString> storePassword);
+  RequestOutcome _failed(const std::exception &error);
 
   HttpApi &_api;
-  UiHost &_ui;
   Profile &_global;
   Environment _environment;
   UserResp _userInfo;

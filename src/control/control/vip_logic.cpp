@@ -10,11 +10,8 @@
 
 #include "common/detached_task.h"
 #include "common/log_text.h"
-#include "common/route_names.h"
-#include "common/ui_host.h"
 #include "data/http_api.h"
 #include "data/service_api.h"
-#include "l10n/texts.h"
 #include "model/order_create_resp.h"
 #include "model/vip_resp.h"
 #include "state/profile.h"
@@ -22,7 +19,7 @@
 
 Q_LOGGING_CATEGORY(lcVip, "velka.vip", QtInfoMsg)
 
-VipLogic::VipLogic(HttpApi &api, UiHost &ui, Profile &global, QObject *parent) : QObject(parent), _api(api), _ui(ui), _global(global) {}
+VipLogic::VipLogic(HttpApi &api, Profile &global, QObject *parent) : QObject(parent), _api(api), _global(global) {}
 
 void VipLogic::startLoading()
 {
@@ -43,14 +40,14 @@ void VipLogic::setVipList(const QList<VipData> &list)
 {
   _global.record().vipList = list;
   _global.save();
-  Q_EMIT changed();
+  Q_EMIT plansChanged();
 }
 
 void VipLogic::setSVipList(const QList<VipData> &list)
 {
   _global.record().sVipList = list;
   _global.save();
-  Q_EMIT changed();
+  Q_EMIT plansChanged();
 }
 
 void VipLogic::getPriceList()
@@ -64,7 +61,7 @@ QCoro::Task<> VipLogic::_getPriceList()
   try {
     const VipResp resp = co_await ServiceApi::plans(_api);
     if (!self) co_return;
-    Q_EMIT changed();
+    Q_EMIT plansChanged();
     if (!resp.list) co_return;
     QList<VipData> gold;
     QList<VipData> black;
@@ -77,46 +74,32 @@ QCoro::Task<> VipLogic::_getPriceList()
   }
 }
 
-void VipLogic::toPay(const VipData &plan)
+void VipLogic::choosePlan(const VipData &plan)
 {
   _selectedPlan = plan;
-  Q_EMIT changed();
-  _ui.pushRoute(RouteName::pay);
+  Q_EMIT planChosen();
 }
 
-void VipLogic::pay(const QString &payType)
-{
-  runDetached(lcVip, "creating a payment order", _pay(payType));
-}
-
-QCoro::Task<> VipLogic::_pay(QString payType)
+QCoro::Task<VipLogic::Order> VipLogic::createOrder(QString payType)
 {
   QPointer<VipLogic> self(this);
-  _ui.showLoading();
   try {
     const GlobalData &data = _global.record();
     const std::optional<qint64> priceId = _selectedPlan ? _selectedPlan->id : std::nullopt;
     const OrderCreateResp order = co_await ServiceApi::createOrder(_api, std::move(payType), data.userInfo.id, priceId);
-    if (!self) co_return;
-    _ui.dismissLoading();
-    const Texts &s = Texts::current();
+    if (!self) co_return Order{};
     // The payment address comes from the service: only a web page is handed to the browser.
     const QUrl url(order.payUrl.value_or(QString()));
     if (!WebAddress::isWeb(url)) {
       // Nothing to finish in the browser: the user is told so, not sent to look for a page.
       qCWarning(lcVip).noquote() << "the order has no web payment address:" << LogText::bounded(url.toString());
-      UiHost::Alert failure{s.tips(), s.payNoAddress(), s.okGood(), QString(), true};
-      runDetached(lcVip, "the payment failure", _ui.alert(std::move(failure)));
-      co_return;
+      co_return Order{Order::Kind::noPaymentPage, {}};
     }
-    // The dialog's answer changes nothing; the browser opens at once.
-    UiHost::Alert dialog{s.tips(), s.payBrowserTips(), s.okGood(), QString(), true};
-    runDetached(lcVip, "the payment notice", _ui.alert(std::move(dialog)));
-    _ui.openUrl(url);
     Q_EMIT paymentPageOpened();
+    co_return Order{Order::Kind::created, url};
   } catch (const std::exception &e) {
     qCInfo(lcVip) << "order failed:" << e.what();
-    if (self) _ui.dismissLoading();
+    co_return Order{};
   }
 }
 

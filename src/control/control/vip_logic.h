@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QUrl>
 
 #include <optional>
 
@@ -11,7 +12,6 @@
 
 class Profile;
 class HttpApi;
-class UiHost;
 
 // The membership plans of the service in two tiers, the plan the user picked, and the
 // payment order that the user completes in the browser.
@@ -21,7 +21,7 @@ class VipLogic : public QObject
 public:
   // The plans are kept in global's record (the last list loaded shows at the next start).
   // Nothing is asked of the service until startLoading().
-  VipLogic(HttpApi &api, UiHost &ui, Profile &global, QObject *parent = nullptr);
+  VipLogic(HttpApi &api, Profile &global, QObject *parent = nullptr);
 
   // Loads the price list.
   void startLoading();
@@ -34,25 +34,32 @@ public:
 
   // Loads the price list; returns at once. Failures keep the cached plans.
   void getPriceList();
-  // The user picked a plan: remember it and show the pay page.
-  void toPay(const VipData &plan);
-  // Creates an order ("alipay" or "wxpay") and opens its payment page in the browser.
-  void pay(const QString &payType);
+  // The user picked a plan: the pay page shows it and orders it.
+  void choosePlan(const VipData &plan);
+  // An order ("alipay" or "wxpay") of the chosen plan, to be paid on its page in the browser.
+  struct Order
+  {
+    // failed: the request failed (logged); noPaymentPage: the order has no web address to pay at.
+    enum class Kind { failed, noPaymentPage, created } kind = Kind::failed;
+    QUrl paymentPage; // created: an http(s) page
+  };
+  QCoro::Task<Order> createOrder(QString payType);
 
   // 20 -> "20", 19.9 -> "19.90", absent -> "".
   static QString _formatPrice(std::optional<double> price);
 
 Q_SIGNALS:
-  void changed();
-  // An order's payment page went to the browser: the membership may change once it is paid.
+  // The plan lists changed, or an answer about them came.
+  void plansChanged();
+  // selectedPlan() changed.
+  void planChosen();
+  // An order's payment page is on its way to the browser: the membership may change once it is paid.
   void paymentPageOpened();
 
 private:
   QCoro::Task<> _getPriceList();
-  QCoro::Task<> _pay(QString payType);
 
   HttpApi &_api;
-  UiHost &_ui;
   Profile &_global;
   std::optional<VipData> _selectedPlan;
 };

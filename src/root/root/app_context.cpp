@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include "common/detached_task.h"
-#include "common/ui_host.h"
 #include "control/launch_logic.h"
 #include "control/locale_logic.h"
 #include "control/node_logic.h"
@@ -17,9 +16,11 @@
 #include "data/network_watch.h"
 #include "data/service_api.h"
 #include "l10n/texts.h"
+#include "page/account_flows.h"
 #include "platform/memory_trim.h"
 #include "state/exit_app.h"
 #include "state/profile.h"
+#include "ui/kit/ui_host.h"
 
 Q_LOGGING_CATEGORY(lcApp, "velka.app", QtInfoMsg)
 
@@ -29,14 +30,14 @@ AppContext::AppContext(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
 {
   Profile &global = Profile::holder();
   _core = std::make_unique<NativeUtil>(_options.coreLog);
-  _user = std::make_unique<UserLogic>(*_api, _ui, global, _options.user);
+  _user = std::make_unique<UserLogic>(*_api, global, _options.user);
   // Where the system gives no report of the network, the service's own address says it is back.
   _network = std::make_unique<NetworkWatch>([&global] { return ServiceApi::configProbe(global.record().baseApiUrl); });
-  _node = std::make_unique<NodeLogic>(*_api, _ui, global, *_core, *_user, NodeLogic::Reconnection{_network.get()});
-  _vip = std::make_unique<VipLogic>(*_api, _ui, global);
+  _node = std::make_unique<NodeLogic>(*_api, global, *_core, *_user, NodeLogic::Reconnection{_network.get()});
+  _vip = std::make_unique<VipLogic>(*_api, global);
   _baseUrl = std::make_unique<BaseUrlCheck>(
       global, [this] { return _loadWithService(); }, _options.service);
-  _messages = std::make_unique<MessageCenter>(*_api, _ui, global, _options.service.nowMs);
+  _messages = std::make_unique<MessageCenter>(*_api, global, _options.service.nowMs);
   _locale = std::make_unique<LocaleLogic>();
   // The login entry starts this very program, with its window in the tray.
   _launch = std::make_unique<LaunchLogic>(global, QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--hidden")});
@@ -45,6 +46,10 @@ AppContext::AppContext(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
   connect(_user.get(), &UserLogic::userReloading, _messages.get(), &MessageCenter::getMessageList);
   connect(_vip.get(), &VipLogic::paymentPageOpened, this, [this] { _paymentOpened = true; });
   connect(_core.get(), &NativeUtil::otherVpnInTheWay, this, [this] { _ui.toast(Texts::current().startFailedOtherVpn()); });
+  connect(_messages.get(), &MessageCenter::newMessage, this,
+          [this](const MsgData &message) { _ui.notice(message.title.value_or(QString()), message.content.value_or(QString())); });
+  connect(_node.get(), &NodeLogic::membershipNeeded, this,
+          [this] { runDetached(lcApp, "the expiry dialog", AccountFlows::offerRenewal(_ui)); });
 
   _tray = std::make_unique<Tray>(_options.tray, *_node);
   connect(_tray.get(), &Tray::quitRequested, this, &AppContext::quit);

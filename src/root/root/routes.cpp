@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "common/route_names.h"
 #include "page/about_page.h"
 #include "page/account_page.h"
 #include "page/home_page.h"
@@ -20,6 +19,7 @@
 #include "page/vpn_log_page.h"
 #include "ui/frame/window_frame.h"
 #include "ui/kit/page_context.h"
+#include "ui/kit/route_names.h"
 
 namespace {
 

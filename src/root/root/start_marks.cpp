@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "common/route_names.h"
 #include "ui/frame/navigator.h"
+#include "ui/kit/route_names.h"
 
 StartMarks::StartMarks(QWidget *window, Navigator &navigator) : QObject(window), _window(window), _navigator(navigator)
 {

@@ -6,11 +6,11 @@
 #include <QPointer>
 
 #include "common/detached_task.h"
-#include "common/route_names.h"
 #include "l10n/texts.h"
 #include "text/web_address.h"
 #include "ui/frame/navigator.h"
 #include "ui/kit/display_text.h"
+#include "ui/kit/route_names.h"
 #include "ui/kit/ui_log.h"
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"

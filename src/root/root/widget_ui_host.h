@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ui_host.h"
+#include "ui/kit/ui_host.h"
 
 class Navigator;
 class OverlayHost;

@@ -8,9 +8,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "common/ui_host.h"
+#include "common/detached_task.h"
 #include "control/user_logic.h"
 #include "l10n/texts.h"
+#include "page/update_prompt.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/card_button.h"
@@ -19,6 +20,8 @@
 #include "ui/kit/scale.h"
 #include "ui/kit/section_card.h"
 #include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_host.h"
+#include "ui/kit/ui_log.h"
 #include "velka_build_config.h"
 
 namespace {
@@ -168,7 +171,7 @@ CardButton *AboutPage::_updateCard()
   chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_right"), QSize(chevronSize, chevronSize)));
   row->addWidget(chevron);
   connect(card, &CardButton::clicked, this, [this] {
-    if (UserLogic *user = _app.userLogic()) user->getUpdate(true);
+    if (UserLogic *user = _app.userLogic()) runDetached(lcUi, "the update check", UpdatePrompt::run(_app.ui(), user->updater(), true));
   });
   return card;
 }

@@ -10,11 +10,10 @@
 #include <algorithm>
 
 #include "common/detached_task.h"
-#include "common/route_names.h"
-#include "common/ui_host.h"
 #include "control/user_logic.h"
 #include "l10n/texts.h"
 #include "model/membership.h"
+#include "page/account_flows.h"
 #include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/card_button.h"
@@ -22,10 +21,12 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/hidpi_pixmap.h"
 #include "ui/kit/page_context.h"
+#include "ui/kit/route_names.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/section_card.h"
 #include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_host.h"
 #include "ui/kit/ui_log.h"
 
 namespace {
@@ -131,9 +132,12 @@ AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   column->addWidget(deleteAccount, 0, Qt::AlignHCenter);
 
   connect(deleteAccount, &QPushButton::clicked, this, [this] {
-    if (UserLogic *user = _app.userLogic()) runDetached(lcUi, "deleting the account", user->deleteAccount());
+    if (UserLogic *user = _app.userLogic()) runDetached(lcUi, "deleting the account", AccountFlows::deleteAccount(_app.ui(), *user));
   });
-  if (UserLogic *user = _app.userLogic()) connect(user, &UserLogic::changed, this, &AccountPage::_rebuild);
+  if (UserLogic *user = _app.userLogic()) {
+    connect(user, &UserLogic::userInfoChanged, this, &AccountPage::_rebuild);
+    connect(user, &UserLogic::sessionsChanged, this, &AccountPage::_rebuild);
+  }
   _rebuild();
 }
 
@@ -287,7 +291,7 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
   action->setAccessibleName(QStringList{action->text(), title->text(), id->text()}.join(QLatin1Char(' ')).simplified());
   row->addWidget(action, 0, Qt::AlignVCenter);
   connect(action, &QPushButton::clicked, this, [this, session] {
-    if (UserLogic *user = _app.userLogic()) user->kickDevice(session);
+    if (UserLogic *user = _app.userLogic()) runDetached(lcUi, "ending a session", AccountFlows::endSession(_app.ui(), *user, session));
   });
   return tile;
 }

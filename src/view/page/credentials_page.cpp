@@ -6,18 +6,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/route_names.h"
-#include "common/ui_host.h"
+#include "common/detached_task.h"
 #include "control/user_logic.h"
 #include "l10n/texts.h"
+#include "page/account_flows.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/input_field.h"
 #include "ui/kit/page_context.h"
+#include "ui/kit/route_names.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/svg_icon.h"
 #include "ui/kit/tab_stops.h"
+#include "ui/kit/ui_host.h"
+#include "ui/kit/ui_log.h"
 
 QLabel *CredentialsPage::logo(QWidget *parent)
 {
@@ -92,7 +95,11 @@ void CredentialsPage::mousePressEvent(QMouseEvent *event)
 void CredentialsPage::_submitForm()
 {
   // Exactly as typed: the controller decides what an empty or blank text means.
-  if (UserLogic *user = _app.userLogic()) user->regUsername(_username->text(), _password->text(), _mode == Mode::signIn);
+  UserLogic *user = _app.userLogic();
+  if (!user) return;
+  const bool signIn = _mode == Mode::signIn;
+  runDetached(lcUi, signIn ? "signing in" : "signing up",
+              AccountFlows::submitCredentials(_app.ui(), *user, _username->text(), _password->text(), signIn));
 }
 
 void CredentialsPage::_followLink()

@@ -9,8 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/route_names.h"
-#include "common/ui_host.h"
+#include "common/detached_task.h"
 #include "control/node_logic.h"
 #include "control/user_logic.h"
 #include "l10n/texts.h"
@@ -18,14 +17,18 @@
 #include "page/connect_rings.h"
 #include "page/start_failure_line.h"
 #include "page/traffic_line.h"
+#include "page/update_prompt.h"
 #include "text/backend_i18n.h"
 #include "ui/kit/announcer.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/page_context.h"
+#include "ui/kit/route_names.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_host.h"
+#include "ui/kit/ui_log.h"
 
 namespace {
 
@@ -101,7 +104,7 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
   connect(_location, &QPushButton::clicked, this, [this] { _app.ui().pushRoute(RouteName::location); });
   connect(_renew, &QPushButton::clicked, this, [this] { _app.ui().pushRoute(RouteName::vip); });
   if (NodeLogic *node = _app.nodeLogic()) connect(node, &NodeLogic::changed, this, &HomePage::_refresh);
-  if (UserLogic *user = _app.userLogic()) connect(user, &UserLogic::changed, this, &HomePage::_refresh);
+  if (UserLogic *user = _app.userLogic()) connect(user, &UserLogic::userInfoChanged, this, &HomePage::_refresh);
   _refresh();
 
   // One second in, the one-time notice flag goes off; after the first frame, the silent update check.
@@ -109,7 +112,7 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
     if (UserLogic *user = _app.userLogic()) user->clearShowCheckNotify();
   });
   QTimer::singleShot(0, this, [this] {
-    if (UserLogic *user = _app.userLogic()) user->getUpdate(false);
+    if (UserLogic *user = _app.userLogic()) runDetached(lcUi, "the update check", UpdatePrompt::run(_app.ui(), user->updater(), false));
   });
 }
 

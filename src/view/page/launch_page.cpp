@@ -6,13 +6,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/route_names.h"
-#include "common/ui_host.h"
 #include "l10n/texts.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
+#include "ui/kit/route_names.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_host.h"
 
 LaunchPage::LaunchPage(UiHost &ui, int delayMs, QWidget *parent) : QWidget(parent), _ui(ui), _delayMs(delayMs)
 {

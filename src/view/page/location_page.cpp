@@ -10,8 +10,6 @@
 #include <algorithm>
 
 #include "common/detached_task.h"
-#include "common/route_names.h"
-#include "common/ui_host.h"
 #include "control/node_logic.h"
 #include "control/user_logic.h"
 #include "l10n/texts.h"
@@ -22,8 +20,10 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/page_context.h"
+#include "ui/kit/route_names.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_host.h"
 #include "ui/kit/ui_log.h"
 
 namespace {

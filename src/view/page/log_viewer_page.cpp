@@ -21,7 +21,6 @@
 #include <functional>
 
 #include "common/detached_task.h"
-#include "common/ui_host.h"
 #include "core/core_log_buffer.h"
 #include "l10n/texts.h"
 #include "page/log_list_model.h"
@@ -32,6 +31,7 @@
 #include "ui/kit/scale.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_host.h"
 #include "ui/kit/ui_log.h"
 
 namespace {

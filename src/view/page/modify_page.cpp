@@ -4,8 +4,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "common/detached_task.h"
 #include "control/user_logic.h"
 #include "l10n/texts.h"
+#include "page/account_flows.h"
 #include "page/credentials_page.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/kit/app_style.h"
@@ -15,6 +17,7 @@
 #include "ui/kit/scale.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/tab_stops.h"
+#include "ui/kit/ui_log.h"
 
 ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {
@@ -53,5 +56,6 @@ ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _ap
 
 void ModifyPage::_submit()
 {
-  if (UserLogic *user = _app.userLogic()) user->modifyPassword(_password->text());
+  if (UserLogic *user = _app.userLogic())
+    runDetached(lcUi, "changing the password", AccountFlows::changePassword(_app.ui(), *user, _password->text()));
 }

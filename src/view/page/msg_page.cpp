@@ -67,7 +67,7 @@ MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   scroll->setWidget(content);
   outer->addWidget(scroll);
 
-  connect(_app.messageCenter(), &MessageCenter::changed, this, &MsgPage::_refresh);
+  connect(_app.messageCenter(), &MessageCenter::listChanged, this, &MsgPage::_refresh);
   _refresh();
   _app.messageCenter()->getMessageList();
 }

@@ -2,8 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include "common/detached_task.h"
 #include "control/vip_logic.h"
 #include "l10n/texts.h"
 #include "text/backend_i18n.h"
@@ -17,6 +19,8 @@
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/section_card.h"
 #include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_host.h"
+#include "ui/kit/ui_log.h"
 
 namespace {
 
@@ -93,12 +97,12 @@ PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 
   // No guard against a second press: each press makes its own order.
   connect(_alipay, &QAbstractButton::clicked, this, [this] {
-    if (VipLogic *vip = _app.vipLogic()) vip->pay(QStringLiteral("alipay"));
+    if (VipLogic *vip = _app.vipLogic()) runDetached(lcUi, "creating a payment order", pay(_app.ui(), *vip, QStringLiteral("alipay")));
   });
   connect(_wechatPay, &QAbstractButton::clicked, this, [this] {
-    if (VipLogic *vip = _app.vipLogic()) vip->pay(QStringLiteral("wxpay"));
+    if (VipLogic *vip = _app.vipLogic()) runDetached(lcUi, "creating a payment order", pay(_app.ui(), *vip, QStringLiteral("wxpay")));
   });
-  if (VipLogic *vip = _app.vipLogic()) connect(vip, &VipLogic::changed, this, &PayPage::_rebuild);
+  if (VipLogic *vip = _app.vipLogic()) connect(vip, &VipLogic::planChosen, this, &PayPage::_rebuild);
   _rebuild();
 }
 
@@ -116,4 +120,26 @@ void PayPage::_rebuild()
   const QString note = plan ? DisplayText::bounded(plan->smallDesc.value_or(QString()), 3, 300) : QString();
   _note->setText(note);
   _note->setVisible(!note.isEmpty());
+}
+
+QCoro::Task<> PayPage::pay(UiHost &ui, VipLogic &vip, QString payType)
+{
+  QPointer<VipLogic> alive(&vip);
+  ui.showLoading();
+  const VipLogic::Order order = co_await vip.createOrder(std::move(payType));
+  if (!alive) co_return;
+  ui.dismissLoading();
+  const Texts &s = Texts::current();
+  switch (order.kind) {
+  case VipLogic::Order::Kind::failed:
+    co_return;
+  case VipLogic::Order::Kind::noPaymentPage:
+    runDetached(lcUi, "the payment failure", ui.alert(UiHost::Alert{s.tips(), s.payNoAddress(), s.okGood(), QString(), true}));
+    co_return;
+  case VipLogic::Order::Kind::created:
+    break;
+  }
+  // The dialog's answer changes nothing; the browser opens at once.
+  runDetached(lcUi, "the payment notice", ui.alert(UiHost::Alert{s.tips(), s.payBrowserTips(), s.okGood(), QString(), true}));
+  ui.openUrl(order.paymentPage);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 #include "ui/kit/app_style.h"
 
@@ -8,6 +11,8 @@ class FilledButton;
 class GradientAppBar;
 class PageContext;
 class QLabel;
+class UiHost;
+class VipLogic;
 
 // "/pay": the chosen plan, the two payment buttons and the purchase notes. The order is made
 // by the plans controller, which opens its payment page in the browser.
@@ -20,6 +25,12 @@ public:
   GradientAppBar *appBar() const { return _appBar; }
   FilledButton *alipayButton() const { return _alipay; }
   FilledButton *wechatPayButton() const { return _wechatPay; }
+
+  // An order of the chosen plan ("alipay" or "wxpay"): the loading indicator while it is made,
+  // then its payment page in the browser with a notice to finish there, or the error that it
+  // has none. A failed request shows nothing more. No guard against a second press: each press
+  // makes its own order.
+  static QCoro::Task<> pay(UiHost &ui, VipLogic &vip, QString payType);
 
 private:
   void _rebuild();

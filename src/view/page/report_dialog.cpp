@@ -16,6 +16,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
+#include "ui/kit/ui_host.h"
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
 
@@ -160,6 +161,19 @@ QCoro::Task<bool> ReportDialog::showReportDialog(PageContext &app)
     coreState = node->coreControlState();
   }
   QStringList entries = app.coreLog() ? app.coreLog()->entries() : QStringList();
-  co_await LogReport::upload(app.api(), app.ui(), std::move(entries), coreState, std::move(line), std::move(remark));
+  UiHost &ui = app.ui();
+  const LogReport::Sent sent = co_await LogReport::upload(app.api(), std::move(entries), coreState, std::move(line), std::move(remark));
+  const Texts &s = Texts::current();
+  switch (sent) {
+  case LogReport::Sent::noLog:
+    ui.toast(s.reportNoLog());
+    break;
+  case LogReport::Sent::accepted:
+    ui.toast(s.reportSuccess());
+    break;
+  case LogReport::Sent::refused:
+    ui.toast(s.reportFailed());
+    break;
+  }
   co_return true;
 }

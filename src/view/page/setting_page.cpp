@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "common/detached_task.h"
-#include "common/ui_host.h"
 #include "control/base_url_check.h"
 #include "control/launch_logic.h"
 #include "control/locale_logic.h"
@@ -18,6 +17,7 @@
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_host.h"
 #include "ui/kit/ui_log.h"
 #include "ui/overlay/overlay_host.h"
 

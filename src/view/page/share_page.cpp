@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "common/ui_host.h"
 #include "control/base_url_check.h"
 #include "control/user_logic.h"
 #include "l10n/texts.h"
@@ -28,6 +27,7 @@
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/section_card.h"
 #include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_host.h"
 #include "ui/kit/ui_log.h"
 
 namespace {
@@ -85,7 +85,7 @@ SharePage::SharePage(PageContext &app, QWidget *parent) : QWidget(parent), _app(
 
   connect(_linkRow, &CardButton::clicked, this, &SharePage::_shareLink);
   connect(_qrRow, &CardButton::clicked, this, &SharePage::_shareQrCode);
-  connect(_app.userLogic(), &UserLogic::changed, this, &SharePage::_refresh);
+  connect(_app.userLogic(), &UserLogic::userInfoChanged, this, &SharePage::_refresh);
   connect(_app.baseUrlCheck(), &BaseUrlCheck::changed, this, &SharePage::_refresh);
   _refresh();
 }

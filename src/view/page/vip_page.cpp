@@ -8,7 +8,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "common/ui_host.h"
 #include "control/base_url_check.h"
 #include "control/vip_logic.h"
 #include "l10n/texts.h"
@@ -18,8 +17,10 @@
 #include "ui/kit/display_text.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/page_context.h"
+#include "ui/kit/route_names.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
+#include "ui/kit/ui_host.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
     const QString address = _app.baseUrlCheck() ? _app.baseUrlCheck()->configData().openAdAddress : QString();
     _app.ui().openUrl(QUrl(address + QStringLiteral("/service")));
   });
-  if (VipLogic *vip = _app.vipLogic()) connect(vip, &VipLogic::changed, this, &VipPage::_rebuild);
+  if (VipLogic *vip = _app.vipLogic()) connect(vip, &VipLogic::plansChanged, this, &VipPage::_rebuild);
   _rebuild();
 }
 
@@ -248,7 +249,8 @@ void VipPage::_fill(QVBoxLayout *plans, const QList<VipData> &list)
   for (const VipData &plan : list) {
     auto *card = new PlanCard(plan, _style);
     connect(card, &CardButton::clicked, this, [this, plan] {
-      if (VipLogic *vip = _app.vipLogic()) vip->toPay(plan);
+      if (VipLogic *vip = _app.vipLogic()) vip->choosePlan(plan);
+      _app.ui().pushRoute(RouteName::pay);
     });
     plans->addWidget(card);
   }

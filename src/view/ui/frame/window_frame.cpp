@@ -6,8 +6,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "common/route_names.h"
-#include "common/ui_host.h"
 #include "control/base_url_check.h"
 #include "control/message_center.h"
 #include "control/user_logic.h"
@@ -21,7 +19,9 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/page_context.h"
+#include "ui/kit/route_names.h"
 #include "ui/kit/scale.h"
+#include "ui/kit/ui_host.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ WindowFrame::WindowFrame(QWidget *page, const QString &routeName, PageContext &a
   // setTabOrder is not used: with a page whose focus goes to a field inside a box (a focus
   // proxy), Qt 6.4 moved the field alone and Tab went round the page's form without the rest.
 
-  if (UserLogic *user = _app.userLogic()) connect(user, &UserLogic::changed, this, &WindowFrame::_refreshUser);
-  if (MessageCenter *messages = _app.messageCenter()) connect(messages, &MessageCenter::changed, this, &WindowFrame::_refreshDot);
+  if (UserLogic *user = _app.userLogic()) connect(user, &UserLogic::userInfoChanged, this, &WindowFrame::_refreshUser);
+  if (MessageCenter *messages = _app.messageCenter()) connect(messages, &MessageCenter::unreadChanged, this, &WindowFrame::_refreshDot);
   _refreshUser();
   _refreshDot();
 }

@@ -16,8 +16,8 @@ public:
     QString title;
     QString content;
     QString okText;
-    QString cancelText; // empty: the dialog has no Cancel button
-    bool dismissible = true; // false: only the buttons close it
+    QString cancelText;       // empty: the dialog has no Cancel button
+    bool dismissible = true;  // false: only the buttons close it
     bool destructive = false; // OK does what cannot be undone: the dialog opens on Cancel
   };
 
