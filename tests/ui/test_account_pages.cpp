@@ -17,7 +17,6 @@
 #include "state/prefs_store.h"
 #include "state/profile.h"
 #include "test_support.h"
-#include "test_window.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/window_frame.h"
 #include "ui/kit/filled_button.h"
@@ -46,8 +45,8 @@ private:
 
   MainWindow &openAt(const QString &route)
   {
-    _app = TestWindow::start(QStringLiteral("machine-account"));
-    MainWindow &app = TestWindow::waitForHome(*_app);
+    _app = startWindow(QStringLiteral("machine-account"));
+    MainWindow &app = waitForHome(*_app);
     connect(app.overlay().toasts(), &ToastQueue::shown, this, [this](const QString &text) { _toasts << text; });
     if (!route.isEmpty()) app.navigator().push(route);
     return app;

@@ -18,7 +18,6 @@
 #include "state/prefs_store.h"
 #include "state/profile.h"
 #include "test_support.h"
-#include "test_window.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/window_frame.h"
 #include "ui/overlay/app_dialog.h"
@@ -39,8 +38,8 @@ class TestLogPages : public WindowTest
 
   MainWindow &openAt(const QString &route)
   {
-    _app = TestWindow::start(QStringLiteral("machine-logs"), QStringLiteral("en"), Tray::Mode::never, _log);
-    MainWindow &app = TestWindow::waitForHome(*_app);
+    _app = startWindow(QStringLiteral("machine-logs"), QStringLiteral("en"), Tray::Mode::never, _log);
+    MainWindow &app = waitForHome(*_app);
     connect(app.overlay().toasts(), &ToastQueue::shown, this, [this](const QString &text) { _toasts << text; });
     app.navigator().push(route);
     return app;

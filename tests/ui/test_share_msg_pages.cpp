@@ -15,7 +15,6 @@
 #include "state/prefs_store.h"
 #include "state/profile.h"
 #include "test_support.h"
-#include "test_window.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/window_frame.h"
@@ -77,8 +76,8 @@ class TestShareMsgPages : public WindowTest
   // The window on its home page with the user loaded, in the given language.
   MainWindow &start(const QString &locale = QStringLiteral("en"))
   {
-    _app = TestWindow::start(QStringLiteral("machine-share"), locale);
-    MainWindow &app = TestWindow::waitForHome(*_app);
+    _app = startWindow(QStringLiteral("machine-share"), locale);
+    MainWindow &app = waitForHome(*_app);
     connect(app.overlay().toasts(), &ToastQueue::shown, this, [this](const QString &text) { _toasts << text; });
     return app;
   }
