@@ -66,7 +66,7 @@ QString labelText(QWidget *parent, const char *objectName)
 } // namespace
 
 // The invitation page, its QR code and the messages page, in the window, against the simulator.
-class TestShareMsgPages : public WindowTest
+class TestShareMsgPagesWindow : public WindowTest
 {
   Q_OBJECT
 
@@ -412,5 +412,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestShareMsgPages)
-#include "test_share_msg_pages.moc"
+QTEST_MAIN(TestShareMsgPagesWindow)
+#include "test_share_msg_pages_window.moc"

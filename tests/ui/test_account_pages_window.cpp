@@ -32,12 +32,12 @@ using namespace std::chrono_literals;
 
 // The sign-in, sign-up, change-password, account, plans and pay pages in the window, against
 // the simulator.
-class TestAccountPages : public WindowTest
+class TestAccountPagesWindow : public WindowTest
 {
   Q_OBJECT
 
 public:
-  TestAccountPages() : WindowTest(Scope::test, 15000) {}
+  TestAccountPagesWindow() : WindowTest(Scope::test, 15000) {}
 
 private:
   QStringList _toasts;
@@ -468,5 +468,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestAccountPages)
-#include "test_account_pages.moc"
+QTEST_MAIN(TestAccountPagesWindow)
+#include "test_account_pages_window.moc"

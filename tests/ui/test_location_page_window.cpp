@@ -60,7 +60,7 @@ using namespace std::chrono_literals;
 
 // The locations page: the order of the locations, their flags, the rules of each membership, and
 // when the tiles are drawn again.
-class TestLocationPage : public ShellTest
+class TestLocationPageWindow : public ShellTest
 {
   Q_OBJECT
 
@@ -266,5 +266,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestLocationPage)
-#include "test_location_page.moc"
+QTEST_MAIN(TestLocationPageWindow)
+#include "test_location_page_window.moc"

@@ -111,7 +111,7 @@ std::pair<int, QPoint> mostApart(const QImage &one, const QImage &other)
 
 // The home page: the connect area in each state, its rings and the turning art, the traffic
 // figures and the hidden gesture to the log.
-class TestHomePage : public ShellTest
+class TestHomePageWindow : public ShellTest
 {
   Q_OBJECT
 
@@ -384,5 +384,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestHomePage)
-#include "test_home_page.moc"
+QTEST_MAIN(TestHomePageWindow)
+#include "test_home_page_window.moc"

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 using Fault = ServiceSimulator::Fault;
 
 // The log viewer, the feedback page and the report dialog in the window, against the simulator.
-class TestLogPages : public WindowTest
+class TestLogPagesWindow : public WindowTest
 {
   Q_OBJECT
 
@@ -377,5 +377,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestLogPages)
-#include "test_log_pages.moc"
+QTEST_MAIN(TestLogPagesWindow)
+#include "test_log_pages_window.moc"

@@ -59,7 +59,7 @@
 using namespace std::chrono_literals;
 
 // The settings page (the language, the switches, the backup address) and the about page.
-class TestSettingAboutPages : public ShellTest
+class TestSettingAboutPagesWindow : public ShellTest
 {
   Q_OBJECT
 
@@ -266,5 +266,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestSettingAboutPages)
-#include "test_setting_about_pages.moc"
+QTEST_MAIN(TestSettingAboutPagesWindow)
+#include "test_setting_about_pages_window.moc"
