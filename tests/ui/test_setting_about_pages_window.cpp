@@ -58,40 +58,15 @@
 
 using namespace std::chrono_literals;
 
-// The settings page (the language, the switches, the backup address) and the about page.
+// The settings and about pages in the window, for what the pages alone cannot show
+// (test_setting_about_pages builds them by themselves): the start-up switches of the root's own
+// program, and the update check against the simulator.
 class TestSettingAboutPagesWindow : public ShellTest
 {
   Q_OBJECT
 
 private Q_SLOTS:
   void init() { initShell(); }
-
-  void settingsLanguageSheet()
-  {
-    MainWindow &app = openAtHome();
-    app.navigator().replace(QStringLiteral("/setting"));
-    auto *settings = page<SettingPage>();
-    QVERIFY(settings);
-    QCOMPARE(settings->languageValue(), QStringLiteral("English"));
-
-    // Cancel changes nothing.
-    QTest::mouseClick(settings->languageRow(), Qt::LeftButton);
-    auto *sheet = qobject_cast<ActionSheet *>(app.overlay().topLayer());
-    QVERIFY(sheet);
-    QCOMPARE(sheet->actionButtons()[0]->text(), QStringLiteral("简体中文"));
-    QCOMPARE(sheet->actionButtons()[1]->text(), QStringLiteral("English"));
-    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
-    QTRY_VERIFY(!app.overlay().topLayer());
-    QCOMPARE(app.appState().localeLogic()->code(), QStringLiteral("en"));
-
-    QTest::mouseClick(page<SettingPage>()->languageRow(), Qt::LeftButton);
-    sheet = qobject_cast<ActionSheet *>(app.overlay().topLayer());
-    QTest::mouseClick(sheet->actionButtons()[0], Qt::LeftButton);
-    QTRY_COMPARE(app.appState().localeLogic()->code(), QStringLiteral("cn"));
-    QTRY_COMPARE(page<SettingPage>() ? page<SettingPage>()->languageValue() : QString(), QStringLiteral("简体中文"));
-    QCOMPARE(PrefsStore::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
-    QCOMPARE(app.navigator().history(), QStringList{QStringLiteral("/setting")});
-  }
 
   // The two switches under the rows: off at first; start at login writes the real autostart
   // entry (in the test's own configuration folder) and removes it, and reads it back when the
@@ -165,78 +140,6 @@ private Q_SLOTS:
     QVERIFY(!login->isOn());
     QTRY_COMPARE(toasts, QStringList{Texts::current().startAtLoginFailed()});
     QVERIFY(QFile::remove(blocker.fileName()));
-  }
-
-  void settingsBackupDialog_data()
-  {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<bool>("refused"); // the dialog says why and gives the text back
-    QTest::addColumn<QString>("stored");
-    QTest::newRow("trimmed") << "  https://backup.example.org  " << true << false << "https://backup.example.org";
-    QTest::newRow("spaces only clear it") << "   " << true << false << "";
-    QTest::newRow("cancel keeps it") << "https://other.example.org" << false << false << "https://kept.example.org";
-    QTest::newRow("plain http refused") << "http://backup.example.org" << true << true << "https://kept.example.org";
-    QTest::newRow("no scheme refused") << "backup.example.org" << true << true << "https://kept.example.org";
-    QTest::newRow("plain http to loopback taken") << "http://127.0.0.1:8443" << true << false << "http://127.0.0.1:8443";
-  }
-
-  void settingsBackupDialog()
-  {
-    QFETCH(QString, typed);
-    QFETCH(bool, ok);
-    QFETCH(bool, refused);
-    QFETCH(QString, stored);
-    MainWindow &app = openAtHome();
-    BaseUrlCheck *baseUrl = app.appState().baseUrlCheck();
-    app.navigator().replace(QStringLiteral("/setting"));
-    QCOMPARE(page<SettingPage>()->backupValue(), Texts::current().enterIp()); // the hint while empty
-    QVERIFY(baseUrl->setBackUpDomain(QStringLiteral("https://kept.example.org")));
-    QTRY_COMPARE(baseUrl->backUpDomain(), QStringLiteral("https://kept.example.org"));
-    QCOMPARE(page<SettingPage>()->backupValue(), QStringLiteral("https://kept.example.org"));
-
-    QTest::mouseClick(page<SettingPage>()->backupRow(), Qt::LeftButton);
-    auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
-    QVERIFY(dialog);
-    QCOMPARE(dialog->field()->text(), QStringLiteral("https://kept.example.org")); // pre-filled
-    QCOMPARE(dialog->field()->placeholderText(), Texts::current().ip());
-    QCOMPARE(dialog->field()->echoMode(), QLineEdit::Normal);
-    dialog->field()->setText(typed);
-    QTest::mouseClick(ok ? dialog->okButton() : dialog->cancelButton(), Qt::LeftButton);
-    if (refused) {
-      QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()) && !qobject_cast<AppDialog *>(app.overlay().topLayer())->field());
-      auto *why = qobject_cast<AppDialog *>(app.overlay().topLayer());
-      QStringList texts;
-      for (auto *label : why->findChildren<QLabel *>())
-        texts << label->text();
-      QVERIFY2(texts.contains(Texts::current().backupNeedsHttps()), qPrintable(texts.join(QStringLiteral(" | "))));
-      QTest::mouseClick(why->okButton(), Qt::LeftButton);
-      // The typed text comes back to be mended; cancelling keeps the stored address.
-      QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()) && qobject_cast<AppDialog *>(app.overlay().topLayer())->field());
-      auto *again = qobject_cast<AppDialog *>(app.overlay().topLayer());
-      QCOMPARE(again->field()->text(), typed);
-      QTest::mouseClick(again->cancelButton(), Qt::LeftButton);
-      QTRY_VERIFY(!app.overlay().topLayer());
-    }
-    QTRY_COMPARE(baseUrl->backUpDomain(), stored);
-    QTRY_COMPARE(page<SettingPage>()->backupValue(), stored.isEmpty() ? Texts::current().enterIp() : stored);
-  }
-
-  void aboutVersionLine_data()
-  {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<qint64>("code");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("name and code") << "1.2.3" << qint64(45) << "v1.2.3 (45)";
-    QTest::newRow("no code") << "1.2.3" << qint64(-1) << "v1.2.3";
-  }
-
-  void aboutVersionLine()
-  {
-    QFETCH(QString, name);
-    QFETCH(qint64, code);
-    QFETCH(QString, line);
-    QCOMPARE(AboutPage::versionText(name, code < 0 ? std::nullopt : std::optional<qint64>(code)), line);
   }
 
   void aboutUpdateCheckAndLinks()
