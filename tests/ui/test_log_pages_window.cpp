@@ -28,7 +28,9 @@
 using namespace std::chrono_literals;
 using Fault = ServiceSimulator::Fault;
 
-// The log viewer, the feedback page and the report dialog in the window, against the simulator.
+// The log viewer, the feedback page and the report dialog in the window against the simulator,
+// for what the pages alone cannot show (test_log_pages builds the viewer by itself): the dialogs
+// the window asks with, and the report as the service receives it.
 class TestLogPagesWindow : public WindowTest
 {
   Q_OBJECT
@@ -61,9 +63,6 @@ class TestLogPagesWindow : public WindowTest
       _log->add(prefix + QString::number(i));
   }
 
-  // The text of the entry at the top of the list's view.
-  static QString topEntry(LogViewerPage *viewer) { return viewer->list()->indexAt(QPoint(0, 0)).data().toString(); }
-
 private Q_SLOTS:
   void init()
   {
@@ -76,149 +75,6 @@ private Q_SLOTS:
   {
     WindowTest::cleanup();
     _log.reset();
-  }
-
-  void viewerShowsEntriesWithoutEscapesInTheirColours()
-  {
-    _log->add(QStringLiteral("[STDERR] \x1b[31mFATAL\x1b[0m[0000] start service: error"));
-    _log->add(QStringLiteral("Process stopping"));
-    openAt(QStringLiteral("/logViewer"));
-    LogViewerPage *viewer = page<LogViewerPage>();
-    QVERIFY(viewer);
-    QCOMPARE(viewer->model()->rowCount(), 2);
-    const QModelIndex first = viewer->model()->index(0);
-    QVERIFY(first.data().toString().endsWith(QLatin1String("] [STDERR] FATAL[0000] start service: error")));
-    QCOMPARE(first.data(Qt::ForegroundRole).value<QColor>(), AppStyle::logView().standardError);
-    QCOMPARE(viewer->model()->index(1).data(Qt::ForegroundRole).value<QColor>(), AppStyle::logView().lifecycle);
-    QVERIFY(viewer->list()->isVisible());
-    QVERIFY(!viewer->emptyHint()->isVisible());
-  }
-
-  void emptyLogShowsTheHintUntilEntriesCome()
-  {
-    openAt(QStringLiteral("/logViewer"));
-    LogViewerPage *viewer = page<LogViewerPage>();
-    QVERIFY(viewer->emptyHint()->isVisible());
-    QCOMPARE(viewer->emptyHint()->text(), Texts::current().noLogsHint());
-    fillLog(3);
-    QTest::mouseClick(viewer->refreshButton(), Qt::LeftButton);
-    QCOMPARE(viewer->model()->rowCount(), 3);
-    QVERIFY(!viewer->emptyHint()->isVisible());
-  }
-
-  // A full log: new entries push old ones out at the front, and the view stays on the entries
-  // the user was reading.
-  void withAutoScrollOffARefreshKeepsThePlace_data()
-  {
-    QTest::addColumn<int>("before");
-    QTest::newRow("full log") << 2000;
-    QTest::newRow("log with room") << 600;
-  }
-
-  void withAutoScrollOffARefreshKeepsThePlace()
-  {
-    QFETCH(int, before);
-    fillLog(before);
-    openAt(QStringLiteral("/logViewer"));
-    LogViewerPage *viewer = page<LogViewerPage>();
-    // A toggle to assistive technology, named after its state.
-    QVERIFY(viewer->autoScrollButton()->isChecked());
-    QCOMPARE(viewer->autoScrollButton()->accessibleName(), Texts::current().autoScrollOn());
-    QTest::mouseClick(viewer->autoScrollButton(), Qt::LeftButton);
-    QVERIFY(!viewer->autoScroll());
-    QVERIFY(!viewer->autoScrollButton()->isChecked());
-    QCOMPARE(viewer->autoScrollButton()->accessibleName(), Texts::current().autoScrollOff());
-    QTRY_VERIFY(_toasts.contains(Texts::current().autoScrollOff()));
-    QScrollBar *bar = viewer->list()->verticalScrollBar();
-    bar->setValue(bar->maximum() / 2 + 7);
-    const QString reading = topEntry(viewer);
-    QVERIFY(!reading.isEmpty());
-
-    fillLog(150, QStringLiteral("[STDOUT] new "));
-    QTest::mouseClick(viewer->refreshButton(), Qt::LeftButton);
-    QCOMPARE(viewer->model()->rowCount(), std::min(2000, before + 150));
-    QVERIFY(viewer->model()->texts().last().endsWith(QLatin1String("new 149")));
-    QCOMPARE(topEntry(viewer), reading);
-  }
-
-  void withAutoScrollOnARefreshFollowsTheEnd()
-  {
-    fillLog(300);
-    openAt(QStringLiteral("/logViewer"));
-    LogViewerPage *viewer = page<LogViewerPage>();
-    QVERIFY(viewer->autoScroll());
-    QScrollBar *bar = viewer->list()->verticalScrollBar();
-    bar->setValue(0);
-    fillLog(40, QStringLiteral("[STDOUT] new "));
-    QTest::mouseClick(viewer->refreshButton(), Qt::LeftButton);
-    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
-  }
-
-  void copyTakesTheEntriesShown()
-  {
-    _log->add(QStringLiteral("[STDOUT] \x1b[32mone\x1b[0m"));
-    _log->add(QStringLiteral("two"));
-    openAt(QStringLiteral("/logViewer"));
-    LogViewerPage *viewer = page<LogViewerPage>();
-    QTest::mouseClick(viewer->copyButton(), Qt::LeftButton);
-    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 2);
-    QVERIFY(lines[0].endsWith(QLatin1String("] [STDOUT] one")));
-    QVERIFY(lines[1].endsWith(QLatin1String("] two")));
-    QTRY_VERIFY(_toasts.contains(Texts::current().logCopied()));
-  }
-
-  // Part of the log: Ctrl+C and the context menu take the selected entries, oldest first,
-  // whichever way they were selected; F2 (or a double click) opens one entry for selecting words
-  // in it.
-  void copyTakesTheSelection()
-  {
-    for (const char *line : {"alpha first", "beta second", "gamma third", "delta fourth"})
-      _log->add(QString::fromLatin1(line));
-    openAt(QStringLiteral("/logViewer"));
-    LogViewerPage *viewer = page<LogViewerPage>();
-    QListView *list = viewer->list();
-    QTRY_COMPARE(list->model()->rowCount(), 4);
-    const auto row = [list](int r) { return list->model()->index(r, 0); };
-    // The third entry, then the first added with Ctrl.
-    list->setFocus();
-    list->selectionModel()->select(row(2), QItemSelectionModel::ClearAndSelect);
-    list->selectionModel()->setCurrentIndex(row(0), QItemSelectionModel::Select);
-    QGuiApplication::clipboard()->clear();
-    QTest::keySequence(list, QKeySequence::Copy);
-    const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
-    QCOMPARE(copied.size(), 2);
-    QVERIFY2(copied[0].endsWith(QLatin1String("alpha first")) && copied[1].endsWith(QLatin1String("gamma third")),
-             qPrintable(copied.join('|')));
-
-    // The context menu's Copy: the same, in the window's language.
-    QGuiApplication::clipboard()->clear();
-    const QPoint at = list->visualRect(row(0)).center();
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(list->viewport(), &menuEvent);
-    QMenu *menu = nullptr;
-    QTRY_VERIFY((menu = _app->findChild<QMenu *>(QStringLiteral("logListMenu"))));
-    QCOMPARE(menu->actions().size(), 1);
-    QCOMPARE(menu->actions().first()->text(), Texts::current().copy());
-    menu->actions().first()->trigger();
-    menu->close();
-    QCOMPARE(QGuiApplication::clipboard()->text().split(QLatin1Char('\n')), copied);
-
-    // Words inside one entry.
-    list->selectionModel()->setCurrentIndex(row(1), QItemSelectionModel::ClearAndSelect);
-    QTest::keyClick(list, Qt::Key_F2); // as a double click does
-    QPlainTextEdit *entry = nullptr;
-    QTRY_VERIFY((entry = list->findChild<QPlainTextEdit *>(QStringLiteral("logEntryText"))) && entry->isVisible());
-    QVERIFY(entry->isReadOnly());
-    QTextCursor cursor = entry->textCursor();
-    const int start = int(entry->toPlainText().indexOf(QStringLiteral("beta")));
-    QVERIFY(start >= 0);
-    cursor.setPosition(start);
-    cursor.setPosition(start + 4, QTextCursor::KeepAnchor);
-    entry->setTextCursor(cursor);
-    entry->setFocus();
-    QTest::keySequence(entry, QKeySequence::Copy);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta"));
   }
 
   void clearingAsksFirst_data()
