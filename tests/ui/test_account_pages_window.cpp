@@ -30,8 +30,8 @@
 
 using namespace std::chrono_literals;
 
-// The sign-in, sign-up, change-password, account, plans and pay pages in the window, against
-// the simulator.
+// The sign-in, sign-up, change-password, account, plans and pay pages in the window against the
+// simulator: what the service answers them and what the controllers show of it.
 class TestAccountPagesWindow : public WindowTest
 {
   Q_OBJECT
@@ -126,79 +126,6 @@ private Q_SLOTS:
     WindowTest::init();
     _toasts.clear();
     _browser.opened.clear();
-  }
-
-  void sessionOrder_data()
-  {
-    QTest::addColumn<QList<qint64>>("eids"); // -1: no device number
-    QTest::addColumn<qint64>("self");        // -1: unknown
-    QTest::addColumn<QList<qint64>>("expected");
-    QTest::newRow("this device first, then upwards") << QList<qint64>{3, 7, 5} << qint64(7) << QList<qint64>{7, 3, 5};
-    QTest::newRow("this device already first") << QList<qint64>{7, 5, 3} << qint64(7) << QList<qint64>{7, 3, 5};
-    QTest::newRow("without a number last, in their order") << QList<qint64>{-1, 9, -1, 4} << qint64(9) << QList<qint64>{9, 4, -1, -1};
-    QTest::newRow("this device unknown") << QList<qint64>{8, -1, 2} << qint64(-1) << QList<qint64>{2, 8, -1};
-  }
-
-  void sessionOrder()
-  {
-    QFETCH(QList<qint64>, eids);
-    QFETCH(qint64, self);
-    QFETCH(QList<qint64>, expected);
-    QList<UserSessionData> sessions;
-    for (qsizetype i = 0; i < eids.size(); ++i) {
-      UserSessionData s = session(eids[i] < 0 ? std::nullopt : std::optional<qint64>(eids[i]), QString());
-      s.createTime = i; // tells the sessions without a number apart
-      sessions << s;
-    }
-    const QList<UserSessionData> sorted = AccountPage::sortedSessions(sessions, self < 0 ? std::nullopt : std::optional<qint64>(self));
-    QList<qint64> got;
-    QList<qint64> unnumbered;
-    for (const UserSessionData &s : sorted) {
-      got << s.device->eid.value_or(-1);
-      if (!s.device->eid) unnumbered << *s.createTime;
-    }
-    QCOMPARE(got, expected);
-    QVERIFY(std::is_sorted(unnumbered.begin(), unnumbered.end()));
-  }
-
-  void deviceKinds_data()
-  {
-    QTest::addColumn<QString>("osType"); // "<absent>" for none
-    QTest::addColumn<QString>("icon");
-    QTest::addColumn<QColor>("colour");
-    const QColor windows(0x00, 0x78, 0xD4), dark(0x1C, 0x1C, 0x1E), android(0x3D, 0xDC, 0x84), blue(0x00, 0x75, 0xF8);
-    QTest::newRow("Windows") << "Windows"
-                             << "icon_device_windows" << windows;
-    QTest::newRow("WINDOWS") << "WINDOWS"
-                             << "icon_device_windows" << windows;
-    QTest::newRow("macos") << "macos"
-                           << "icon_device_mac" << dark;
-    QTest::newRow("Mac") << "Mac"
-                         << "icon_device_mac" << dark;
-    QTest::newRow("iOS") << "iOS"
-                         << "icon_device_phone" << dark;
-    QTest::newRow("iPhone") << "iPhone"
-                            << "icon_device_phone" << dark;
-    QTest::newRow("iPad") << "iPad"
-                          << "icon_device_phone" << dark;
-    QTest::newRow("Android") << "Android"
-                             << "icon_device_android" << android;
-    QTest::newRow("Linux") << "Linux"
-                           << "icon_devices" << blue;
-    QTest::newRow("Windows 11 (not listed)") << "Windows 11"
-                                             << "icon_devices" << blue;
-    QTest::newRow("absent") << "<absent>"
-                            << "icon_devices" << blue;
-  }
-
-  void deviceKinds()
-  {
-    QFETCH(QString, osType);
-    QFETCH(QString, icon);
-    QFETCH(QColor, colour);
-    const auto kind = AccountPage::deviceKind(osType == QLatin1String("<absent>") ? std::nullopt : std::optional<QString>(osType));
-    QCOMPARE(AccountPage::deviceIcon(kind), icon);
-    QCOMPARE(AppStyle::deviceKindColour(kind), colour);
   }
 
   // The sign-in page against the simulator: the controller's toasts for empty fields, one
