@@ -125,6 +125,9 @@ private Q_SLOTS:
     file.write(QrCodeImage::png(text, icon));
     file.close();
     QCOMPARE(QImage(path).size(), QSize(512, 512));
+#ifdef Q_OS_WIN
+    QSKIP("zbarimg, which reads the code back, is a Debian program: the Linux run reads it");
+#endif
     QString problem;
     const QString decoded = zbarDecode(path, &problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -227,11 +230,14 @@ private Q_SLOTS:
     QCOMPARE(QFile::exists(target), written);
     if (written) {
       QCOMPARE(QImage(target).size(), QSize(512, 512));
+      QVERIFY(!context().host.toasts.contains(Texts::current().qrSaveFailed()));
+#ifdef Q_OS_WIN
+      QSKIP("zbarimg, which reads the code back, is a Debian program: the Linux run reads it");
+#endif
       QString problem;
       const QString decoded = zbarDecode(target, &problem);
       QVERIFY2(problem.isEmpty(), qPrintable(problem));
       QCOMPARE(decoded, share->shareUrl());
-      QVERIFY(!context().host.toasts.contains(Texts::current().qrSaveFailed()));
     } else {
       QTRY_VERIFY(context().host.toasts.contains(Texts::current().qrSaveFailed()));
     }
