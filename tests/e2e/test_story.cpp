@@ -27,7 +27,6 @@
 #include "state/prefs_store.h"
 #include "state/profile.h"
 #include "test_support.h"
-#include "test_window.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/window_frame.h"
@@ -101,8 +100,8 @@ private:
 private Q_SLOTS:
   void firstStartSignsTheComputerIn()
   {
-    _app = TestWindow::start(QStringLiteral("machine-story"));
-    TestWindow::waitForHome(*_app);
+    _app = startWindow(QStringLiteral("machine-story"));
+    waitForHome(*_app);
     connect(_app->overlay().toasts(), &ToastQueue::shown, this, [this](const QString &text) { _toasts << text; });
     QCOMPARE(lastLoginType(), QStringLiteral("anonymous"));
     QCOMPARE(_app->navigator().history(), QStringList{QStringLiteral("/home")});

@@ -108,7 +108,7 @@ private Q_SLOTS:
   {
     QTest::addColumn<bool>("global");
     QTest::addColumn<QByteArray>("line");
-    QFile file(QStringLiteral(VELKA_LEGACY_LINES));
+    QFile file(fixturePath(QStringLiteral("lines/legacy_lines.json")));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     const Json lines = Json::parse(file.readAll().toStdString());
     for (const Json &line : lines) {

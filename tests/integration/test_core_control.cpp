@@ -193,6 +193,41 @@ bool waitForConnected(QProcess &host, QByteArray &output)
   return output.contains("state connected");
 }
 
+// core_host run with an environment of its own, and the cores it runs. Whatever the test leaves
+// running (a failed check ends it early) ends with the run: any core noted is killed, so that none
+// outlives the test, then the host.
+struct HostRun
+{
+  // The build's core_host.
+  static QString builtHost() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("core_host")); }
+
+  HostRun(const QProcessEnvironment &environment, const QString &program, const QStringList &arguments)
+  {
+    host.setProcessEnvironment(environment);
+    host.start(program, arguments);
+  }
+  ~HostRun()
+  {
+    for (qint64 pid : cores) {
+      if (alive(pid)) ::kill(pid_t(pid), SIGKILL);
+    }
+  }
+  HostRun(const HostRun &) = delete;
+  HostRun &operator=(const HostRun &) = delete;
+
+  // Waits for the host to report "state connected", then notes the cores it runs.
+  bool connected()
+  {
+    if (!waitForConnected(host, output)) return false;
+    cores = ::cores(host.processId());
+    return true;
+  }
+
+  QProcess host;
+  QByteArray output; // what the host printed, as far as read
+  QList<qint64> cores;
+};
+
 // A tun inbound beside the mixed one, and the stand-in told to need CAP_NET_ADMIN for it.
 QByteArray tunCoreConfig()
 {
@@ -722,21 +757,13 @@ private Q_SLOTS:
     const QString configPath = _home.filePath(QStringLiteral("host.json"));
     QVERIFY(writeFile(configPath, coreConfig()));
     QTemporaryDir hostHome;
-    QProcess host;
-    host.setProcessEnvironment(hostEnvironment(hostHome.path()));
-    host.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("core_host")), {configPath});
+    HostRun run(hostEnvironment(hostHome.path()), HostRun::builtHost(), {configPath});
+    QProcess &host = run.host;
+    QByteArray &output = run.output;
+    const QList<qint64> &running = run.cores;
     QVERIFY(host.waitForStarted());
-    QByteArray output;
-    QList<qint64> running;
-    // Any core left behind by a failure here would outlive the test.
-    const auto reap = qScopeGuard([&running] {
-      for (qint64 pid : running) {
-        if (alive(pid)) ::kill(pid_t(pid), SIGKILL);
-      }
-    });
     if (!whileStarting) {
-      QVERIFY(waitForConnected(host, output));
-      running = cores(host.processId());
+      QVERIFY(run.connected());
       QCOMPARE(running.size(), 1);
     } else {
       QTest::qWait(300); // within the second the start waits before the core begins
@@ -771,18 +798,13 @@ private Q_SLOTS:
     const QString tools = hostHome.filePath(QStringLiteral("tools"));
     statefulGsettings(tools, kUsersProxy);
     const QProcessEnvironment environment = hostEnvironment(hostHome.path(), QStringLiteral("GNOME"), tools, _previousPath);
-    const QString hostPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("core_host"));
-    QProcess host;
-    host.setProcessEnvironment(environment);
-    host.start(hostPath, {configPath});
+    const QString hostPath = HostRun::builtHost();
+    HostRun run(environment, hostPath, {configPath});
+    QProcess &host = run.host;
     QVERIFY(host.waitForStarted());
-    QByteArray output;
-    QVERIFY(waitForConnected(host, output));
-    const QList<qint64> running = cores(host.processId());
+    QVERIFY(run.connected());
+    const QList<qint64> &running = run.cores;
     QCOMPARE(running.size(), 1);
-    const auto reap = qScopeGuard([&running] {
-      if (alive(running[0])) ::kill(pid_t(running[0]), SIGKILL);
-    });
     QTRY_COMPARE(gsettingsValue(tools, QStringLiteral("org.gnome.system.proxy mode")), QStringLiteral("'manual'"));
 
     ::kill(pid_t(host.processId()), SIGKILL);
@@ -896,18 +918,13 @@ private Q_SLOTS:
     QVERIFY2(!run.setpriv.isEmpty(), "setpriv (util-linux) is needed");
     QVERIFY(run.installed.ready);
     QVERIFY(!run.config.isEmpty());
-    QProcess host;
-    host.setProcessEnvironment(hostEnvironment(run.home.path()));
-    host.start(run.setpriv, run.asNobody + QStringList{run.installed.host, run.config});
+    HostRun hostRun(hostEnvironment(run.home.path()), run.setpriv, run.asNobody + QStringList{run.installed.host, run.config});
+    QProcess &host = hostRun.host;
     QVERIFY(host.waitForStarted());
-    QByteArray output;
-    QVERIFY(waitForConnected(host, output));
     // setpriv ran core_host in its own place: the core is core_host's child.
-    const QList<qint64> running = cores(host.processId());
+    QVERIFY(hostRun.connected());
+    const QList<qint64> &running = hostRun.cores;
     QCOMPARE(running.size(), 1);
-    const auto reap = qScopeGuard([&running] {
-      if (alive(running[0])) ::kill(pid_t(running[0]), SIGKILL);
-    });
     QTRY_VERIFY(hasNetAdmin(running[0])); // the file's capability took effect
 
     ::kill(pid_t(host.processId()), SIGKILL);

@@ -21,6 +21,84 @@ class TestNodeLogic : public ControllerFixture
 {
   Q_OBJECT
 
+  using Fits = std::function<bool(const NodeData &)>;
+
+  // Whether the device account (level 1) may use the node.
+  static bool usable(const NodeData &node) { return node.level.value_or(0) <= 1; }
+
+  // The listed nodes that fit, in list order.
+  QList<NodeData> listedNodes(const Fits &fits = usable) const
+  {
+    QList<NodeData> found;
+    for (const auto &group : _context->node->groupList()) {
+      for (const auto &node : group.nodeList.value_or(QList<NodeData>())) {
+        if (fits(node)) found << node;
+      }
+    }
+    return found;
+  }
+
+  // The nodes the device account may use, in list order.
+  QList<NodeData> usableNodes() const { return listedNodes(usable); }
+
+  // What a connect starts from: the controllers started, the connection controller on the tests'
+  // short second with its list of locations in, and the nth of the locations that fit (by
+  // default, that the device account may use) selected. Null, with the reason in the log, when
+  // the list never came or holds no such location.
+  NodeLogic *readyNode(qsizetype nth = 0, const Fits &fits = usable)
+  {
+    start();
+    if (QTest::currentTestFailed()) return nullptr;
+    NodeLogic *node = newNode();
+    node->setSecondMs(30);
+    if (!QTest::qWaitFor([node] { return !node->groupList().isEmpty(); }, 5000)) {
+      qWarning("the list of locations never came");
+      return nullptr;
+    }
+    const QList<NodeData> fitting = listedNodes(fits);
+    if (nth >= fitting.size()) {
+      qWarning("the list holds %d fitting locations, not %d", int(fitting.size()), int(nth + 1));
+      return nullptr;
+    }
+    node->setSelectNode(fitting[nth]);
+    return node;
+  }
+
+  // Connects to the selected location and waits until the attempt has an end; yields the
+  // states the screens were shown.
+  QList<CoreStatus> connectAndSettle(NodeLogic *node, int timeoutMs = 20000)
+  {
+    QList<CoreStatus> states;
+    QObject listening;
+    connect(node, &NodeLogic::changed, &listening, [&] {
+      if (states.isEmpty() || states.last() != node->coreStatus()) states << node->coreStatus();
+    });
+    node->start();
+    // The caller reads the outcome from the states: a start that never settles shows as one.
+    (void)QTest::qWaitFor([&] { return node->coreStatus() == CoreStatus::connected || node->coreStatus() == CoreStatus::connectError; },
+                          timeoutMs);
+    return states;
+  }
+
+  // The network as the client sees it where the system gives no report: the service's address,
+  // asked every 50 ms, answering or not as the simulator's fault says.
+  std::unique_ptr<NetworkWatch> watchByAsking()
+  {
+    NetworkWatch::Options options;
+    options.systemReport = false;
+    options.pollInterval = 50ms;
+    options.probeTimeout = 300ms;
+    return std::make_unique<NetworkWatch>([this] { return QUrl(_sim->baseUrl() + QStringLiteral("/app/config")); }, options);
+  }
+
+  // The network away: the address does not answer.
+  void networkAway()
+  {
+    ServiceSimulator::Fault hang;
+    hang.kind = ServiceSimulator::Fault::Hang;
+    _sim->setFault(QStringLiteral("/app/config"), hang);
+  }
+
 private Q_SLOTS:
   void groupsLoadAndTheSelectionFollows()
   {
@@ -164,13 +242,9 @@ private Q_SLOTS:
     _home.reset(); // one home at a time: its end resets the client's state
     _home = std::make_unique<SimulatorHome>(*_sim, timing);
     _sim->addAccount(QStringLiteral("steady"), QStringLiteral("steady-pw"), 2, QDateTime::currentMSecsSinceEpoch() + 86400000);
-    start();
-    if (QTest::currentTestFailed()) return;
-    NodeLogic *node = newNode();
-    node->setSecondMs(30);
-    QTRY_VERIFY(!node->groupList().isEmpty());
+    NodeLogic *node = readyNode(1);
+    QVERIFY(node);
     QTRY_VERIFY(!_context->vip->vipList().isEmpty());
-    node->setSelectNode(usableNodes().value(1));
     choosePlan(_context->vip->vipList().first());
 
     static const QMap<QString, QString> paths{{"sign-in", "/v1/user/login"},           {"sign-up", "/v1/user/login"},
@@ -244,18 +318,8 @@ private Q_SLOTS:
   {
     QFETCH(int, fault);
     QFETCH(bool, aboveMembership);
-    start();
-    newNode();
-    _context->node->setSecondMs(30);
-    QTRY_VERIFY(!_context->node->groupList().isEmpty());
-    std::optional<NodeData> chosen;
-    for (const auto &group : _context->node->groupList()) {
-      for (const auto &node : group.nodeList.value_or(QList<NodeData>())) {
-        if (node.id != -1 && (node.level.value_or(0) > 1) == aboveMembership && !chosen) chosen = node;
-      }
-    }
-    QVERIFY(chosen);
-    _context->node->setSelectNode(chosen);
+    QVERIFY(
+        readyNode(0, [aboveMembership](const NodeData &node) { return node.id != -1 && (node.level.value_or(0) > 1) == aboveMembership; }));
     if (fault >= 0) {
       ServiceSimulator::Fault f;
       f.kind = ServiceSimulator::Fault::Kind(fault);
@@ -289,10 +353,7 @@ private Q_SLOTS:
   // the screen to them.
   void lateFailureOfAStoppedAttemptShowsNothing()
   {
-    start();
-    newNode();
-    _context->node->setSecondMs(30);
-    QTRY_VERIFY(!_context->node->groupList().isEmpty());
+    QVERIFY(readyNode());
     ServiceSimulator::Fault hang;
     hang.kind = ServiceSimulator::Fault::Hang;
     _sim->setFault(QStringLiteral("/v3/vpn/line/config/encry"), hang);
@@ -317,11 +378,8 @@ private Q_SLOTS:
   void aStoppedAttemptStartsNoCore()
   {
     QFETCH(bool, overtaken);
-    start();
-    NodeLogic *node = newNode();
-    node->setSecondMs(30);
-    QTRY_VERIFY(!node->groupList().isEmpty());
-    node->setSelectNode(usableNodes().first());
+    NodeLogic *node = readyNode();
+    QVERIFY(node);
     ServiceSimulator::Fault slow;
     slow.kind = ServiceSimulator::Fault::Delay;
     slow.delayMs = 600;
@@ -346,13 +404,10 @@ private Q_SLOTS:
   // core control (which a report sends) and its marker say so, not "connected".
   void aFailedSwitchLeavesNothingConnected()
   {
-    start();
-    NodeLogic *node = newNode();
-    node->setSecondMs(30);
-    QTRY_VERIFY(!node->groupList().isEmpty());
+    NodeLogic *node = readyNode();
+    QVERIFY(node);
     const QList<NodeData> usable = usableNodes();
     QVERIFY(usable.size() >= 2);
-    node->setSelectNode(usable[0]);
     node->start();
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
     QVERIFY(QFile::exists(CrashRecovery::markerPath()));
@@ -383,19 +438,8 @@ private Q_SLOTS:
   {
     QFETCH(bool, automatic);
     QFETCH(bool, global);
-    start();
-    newNode();
-    _context->node->setSecondMs(30);
-    QTRY_VERIFY(!_context->node->groupList().isEmpty());
+    QVERIFY(readyNode(0, [automatic](const NodeData &node) { return (node.id == -1) == automatic && usable(node); }));
     _context->node->setIsGlobal(global);
-    std::optional<NodeData> chosen;
-    for (const auto &group : _context->node->groupList()) {
-      for (const auto &node : group.nodeList.value_or(QList<NodeData>())) {
-        if ((node.id == -1) == automatic && node.level.value_or(0) <= 1 && !chosen) chosen = node;
-      }
-    }
-    QVERIFY(chosen);
-    _context->node->setSelectNode(chosen);
     QList<int> delays;
     QObject listening; // the connection ends with the test's locals it reads
     connect(_context->node, &NodeLogic::changed, &listening, [&] {
@@ -426,30 +470,15 @@ private Q_SLOTS:
     QTRY_COMPARE(testCoreControl().currentState(), CoreStatus::disconnected);
   }
 
-  // The nodes the device account (level 1) may use, in list order.
-  QList<NodeData> usableNodes() const
-  {
-    QList<NodeData> usable;
-    for (const auto &group : _context->node->groupList()) {
-      for (const auto &node : group.nodeList.value_or(QList<NodeData>())) {
-        if (node.level.value_or(0) <= 1) usable << node;
-      }
-    }
-    return usable;
-  }
-
   // Another location while connected: switching, then connected again with no disconnected
   // between (the replaced core's end was wanted), and one core afterwards. Opened from the
   // menu, the locations page has nothing below it: the home page replaces it.
   void switchingNodesWhileConnected()
   {
-    start();
-    NodeLogic *node = newNode();
-    node->setSecondMs(30);
-    QTRY_VERIFY(!node->groupList().isEmpty());
+    NodeLogic *node = readyNode();
+    QVERIFY(node);
     const QList<NodeData> usable = usableNodes();
     QVERIFY(usable.size() >= 2);
-    node->setSelectNode(usable[0]);
     node->start();
     QTRY_COMPARE_WITH_TIMEOUT(node->coreStatus(), CoreStatus::connected, 15000);
     QTRY_COMPARE(cores(QCoreApplication::applicationPid()).size(), 1);
@@ -473,11 +502,8 @@ private Q_SLOTS:
   // A core that cannot be started is no connection: the attempt ends in an error that says why.
   void coreThatCannotStartLeavesDisconnected()
   {
-    start();
-    NodeLogic *node = newNode();
-    node->setSecondMs(30);
-    QTRY_VERIFY(!node->groupList().isEmpty());
-    node->setSelectNode(usableNodes().first());
+    NodeLogic *node = readyNode();
+    QVERIFY(node);
     // A file stands where the configuration's folder goes.
     const QString folder = QFileInfo(NativeUtil::configPath()).absolutePath();
     QDir().mkpath(QFileInfo(folder).absolutePath());
@@ -498,32 +524,6 @@ private Q_SLOTS:
     QVERIFY(node->startFailure() && node->startFailure()->contains(QStringLiteral("cannot write")));
     QVERIFY(!testCoreControl().hasCurrentCore());
     QFile::remove(folder);
-  }
-
-  // Connects to the first usable location and waits until the attempt has an end; yields the
-  // states the screens were shown.
-  QList<CoreStatus> connectAndSettle(NodeLogic *node, int timeoutMs = 20000)
-  {
-    QList<CoreStatus> states;
-    QObject listening;
-    connect(node, &NodeLogic::changed, &listening, [&] {
-      if (states.isEmpty() || states.last() != node->coreStatus()) states << node->coreStatus();
-    });
-    node->start();
-    // The caller reads the outcome from the states: a start that never settles shows as one.
-    (void)QTest::qWaitFor([&] { return node->coreStatus() == CoreStatus::connected || node->coreStatus() == CoreStatus::connectError; },
-                          timeoutMs);
-    return states;
-  }
-
-  NodeLogic *readyNode()
-  {
-    start();
-    NodeLogic *node = newNode();
-    node->setSecondMs(30);
-    if (!QTest::qWaitFor([node] { return !node->groupList().isEmpty(); }, 5000)) return node;
-    node->setSelectNode(usableNodes().first());
-    return node;
   }
 
   void aCoreThatDoesNotStartIsAnError_data()
@@ -719,25 +719,6 @@ private Q_SLOTS:
     QTRY_COMPARE(api().pendingRequests(), 0);
     QCOMPARE(_sim->requestCount(QStringLiteral("/v3/vpn/line/config/encry")), lines);
     QCOMPARE(log.count(QStringLiteral("connect at start: ")), firstStart ? 2 : 1);
-  }
-
-  // The network as the client sees it where the system gives no report: the service's address,
-  // asked every 50 ms, answering or not as the simulator's fault says.
-  std::unique_ptr<NetworkWatch> watchByAsking()
-  {
-    NetworkWatch::Options options;
-    options.systemReport = false;
-    options.pollInterval = 50ms;
-    options.probeTimeout = 300ms;
-    return std::make_unique<NetworkWatch>([this] { return QUrl(_sim->baseUrl() + QStringLiteral("/app/config")); }, options);
-  }
-
-  // The network away: the address does not answer.
-  void networkAway()
-  {
-    ServiceSimulator::Fault hang;
-    hang.kind = ServiceSimulator::Fault::Hang;
-    _sim->setFault(QStringLiteral("/app/config"), hang);
   }
 
   // A core that ends while the user wants the connection is made anew once the network answers,

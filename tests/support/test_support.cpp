@@ -49,6 +49,11 @@ QString buildDir()
   return qEnvironmentVariable("VELKA_BUILD_DIR", QStringLiteral(VELKA_BUILD_DIR_DEFAULT));
 }
 
+QString fixturePath(const QString &relative)
+{
+  return QDir(QStringLiteral(VELKA_FIXTURES_DIR)).filePath(relative);
+}
+
 void startStandInCore(QProcess &core, const QString &configuration, const QString &workingFolder, const QString &executable)
 {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

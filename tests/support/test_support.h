@@ -66,6 +66,9 @@ inline void await(QFuture<void> future)
 
 // The build tree (where build/velka lies), from the test's environment.
 QString buildDir();
+// A data fixture: a file (or folder) under tests/fixtures/, named by its kind and its name
+// there ("srs/f-empty.json", "lines/legacy_lines.json").
+QString fixturePath(const QString &relative);
 // ".exe" on Windows, nothing elsewhere: what a program's file name ends with.
 inline QString executableSuffix()
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "root/main_window.h"
-#include "test_window.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/window_frame.h"
 #include "window_test.h"
@@ -21,12 +20,12 @@ protected:
   // A started window; its launch page may still be up.
   MainWindow &open(Tray::Mode tray = Tray::Mode::never, const QString &language = QStringLiteral("en"))
   {
-    _app = TestWindow::start(QStringLiteral("machine-shell"), language, tray);
+    _app = startWindow(QStringLiteral("machine-shell"), language, tray);
     return *_app;
   }
 
   // A started window whose launch page has already made way for "/home".
-  MainWindow &openAtHome(Tray::Mode tray = Tray::Mode::never) { return TestWindow::waitForHome(open(tray)); }
+  MainWindow &openAtHome(Tray::Mode tray = Tray::Mode::never) { return waitForHome(open(tray)); }
 
   WindowFrame *frame() { return qobject_cast<WindowFrame *>(_app->navigator().currentPage()); }
 

@@ -23,7 +23,6 @@
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "state/prefs_store.h"
-#include "test_window.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/window_frame.h"
@@ -144,8 +143,8 @@ class TestAccessibility : public WindowTest
 
   MainWindow &openAt(const QString &route)
   {
-    _app = TestWindow::start(QStringLiteral("machine-a11y"));
-    MainWindow &app = TestWindow::waitForHome(*_app);
+    _app = startWindow(QStringLiteral("machine-a11y"));
+    MainWindow &app = waitForHome(*_app);
     app.navigator().resetTo(route);
     return app;
   }
@@ -167,8 +166,8 @@ private Q_SLOTS:
   // The loading indicator is named in the interface's language (its picture keeps its words).
   void theLoadingIndicatorIsNamedInTheInterfacesLanguage()
   {
-    _app = TestWindow::start(QStringLiteral("machine-a11y"), QStringLiteral("cn"));
-    MainWindow &app = TestWindow::waitForHome(*_app);
+    _app = startWindow(QStringLiteral("machine-a11y"), QStringLiteral("cn"));
+    MainWindow &app = waitForHome(*_app);
     app.overlay().showLoading();
     QTRY_VERIFY(app.findChild<LoadingMask *>() && app.findChild<LoadingMask *>()->isVisible());
     QCOMPARE(app.findChild<LoadingMask *>()->accessibleName(), QStringLiteral("正在加载…"));

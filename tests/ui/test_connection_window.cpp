@@ -26,7 +26,6 @@
 #include "simulator_home.h"
 #include "state/prefs_store.h"
 #include "state/profile.h"
-#include "test_window.h"
 #include "text/backend_i18n.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/window_frame.h"
@@ -71,7 +70,7 @@ class TestConnectionWindow : public WindowTest
 
   MainWindow &open(Tray::Mode tray = Tray::Mode::never)
   {
-    _app = TestWindow::start(QStringLiteral("machine-connection"), QStringLiteral("en"), tray);
+    _app = startWindow(QStringLiteral("machine-connection"), QStringLiteral("en"), tray);
     return *_app;
   }
 
@@ -103,7 +102,7 @@ private Q_SLOTS:
     QFETCH(bool, chosen);
     QFETCH(bool, connects);
     Profile::data().connectAtStart = chosen;
-    MainWindow &app = TestWindow::waitForHome(open());
+    MainWindow &app = waitForHome(open());
     NodeLogic *node = app.appState().nodeLogic();
     QCOMPARE(app.appState().launchLogic()->connectAtStart(), chosen);
     if (connects) {
@@ -119,7 +118,7 @@ private Q_SLOTS:
   // The tray follows the connection (icon, tooltip, its first item) and acts on it.
   void trayFollowsTheConnection()
   {
-    MainWindow &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    MainWindow &app = waitForHome(open(Tray::Mode::always));
     Tray *tray = app.appState().tray();
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(node->selectNode().has_value());
@@ -173,7 +172,7 @@ private Q_SLOTS:
     QFETCH(QByteArray, switches);
     QFETCH(QString, why);
     _sim->setCoreSwitches(Json::parse(switches.toStdString()));
-    MainWindow &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    MainWindow &app = waitForHome(open(Tray::Mode::always));
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(node->selectNode().has_value());
     LogCapture told("velka.ui"); // one category at a time
@@ -195,7 +194,7 @@ private Q_SLOTS:
   void anotherVpnAtTheStartIsToldAndNotFought()
   {
     _sim->setCoreSwitches(Json::parse(R"({"start_failure": "configure tun interface: device or resource busy"})"));
-    MainWindow &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    MainWindow &app = waitForHome(open(Tray::Mode::always));
     QStringList toasts;
     connect(app.overlay().toasts(), &ToastQueue::shown, &app, [&toasts](const QString &text) { toasts << text; });
     NodeLogic *node = app.appState().nodeLogic();
@@ -224,7 +223,7 @@ private Q_SLOTS:
   void pickingALocationGoesBackToTheConnection()
   {
     QFETCH(bool, fromMenu);
-    MainWindow &app = TestWindow::waitForHome(open());
+    MainWindow &app = waitForHome(open());
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(!node->groupList().isEmpty());
     if (fromMenu)
@@ -247,7 +246,7 @@ private Q_SLOTS:
   {
     _sim->setCoreSwitches(
         Json::parse(R"({"start_failure": "start inbound/mixed[mixed-in]: listen tcp 127.0.0.1:2080: bind: address already in use"})"));
-    MainWindow &app = TestWindow::waitForHome(open());
+    MainWindow &app = waitForHome(open());
     NodeLogic *node = app.appState().nodeLogic();
     QTRY_VERIFY(node->selectNode().has_value());
     Announcements told(&app);
@@ -282,7 +281,7 @@ private Q_SLOTS:
   // control interface; hidden, minimised or covered by another page, nothing is read or drawn.
   void trafficLineWhileSeen()
   {
-    MainWindow &app = TestWindow::waitForHome(open(Tray::Mode::always));
+    MainWindow &app = waitForHome(open(Tray::Mode::always));
     NodeLogic *node = app.appState().nodeLogic();
     auto *frame = qobject_cast<WindowFrame *>(app.navigator().currentPage());
     HomePage *home = frame ? qobject_cast<HomePage *>(frame->page()) : nullptr;

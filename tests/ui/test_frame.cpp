@@ -37,7 +37,6 @@
 #include "state/prefs_store.h"
 #include "state/profile.h"
 #include "test_support.h"
-#include "test_window.h"
 #include "text/web_address.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/frame/menu_item_view.h"
@@ -318,8 +317,8 @@ private Q_SLOTS:
   void hiddenStartsInTheTrayOrMinimisedWithoutOne()
   {
     QFETCH(Tray::Mode, tray);
-    _app = TestWindow::start(QStringLiteral("machine-shell"), QStringLiteral("en"), tray, {}, true);
-    MainWindow &app = TestWindow::waitForHome(*_app);
+    _app = startWindow(QStringLiteral("machine-shell"), QStringLiteral("en"), tray, {}, true);
+    MainWindow &app = waitForHome(*_app);
     if (tray == Tray::Mode::always) {
       QVERIFY(app.appState().tray()->isReady());
       QVERIFY(!app.isVisible());

@@ -13,7 +13,6 @@
 #include "simulator_home.h"
 #include "state/prefs_store.h"
 #include "test_support.h"
-#include "test_window.h"
 #include "ui/frame/navigator.h"
 #include "ui/kit/ui_host.h"
 #include "window_test.h"
@@ -74,7 +73,7 @@ private Q_SLOTS:
   {
     QFETCH(Hostility, hostility);
     _sim->setHostility(hostility);
-    _app = TestWindow::start(QStringLiteral("hostile-machine"));
+    _app = startWindow(QStringLiteral("hostile-machine"));
     QTRY_VERIFY_WITH_TIMEOUT(_sim->requestCount(QStringLiteral("/v1/user/login")) > 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(_app->appState().api().pendingRequests(), 0, 15000);
 

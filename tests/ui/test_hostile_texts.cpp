@@ -14,7 +14,6 @@
 #include "simulator_home.h"
 #include "state/prefs_store.h"
 #include "test_support.h"
-#include "test_window.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/window_frame.h"
 #include "ui/kit/display_text.h"
@@ -98,8 +97,8 @@ private Q_SLOTS:
   void hugeMessageIsShownWithinBounds()
   {
     _sim->addMessage(manyShortLines(1536 * 1024), QString(512 * 1024, QLatin1Char('x')));
-    _app = TestWindow::start(QStringLiteral("machine-hostile"));
-    TestWindow::waitForHome(*_app);
+    _app = startWindow(QStringLiteral("machine-hostile"));
+    waitForHome(*_app);
     QTRY_VERIFY_WITH_TIMEOUT(_app->findChild<OverlayNotice *>(QStringLiteral("notice")), 30000);
     auto *notice = _app->findChild<OverlayNotice *>(QStringLiteral("notice"));
     const QString title = notice->findChild<QLabel *>(QStringLiteral("noticeTitle"))->text();
@@ -138,8 +137,8 @@ private Q_SLOTS:
     QFETCH(QString, place);
     // It begins with "<b>" so that a label cut short to its width still shows where it came from.
     const QString markup = QStringLiteral("<b>x</b><font size=40>big</font><a href=\"https://evil.example\">link</a><img src=\"x.png\">");
-    _app = TestWindow::start(QStringLiteral("machine-markup"));
-    TestWindow::waitForHome(*_app);
+    _app = startWindow(QStringLiteral("machine-markup"));
+    waitForHome(*_app);
     QTRY_COMPARE(_app->appState().api().pendingRequests(), 0); // nothing the service says replaces the values below
     UserLogic *user = _app->appState().userLogic();
     VipLogic *vip = _app->appState().vipLogic();
@@ -193,8 +192,8 @@ private Q_SLOTS:
     ServiceSimulator::Fault refusal;
     refusal.kind = ServiceSimulator::Fault::Refusal;
     refusal.msg = msg;
-    _app = TestWindow::start(QStringLiteral("machine-hostile"));
-    TestWindow::waitForHome(*_app);
+    _app = startWindow(QStringLiteral("machine-hostile"));
+    waitForHome(*_app);
     QStringList toasts;
     connect(_app->overlay().toasts(), &ToastQueue::shown, this, [&toasts](const QString &text) { toasts << text; });
     LogCapture userLog("velka.user");

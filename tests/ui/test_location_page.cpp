@@ -1,73 +1,50 @@
 #include <QtTest>
 
-#include <QClipboard>
-#include <QSvgRenderer>
 #include <QtWidgets>
 #include <functional>
-#include <numbers>
 
-#include "control/base_url_check.h"
-#include "control/launch_logic.h"
-#include "control/locale_logic.h"
-#include "control/message_center.h"
 #include "control/node_logic.h"
 #include "control/user_logic.h"
-#include "data/http_api.h"
 #include "l10n/texts.h"
-#include "page/about_page.h"
-#include "page/connect_rings.h"
-#include "page/home_page.h"
 #include "page/location_page.h"
 #include "page/mode_switch.h"
-#include "page/modify_page.h"
 #include "page/node_tile.h"
-#include "page/pay_page.h"
-#include "page/setting_page.h"
-#include "page/switch_row.h"
-#include "page/tap_counter.h"
-#include "page/traffic_line.h"
-#include "page/turning_art.h"
-#include "platform/login_start.h"
-#include "root/main_window.h"
-#include "root/routes.h"
-#include "root/widget_ui_host.h"
-#include "service_simulator.h"
-#include "shell_test.h"
-#include "simulator_home.h"
-#include "state/prefs_store.h"
-#include "state/profile.h"
-#include "test_support.h"
-#include "test_window.h"
-#include "ui/frame/gradient_app_bar.h"
-#include "ui/frame/menu_item_view.h"
-#include "ui/frame/navigator.h"
-#include "ui/frame/top_bar_view.h"
-#include "ui/frame/user_card_view.h"
-#include "ui/frame/window_button.h"
-#include "ui/frame/window_frame.h"
-#include "ui/kit/card_button.h"
+#include "page_test.h"
 #include "ui/kit/flag_icon.h"
-#include "ui/kit/section_card.h"
 #include "ui/kit/svg_icon.h"
-#include "ui/overlay/action_sheet.h"
-#include "ui/overlay/app_dialog.h"
-#include "ui/overlay/loading_mask.h"
-#include "ui/overlay/overlay_host.h"
-#include "ui/overlay/overlay_notice.h"
-#include "ui/overlay/toast_queue.h"
-#include "window_test.h"
 
-using namespace std::chrono_literals;
+namespace {
 
-// The locations page: the order of the locations, their flags, the rules of each membership, and
-// when the tiles are drawn again.
-class TestLocationPage : public ShellTest
+NodeData location(qint64 id, const QString &name, const QString &key)
+{
+  NodeData node;
+  node.id = id;
+  node.name = name;
+  node.key = key;
+  node.groupName = QStringLiteral("Servers");
+  return node;
+}
+
+// A list as the service gives it: the automatic node, for every membership, then two countries.
+QList<GroupData> someLocations()
+{
+  GroupData servers;
+  servers.name = QStringLiteral("Servers");
+  servers.nodeList = QList<NodeData>{location(-1, QStringLiteral("Auto"), QStringLiteral("auto")),
+                                     location(11, QStringLiteral("Tokyo"), QStringLiteral("jp")),
+                                     location(12, QStringLiteral("Frankfurt"), QStringLiteral("de"))};
+  return {servers};
+}
+
+} // namespace
+
+// The locations page by itself: the order of the locations, their flags, and the rules of each
+// membership. (When the tiles are drawn again as the service's list comes: test_location_page_window.)
+class TestLocationPage : public PageTest
 {
   Q_OBJECT
 
 private Q_SLOTS:
-  void init() { initShell(); }
-
   // By group sort, then node sort (absent: 0), ties in list order; a node's group by its name.
   void nodeOrder()
   {
@@ -190,30 +167,26 @@ private Q_SLOTS:
     QFETCH(bool, global);
     QFETCH(bool, modeChanges);
     QFETCH(bool, countryAllowed);
-    MainWindow &app = openAtHome();
-    NodeLogic *node = app.appState().nodeLogic();
-    QTRY_VERIFY(!node->groupList().isEmpty());
-    UserResp user = app.appState().userLogic()->userInfo();
+    NodeLogic *node = &context().makeNode();
+    node->setGroupList(someLocations());
+    UserResp user = context().userLogic()->userInfo();
     user.level = level;
-    app.appState().userLogic()->setUserInfo(user);
+    context().userLogic()->setUserInfo(user);
     node->setIsGlobal(global);
-    app.navigator().push(QStringLiteral("/location"));
-    auto *locations = page<LocationPage>();
-    QVERIFY(locations);
+    auto *locations = show(new LocationPage(context()));
     QCOMPARE(locations->modeSwitch()->isOn(), !global);
+    FakeUiHost &host = context().host;
 
     QTest::mouseClick(locations->modeSwitch(), Qt::LeftButton);
     if (modeChanges) {
       QCOMPARE(node->isGlobal(), !global);
       QCOMPARE(locations->modeSwitch()->isOn(), global);
-      QVERIFY(!app.overlay().topLayer());
+      QVERIFY(host.alerts.isEmpty());
     } else {
       QCOMPARE(node->isGlobal(), global);
-      QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()));
-      auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
-      QCOMPARE(dialog->okButton()->text(), Texts::current().upgradeSvip());
-      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-      QTRY_COMPARE(app.navigator().currentRoute(), QStringLiteral("/vip"));
+      QTRY_COMPARE(host.alerts.size(), 1);
+      QCOMPARE(host.alerts.first().okText, Texts::current().upgradeSvip());
+      QTRY_COMPARE(host.routes, QStringList{QStringLiteral("push /vip")}); // answered OK
       return;
     }
 
@@ -228,42 +201,11 @@ private Q_SLOTS:
     }
     QVERIFY(country);
     if (countryAllowed) return; // picking connects: the connect road has tests of its own
+    host.alertAnswers << false; // Cancel
     QTest::mouseClick(country, Qt::LeftButton);
-    QTRY_VERIFY(qobject_cast<AppDialog *>(app.overlay().topLayer()));
-    auto *dialog = qobject_cast<AppDialog *>(app.overlay().topLayer());
-    const auto labels = dialog->findChildren<QLabel *>();
-    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text() == Texts::current().locationSvipOnly(); }));
-    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-    QTRY_VERIFY(!app.overlay().topLayer());
-    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/location"));
-  }
-
-  // The tiles stay through what changes neither the locations nor the selection (a fresh list
-  // that is the same, the mode), so that the focus and a reader's place in them survive; a new
-  // selection redraws them.
-  void locationTilesRedrawOnlyForTheirOwnNews()
-  {
-    MainWindow &app = openAtHome();
-    NodeLogic *node = app.appState().nodeLogic();
-    QTRY_VERIFY(!node->groupList().isEmpty());
-    app.navigator().push(QStringLiteral("/location"));
-    auto *locations = page<LocationPage>();
-    QVERIFY(locations);
-    QTRY_VERIFY(locations->tiles().size() > 1);
-    QPointer<NodeTile> first = locations->tiles().first();
-    const int asked = _sim->requestCount(QStringLiteral("/v2/vpn/group/list"));
-    node->getGroupList();
-    QTRY_VERIFY(_sim->requestCount(QStringLiteral("/v2/vpn/group/list")) > asked);
-    QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
-    node->setIsGlobal(!node->isGlobal());
-    QCoreApplication::processEvents();
-    QCOMPARE(locations->tiles().first(), first.data());
-
-    const QList<NodeData> ordered = LocationPage::orderedNodes(node->groupList());
-    node->setSelectNode(ordered[1]);
-    QTRY_VERIFY(!first);
-    QVERIFY(locations->tiles()[1]->isSelected());
-    QVERIFY(!locations->tiles()[0]->isSelected());
+    QTRY_COMPARE(host.alerts.size(), 1);
+    QCOMPARE(host.alerts.first().content, Texts::current().locationSvipOnly());
+    QVERIFY(host.routes.isEmpty()); // the page stays
   }
 };
 

@@ -37,7 +37,6 @@
 #include "state/prefs_store.h"
 #include "state/profile.h"
 #include "test_support.h"
-#include "test_window.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/navigator.h"

@@ -12,7 +12,6 @@
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "state/prefs_store.h"
-#include "test_window.h"
 #include "window_test.h"
 
 namespace {
@@ -63,8 +62,8 @@ private Q_SLOTS:
     QFETCH(QByteArray, config);
     _sim->setLineConfig(j(config.constData()));
     const auto reset = qScopeGuard([this] { _sim->setLineConfig(std::nullopt); });
-    _app = TestWindow::start(QStringLiteral("machine-lines"));
-    TestWindow::waitForHome(*_app);
+    _app = startWindow(QStringLiteral("machine-lines"));
+    waitForHome(*_app);
     NodeLogic *node = _app->appState().nodeLogic();
     QTRY_VERIFY(node->selectNode().has_value());
     _app->appState().core().log().clear();

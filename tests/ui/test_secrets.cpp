@@ -20,7 +20,6 @@
 #include "state/prefs_store.h"
 #include "state/profile.h"
 #include "test_support.h"
-#include "test_window.h"
 #include "ui/frame/navigator.h"
 #include "ui/kit/ui_log.h"
 #include "ui/overlay/overlay_host.h"
@@ -63,8 +62,8 @@ private Q_SLOTS:
       QLoggingCategory::setFilterRules(QString());
     });
 
-    _app = TestWindow::start(QStringLiteral("machine-secrets"));
-    TestWindow::waitForHome(*_app);
+    _app = startWindow(QStringLiteral("machine-secrets"));
+    waitForHome(*_app);
     const QString devicePassword = Profile::data().password;
     const QString deviceToken = Profile::data().token.value_or(QString());
     QVERIFY(!devicePassword.isEmpty() && !deviceToken.isEmpty());

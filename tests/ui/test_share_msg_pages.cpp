@@ -1,4 +1,5 @@
 #include <QtTest>
+
 #include <QtWidgets>
 
 #include "control/base_url_check.h"
@@ -9,23 +10,10 @@
 #include "page/msg_page.h"
 #include "page/qr_code_image.h"
 #include "page/share_page.h"
-#include "root/main_window.h"
-#include "service_simulator.h"
-#include "simulator_home.h"
-#include "state/prefs_store.h"
+#include "page_test.h"
 #include "state/profile.h"
-#include "test_support.h"
-#include "test_window.h"
-#include "ui/frame/menu_item_view.h"
-#include "ui/frame/navigator.h"
-#include "ui/frame/window_frame.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/section_card.h"
-#include "ui/overlay/overlay_host.h"
-#include "ui/overlay/toast_queue.h"
-#include "window_test.h"
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -66,46 +54,32 @@ QString labelText(QWidget *parent, const char *objectName)
 
 } // namespace
 
-// The invitation page, its QR code and the messages page, in the window, against the simulator.
-class TestShareMsgPages : public WindowTest
+// The invitation page, its QR code and the messages page, by themselves: what they show of the
+// user, the service's configuration and the list of messages, and what their rows copy and save.
+// (The service's own invitation and list: test_share_msg_pages_window.)
+class TestShareMsgPages : public PageTest
 {
   Q_OBJECT
 
   QTemporaryDir _files;
-  QStringList _toasts;
 
-  // The window on its home page with the user loaded, in the given language.
-  MainWindow &start(const QString &locale = QStringLiteral("en"))
+  // The invitation page with what it reads: the user, and the service's configuration through
+  // the base-URL check.
+  SharePage *showShare()
   {
-    _app = TestWindow::start(QStringLiteral("machine-share"), locale);
-    MainWindow &app = TestWindow::waitForHome(*_app);
-    connect(app.overlay().toasts(), &ToastQueue::shown, this, [this](const QString &text) { _toasts << text; });
-    return app;
+    context().makeUser();
+    context().makeBaseUrl();
+    return show(new SharePage(context()));
   }
-
-  MainWindow &openAt(const QString &route, const QString &locale = QStringLiteral("en"))
-  {
-    MainWindow &app = start(locale);
-    app.navigator().push(route);
-    return app;
-  }
-
-  template<class T> T *page()
-  {
-    auto *frame = qobject_cast<WindowFrame *>(_app->navigator().currentPage());
-    return frame ? qobject_cast<T *>(frame->page()) : nullptr;
-  }
-
-  UserLogic *user() { return _app->appState().userLogic(); }
-  MessageCenter *messageCenter() { return _app->appState().messageCenter(); }
 
   void setUser(std::optional<qint64> eid, qint64 agentNum, qint64 freeTime)
   {
-    UserResp u = user()->userInfo();
+    UserLogic *user = context().userLogic();
+    UserResp u = user->userInfo();
     u.eid = eid;
     u.agentNum = agentNum;
     u.freeTime = freeTime;
-    user()->setUserInfo(u);
+    user->setUserInfo(u);
   }
 
   // The application icon stand-in: an opaque square, the worst case for the modules it hides.
@@ -120,13 +94,7 @@ private Q_SLOTS:
   void initTestCase()
   {
     QVERIFY(_files.isValid());
-    WindowTest::initTestCase();
-  }
-
-  void init()
-  {
-    WindowTest::init();
-    _toasts.clear();
+    PageTest::initTestCase();
   }
 
   void qrCodeDecodesToItsText_data()
@@ -157,6 +125,9 @@ private Q_SLOTS:
     file.write(QrCodeImage::png(text, icon));
     file.close();
     QCOMPARE(QImage(path).size(), QSize(512, 512));
+#ifdef Q_OS_WIN
+    QSKIP("zbarimg, which reads the code back, is a Debian program: the Linux run reads it");
+#endif
     QString problem;
     const QString decoded = zbarDecode(path, &problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -199,43 +170,26 @@ private Q_SLOTS:
     QFETCH(std::optional<qint64>, eid);
     QFETCH(QString, url);
     QFETCH(QString, text);
-    start();
     Profile::data().h5Domain = QStringLiteral("https://invite.example");
     Profile::data().configData.guideCloseText = pattern;
-    _app->navigator().push(QStringLiteral("/share"));
-    SharePage *share = page<SharePage>();
-    QVERIFY(share);
+    SharePage *share = showShare();
     setUser(eid, 0, 0);
     QCOMPARE(share->shareUrl(), url);
     QCOMPARE(share->shareText(), text);
     QCOMPARE(share->shareLinkRow()->isEnabled(), eid.has_value());
     QCOMPARE(share->shareQrRow()->isEnabled(), eid.has_value());
 
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    context().host.clipboard = QStringLiteral("before");
     QTest::mouseClick(share->shareLinkRow(), Qt::LeftButton);
-    QCOMPARE(QGuiApplication::clipboard()->text(), eid ? text : QStringLiteral("before"));
+    QCOMPARE(context().host.clipboard, eid ? text : QStringLiteral("before"));
     if (eid) {
-      QTRY_VERIFY(_toasts.contains(Texts::current().copySuccess()));
+      QTRY_VERIFY(context().host.toasts.contains(Texts::current().copySuccess()));
     } else {
       QTest::mouseClick(share->shareQrRow(), Qt::LeftButton);
       QVERIFY(!share->saveDialog());
       QTest::qWait(50);
-      QVERIFY(_toasts.isEmpty());
+      QVERIFY(context().host.toasts.isEmpty());
     }
-  }
-
-  // With the service's own invitation text and the user it made.
-  void linkRowCopiesTheInvitation()
-  {
-    openAt(QStringLiteral("/share"));
-    SharePage *share = page<SharePage>();
-    const std::optional<qint64> eid = user()->userInfo().eid;
-    QVERIFY(eid);
-    const QString address = _sim->baseUrl() + QStringLiteral("/share?eid=") + QString::number(*eid);
-    QCOMPARE(share->shareUrl(), address);
-    QTest::mouseClick(share->shareLinkRow(), Qt::LeftButton);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("I use Velka VPN, join me: ") + address);
-    QTRY_VERIFY(_toasts.contains(Texts::current().copySuccess()));
   }
 
   void qrRowCopiesAndSavesThePicture_data()
@@ -253,13 +207,14 @@ private Q_SLOTS:
     QVERIFY(QDir().mkpath(_files.filePath(QStringLiteral("saved"))));
     const QString target = _files.filePath(typed);
     QFile::remove(target);
-    openAt(QStringLiteral("/share"));
-    SharePage *share = page<SharePage>();
+    Profile::data().h5Domain = QStringLiteral("https://invite.example");
+    SharePage *share = showShare();
+    setUser(7, 0, 0);
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(share->shareQrRow(), Qt::LeftButton);
 
     QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(512, 512));
-    QTRY_VERIFY(_toasts.contains(Texts::current().copySuccess()));
+    QTRY_VERIFY(context().host.toasts.contains(Texts::current().copySuccess()));
     QTRY_VERIFY(share->saveDialog() && share->saveDialog()->isVisible());
     QFileDialog *dialog = share->saveDialog();
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -275,13 +230,16 @@ private Q_SLOTS:
     QCOMPARE(QFile::exists(target), written);
     if (written) {
       QCOMPARE(QImage(target).size(), QSize(512, 512));
+      QVERIFY(!context().host.toasts.contains(Texts::current().qrSaveFailed()));
+#ifdef Q_OS_WIN
+      QSKIP("zbarimg, which reads the code back, is a Debian program: the Linux run reads it");
+#endif
       QString problem;
       const QString decoded = zbarDecode(target, &problem);
       QVERIFY2(problem.isEmpty(), qPrintable(problem));
       QCOMPARE(decoded, share->shareUrl());
-      QVERIFY(!_toasts.contains(Texts::current().qrSaveFailed()));
     } else {
-      QTRY_VERIFY(_toasts.contains(Texts::current().qrSaveFailed()));
+      QTRY_VERIFY(context().host.toasts.contains(Texts::current().qrSaveFailed()));
     }
   }
 
@@ -307,9 +265,9 @@ private Q_SLOTS:
     QFETCH(qint64, freeTime);
     QFETCH(QString, people);
     QFETCH(QString, time);
-    openAt(QStringLiteral("/share"), locale);
-    SharePage *share = page<SharePage>();
-    setUser(user()->userInfo().eid, agentNum, freeTime);
+    Texts::load(locale);
+    SharePage *share = showShare();
+    setUser(context().userLogic()->userInfo().eid, agentNum, freeTime);
     QCOMPARE(labelText(share, "shareNumValue"), people);
     QCOMPARE(labelText(share, "longTimeValue"), time);
     // Read with what they count, not as the row's name twice.
@@ -329,10 +287,8 @@ private Q_SLOTS:
   void offerDescriptionOnlyWhenGiven()
   {
     QFETCH(QString, description);
-    start();
     Profile::data().configData.freeDesc = description;
-    _app->navigator().push(QStringLiteral("/share"));
-    SharePage *share = page<SharePage>();
+    SharePage *share = showShare();
     auto *offer = share->findChild<QWidget *>(QStringLiteral("offerCard"));
     QVERIFY(offer);
     QStringList shown;
@@ -345,61 +301,22 @@ private Q_SLOTS:
     if (!description.isEmpty()) QCOMPARE(labelText(offer, "offerDesc"), description);
   }
 
-  // Opened the way the new-message notice opens it: the list is asked for again and shown, and
-  // the unread mark stays.
-  void messagePageLoadsAndShowsTheList()
-  {
-    _sim->addMessage(QStringLiteral("Maintenance tonight"), QStringLiteral("Some locations restart between 02:00 and 03:00."));
-    MainWindow &app = start();
-    QTRY_VERIFY(messageCenter()->hasNewMessage());
-    // The start asks for the list twice (with the user and after it): both answers are in first.
-    QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
-    const int requestsBefore = _sim->requestCount(QStringLiteral("/app/message/list"));
-    app.navigator().push(QStringLiteral("/msg"));
-    MsgPage *messages = page<MsgPage>();
-    QVERIFY(messages);
-    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/app/message/list")), requestsBefore + 1);
-    QTRY_COMPARE(app.appState().api().pendingRequests(), 0);
-
-    const QList<MsgData> list = messageCenter()->msgList();
-    QVERIFY(list.size() >= 4);
-    QCOMPARE(list.first().title.value_or(QString()), QStringLiteral("Maintenance tonight"));
-    QCOMPARE(messages->cards().size(), list.size());
-    for (qsizetype i = 0; i < list.size(); ++i) {
-      SectionCard *card = messages->cards()[i];
-      QCOMPARE(labelText(card, "msgTitle"), list[i].title.value_or(QString()));
-      QCOMPARE(labelText(card, "msgContent"), list[i].content.value_or(QString()));
-      QCOMPARE(labelText(card, "msgDate"), dateText(*list[i].createTime));
-      QVERIFY(card->isVisible());
-    }
-    QVERIFY(messageCenter()->hasNewMessage());
-    auto *frame = qobject_cast<WindowFrame *>(app.navigator().currentPage());
-    QVERIFY(frame->menuItem(QStringLiteral("msg"))->hasDot());
-
-    // The menu shows Messages as the page open; pressing it there clears the mark and loads the
-    // list again, as opening the page from the menu does.
-    const int requestsShown = _sim->requestCount(QStringLiteral("/app/message/list"));
-    QTest::mouseClick(frame->menuItem(QStringLiteral("msg")), Qt::LeftButton);
-    QTRY_VERIFY(!messageCenter()->hasNewMessage());
-    QTRY_VERIFY(!frame->menuItem(QStringLiteral("msg"))->hasDot());
-    QTRY_COMPARE(_sim->requestCount(QStringLiteral("/app/message/list")), requestsShown + 1);
-    QCOMPARE(app.navigator().currentRoute(), QStringLiteral("/msg"));
-  }
-
   // Cards follow the controller's list in its order, fields left out read empty, and an empty
   // list shows no card.
   void messagePageFollowsTheList()
   {
-    openAt(QStringLiteral("/msg"));
-    MsgPage *messages = page<MsgPage>();
-    QTRY_COMPARE(_app->appState().api().pendingRequests(), 0);
+    MessageCenter &center = context().makeMessages();
+    MsgPage *messages = show(new MsgPage(context()));
+    // The page asks for the list as it opens: that request has failed (no service) before the
+    // list is set, and a failure changes nothing.
+    QTRY_COMPARE(context().api().pendingRequests(), 0);
     MsgData bare;
     bare.createTime = 1714550950000;
     MsgData full;
     full.title = QStringLiteral("<b>Title</b>");
     full.content = QStringLiteral("Body");
     full.createTime = 1700000000000;
-    messageCenter()->setMsgList({bare, full});
+    center.setMsgList({bare, full});
     QCOMPARE(messages->cards().size(), 2);
     QCOMPARE(labelText(messages->cards()[0], "msgTitle"), QString());
     QCOMPARE(labelText(messages->cards()[0], "msgContent"), QString());
@@ -407,7 +324,7 @@ private Q_SLOTS:
     QCOMPARE(labelText(messages->cards()[1], "msgTitle"), QStringLiteral("<b>Title</b>"));
     QCOMPARE(messages->cards()[1]->findChild<QLabel *>(QStringLiteral("msgTitle"))->textFormat(), Qt::PlainText);
     QCOMPARE(labelText(messages->cards()[1], "msgDate"), dateText(1700000000000));
-    messageCenter()->setMsgList({});
+    center.setMsgList({});
     QVERIFY(messages->cards().isEmpty());
     QVERIFY(messages->findChildren<SectionCard *>().isEmpty());
   }

@@ -5,6 +5,7 @@
 #include "core/core_config.h"
 #include "core/core_config_check.h"
 #include "sim_catalog.h"
+#include "test_support.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ private Q_SLOTS:
   // Lines of the shapes the service has handed out, as the client prepares them.
   void legacyLinesPass()
   {
-    QFile file(QStringLiteral(VELKA_LEGACY_LINES));
+    QFile file(fixturePath(QStringLiteral("lines/legacy_lines.json")));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     for (const Json &line : Json::parse(file.readAll().toStdString())) {
       for (const bool global : {false, true}) {

@@ -224,7 +224,7 @@ private slots:
                                             << "Connect"
                                             << "Disconnect";
     QTest::newRow("key missing from the Chinese table") << "cn"
-                                                        << ":/l10n_fixture"
+                                                        << ":/fixtures/l10n"
                                                         << "cn"
                                                         << "开启"
                                                         << "Disconnect";

@@ -19,7 +19,7 @@
 // two share no code, so each checks the other. Then the three rule sets the build ships.
 namespace {
 
-const QString kGolden = QStringLiteral(VELKA_SRS_FIXTURES);
+const QString kGolden = fixturePath(QStringLiteral("srs"));
 
 const QStringList kGoldenCases = {
     QStringLiteral("a-ipcidr-v4-merge"),   QStringLiteral("b-ipcidr-v4-v6"),    QStringLiteral("c-domain-suffix"),

@@ -6,6 +6,7 @@
 #include "common/type_error.h"
 #include "core/singbox_compat.h"
 #include "log_capture.h"
+#include "test_support.h"
 #include "json/json_fwd.h"
 
 namespace {
@@ -23,14 +24,14 @@ class TestSingboxCompat : public QObject
   Q_OBJECT
 
 private Q_SLOTS:
-  // Every case of fixtures/compat/cases.json: "input" migrated must equal "expected", key order included.
+  // Every case of tests/fixtures/compat/cases.json: "input" migrated must equal "expected", key order included.
   // A case with "core_refuses" says why the core would still refuse its output: the migration
   // leaves that part as the service sent it.
   void migrates_data()
   {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expected");
-    QFile file(QStringLiteral(VELKA_COMPAT_FIXTURES "/cases.json"));
+    QFile file(fixturePath(QStringLiteral("compat/cases.json")));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     const Json cases = Json::parse(file.readAll().toStdString());
     for (const Json &c : cases) {
