@@ -184,3 +184,14 @@ QPushButton *AboutPage::_linkText(const QString &text, const QString &page)
   connect(link, &QPushButton::clicked, this, [this, page] { _app.ui().openUrl(QUrl(BuildConfig::webSite() + page)); });
   return link;
 }
+
+QString AboutPage::sheetRules()
+{
+  return AppSheet::rule(
+      QStringLiteral("QPushButton[aboutLink] { color: SECONDARY; border: none; background: transparent; padding: LINKY LINKX; }"
+                     "QPushButton[aboutLink]:hover, QPushButton[aboutLink]:focus { color: BRAND; text-decoration: underline; }"),
+      {{"BRAND", AppStyle::css(AppStyle::brandStart)},
+       {"SECONDARY", AppStyle::css(AppStyle::textSecondary)},
+       {"LINKY", AppSheet::px(3)},
+       {"LINKX", AppSheet::px(5)}});
+}

@@ -26,6 +26,8 @@ public:
 
   // "v" + version name + " (" + version code + ")".
   static QString versionText(const QString &versionName, std::optional<qint64> versionCode);
+  // Its rules in the application's sheet: the links at the foot.
+  static QString sheetRules();
 
 private:
   QWidget *_appCard();

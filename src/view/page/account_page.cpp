@@ -30,7 +30,13 @@
 
 namespace {
 
-QLabel *textLabel(const QString &text, double size, AppSheet::Tone tone, int weight = QFont::Normal, QWidget *parent = nullptr)
+constexpr char kTextTone[] = "accountText";
+constexpr char kSecondaryTone[] = "accountSecondary";
+constexpr char kLinkAction[] = "link"; // "Copy"
+constexpr char kSignOutAction[] = "signOut";
+constexpr char kRemoveAction[] = "remove";
+
+QLabel *textLabel(const QString &text, double size, const char *tone, int weight = QFont::Normal, QWidget *parent = nullptr)
 {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText); // names, passwords and the service's texts are never markup
@@ -52,7 +58,7 @@ QWidget *dividerLine(const QColor &colour, int indent)
 }
 
 // A text action: the label in colour, no frame.
-QPushButton *textButton(const QString &text, AppSheet::TextAction action, double size, const QString &name)
+QPushButton *textButton(const QString &text, const char *action, double size, const QString &name)
 {
   auto *button = new QPushButton(text);
   button->setObjectName(name);
@@ -127,7 +133,7 @@ AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   column->addWidget(_infoCard());
   column->addWidget(_devicesCard());
   auto *deleteAccount =
-      textButton(Texts::current().deleteAccount(), AppSheet::TextAction::remove, _style.deleteFont, QStringLiteral("deleteAccountButton"));
+      textButton(Texts::current().deleteAccount(), kRemoveAction, _style.deleteFont, QStringLiteral("deleteAccountButton"));
   column->addWidget(deleteAccount, 0, Qt::AlignHCenter);
 
   connect(deleteAccount, &QPushButton::clicked, this, [this] {
@@ -152,11 +158,11 @@ CardButton *AccountPage::_membershipCard()
   _name = new ElidedLabel(card);
   _name->setObjectName(QStringLiteral("accountName"));
   _name->setFont(Scale::font(_style.nameFont, QFont::Bold));
-  AppSheet::setTone(_name, AppSheet::Tone::accountText);
+  AppSheet::setTone(_name, kTextTone);
   _membershipLine = new ElidedLabel(card);
   _membershipLine->setObjectName(QStringLiteral("membershipLine"));
   _membershipLine->setFont(Scale::font(_style.membershipFont));
-  AppSheet::setTone(_membershipLine, AppSheet::Tone::accountSecondary);
+  AppSheet::setTone(_membershipLine, kSecondaryTone);
   texts->addWidget(_name);
   texts->addWidget(_membershipLine);
   row->addLayout(texts, 1);
@@ -186,10 +192,10 @@ SectionCard *AccountPage::_infoCard()
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Scale::w(_style.infoRowSpacing));
-    QLabel *label = textLabel(title, _style.infoLabelFont, AppSheet::Tone::accountSecondary, QFont::Normal, line);
+    QLabel *label = textLabel(title, _style.infoLabelFont, kSecondaryTone, QFont::Normal, line);
     label->setMinimumWidth(Scale::w(_style.infoLabelWidth));
     row->addWidget(label);
-    value = textLabel(QString(), _style.infoValueFont, AppSheet::Tone::accountText, QFont::DemiBold, line);
+    value = textLabel(QString(), _style.infoValueFont, kTextTone, QFont::DemiBold, line);
     value->setObjectName(name);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(value, 1);
@@ -197,7 +203,7 @@ SectionCard *AccountPage::_infoCard()
     return row;
   };
   QHBoxLayout *idRow = addRow(s.deviceId(), _deviceId, QStringLiteral("deviceIdValue"));
-  _copy = textButton(s.copy(), AppSheet::TextAction::link, _style.copyFont, QStringLiteral("copyButton"));
+  _copy = textButton(s.copy(), kLinkAction, _style.copyFont, QStringLiteral("copyButton"));
   idRow->addWidget(_copy);
   rows->addWidget(dividerLine(_style.divider, 0));
   addRow(s.username(), _username, QStringLiteral("usernameValue"));
@@ -222,7 +228,7 @@ SectionCard *AccountPage::_devicesCard()
   auto *rows = new QVBoxLayout(card);
   rows->setContentsMargins(Scale::margins(_style.devicesPadding));
   rows->setSpacing(Scale::w(_style.devicesSpacing));
-  _deviceCount = textLabel(QString(), _style.deviceCountFont, AppSheet::Tone::accountText, QFont::Bold, card);
+  _deviceCount = textLabel(QString(), _style.deviceCountFont, kTextTone, QFont::Bold, card);
   _deviceCount->setObjectName(QStringLiteral("deviceCount"));
   rows->addWidget(_deviceCount);
   _deviceDivider = dividerLine(_style.divider, 0);
@@ -263,7 +269,7 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
   title->setObjectName(QStringLiteral("deviceTitle"));
   title->setText(DisplayText::line(device ? device->osType.value_or(QString()) : QString()));
   title->setFont(Scale::font(_style.deviceTitleFont, QFont::Bold));
-  AppSheet::setTone(title, AppSheet::Tone::accountText);
+  AppSheet::setTone(title, kTextTone);
   title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // as wide as its text, cut when short of room
   titleRow->addWidget(title);
   if (self) {
@@ -274,15 +280,14 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
   }
   titleRow->addStretch(1);
   texts->addLayout(titleRow);
-  QLabel *id = textLabel(QStringLiteral("ID: ") + (eid ? QString::number(*eid) : QStringLiteral("-")), _style.deviceIdFont,
-                         AppSheet::Tone::accountSecondary, QFont::Normal, tile);
+  QLabel *id = textLabel(QStringLiteral("ID: ") + (eid ? QString::number(*eid) : QStringLiteral("-")), _style.deviceIdFont, kSecondaryTone,
+                         QFont::Normal, tile);
   id->setObjectName(QStringLiteral("deviceIdLine"));
   texts->addWidget(id);
   row->addLayout(texts, 1);
 
-  QPushButton *action =
-      self ? textButton(s.sigout(), AppSheet::TextAction::signOut, _style.deviceActionFont, QStringLiteral("signOutButton"))
-           : textButton(s.deleteDevice(), AppSheet::TextAction::remove, _style.deviceActionFont, QStringLiteral("removeDeviceButton"));
+  QPushButton *action = self ? textButton(s.sigout(), kSignOutAction, _style.deviceActionFont, QStringLiteral("signOutButton"))
+                             : textButton(s.deleteDevice(), kRemoveAction, _style.deviceActionFont, QStringLiteral("removeDeviceButton"));
   // Screen readers tell the devices' buttons apart by the device.
   action->setAccessibleName(QStringList{action->text(), title->text(), id->text()}.join(QLatin1Char(' ')).simplified());
   row->addWidget(action, 0, Qt::AlignVCenter);
@@ -396,4 +401,25 @@ void AccountPage::_copyDeviceId()
 {
   _app.ui().setClipboard(_deviceId->text());
   _app.ui().toast(Texts::current().copySuccess());
+}
+
+QString AccountPage::sheetRules()
+{
+  using AppSheet::px;
+  const AppStyle::AccountStyle style = AppStyle::account();
+  return AppSheet::toneRule(kTextTone, style.text) + AppSheet::toneRule(kSecondaryTone, style.secondaryText) +
+         AppSheet::textActionRule(kLinkAction, style.link) + AppSheet::textActionRule(kSignOutAction, style.signOut) +
+         AppSheet::textActionRule(kRemoveAction, style.remove) +
+         AppSheet::rule(
+             QStringLiteral("QLabel#tierPill { color: TIERTEXT; background: TIERFILL; border-radius: TIERROUND; padding: TIERY TIERX; }"
+                            "QLabel#selfBadge { color: SELFTEXT; background: SELFFILL; border-radius: SELFROUND; padding: 1px SELFX; }"),
+             {{"TIERTEXT", AppStyle::css(style.pillText)},
+              {"TIERFILL", AppStyle::css(style.pillFill)},
+              {"TIERROUND", px(style.tierRadius)},
+              {"TIERY", px(style.tierPadY)},
+              {"TIERX", px(style.tierPadX)},
+              {"SELFTEXT", AppStyle::css(style.selfBadgeText)},
+              {"SELFFILL", AppStyle::css(style.selfBadgeFill)},
+              {"SELFROUND", px(style.selfBadgeRadius)},
+              {"SELFX", px(style.selfBadgePadX)}});
 }

@@ -32,6 +32,8 @@ public:
   // The kind of a device by its system name, in any case.
   static AppStyle::DeviceKind deviceKind(const std::optional<QString> &osType);
   static QString deviceIcon(AppStyle::DeviceKind kind);
+  // Its rules in the application's sheet: the texts, the text actions and the pills.
+  static QString sheetRules();
 
   bool passwordVisible() const { return _passwordVisible; }
 

@@ -10,6 +10,7 @@
 #include "common/ui_host.h"
 #include "control/user_logic.h"
 #include "l10n/texts.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/input_field.h"
@@ -103,4 +104,11 @@ void CredentialsPage::_followLink()
     _app.ui().popRoute();
   else // opened with nothing below it: the sign-in page stands in for "back"
     _app.ui().replaceRoute(RouteName::signIn);
+}
+
+QString CredentialsPage::sheetRules()
+{
+  return AppSheet::rule(QStringLiteral("QPushButton#linkButton { color: BRAND; border: none; padding: 6px; background: transparent; }"
+                                       "QPushButton#linkButton:hover, QPushButton#linkButton:focus { text-decoration: underline; }"),
+                        {{"BRAND", AppStyle::css(AppStyle::brandStart)}});
 }

@@ -29,6 +29,8 @@
 
 namespace {
 
+constexpr char kBarTone[] = "homeBar";
+
 qint64 steadyMs()
 {
   static QElapsedTimer clock = [] {
@@ -78,7 +80,7 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
   _membership->setFont(Scale::font(style.barFont));
   _membership->setAlignment(Qt::AlignCenter);
   _membership->setWordWrap(true);
-  AppSheet::setTone(_membership, AppSheet::Tone::homeBar);
+  AppSheet::setTone(_membership, kBarTone);
   bar->addWidget(_membership, 1);
   _renew = pillButton(_bar, QStringLiteral("renewButton"), QStringLiteral("icon_cart"), style.buttonText, QFont::DemiBold, style);
   bar->addWidget(_renew);
@@ -243,4 +245,45 @@ void HomePage::_placeLocationLine()
   const int bottom = _rings->geometry().bottom();
   _location->move((width() - size.width()) / 2, bottom - size.height() / 2);
   _location->raise();
+}
+
+QString HomePage::sheetRules()
+{
+  using AppSheet::px;
+  const AppStyle::HomeStyle style = AppStyle::home();
+  return AppSheet::toneRule(kBarTone, style.barText) +
+         AppSheet::rule(
+             QStringLiteral(
+                 // The pills: the traffic line over the connect area, the Renew button on the membership bar and the location.
+                 "QLabel#trafficLine { color: TRAFFICTEXT; background: TRAFFICFILL; border-radius: TRAFFICROUND; "
+                 "padding: TRAFFICY TRAFFICX; }"
+                 // In its place after a connect whose core did not start: why, and the log.
+                 "QWidget#startFailureLine { background: TRAFFICFILL; border-radius: TRAFFICROUND; }"
+                 "QLabel#startFailureText { color: TRAFFICTEXT; background: transparent; }"
+                 "QPushButton#startFailureLog { color: TRAFFICTEXT; background: transparent; border: none; padding: 2px 6px; "
+                 "text-decoration: underline; }"
+                 "QPushButton#startFailureLog:hover, QPushButton#startFailureLog:focus { background: TRAFFICFILL; }"
+                 "QPushButton#renewButton { color: RENEWTEXT; background: RENEWFILL; border: none; border-radius: RENEWROUND; "
+                 "padding: RENEWY RENEWX; }"
+                 "QPushButton#renewButton:hover, QPushButton#renewButton:focus { background: RENEWHOVER; }"
+                 "QPushButton#locationLine { color: PILLTEXT; background: PILLFILL; border: none; border-radius: PILLROUND; padding: "
+                 "PILLY PILLX; }"
+                 "QPushButton#locationLine:hover, QPushButton#locationLine:focus { background: PILLHOVER; }"),
+             {{"TRAFFICTEXT", AppStyle::css(style.text)},
+              {"TRAFFICFILL", AppStyle::css(style.trafficFill)},
+              {"TRAFFICROUND", px(style.trafficRadius)},
+              {"TRAFFICY", px(style.trafficPadY)},
+              {"TRAFFICX", px(style.trafficPadX)},
+              {"RENEWTEXT", AppStyle::css(style.buttonText)},
+              {"RENEWFILL", AppStyle::css(style.button)},
+              {"RENEWHOVER", AppStyle::css(style.buttonHover)},
+              {"RENEWROUND", px(style.renewRadius)},
+              {"RENEWY", px(style.renewPadY)},
+              {"RENEWX", px(style.renewPadX)},
+              {"PILLTEXT", AppStyle::css(style.pillText)},
+              {"PILLFILL", AppStyle::css(style.pillFill)},
+              {"PILLHOVER", AppStyle::css(style.pillHover)},
+              {"PILLROUND", px(style.pillRadius)},
+              {"PILLY", px(style.pillPadY)},
+              {"PILLX", px(style.pillPadX)}});
 }

@@ -28,6 +28,8 @@
 
 namespace {
 
+constexpr char kModeTone[] = "locations";
+
 // The membership alert of the mode and node rules: OK opens the plans.
 QCoro::Task<> askToUpgrade(QPointer<QWidget> page, UiHost *ui, QString message)
 {
@@ -61,13 +63,13 @@ LocationPage::LocationPage(PageContext &app, QWidget *parent) : QWidget(parent),
   bar->setSpacing(Scale::w(style.barSpacing));
   _global = new QLabel(this);
   _global->setFont(Scale::font(style.modeFont));
-  AppSheet::setTone(_global, AppSheet::Tone::locations);
+  AppSheet::setTone(_global, kModeTone);
   bar->addWidget(_global);
   _switch = new ModeSwitch(style, this);
   bar->addWidget(_switch);
   _smart = new QLabel(this);
   _smart->setFont(Scale::font(style.modeFont));
-  AppSheet::setTone(_smart, AppSheet::Tone::locations);
+  AppSheet::setTone(_smart, kModeTone);
   bar->addWidget(_smart);
   bar->addStretch(1);
   _help = new QToolButton(this);
@@ -204,4 +206,9 @@ void LocationPage::_onNodeTapped(const NodeData &item)
 void LocationPage::_showHelp()
 {
   runDetached(lcUi, "the modes' help", showModeHelp(&_app.ui()));
+}
+
+QString LocationPage::sheetRules()
+{
+  return AppSheet::toneRule(kModeTone, AppStyle::locations().text);
 }

@@ -36,6 +36,7 @@
 
 namespace {
 
+constexpr char kHintTone[] = "logHint";
 constexpr int kFirstRefreshMs = 500;
 constexpr int kRefreshMs = 2000;
 constexpr int kScrollMs = 300;
@@ -233,7 +234,7 @@ LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &sty
   _emptyHint->setObjectName(QStringLiteral("noLogsHint"));
   _emptyHint->setAlignment(Qt::AlignCenter);
   _emptyHint->setFont(Scale::font(_style.hintFont));
-  AppSheet::setTone(_emptyHint, AppSheet::Tone::logHint);
+  AppSheet::setTone(_emptyHint, kHintTone);
   column->addWidget(_emptyHint, 1);
 
   _refresh = new QToolButton(this);
@@ -377,4 +378,21 @@ void LogViewerPage::_showReporting(bool reporting)
   _report->setIcon(reporting ? QIcon() : barIcon(QStringLiteral("icon_feedback")));
   _reportSpinner->move((_report->width() - _reportSpinner->width()) / 2, (_report->height() - _reportSpinner->height()) / 2);
   _reportSpinner->setVisible(reporting);
+}
+
+QString LogViewerPage::sheetRules()
+{
+  const AppStyle::LogViewStyle style = AppStyle::logView();
+  return AppSheet::toneRule(kHintTone, style.hint) +
+         AppSheet::rule(
+             QStringLiteral("QListView#logList { background: LOGBACK; border: none; }"
+                            "QPlainTextEdit#logEntryText { background: LOGBACK; selection-background-color: LOGSELECT; padding: LOGPAD; }"
+                            "QToolButton#refreshLogs { background: FAB; border: none; border-radius: FABROUND; }"
+                            "QToolButton#refreshLogs:hover, QToolButton#refreshLogs:focus { background: FABHOVER; }"),
+             {{"LOGBACK", AppStyle::css(style.background)},
+              {"LOGSELECT", AppStyle::css(style.selection)},
+              {"LOGPAD", AppSheet::px(style.entryPadding)},
+              {"FABHOVER", AppStyle::css(style.fabHover)},
+              {"FABROUND", QString::number(Scale::w(style.fabSize) / 2) + QStringLiteral("px")},
+              {"FAB", AppStyle::css(style.fab)}});
 }

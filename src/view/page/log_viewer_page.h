@@ -29,6 +29,9 @@ public:
   // Shows what the log holds now: new entries at the end, dropped ones gone from the front; then
   // follows the end when auto-scroll is on, and otherwise keeps the entries in view where they were.
   void loadLogs();
+  // Its rules in the application's sheet: the black list, an entry opened for reading, the hint
+  // and the round refresh button.
+  static QString sheetRules();
 
   bool autoScroll() const { return _autoScroll; }
   bool isReporting() const;

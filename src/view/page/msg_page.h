@@ -21,6 +21,9 @@ class MsgPage : public QWidget
 public:
   explicit MsgPage(PageContext &app, QWidget *parent = nullptr);
 
+  // Its rules in the application's sheet: the messages' texts.
+  static QString sheetRules();
+
   // The cards shown, in list order.
   const QList<SectionCard *> &cards() const { return _cards; }
 

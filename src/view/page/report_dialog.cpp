@@ -163,3 +163,27 @@ QCoro::Task<bool> ReportDialog::showReportDialog(PageContext &app)
   co_await LogReport::upload(app.api(), app.ui(), std::move(entries), coreState, std::move(line), std::move(remark));
   co_return true;
 }
+
+QString ReportDialog::sheetRules()
+{
+  using AppSheet::px;
+  const AppStyle::DialogStyle dialog = AppStyle::modalDialog();
+  const AppStyle::ReportStyle style = AppStyle::report();
+  return AppSheet::rule(
+      QStringLiteral("DIALOG QPushButton#issueChip { color: PRIMARY; background: CARD; border: 1px solid FIELD; border-radius: CHIPROUND; "
+                     "padding: CHIPY CHIPX; }"
+                     "DIALOG QPushButton#issueChip:hover, DIALOG QPushButton#issueChip:focus { border-color: ACCENT; }"
+                     "DIALOG QPushButton#issueChip:checked { color: ONACCENT; background: ACCENT; border-color: ACCENT; }"
+                     "DIALOG QPlainTextEdit { border: 1px solid FIELD; border-radius: SMALL; color: PRIMARY; background: CARD; }"
+                     "DIALOG QPlainTextEdit:focus { border-color: ACCENT; }"),
+      {{"SMALL", px(dialog.smallRadius)},
+       {"CHIPROUND", px(style.chipRadius)},
+       {"CHIPY", px(style.chipPadY)},
+       {"CHIPX", px(style.chipPadX)},
+       {"PRIMARY", AppStyle::css(dialog.title)},
+       {"ONACCENT", AppStyle::css(dialog.onAccent)},
+       {"ACCENT", AppStyle::css(dialog.accent)},
+       {"FIELD", AppStyle::css(dialog.fieldBorder)},
+       {"CARD", AppStyle::css(dialog.card)},
+       {"DIALOG", ModalLayer::dialogCardSelector()}});
+}

@@ -158,3 +158,8 @@ QCoro::Task<> SettingPage::_editBackup()
     co_await app.overlay().dialog(std::move(refusal));
   }
 }
+
+QString SettingPage::sheetRules()
+{
+  return SwitchRow::sheetRules();
+}

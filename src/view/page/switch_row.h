@@ -24,6 +24,9 @@ public:
   QString title() const;
   QString detail() const;
   void press() override { click(); }
+
+  // Its rules in the application's sheet: the title and the grey line, in the standard look.
+  static QString sheetRules();
   std::optional<bool> position() const override { return _on; }
 
 Q_SIGNALS:

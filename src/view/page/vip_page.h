@@ -39,6 +39,13 @@ class VipPage : public QWidget
 public:
   explicit VipPage(PageContext &app, QWidget *parent = nullptr);
 
+  // A plan's texts, in the colours of this page's rules; the pay page's plan takes them too.
+  enum class PlanText { title, price, note };
+  static void setPlanTone(QWidget *label, PlanText text);
+  // Its rules in the application's sheet: the plans' and the tier headers' texts, the support
+  // button, the discount ribbon and the notice.
+  static QString sheetRules();
+
 private:
   QWidget *_tierColumn(const QString &title, const QString &icon, bool blackGold, QVBoxLayout *&plans);
   void _fill(QVBoxLayout *plans, const QList<VipData> &list);

@@ -81,3 +81,17 @@ void VpnLogPage::_showSubmitting(bool submitting)
   _spinner->move((_button->width() - _spinner->width()) / 2, (_button->height() - _spinner->height()) / 2);
   _spinner->setVisible(submitting);
 }
+
+QString VpnLogPage::sheetRules()
+{
+  const AppStyle::ActionButtonStyle action = AppStyle::actionButton();
+  return AppSheet::rule(
+      QStringLiteral("QPushButton#reportButton { color: ACTIONTEXT; background: ACTIONFILL; border: none; border-radius: ACTIONROUND; }"
+                     "QPushButton#reportButton:hover, QPushButton#reportButton:focus { background: ACTIONHOVER; }"
+                     "QPushButton#reportButton:disabled { background: ACTIONBUSY; }"),
+      {{"ACTIONTEXT", AppStyle::css(action.text)},
+       {"ACTIONFILL", AppStyle::css(action.fill)},
+       {"ACTIONHOVER", AppStyle::css(action.hoverFill)},
+       {"ACTIONBUSY", AppStyle::css(action.busyFill)},
+       {"ACTIONROUND", AppSheet::px(action.radius)}});
+}

@@ -17,6 +17,7 @@
 namespace {
 constexpr int kTitleRow = 56;
 constexpr int kBackSlot = 56;
+constexpr char kTitleTone[] = "appBarTitle";
 } // namespace
 
 GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, QWidget *parent)
@@ -44,7 +45,7 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, QWidget *p
   row->addSpacing(16);
   _title->setAlignment(Qt::AlignCenter);
   _title->setFont(Scale::font(24, QFont::DemiBold));
-  AppSheet::setTone(_title, AppSheet::Tone::appBarTitle);
+  AppSheet::setTone(_title, kTitleTone);
   _title->setMinimumWidth(1);
   _title->setText(_titleText);
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -124,4 +125,13 @@ Navigator *GradientAppBar::_navigator() const
     if (auto *navigator = qobject_cast<Navigator *>(w)) return navigator;
   }
   return nullptr;
+}
+
+QString GradientAppBar::sheetRules()
+{
+  const AppStyle::BarStyle style = AppStyle::appBar();
+  return AppSheet::toneRule(kTitleTone, style.text) +
+         AppSheet::rule(QStringLiteral("#gradientAppBar QToolButton { color: TEXT; border: none; background: transparent; }"
+                                       "#gradientAppBar QToolButton:hover, #gradientAppBar QToolButton:focus { background: HOVER; }"),
+                        {{"TEXT", AppStyle::css(style.text)}, {"HOVER", AppStyle::css(style.buttonHover)}});
 }

@@ -20,6 +20,9 @@ public:
   TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, const AppStyle::BarStyle &style = AppStyle::topBar(),
              QWidget *parent = nullptr);
 
+  // Its rules in the application's sheet: the name and the support button, in the standard look.
+  static QString sheetRules();
+
   WindowButtons *windowButtons() const { return _buttons; }
   QToolButton *supportButton() const { return _support; }
   // Whether a press at pos (in the bar) starts a window drag.

@@ -10,6 +10,11 @@
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/scale.h"
 
+namespace {
+constexpr char kNameTone[] = "menuName";
+constexpr char kIdTone[] = "menuId";
+} // namespace
+
 UserCardView::UserCardView(const AppStyle::UserCardStyle &style, QWidget *parent)
     : QAbstractButton(parent), _style(style), _name(new QLabel(this)), _id(new QLabel(this)), _copy(new QPushButton(this))
 {
@@ -24,13 +29,13 @@ UserCardView::UserCardView(const AppStyle::UserCardStyle &style, QWidget *parent
   _name->setTextFormat(Qt::PlainText);
   _id->setTextFormat(Qt::PlainText);
   _name->setFont(Scale::font(20, QFont::Bold));
-  AppSheet::setTone(_name, AppSheet::Tone::menuName);
+  AppSheet::setTone(_name, kNameTone);
   _name->setAttribute(Qt::WA_TransparentForMouseEvents);
   column->addWidget(_name);
   auto *idRow = new QHBoxLayout();
   idRow->setSpacing(Scale::w(8));
   _id->setFont(Scale::font(19));
-  AppSheet::setTone(_id, AppSheet::Tone::menuId);
+  AppSheet::setTone(_id, kIdTone);
   _id->setAttribute(Qt::WA_TransparentForMouseEvents);
   _id->setMinimumWidth(1);
   idRow->addWidget(_id, 1);
@@ -91,4 +96,22 @@ void UserCardView::paintEvent(QPaintEvent *)
   painter.setBrush(_style.hoverFill);
   const int inset = Scale::w(6);
   painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), Scale::w(_style.radius), Scale::w(_style.radius));
+}
+
+QString UserCardView::sheetRules()
+{
+  using AppSheet::px;
+  const AppStyle::UserCardStyle style = AppStyle::userCard();
+  return AppSheet::toneRule(kNameTone, style.name) + AppSheet::toneRule(kIdTone, style.id) +
+         AppSheet::rule(
+             QStringLiteral(
+                 "#userCard QPushButton#userCardCopy { color: CHIPTEXT; background: CHIPFILL; border: none; border-radius: CHIPROUND; "
+                 "padding: CHIPY CHIPX; }"
+                 "#userCard QPushButton#userCardCopy:hover, #userCard QPushButton#userCardCopy:focus { background: CHIPHOVER; }"),
+             {{"CHIPTEXT", AppStyle::css(style.chipText)},
+              {"CHIPFILL", AppStyle::css(style.chipFill)},
+              {"CHIPHOVER", AppStyle::css(style.chipHoverFill)},
+              {"CHIPROUND", px(style.chipRadius)},
+              {"CHIPY", px(3)},
+              {"CHIPX", px(10)}});
 }

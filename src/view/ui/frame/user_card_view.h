@@ -22,6 +22,9 @@ public:
   QPushButton *copyChip() const { return _copy; }
   QSize sizeHint() const override;
 
+  // Its rules in the application's sheet: the name, the ID and the Copy chip, in the standard look.
+  static QString sheetRules();
+
 signals:
   void copyRequested();
 

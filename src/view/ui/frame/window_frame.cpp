@@ -144,6 +144,11 @@ QWidget *WindowFrame::buildMenu()
   return menu;
 }
 
+QString WindowFrame::sheetRules()
+{
+  return TopBarView::sheetRules() + GradientAppBar::sheetRules() + UserCardView::sheetRules();
+}
+
 MenuItemView *WindowFrame::funcItemView(const QString &type, const QString &text, const QString &image)
 {
   const bool selected = _getRouteFromType(type) == _routeName;

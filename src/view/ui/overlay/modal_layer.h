@@ -20,6 +20,11 @@ public:
 
   ModalLayer(QWidget *window, bool dismissible, const AppStyle::DialogStyle &style = AppStyle::modalDialog());
 
+  // The rules of the cards in the application's sheet: a dialog's and an action sheet's.
+  static QString sheetRules();
+  // The selector of a dialog's card (AppSheet::Card::dialog), for the rules of a dialog of its own.
+  static QString dialogCardSelector();
+
   // The area that holds the content; clicks inside it never dismiss.
   QWidget *card() const { return _card; }
   const AppStyle::DialogStyle &style() const { return _style; }
