@@ -26,6 +26,7 @@
 #include "l10n/texts.h"
 #include "page/log_list_model.h"
 #include "page/report_launcher.h"
+#include "ui/frame/bar_style.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/page_context.h"
@@ -183,7 +184,7 @@ private:
 // A white line icon of the header bar.
 QIcon barIcon(const QString &name)
 {
-  const AppStyle::BarStyle bar = AppStyle::appBar();
+  const BarStyle bar = BarStyle::appBar();
   const int size = Scale::w(bar.iconSize);
   return QIcon(SvgIcon::pixmap(name, QSize(size, size), bar.text));
 }

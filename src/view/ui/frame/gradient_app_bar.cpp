@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/texts.h"
+#include "ui/frame/bar_style.h"
 #include "ui/frame/navigator.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
@@ -71,7 +72,7 @@ void GradientAppBar::addAction(QToolButton *button)
   if (_actions->count() == 1 && _actions->itemAt(0)->spacerItem()) delete _actions->takeAt(0);
   button->setParent(this);
   button->setFixedSize(Scale::w(52), kTitleRow);
-  const int iconSize = Scale::w(AppStyle::appBar().iconSize);
+  const int iconSize = Scale::w(BarStyle::appBar().iconSize);
   button->setIconSize(QSize(iconSize, iconSize));
   button->setCursor(Qt::PointingHandCursor);
   _actions->addWidget(button);
@@ -129,7 +130,7 @@ Navigator *GradientAppBar::_navigator() const
 
 QString GradientAppBar::sheetRules()
 {
-  const AppStyle::BarStyle style = AppStyle::appBar();
+  const BarStyle style = BarStyle::appBar();
   return AppSheet::toneRule(kTitleTone, style.text) +
          AppSheet::rule(QStringLiteral("#gradientAppBar QToolButton { color: TEXT; border: none; background: transparent; }"
                                        "#gradientAppBar QToolButton:hover, #gradientAppBar QToolButton:focus { background: HOVER; }"),

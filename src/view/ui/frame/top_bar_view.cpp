@@ -17,8 +17,7 @@ namespace {
 constexpr char kTitleTone[] = "topBarTitle";
 } // namespace
 
-TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, const AppStyle::BarStyle &style,
-                       QWidget *parent)
+TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, const BarStyle &style, QWidget *parent)
     : QWidget(parent), _support(new QToolButton(this)), _buttons(new WindowButtons(std::move(windowActions), this))
 {
   setObjectName(QStringLiteral("topBar"));
@@ -100,7 +99,7 @@ void TopBarView::mouseReleaseEvent(QMouseEvent *event)
 
 QString TopBarView::sheetRules()
 {
-  const AppStyle::BarStyle style = AppStyle::topBar();
+  const BarStyle style = BarStyle::topBar();
   return AppSheet::toneRule(kTitleTone, style.text) +
          AppSheet::rule(
              QStringLiteral("#topBar QToolButton#topBarSupport { border: none; background: transparent; border-radius: ROUND; }"

@@ -8,6 +8,7 @@
 
 #include "l10n/texts.h"
 #include "ui/kit/app_sheet.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr char kNameTone[] = "menuName";
 constexpr char kIdTone[] = "menuId";
 } // namespace
 
-UserCardView::UserCardView(const AppStyle::UserCardStyle &style, QWidget *parent)
+UserCardView::UserCardView(const UserCardStyle &style, QWidget *parent)
     : QAbstractButton(parent), _style(style), _name(new QLabel(this)), _id(new QLabel(this)), _copy(new QPushButton(this))
 {
   setObjectName(QStringLiteral("userCard"));
@@ -101,7 +102,7 @@ void UserCardView::paintEvent(QPaintEvent *)
 QString UserCardView::sheetRules()
 {
   using AppSheet::px;
-  const AppStyle::UserCardStyle style = AppStyle::userCard();
+  const UserCardStyle style = UserCardStyle::standard();
   return AppSheet::toneRule(kNameTone, style.name) + AppSheet::toneRule(kIdTone, style.id) +
          AppSheet::rule(
              QStringLiteral(

@@ -5,9 +5,6 @@
 
 namespace AppStyle {
 
-namespace {
-
-// White at alpha (0-255): the light fills and lines over the brand gradient.
 QColor white(int alpha)
 {
   return QColor(255, 255, 255, alpha);
@@ -17,8 +14,6 @@ QColor black(qreal opacity)
 {
   return QColor(0, 0, 0, qRound(255 * opacity));
 }
-
-} // namespace
 
 Shadow cardShadow()
 {
@@ -35,62 +30,6 @@ Shadow brandGlow()
 CardStyle sectionCard(qreal radius)
 {
   return {surface, radius, cardShadow(), brandStart};
-}
-
-MenuItemStyle menuItem()
-{
-  MenuItemStyle style;
-  style.fill = white(14);
-  style.hoverFill = white(36);
-  style.selectedFill = white(72);
-  style.focusRing = white(160);
-  style.tile = white(36);
-  style.selectedTile = white(60);
-  style.text = onBrand;
-  style.idleTextOpacity = 0.86;
-  style.dot = newMessageDot;
-  style.radius = 12;
-  style.tileRadius = 10;
-  return style;
-}
-
-UserCardStyle userCard()
-{
-  UserCardStyle style;
-  style.name = onBrand;
-  style.id = white(220);
-  style.hoverFill = white(24);
-  style.chipText = onBrand;
-  style.chipFill = white(56);
-  style.chipHoverFill = white(96);
-  style.radius = 12;
-  style.chipRadius = 12;
-  return style;
-}
-
-WindowButtonStyle windowButton()
-{
-  return {onBrandHover, danger, onBrand, 1.4};
-}
-
-BarStyle topBar()
-{
-  return {onBrand, onBrandHover, Shadow{QColor(0, 0, 0, 40), QPointF(0, 2), 8}, 32};
-}
-
-BarStyle appBar()
-{
-  return {onBrand, white(40), Shadow{}, 28};
-}
-
-Shadow menuColumnShadow()
-{
-  return {QColor(0, 0, 0, 30), QPointF(2, 0), 8};
-}
-
-QColor menuDivider()
-{
-  return onBrandStrong;
 }
 
 LoadingStyle loading()

@@ -40,6 +40,11 @@ inline const QColor toastFill{0x00, 0x00, 0x00, 190};
 inline const QColor messageTitle{0x33, 0x33, 0x33}; // a message's title and date on the messages page
 inline const QColor messageBody{0x66, 0x66, 0x66};  // a message's content
 
+// White at alpha (0-255): the light fills and lines over the brand gradient.
+QColor white(int alpha);
+// Black at opacity (0-1): scrims and shadows.
+QColor black(qreal opacity);
+
 struct Shadow
 {
   QColor color;
@@ -53,53 +58,6 @@ struct CardStyle
   qreal radius = 14;
   Shadow shadow;
   QColor focusRing = brandStart; // a pressable card with the keyboard focus
-};
-
-// A row of the menu column. Radii in design units.
-struct MenuItemStyle
-{
-  QColor fill;      // not selected
-  QColor hoverFill; // not selected, under the pointer or focused
-  QColor selectedFill;
-  QColor focusRing;
-  QColor tile; // the square behind the icon
-  QColor selectedTile;
-  QColor text;
-  qreal idleTextOpacity = 1; // the text of an item that is not selected
-  QColor dot;
-  qreal radius = 0;
-  qreal tileRadius = 0;
-};
-
-// The user card at the top of the menu column. Radii in design units.
-struct UserCardStyle
-{
-  QColor name;
-  QColor id;
-  QColor hoverFill; // the whole card, under the pointer or focused
-  QColor chipText;
-  QColor chipFill;
-  QColor chipHoverFill;
-  qreal radius = 0;
-  qreal chipRadius = 0;
-};
-
-// A window button of the top bar (46 x 32 pixels, not scaled).
-struct WindowButtonStyle
-{
-  QColor hoverFill;
-  QColor closeHoverFill;
-  QColor symbol;
-  qreal symbolWidth = 1;
-};
-
-// A bar on the brand gradient: the top bar and the page header bar.
-struct BarStyle
-{
-  QColor text;
-  QColor buttonHover; // its tool buttons under the pointer or focused
-  Shadow shadow;      // none when the colour is invalid
-  qreal iconSize = 0; // its tool buttons' icons, in design units
 };
 
 // The loading indicator. Sizes in design units.
@@ -617,17 +575,6 @@ Shadow cardShadow();
 Shadow brandGlow();
 // White, rounded by radius (14 when not given), with cardShadow.
 CardStyle sectionCard(qreal radius = 14);
-MenuItemStyle menuItem();
-UserCardStyle userCard();
-WindowButtonStyle windowButton();
-// The top bar, with a soft shadow below it.
-BarStyle topBar();
-// A page's header bar: flat.
-BarStyle appBar();
-// The soft shadow to the right of the menu column.
-Shadow menuColumnShadow();
-// The thin line under the user card.
-QColor menuDivider();
 LoadingStyle loading();
 DialogStyle modalDialog();
 ReportStyle report();
