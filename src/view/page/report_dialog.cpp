@@ -17,12 +17,13 @@
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/overlay/app_dialog.h"
+#include "ui/overlay/dialog_style.h"
 #include "ui/overlay/overlay_host.h"
 
 ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
 {
   const Texts &s = Texts::current();
-  const AppStyle::DialogStyle dialog = AppStyle::modalDialog();
+  const DialogStyle dialog = DialogStyle::standard();
   const AppStyle::ReportStyle style = AppStyle::report();
   setAccessibleName(s.reportLogTitle());
   setAccessibleDescription(s.reportLogHint());
@@ -167,7 +168,7 @@ QCoro::Task<bool> ReportDialog::showReportDialog(PageContext &app)
 QString ReportDialog::sheetRules()
 {
   using AppSheet::px;
-  const AppStyle::DialogStyle dialog = AppStyle::modalDialog();
+  const DialogStyle dialog = DialogStyle::standard();
   const AppStyle::ReportStyle style = AppStyle::report();
   return AppSheet::rule(
       QStringLiteral("DIALOG QPushButton#issueChip { color: PRIMARY; background: CARD; border: 1px solid FIELD; border-radius: CHIPROUND; "

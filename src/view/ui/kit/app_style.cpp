@@ -32,30 +32,6 @@ CardStyle sectionCard(qreal radius)
   return {surface, radius, cardShadow(), brandStart};
 }
 
-LoadingStyle loading()
-{
-  return {black(0.46), loadingPanel, white(60), onBrand, onBrand, 12, 5};
-}
-
-DialogStyle modalDialog()
-{
-  DialogStyle style;
-  style.scrim = black(0.54);
-  style.card = surface;
-  style.title = textPrimary;
-  style.content = textSecondary;
-  style.fieldBorder = fieldBorder;
-  style.accent = brandStart;
-  style.accentHover = brandHover;
-  style.accentWash = QColor(brandStart.red(), brandStart.green(), brandStart.blue(), 20);
-  style.onAccent = onBrand;
-  style.rowDivider = divider;
-  style.rowHover = brandTint;
-  style.radius = 16;
-  style.smallRadius = 8;
-  return style;
-}
-
 ReportStyle report()
 {
   return {};

@@ -60,39 +60,6 @@ struct CardStyle
   QColor focusRing = brandStart; // a pressable card with the keyboard focus
 };
 
-// The loading indicator. Sizes in design units.
-struct LoadingStyle
-{
-  QColor scrim;
-  QColor panel;
-  QColor track; // the full circle under the turning arc
-  QColor arc;
-  QColor text;
-  qreal panelRadius = 0;
-  qreal arcWidth = 0;
-};
-
-// The window's dialogs and sheets. Sizes in design units.
-struct DialogStyle
-{
-  QColor scrim;
-  QColor card;
-  QColor title;
-  QColor content;
-  QColor fieldBorder;
-  QColor accent;      // buttons' text, the OK button's fill, the focused field's border
-  QColor accentHover; // the OK button under the pointer or focused
-  QColor accentWash;  // other buttons under the pointer or focused
-  QColor onAccent;    // the OK button's text
-  QColor rowDivider;  // between the actions of a sheet
-  QColor rowHover;    // an action of a sheet under the pointer or focused
-  qreal radius = 0;
-  qreal smallRadius = 0;
-  QMarginsF padding{32, 28, 32, 24}; // a dialog's content in its card
-  qreal titleFont = 28;
-  qreal buttonFont = 24;
-};
-
 // The report dialog, on a dialog's card: the hint, the issue chips, the remark and its counter.
 // Sizes in design units.
 struct ReportStyle
@@ -575,8 +542,6 @@ Shadow cardShadow();
 Shadow brandGlow();
 // White, rounded by radius (14 when not given), with cardShadow.
 CardStyle sectionCard(qreal radius = 14);
-LoadingStyle loading();
-DialogStyle modalDialog();
 ReportStyle report();
 VpnLogStyle vpnLog();
 HomeStyle home();

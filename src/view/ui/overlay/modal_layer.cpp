@@ -7,11 +7,12 @@
 
 #include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/tab_stops.h"
 #include "ui/overlay/modal_focus.h"
 
-ModalLayer::ModalLayer(QWidget *window, bool dismissible, const AppStyle::DialogStyle &style)
+ModalLayer::ModalLayer(QWidget *window, bool dismissible, const DialogStyle &style)
     : QWidget(window), _style(style), _card(new QWidget(this)), _focus(new ModalFocus(this)), _dismissible(dismissible)
 {
   setObjectName(QStringLiteral("modalLayer"));
@@ -107,7 +108,7 @@ QString ModalLayer::dialogCardSelector()
 QString ModalLayer::sheetRules()
 {
   using AppSheet::px;
-  const AppStyle::DialogStyle style = AppStyle::modalDialog();
+  const DialogStyle style = DialogStyle::standard();
   return AppSheet::rule(
       QStringLiteral(
           // A dialog: a white card, its fields and buttons in the accent colour, OK filled.
