@@ -7,6 +7,7 @@
 #include "data/http_api.h"
 #include "l10n/texts.h"
 #include "page/account_page.h"
+#include "page/account_style.h"
 #include "page/credentials_page.h"
 #include "page/modify_page.h"
 #include "page/pay_page.h"
@@ -199,7 +200,7 @@ private Q_SLOTS:
     QFETCH(QColor, colour);
     const auto kind = AccountPage::deviceKind(osType == QLatin1String("<absent>") ? std::nullopt : std::optional<QString>(osType));
     QCOMPARE(AccountPage::deviceIcon(kind), icon);
-    QCOMPARE(AppStyle::deviceKindColour(kind), colour);
+    QCOMPARE(AccountStyle::deviceKindColour(kind), colour);
   }
 
   // The sign-in page against the simulator: the controller's toasts for empty fields, one

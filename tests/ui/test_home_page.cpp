@@ -17,6 +17,7 @@
 #include "page/about_page.h"
 #include "page/connect_rings.h"
 #include "page/home_page.h"
+#include "page/home_style.h"
 #include "page/location_page.h"
 #include "page/mode_switch.h"
 #include "page/modify_page.h"
@@ -45,6 +46,7 @@
 #include "ui/frame/user_card_view.h"
 #include "ui/frame/window_button.h"
 #include "ui/frame/window_frame.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/flag_icon.h"
 #include "ui/kit/section_card.h"
@@ -264,7 +266,7 @@ private Q_SLOTS:
     QImage made(rings.size(), QImage::Format_ARGB32_Premultiplied);
     rings.render(&made, QPoint(), QRegion(), QWidget::RenderFlags());
     QImage beneath(rings.size(), QImage::Format_ARGB32_Premultiplied);
-    const int side = int(std::min(rings.width(), rings.height()) * AppStyle::home().ringShare);
+    const int side = int(std::min(rings.width(), rings.height()) * HomeStyle::standard().ringShare);
     {
       QPainter painter(&beneath);
       painter.fillRect(beneath.rect(), AppStyle::brandGradient(beneath.rect(), Qt::Vertical));

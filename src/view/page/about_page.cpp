@@ -63,7 +63,7 @@ QPixmap updateSymbol(int size)
 
 } // namespace
 
-AboutPage::AboutPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::about())
+AboutPage::AboutPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AboutStyle::standard())
 {
   setObjectName(QStringLiteral("aboutPage"));
   AppStyle::fillBackground(this, AppStyle::pageBackground);

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ui/kit/app_style.h"
+#include "page/about_style.h"
 
 class PageContext;
 class QLabel;
@@ -35,7 +35,7 @@ private:
   QPushButton *_linkText(const QString &text, const QString &page);
 
   PageContext &_app;
-  AppStyle::AboutStyle _style;
+  AboutStyle _style;
   QLabel *_version = nullptr;
   CardButton *_update = nullptr;
   QPushButton *_privacy = nullptr;

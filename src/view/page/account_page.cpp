@@ -17,6 +17,7 @@
 #include "model/membership.h"
 #include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/elided_label.h"
@@ -70,7 +71,7 @@ QPushButton *textButton(const QString &text, const char *action, double size, co
   return button;
 }
 
-QToolButton *iconButton(const QString &icon, const AppStyle::AccountStyle &style, const QString &name, const QString &accessibleName)
+QToolButton *iconButton(const QString &icon, const AccountStyle &style, const QString &name, const QString &accessibleName)
 {
   auto *button = new QToolButton;
   button->setObjectName(name);
@@ -101,12 +102,12 @@ QPixmap badge(int size)
 }
 
 // A device kind's icon on a light tint of its colour, in a rounded square.
-QPixmap deviceSymbol(AppStyle::DeviceKind kind, int size)
+QPixmap deviceSymbol(AccountStyle::DeviceKind kind, int size)
 {
   QPixmap pixmap = HiDpiPixmap::transparent(QSize(size, size));
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QColor colour = AppStyle::deviceKindColour(kind);
+  const QColor colour = AccountStyle::deviceKindColour(kind);
   QColor tint = colour;
   tint.setAlphaF(0.12f);
   painter.setPen(Qt::NoPen);
@@ -119,7 +120,7 @@ QPixmap deviceSymbol(AppStyle::DeviceKind kind, int size)
 
 } // namespace
 
-AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::account())
+AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AccountStyle::standard())
 {
   setObjectName(QStringLiteral("accountPage"));
   setAccessibleName(Texts::current().accountTitle()); // the page's title
@@ -255,7 +256,7 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
   row->setContentsMargins(0, Scale::w(_style.devicePadY), 0, Scale::w(_style.devicePadY));
   row->setSpacing(Scale::w(_style.deviceSpacing));
   auto *symbol = new QLabel(tile);
-  const AppStyle::DeviceKind kind = deviceKind(device ? device->osType : std::nullopt);
+  const AccountStyle::DeviceKind kind = deviceKind(device ? device->osType : std::nullopt);
   symbol->setObjectName(QStringLiteral("deviceSymbol"));
   symbol->setProperty("icon", deviceIcon(kind));
   symbol->setPixmap(deviceSymbol(kind, Scale::w(_style.deviceSymbolSize)));
@@ -310,28 +311,28 @@ QList<UserSessionData> AccountPage::sortedSessions(QList<UserSessionData> sessio
   return sessions;
 }
 
-AppStyle::DeviceKind AccountPage::deviceKind(const std::optional<QString> &osType)
+AccountStyle::DeviceKind AccountPage::deviceKind(const std::optional<QString> &osType)
 {
   const QString os = osType.value_or(QString()).toUpper();
-  if (os == QLatin1String("WINDOWS")) return AppStyle::DeviceKind::windows;
-  if (os == QLatin1String("MACOS") || os == QLatin1String("MAC")) return AppStyle::DeviceKind::mac;
-  if (os == QLatin1String("IOS") || os == QLatin1String("IPHONE") || os == QLatin1String("IPAD")) return AppStyle::DeviceKind::phone;
-  if (os == QLatin1String("ANDROID")) return AppStyle::DeviceKind::android;
-  return AppStyle::DeviceKind::other;
+  if (os == QLatin1String("WINDOWS")) return AccountStyle::DeviceKind::windows;
+  if (os == QLatin1String("MACOS") || os == QLatin1String("MAC")) return AccountStyle::DeviceKind::mac;
+  if (os == QLatin1String("IOS") || os == QLatin1String("IPHONE") || os == QLatin1String("IPAD")) return AccountStyle::DeviceKind::phone;
+  if (os == QLatin1String("ANDROID")) return AccountStyle::DeviceKind::android;
+  return AccountStyle::DeviceKind::other;
 }
 
-QString AccountPage::deviceIcon(AppStyle::DeviceKind kind)
+QString AccountPage::deviceIcon(AccountStyle::DeviceKind kind)
 {
   switch (kind) {
-  case AppStyle::DeviceKind::windows:
+  case AccountStyle::DeviceKind::windows:
     return QStringLiteral("icon_device_windows");
-  case AppStyle::DeviceKind::mac:
+  case AccountStyle::DeviceKind::mac:
     return QStringLiteral("icon_device_mac");
-  case AppStyle::DeviceKind::phone:
+  case AccountStyle::DeviceKind::phone:
     return QStringLiteral("icon_device_phone");
-  case AppStyle::DeviceKind::android:
+  case AccountStyle::DeviceKind::android:
     return QStringLiteral("icon_device_android");
-  case AppStyle::DeviceKind::other:
+  case AccountStyle::DeviceKind::other:
     break;
   }
   return QStringLiteral("icon_devices");
@@ -406,7 +407,7 @@ void AccountPage::_copyDeviceId()
 QString AccountPage::sheetRules()
 {
   using AppSheet::px;
-  const AppStyle::AccountStyle style = AppStyle::account();
+  const AccountStyle style = AccountStyle::standard();
   return AppSheet::toneRule(kTextTone, style.text) + AppSheet::toneRule(kSecondaryTone, style.secondaryText) +
          AppSheet::textActionRule(kLinkAction, style.link) + AppSheet::textActionRule(kSignOutAction, style.signOut) +
          AppSheet::textActionRule(kRemoveAction, style.remove) +

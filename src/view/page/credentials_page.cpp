@@ -10,6 +10,7 @@
 #include "common/ui_host.h"
 #include "control/user_logic.h"
 #include "l10n/texts.h"
+#include "page/credentials_style.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/filled_button.h"
@@ -23,7 +24,7 @@
 QLabel *CredentialsPage::logo(QWidget *parent)
 {
   auto *label = new QLabel(parent);
-  const int width = Scale::w(AppStyle::credentials().logoWidth);
+  const int width = Scale::w(CredentialsStyle::standard().logoWidth);
   label->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_m_blue"), QSize(width, width * 135 / 192)));
   label->setAlignment(Qt::AlignCenter);
   label->setObjectName(QStringLiteral("logo"));
@@ -36,7 +37,7 @@ CredentialsPage::CredentialsPage(PageContext &app, Mode mode, QWidget *parent) :
   const bool signIn = mode == Mode::signIn;
   setObjectName(signIn ? QStringLiteral("signInPage") : QStringLiteral("signUpPage"));
   AppStyle::fillBackground(this, AppStyle::surface);
-  const AppStyle::CredentialsStyle style = AppStyle::credentials();
+  const CredentialsStyle style = CredentialsStyle::standard();
 
   auto *scroll = new ScrollColumn(style.columnWidth, this);
   auto *page = new QVBoxLayout(this);

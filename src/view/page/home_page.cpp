@@ -16,6 +16,7 @@
 #include "l10n/texts.h"
 #include "model/membership.h"
 #include "page/connect_rings.h"
+#include "page/home_style.h"
 #include "page/start_failure_line.h"
 #include "page/traffic_line.h"
 #include "text/backend_i18n.h"
@@ -44,7 +45,7 @@ qint64 steadyMs()
 // A rounded button with a tinted icon before its text: the Renew button and the location line
 // (the sheet holds their fills and rounding, by their names).
 QPushButton *pillButton(QWidget *parent, const QString &name, const QString &icon, const QColor &iconColour, int weight,
-                        const AppStyle::HomeStyle &style)
+                        const HomeStyle &style)
 {
   auto *button = new QPushButton(parent);
   button->setObjectName(name);
@@ -62,7 +63,7 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
     : QWidget(parent), _app(app), _clock(clock ? std::move(clock) : std::function<qint64()>(steadyMs))
 {
   setObjectName(QStringLiteral("homePage"));
-  const AppStyle::HomeStyle style = AppStyle::home();
+  const HomeStyle style = HomeStyle::standard();
   AppStyle::fillBackground(this, style.barFill);
 
   auto *column = new QVBoxLayout(this);
@@ -227,7 +228,7 @@ void HomePage::resizeEvent(QResizeEvent *event)
 
 void HomePage::_placeTrafficLine()
 {
-  const AppStyle::HomeStyle style = AppStyle::home();
+  const HomeStyle style = HomeStyle::standard();
   const QSize size = _traffic->sizeHint().boundedTo(QSize(width() - Scale::w(style.trafficRoom), _traffic->sizeHint().height()));
   _traffic->resize(size);
   _traffic->move((width() - size.width()) / 2, _rings->geometry().top() + Scale::w(style.trafficTop));
@@ -240,7 +241,8 @@ void HomePage::_placeTrafficLine()
 
 void HomePage::_placeLocationLine()
 {
-  const QSize size = _location->sizeHint().boundedTo(QSize(width() - Scale::w(AppStyle::home().pillRoom), _location->sizeHint().height()));
+  const QSize size =
+      _location->sizeHint().boundedTo(QSize(width() - Scale::w(HomeStyle::standard().pillRoom), _location->sizeHint().height()));
   _location->resize(size);
   const int bottom = _rings->geometry().bottom();
   _location->move((width() - size.width()) / 2, bottom - size.height() / 2);
@@ -250,7 +252,7 @@ void HomePage::_placeLocationLine()
 QString HomePage::sheetRules()
 {
   using AppSheet::px;
-  const AppStyle::HomeStyle style = AppStyle::home();
+  const HomeStyle style = HomeStyle::standard();
   return AppSheet::toneRule(kBarTone, style.barText) +
          AppSheet::rule(
              QStringLiteral(

@@ -15,6 +15,7 @@
 #include "control/node_logic.h"
 #include "control/user_logic.h"
 #include "l10n/texts.h"
+#include "page/location_style.h"
 #include "page/mode_switch.h"
 #include "page/node_tile.h"
 #include "text/backend_i18n.h"
@@ -51,7 +52,7 @@ QCoro::Task<> showModeHelp(UiHost *ui)
 LocationPage::LocationPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {
   setObjectName(QStringLiteral("locationPage"));
-  const AppStyle::LocationStyle style = AppStyle::locations();
+  const LocationStyle style = LocationStyle::standard();
   AppStyle::fillBackground(this, style.background);
 
   auto *column = new QVBoxLayout(this);
@@ -165,7 +166,7 @@ void LocationPage::_showLocations()
   for (const NodeData &item : nodes) {
     const bool isSelected = selected && item.id == selected;
     auto *tile = new NodeTile(item.key.value_or(QString()), DisplayText::line(BackendI18n::of(item.name.value_or(QString()))), isSelected,
-                              AppStyle::locations(), _list);
+                              LocationStyle::standard(), _list);
     connect(tile, &NodeTile::clicked, this, [this, item] { _onNodeTapped(item); });
     _listLayout->insertWidget(row++, tile);
     _tiles.append(tile);
@@ -210,5 +211,5 @@ void LocationPage::_showHelp()
 
 QString LocationPage::sheetRules()
 {
-  return AppSheet::toneRule(kModeTone, AppStyle::locations().text);
+  return AppSheet::toneRule(kModeTone, LocationStyle::standard().text);
 }

@@ -29,6 +29,7 @@
 #include "ui/frame/bar_style.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/kit/app_sheet.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/spinner.h"
@@ -126,7 +127,7 @@ protected:
 class EntryDelegate : public QStyledItemDelegate
 {
 public:
-  EntryDelegate(const LogListModel &model, const AppStyle::LogViewStyle &style, QListView *list)
+  EntryDelegate(const LogListModel &model, const LogViewStyle &style, QListView *list)
       : QStyledItemDelegate(list), _model(model), _style(style), _list(list)
   {}
 
@@ -177,7 +178,7 @@ private:
   int padding() const { return Scale::w(_style.entryPadding); }
 
   const LogListModel &_model;
-  const AppStyle::LogViewStyle &_style;
+  const LogViewStyle &_style;
   QListView *_list;
 };
 
@@ -191,7 +192,7 @@ QIcon barIcon(const QString &name)
 
 } // namespace
 
-LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &style, QWidget *parent)
+LogViewerPage::LogViewerPage(PageContext &app, const LogViewStyle &style, QWidget *parent)
     : QWidget(parent), _app(app), _style(style), _model(new LogListModel(_style, this)), _timer(new QTimer(this)),
       _scroll(new QVariantAnimation(this)), _launcher(new ReportLauncher(app, this))
 {
@@ -383,7 +384,7 @@ void LogViewerPage::_showReporting(bool reporting)
 
 QString LogViewerPage::sheetRules()
 {
-  const AppStyle::LogViewStyle style = AppStyle::logView();
+  const LogViewStyle style = LogViewStyle::standard();
   return AppSheet::toneRule(kHintTone, style.hint) +
          AppSheet::rule(
              QStringLiteral("QListView#logList { background: LOGBACK; border: none; }"

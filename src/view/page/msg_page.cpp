@@ -36,7 +36,7 @@ QLabel *messageText(const QString &text, QWidget *parent, double fontSize, const
 
 } // namespace
 
-MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::messages())
+MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(MessagesStyle::standard())
 {
   setObjectName(QStringLiteral("msgPage"));
   AppStyle::fillBackground(this, AppStyle::settingsBackground);

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "model/msg_data.h"
-#include "ui/kit/app_style.h"
+#include "page/messages_style.h"
 
 class PageContext;
 class QVBoxLayout;
@@ -32,7 +32,7 @@ private:
   SectionCard *_card(const MsgData &message);
 
   PageContext &_app;
-  AppStyle::MessagesStyle _style;
+  MessagesStyle _style;
   QWidget *_listBox = nullptr;
   QVBoxLayout *_list = nullptr;
   QList<SectionCard *> _cards;

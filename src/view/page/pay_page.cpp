@@ -39,7 +39,7 @@ QLabel *planLabel(const QString &text, double size, VipPage::PlanText part, int 
 
 } // namespace
 
-PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::pay())
+PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(PayStyle::standard())
 {
   const Texts &s = Texts::current();
   setObjectName(QStringLiteral("payPage"));
@@ -76,10 +76,10 @@ PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   planRows->addWidget(_note);
   column->addWidget(plan);
 
-  _alipay = new FilledButton(s.alipay(), AppStyle::alipayButton());
+  _alipay = new FilledButton(s.alipay(), PayStyle::alipayButton());
   _alipay->setObjectName(QStringLiteral("alipayButton"));
   _alipay->setDecorations(QStringLiteral("icon_pay_a"), true);
-  _wechatPay = new FilledButton(s.wxpay(), AppStyle::wechatPayButton());
+  _wechatPay = new FilledButton(s.wxpay(), PayStyle::wechatPayButton());
   _wechatPay->setObjectName(QStringLiteral("wechatPayButton"));
   _wechatPay->setDecorations(QStringLiteral("icon_pay_w"), true);
   column->addWidget(_alipay);

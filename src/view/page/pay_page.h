@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/kit/app_style.h"
+#include "page/pay_style.h"
 
 class FilledButton;
 class GradientAppBar;
@@ -25,7 +25,7 @@ private:
   void _rebuild();
 
   PageContext &_app;
-  AppStyle::PayStyle _style;
+  PayStyle _style;
   GradientAppBar *_appBar;
   QLabel *_title = nullptr;
   QLabel *_unit = nullptr;

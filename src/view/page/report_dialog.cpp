@@ -12,6 +12,7 @@
 #include "control/node_logic.h"
 #include "core/core_log_buffer.h"
 #include "l10n/texts.h"
+#include "page/report_style.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/page_context.h"
@@ -24,7 +25,7 @@ ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
 {
   const Texts &s = Texts::current();
   const DialogStyle dialog = DialogStyle::standard();
-  const AppStyle::ReportStyle style = AppStyle::report();
+  const ReportStyle style = ReportStyle::standard();
   setAccessibleName(s.reportLogTitle());
   setAccessibleDescription(s.reportLogHint());
   QWidget *box = card();
@@ -169,7 +170,7 @@ QString ReportDialog::sheetRules()
 {
   using AppSheet::px;
   const DialogStyle dialog = DialogStyle::standard();
-  const AppStyle::ReportStyle style = AppStyle::report();
+  const ReportStyle style = ReportStyle::standard();
   return AppSheet::rule(
       QStringLiteral("DIALOG QPushButton#issueChip { color: PRIMARY; background: CARD; border: 1px solid FIELD; border-radius: CHIPROUND; "
                      "padding: CHIPY CHIPX; }"

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/app_sheet.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/section_card.h"
 #include "ui/kit/switch_knob.h"
@@ -15,7 +16,7 @@ constexpr char kTitleTone[] = "switchTitle";
 constexpr char kDetailTone[] = "switchDetail";
 } // namespace
 
-SwitchRow::SwitchRow(const QString &title, const QString &detail, const AppStyle::SwitchRowStyle &style, QWidget *parent)
+SwitchRow::SwitchRow(const QString &title, const QString &detail, const SwitchRowStyle &style, QWidget *parent)
     : CustomButton(parent), _style(style), _knob(new SwitchKnob(this, false))
 {
   AppStyle::applyShadow(this, style.card.shadow);
@@ -87,6 +88,6 @@ void SwitchRow::paintEvent(QPaintEvent *)
 
 QString SwitchRow::sheetRules()
 {
-  const AppStyle::SwitchRowStyle style = AppStyle::switchRow();
+  const SwitchRowStyle style = SwitchRowStyle::standard();
   return AppSheet::toneRule(kTitleTone, style.title) + AppSheet::toneRule(kDetailTone, style.detail);
 }

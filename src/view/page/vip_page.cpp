@@ -34,8 +34,8 @@ constexpr char kNoticeTone[] = "rechargeNotice";
 class TierHeader : public QWidget
 {
 public:
-  TierHeader(const QString &title, const QString &icon, QColor start, QColor end, QColor text, const char *tone,
-             const AppStyle::VipStyle &style, QWidget *parent)
+  TierHeader(const QString &title, const QString &icon, QColor start, QColor end, QColor text, const char *tone, const VipStyle &style,
+             QWidget *parent)
       : QWidget(parent), _start(start), _end(end), _radius(style.headerRadius)
   {
     setFixedHeight(Scale::w(style.headerHeight));
@@ -77,8 +77,7 @@ private:
 
 } // namespace
 
-PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget *parent)
-    : CardButton(AppStyle::sectionCard(), parent), _plan(plan)
+PlanCard::PlanCard(const VipData &plan, const VipStyle &style, QWidget *parent) : CardButton(AppStyle::sectionCard(), parent), _plan(plan)
 {
   setObjectName(QStringLiteral("planCard"));
   const QString title = DisplayText::line(BackendI18n::of(plan.title.value_or(QString())));
@@ -147,7 +146,7 @@ void PlanCard::resizeEvent(QResizeEvent *event)
   if (_ribbon) _ribbon->move(width() - _ribbon->width(), 0);
 }
 
-VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::vip())
+VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(VipStyle::standard())
 {
   const Texts &s = Texts::current();
   setObjectName(QStringLiteral("vipPage"));
@@ -290,7 +289,7 @@ QString VipPage::sheetRules()
 {
   using AppSheet::px;
   using AppSheet::toneRule;
-  const AppStyle::VipStyle style = AppStyle::vip();
+  const VipStyle style = VipStyle::standard();
   const AppStyle::ActionButtonStyle action = AppStyle::actionButton();
   const int cardRadius = int(AppStyle::sectionCard().radius);
   return toneRule(kPlanTitleTone, style.title) + toneRule(kPlanPriceTone, style.price) + toneRule(kPlanNoteTone, style.note) +

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "model/vip_data.h"
-#include "ui/kit/app_style.h"
+#include "page/vip_style.h"
 #include "ui/kit/card_button.h"
 
 class PageContext;
@@ -19,7 +19,7 @@ class PlanCard : public CardButton
 {
   Q_OBJECT
 public:
-  PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget *parent = nullptr);
+  PlanCard(const VipData &plan, const VipStyle &style, QWidget *parent = nullptr);
 
   const VipData &plan() const { return _plan; }
 
@@ -52,7 +52,7 @@ private:
   void _rebuild();
 
   PageContext &_app;
-  AppStyle::VipStyle _style;
+  VipStyle _style;
   QVBoxLayout *_blackGoldPlans = nullptr;
   QVBoxLayout *_goldPlans = nullptr;
   // What the columns show: the controller also notifies for a pick and once per reply before

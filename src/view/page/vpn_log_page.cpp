@@ -6,6 +6,7 @@
 
 #include "l10n/texts.h"
 #include "page/report_launcher.h"
+#include "page/vpn_log_style.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
@@ -17,7 +18,7 @@ VpnLogPage::VpnLogPage(PageContext &app, QWidget *parent) : QWidget(parent), _la
 {
   setObjectName(QStringLiteral("vpnLogPage"));
   AppStyle::fillBackground(this, AppStyle::pageBackground);
-  const AppStyle::VpnLogStyle style = AppStyle::vpnLog();
+  const VpnLogStyle style = VpnLogStyle::standard();
   const Texts &s = Texts::current();
 
   auto *card = new SectionCard(AppStyle::sectionCard(), this);
