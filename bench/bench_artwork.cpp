@@ -6,24 +6,24 @@
 //   a frame of the rings (their square painted again, into    vs the square copied once into
 //   an image like a translucent window's backing store)          the same image
 #include <QColor>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStringList>
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
 #include "page/connect_rings.h"
+#include "page/home_style.h"
 #include "ui/kit/flag_icon.h"
 #include "ui/kit/svg_icon.h"
 
 namespace {
 
-const QStringList kCountries{QStringLiteral("jp"), QStringLiteral("us"), QStringLiteral("gb"), QStringLiteral("de"),
-                             QStringLiteral("fr"), QStringLiteral("sg"), QStringLiteral("kr"), QStringLiteral("nl"),
-                             QStringLiteral("ca"), QStringLiteral("au")};
+const QStringList kCountries{QStringLiteral("jp"), QStringLiteral("us"), QStringLiteral("gb"), QStringLiteral("de"), QStringLiteral("fr"),
+                             QStringLiteral("sg"), QStringLiteral("kr"), QStringLiteral("nl"), QStringLiteral("ca"), QStringLiteral("au")};
 constexpr int kTiles = 200;
 constexpr int kFlagSide = 36;
 constexpr int kCheckSide = 22;
@@ -61,13 +61,13 @@ constexpr QSize kRingsArea(435, 405);
 
 QRect ringsSquare()
 {
-  const int side = int(std::min(kRingsArea.width(), kRingsArea.height()) * AppStyle::home().ringShare);
+  const int side = int(std::min(kRingsArea.width(), kRingsArea.height()) * HomeStyle::standard().ringShare);
   return QRect(kRingsArea.width() / 2 - side / 2 - 2, kRingsArea.height() / 2 - side / 2 - 2, side + 4, side + 4);
 }
 
 void BM_RingsFrame(benchmark::State &state)
 {
-  ConnectRings rings(AppStyle::home());
+  ConnectRings rings(HomeStyle::standard());
   rings.resize(kRingsArea);
   rings.setLook(QStringLiteral("icon_connect"), QStringLiteral("Connect"));
   rings.show();

@@ -9,6 +9,7 @@
 #include "common/ui_host.h"
 #include "core/core_log_buffer.h"
 #include "data/http_api.h"
+#include "page/log_view_style.h"
 #include "page/log_viewer_page.h"
 #include "state/global.h"
 #include "ui/kit/page_context.h"
@@ -65,7 +66,7 @@ void BM_LogViewerRefresh(benchmark::State &state)
   window.resize(435, 470);
   BenchContext context(&window);
   addEntries(context.log, 2000);
-  auto *viewer = new LogViewerPage(context, AppStyle::logView(), &window);
+  auto *viewer = new LogViewerPage(context, LogViewStyle::standard(), &window);
   viewer->resize(window.size());
   window.show();
   QApplication::processEvents();

@@ -3,6 +3,7 @@
 #include <QtWidgets>
 
 #include "page/account_page.h"
+#include "page/account_style.h"
 #include "page_test.h"
 #include "ui/kit/app_style.h"
 
@@ -93,7 +94,7 @@ private Q_SLOTS:
     QFETCH(QColor, colour);
     const auto kind = AccountPage::deviceKind(osType == QLatin1String("<absent>") ? std::nullopt : std::optional<QString>(osType));
     QCOMPARE(AccountPage::deviceIcon(kind), icon);
-    QCOMPARE(AppStyle::deviceKindColour(kind), colour);
+    QCOMPARE(AccountStyle::deviceKindColour(kind), colour);
   }
 };
 

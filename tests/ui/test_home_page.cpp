@@ -8,6 +8,7 @@
 #include "l10n/texts.h"
 #include "page/connect_rings.h"
 #include "page/home_page.h"
+#include "page/home_style.h"
 #include "page/tap_counter.h"
 #include "page/traffic_line.h"
 #include "page/turning_art.h"
@@ -190,7 +191,7 @@ private Q_SLOTS:
     QImage made(rings.size(), QImage::Format_ARGB32_Premultiplied);
     rings.render(&made, QPoint(), QRegion(), QWidget::RenderFlags());
     QImage beneath(rings.size(), QImage::Format_ARGB32_Premultiplied);
-    const int side = int(std::min(rings.width(), rings.height()) * AppStyle::home().ringShare);
+    const int side = int(std::min(rings.width(), rings.height()) * HomeStyle::standard().ringShare);
     {
       QPainter painter(&beneath);
       painter.fillRect(beneath.rect(), AppStyle::brandGradient(beneath.rect(), Qt::Vertical));

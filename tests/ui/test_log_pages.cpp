@@ -5,6 +5,7 @@
 #include "core/core_log_buffer.h"
 #include "l10n/texts.h"
 #include "page/log_list_model.h"
+#include "page/log_view_style.h"
 #include "page/log_viewer_page.h"
 #include "page_test.h"
 #include "ui/kit/app_style.h"
@@ -36,8 +37,8 @@ private Q_SLOTS:
     QCOMPARE(viewer->model()->rowCount(), 2);
     const QModelIndex first = viewer->model()->index(0);
     QVERIFY(first.data().toString().endsWith(QLatin1String("] [STDERR] FATAL[0000] start service: error")));
-    QCOMPARE(first.data(Qt::ForegroundRole).value<QColor>(), AppStyle::logView().standardError);
-    QCOMPARE(viewer->model()->index(1).data(Qt::ForegroundRole).value<QColor>(), AppStyle::logView().lifecycle);
+    QCOMPARE(first.data(Qt::ForegroundRole).value<QColor>(), LogViewStyle::standard().standardError);
+    QCOMPARE(viewer->model()->index(1).data(Qt::ForegroundRole).value<QColor>(), LogViewStyle::standard().lifecycle);
     QVERIFY(viewer->list()->isVisible());
     QVERIFY(!viewer->emptyHint()->isVisible());
   }

@@ -99,7 +99,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::_applyStyleSheet()
 {
   // Setting a sheet polishes every widget again: only when the scale changed what it says.
-  const QString sheet = AppSheet::build();
+  const QString sheet = AppSheet::build() + OverlayHost::sheetRules() + Routes::sheetRules();
   if (qApp->styleSheet() != sheet) qApp->setStyleSheet(sheet);
 }
 

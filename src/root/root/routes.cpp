@@ -5,12 +5,14 @@
 
 #include "page/about_page.h"
 #include "page/account_page.h"
+#include "page/credentials_page.h"
 #include "page/home_page.h"
 #include "page/location_page.h"
 #include "page/log_viewer_page.h"
 #include "page/modify_page.h"
 #include "page/msg_page.h"
 #include "page/pay_page.h"
+#include "page/report_dialog.h"
 #include "page/setting_page.h"
 #include "page/share_page.h"
 #include "page/sign_in_page.h"
@@ -67,4 +69,12 @@ QWidget *Routes::create(const QString &name, PageContext &app, const WindowButto
   const auto found = std::find_if(std::begin(kRoutes), std::end(kRoutes), [&name](const Route &route) { return route.name == name; });
   if (found == std::end(kRoutes)) return nullptr;
   return new WindowFrame(found->make(app), name, app, windowActions);
+}
+
+QString Routes::sheetRules()
+{
+  // The report dialog is the two log pages'. A page without rules of its own is not listed.
+  return WindowFrame::sheetRules() + ReportDialog::sheetRules() + CredentialsPage::sheetRules() + HomePage::sheetRules() +
+         MsgPage::sheetRules() + LocationPage::sheetRules() + VipPage::sheetRules() + AccountPage::sheetRules() +
+         SettingPage::sheetRules() + AboutPage::sheetRules() + LogViewerPage::sheetRules() + VpnLogPage::sheetRules();
 }

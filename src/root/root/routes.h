@@ -16,5 +16,8 @@ namespace Routes {
 QStringList names();
 // The page of name inside the frame; null for a name outside the table.
 QWidget *create(const QString &name, PageContext &app, const WindowButtons::Actions &windowActions);
+// The rules the frame and the pages give the application's sheet (after the kit's and the
+// overlay's), each part's once.
+QString sheetRules();
 
 } // namespace Routes

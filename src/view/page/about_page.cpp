@@ -66,7 +66,7 @@ QPixmap updateSymbol(int size)
 
 } // namespace
 
-AboutPage::AboutPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::about())
+AboutPage::AboutPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AboutStyle::standard())
 {
   setObjectName(QStringLiteral("aboutPage"));
   AppStyle::fillBackground(this, AppStyle::pageBackground);
@@ -186,4 +186,15 @@ QPushButton *AboutPage::_linkText(const QString &text, const QString &page)
   link->setProperty("aboutLink", true);
   connect(link, &QPushButton::clicked, this, [this, page] { _app.ui().openUrl(QUrl(BuildConfig::webSite() + page)); });
   return link;
+}
+
+QString AboutPage::sheetRules()
+{
+  return AppSheet::rule(
+      QStringLiteral("QPushButton[aboutLink] { color: SECONDARY; border: none; background: transparent; padding: LINKY LINKX; }"
+                     "QPushButton[aboutLink]:hover, QPushButton[aboutLink]:focus { color: BRAND; text-decoration: underline; }"),
+      {{"BRAND", AppStyle::css(AppStyle::brandStart)},
+       {"SECONDARY", AppStyle::css(AppStyle::textSecondary)},
+       {"LINKY", AppSheet::px(3)},
+       {"LINKX", AppSheet::px(5)}});
 }

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ui/kit/app_style.h"
+#include "page/about_style.h"
 
 class PageContext;
 class QLabel;
@@ -26,6 +26,8 @@ public:
 
   // "v" + version name + " (" + version code + ")".
   static QString versionText(const QString &versionName, std::optional<qint64> versionCode);
+  // Its rules in the application's sheet: the links at the foot.
+  static QString sheetRules();
 
 private:
   QWidget *_appCard();
@@ -33,7 +35,7 @@ private:
   QPushButton *_linkText(const QString &text, const QString &page);
 
   PageContext &_app;
-  AppStyle::AboutStyle _style;
+  AboutStyle _style;
   QLabel *_version = nullptr;
   CardButton *_update = nullptr;
   QPushButton *_privacy = nullptr;

@@ -16,6 +16,7 @@
 #include "page/account_flows.h"
 #include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/card_button.h"
 #include "ui/kit/display_text.h"
 #include "ui/kit/elided_label.h"
@@ -31,7 +32,13 @@
 
 namespace {
 
-QLabel *textLabel(const QString &text, double size, AppSheet::Tone tone, int weight = QFont::Normal, QWidget *parent = nullptr)
+constexpr char kTextTone[] = "accountText";
+constexpr char kSecondaryTone[] = "accountSecondary";
+constexpr char kLinkAction[] = "link"; // "Copy"
+constexpr char kSignOutAction[] = "signOut";
+constexpr char kRemoveAction[] = "remove";
+
+QLabel *textLabel(const QString &text, double size, const char *tone, int weight = QFont::Normal, QWidget *parent = nullptr)
 {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText); // names, passwords and the service's texts are never markup
@@ -53,7 +60,7 @@ QWidget *dividerLine(const QColor &colour, int indent)
 }
 
 // A text action: the label in colour, no frame.
-QPushButton *textButton(const QString &text, AppSheet::TextAction action, double size, const QString &name)
+QPushButton *textButton(const QString &text, const char *action, double size, const QString &name)
 {
   auto *button = new QPushButton(text);
   button->setObjectName(name);
@@ -65,7 +72,7 @@ QPushButton *textButton(const QString &text, AppSheet::TextAction action, double
   return button;
 }
 
-QToolButton *iconButton(const QString &icon, const AppStyle::AccountStyle &style, const QString &name, const QString &accessibleName)
+QToolButton *iconButton(const QString &icon, const AccountStyle &style, const QString &name, const QString &accessibleName)
 {
   auto *button = new QToolButton;
   button->setObjectName(name);
@@ -96,12 +103,12 @@ QPixmap badge(int size)
 }
 
 // A device kind's icon on a light tint of its colour, in a rounded square.
-QPixmap deviceSymbol(AppStyle::DeviceKind kind, int size)
+QPixmap deviceSymbol(AccountStyle::DeviceKind kind, int size)
 {
   QPixmap pixmap = HiDpiPixmap::transparent(QSize(size, size));
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QColor colour = AppStyle::deviceKindColour(kind);
+  const QColor colour = AccountStyle::deviceKindColour(kind);
   QColor tint = colour;
   tint.setAlphaF(0.12f);
   painter.setPen(Qt::NoPen);
@@ -114,7 +121,7 @@ QPixmap deviceSymbol(AppStyle::DeviceKind kind, int size)
 
 } // namespace
 
-AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::account())
+AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AccountStyle::standard())
 {
   setObjectName(QStringLiteral("accountPage"));
   setAccessibleName(Texts::current().accountTitle()); // the page's title
@@ -128,7 +135,7 @@ AccountPage::AccountPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   column->addWidget(_infoCard());
   column->addWidget(_devicesCard());
   auto *deleteAccount =
-      textButton(Texts::current().deleteAccount(), AppSheet::TextAction::remove, _style.deleteFont, QStringLiteral("deleteAccountButton"));
+      textButton(Texts::current().deleteAccount(), kRemoveAction, _style.deleteFont, QStringLiteral("deleteAccountButton"));
   column->addWidget(deleteAccount, 0, Qt::AlignHCenter);
 
   connect(deleteAccount, &QPushButton::clicked, this, [this] {
@@ -156,11 +163,11 @@ CardButton *AccountPage::_membershipCard()
   _name = new ElidedLabel(card);
   _name->setObjectName(QStringLiteral("accountName"));
   _name->setFont(Scale::font(_style.nameFont, QFont::Bold));
-  AppSheet::setTone(_name, AppSheet::Tone::accountText);
+  AppSheet::setTone(_name, kTextTone);
   _membershipLine = new ElidedLabel(card);
   _membershipLine->setObjectName(QStringLiteral("membershipLine"));
   _membershipLine->setFont(Scale::font(_style.membershipFont));
-  AppSheet::setTone(_membershipLine, AppSheet::Tone::accountSecondary);
+  AppSheet::setTone(_membershipLine, kSecondaryTone);
   texts->addWidget(_name);
   texts->addWidget(_membershipLine);
   row->addLayout(texts, 1);
@@ -190,10 +197,10 @@ SectionCard *AccountPage::_infoCard()
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Scale::w(_style.infoRowSpacing));
-    QLabel *label = textLabel(title, _style.infoLabelFont, AppSheet::Tone::accountSecondary, QFont::Normal, line);
+    QLabel *label = textLabel(title, _style.infoLabelFont, kSecondaryTone, QFont::Normal, line);
     label->setMinimumWidth(Scale::w(_style.infoLabelWidth));
     row->addWidget(label);
-    value = textLabel(QString(), _style.infoValueFont, AppSheet::Tone::accountText, QFont::DemiBold, line);
+    value = textLabel(QString(), _style.infoValueFont, kTextTone, QFont::DemiBold, line);
     value->setObjectName(name);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(value, 1);
@@ -201,7 +208,7 @@ SectionCard *AccountPage::_infoCard()
     return row;
   };
   QHBoxLayout *idRow = addRow(s.deviceId(), _deviceId, QStringLiteral("deviceIdValue"));
-  _copy = textButton(s.copy(), AppSheet::TextAction::link, _style.copyFont, QStringLiteral("copyButton"));
+  _copy = textButton(s.copy(), kLinkAction, _style.copyFont, QStringLiteral("copyButton"));
   idRow->addWidget(_copy);
   rows->addWidget(dividerLine(_style.divider, 0));
   addRow(s.username(), _username, QStringLiteral("usernameValue"));
@@ -226,7 +233,7 @@ SectionCard *AccountPage::_devicesCard()
   auto *rows = new QVBoxLayout(card);
   rows->setContentsMargins(Scale::margins(_style.devicesPadding));
   rows->setSpacing(Scale::w(_style.devicesSpacing));
-  _deviceCount = textLabel(QString(), _style.deviceCountFont, AppSheet::Tone::accountText, QFont::Bold, card);
+  _deviceCount = textLabel(QString(), _style.deviceCountFont, kTextTone, QFont::Bold, card);
   _deviceCount->setObjectName(QStringLiteral("deviceCount"));
   rows->addWidget(_deviceCount);
   _deviceDivider = dividerLine(_style.divider, 0);
@@ -253,7 +260,7 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
   row->setContentsMargins(0, Scale::w(_style.devicePadY), 0, Scale::w(_style.devicePadY));
   row->setSpacing(Scale::w(_style.deviceSpacing));
   auto *symbol = new QLabel(tile);
-  const AppStyle::DeviceKind kind = deviceKind(device ? device->osType : std::nullopt);
+  const AccountStyle::DeviceKind kind = deviceKind(device ? device->osType : std::nullopt);
   symbol->setObjectName(QStringLiteral("deviceSymbol"));
   symbol->setProperty("icon", deviceIcon(kind));
   symbol->setPixmap(deviceSymbol(kind, Scale::w(_style.deviceSymbolSize)));
@@ -267,7 +274,7 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
   title->setObjectName(QStringLiteral("deviceTitle"));
   title->setText(DisplayText::line(device ? device->osType.value_or(QString()) : QString()));
   title->setFont(Scale::font(_style.deviceTitleFont, QFont::Bold));
-  AppSheet::setTone(title, AppSheet::Tone::accountText);
+  AppSheet::setTone(title, kTextTone);
   title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // as wide as its text, cut when short of room
   titleRow->addWidget(title);
   if (self) {
@@ -278,15 +285,14 @@ QWidget *AccountPage::_deviceTile(const UserSessionData &session, bool self)
   }
   titleRow->addStretch(1);
   texts->addLayout(titleRow);
-  QLabel *id = textLabel(QStringLiteral("ID: ") + (eid ? QString::number(*eid) : QStringLiteral("-")), _style.deviceIdFont,
-                         AppSheet::Tone::accountSecondary, QFont::Normal, tile);
+  QLabel *id = textLabel(QStringLiteral("ID: ") + (eid ? QString::number(*eid) : QStringLiteral("-")), _style.deviceIdFont, kSecondaryTone,
+                         QFont::Normal, tile);
   id->setObjectName(QStringLiteral("deviceIdLine"));
   texts->addWidget(id);
   row->addLayout(texts, 1);
 
-  QPushButton *action =
-      self ? textButton(s.sigout(), AppSheet::TextAction::signOut, _style.deviceActionFont, QStringLiteral("signOutButton"))
-           : textButton(s.deleteDevice(), AppSheet::TextAction::remove, _style.deviceActionFont, QStringLiteral("removeDeviceButton"));
+  QPushButton *action = self ? textButton(s.sigout(), kSignOutAction, _style.deviceActionFont, QStringLiteral("signOutButton"))
+                             : textButton(s.deleteDevice(), kRemoveAction, _style.deviceActionFont, QStringLiteral("removeDeviceButton"));
   // Screen readers tell the devices' buttons apart by the device.
   action->setAccessibleName(QStringList{action->text(), title->text(), id->text()}.join(QLatin1Char(' ')).simplified());
   row->addWidget(action, 0, Qt::AlignVCenter);
@@ -309,28 +315,28 @@ QList<UserSessionData> AccountPage::sortedSessions(QList<UserSessionData> sessio
   return sessions;
 }
 
-AppStyle::DeviceKind AccountPage::deviceKind(const std::optional<QString> &osType)
+AccountStyle::DeviceKind AccountPage::deviceKind(const std::optional<QString> &osType)
 {
   const QString os = osType.value_or(QString()).toUpper();
-  if (os == QLatin1String("WINDOWS")) return AppStyle::DeviceKind::windows;
-  if (os == QLatin1String("MACOS") || os == QLatin1String("MAC")) return AppStyle::DeviceKind::mac;
-  if (os == QLatin1String("IOS") || os == QLatin1String("IPHONE") || os == QLatin1String("IPAD")) return AppStyle::DeviceKind::phone;
-  if (os == QLatin1String("ANDROID")) return AppStyle::DeviceKind::android;
-  return AppStyle::DeviceKind::other;
+  if (os == QLatin1String("WINDOWS")) return AccountStyle::DeviceKind::windows;
+  if (os == QLatin1String("MACOS") || os == QLatin1String("MAC")) return AccountStyle::DeviceKind::mac;
+  if (os == QLatin1String("IOS") || os == QLatin1String("IPHONE") || os == QLatin1String("IPAD")) return AccountStyle::DeviceKind::phone;
+  if (os == QLatin1String("ANDROID")) return AccountStyle::DeviceKind::android;
+  return AccountStyle::DeviceKind::other;
 }
 
-QString AccountPage::deviceIcon(AppStyle::DeviceKind kind)
+QString AccountPage::deviceIcon(AccountStyle::DeviceKind kind)
 {
   switch (kind) {
-  case AppStyle::DeviceKind::windows:
+  case AccountStyle::DeviceKind::windows:
     return QStringLiteral("icon_device_windows");
-  case AppStyle::DeviceKind::mac:
+  case AccountStyle::DeviceKind::mac:
     return QStringLiteral("icon_device_mac");
-  case AppStyle::DeviceKind::phone:
+  case AccountStyle::DeviceKind::phone:
     return QStringLiteral("icon_device_phone");
-  case AppStyle::DeviceKind::android:
+  case AccountStyle::DeviceKind::android:
     return QStringLiteral("icon_device_android");
-  case AppStyle::DeviceKind::other:
+  case AccountStyle::DeviceKind::other:
     break;
   }
   return QStringLiteral("icon_devices");
@@ -400,4 +406,25 @@ void AccountPage::_copyDeviceId()
 {
   _app.ui().setClipboard(_deviceId->text());
   _app.ui().toast(Texts::current().copySuccess());
+}
+
+QString AccountPage::sheetRules()
+{
+  using AppSheet::px;
+  const AccountStyle style = AccountStyle::standard();
+  return AppSheet::toneRule(kTextTone, style.text) + AppSheet::toneRule(kSecondaryTone, style.secondaryText) +
+         AppSheet::textActionRule(kLinkAction, style.link) + AppSheet::textActionRule(kSignOutAction, style.signOut) +
+         AppSheet::textActionRule(kRemoveAction, style.remove) +
+         AppSheet::rule(
+             QStringLiteral("QLabel#tierPill { color: TIERTEXT; background: TIERFILL; border-radius: TIERROUND; padding: TIERY TIERX; }"
+                            "QLabel#selfBadge { color: SELFTEXT; background: SELFFILL; border-radius: SELFROUND; padding: 1px SELFX; }"),
+             {{"TIERTEXT", AppStyle::css(style.pillText)},
+              {"TIERFILL", AppStyle::css(style.pillFill)},
+              {"TIERROUND", px(style.tierRadius)},
+              {"TIERY", px(style.tierPadY)},
+              {"TIERX", px(style.tierPadX)},
+              {"SELFTEXT", AppStyle::css(style.selfBadgeText)},
+              {"SELFFILL", AppStyle::css(style.selfBadgeFill)},
+              {"SELFROUND", px(style.selfBadgeRadius)},
+              {"SELFX", px(style.selfBadgePadX)}});
 }

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "model/user_session_data.h"
-#include "ui/kit/app_style.h"
+#include "page/account_style.h"
 
 class ElidedLabel;
 class PageContext;
@@ -30,8 +30,10 @@ public:
   // order they came.
   static QList<UserSessionData> sortedSessions(QList<UserSessionData> sessions, std::optional<qint64> thisDevice);
   // The kind of a device by its system name, in any case.
-  static AppStyle::DeviceKind deviceKind(const std::optional<QString> &osType);
-  static QString deviceIcon(AppStyle::DeviceKind kind);
+  static AccountStyle::DeviceKind deviceKind(const std::optional<QString> &osType);
+  static QString deviceIcon(AccountStyle::DeviceKind kind);
+  // Its rules in the application's sheet: the texts, the text actions and the pills.
+  static QString sheetRules();
 
   bool passwordVisible() const { return _passwordVisible; }
 
@@ -48,7 +50,7 @@ private:
   void _copyDeviceId();
 
   PageContext &_app;
-  AppStyle::AccountStyle _style;
+  AccountStyle _style;
   bool _passwordVisible = false;
   bool _sessionsRequested = false;
   ElidedLabel *_name = nullptr;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "ui/kit/app_style.h"
 #include "ui/kit/hidpi_pixmap.h"
 #include "ui/kit/press.h"
 #include "ui/kit/scale.h"
@@ -42,7 +43,7 @@ private:
   ConnectRings *_rings;
 };
 
-ConnectRings::ConnectRings(const AppStyle::HomeStyle &style, QWidget *parent)
+ConnectRings::ConnectRings(const HomeStyle &style, QWidget *parent)
     : QWidget(parent), _style(style), _turn(new Turn(this)), _seen(new SeenWatch(this))
 {
   connect(_seen, &SeenWatch::changed, this, &ConnectRings::_updateTurning);

@@ -3,8 +3,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "page/home_style.h"
 #include "page/turning_art.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/pressable.h"
 
 // The connect area of the home page: four turning rings on the brand gradient around the state
@@ -20,7 +20,7 @@ class ConnectRings : public QWidget, public Pressable
 {
   Q_OBJECT
 public:
-  explicit ConnectRings(const AppStyle::HomeStyle &style = AppStyle::home(), QWidget *parent = nullptr);
+  explicit ConnectRings(const HomeStyle &style = HomeStyle::standard(), QWidget *parent = nullptr);
 
   // The state picture (an image name, such as "icon_connect") and the label under it.
   void setLook(const QString &picture, const QString &label);
@@ -59,7 +59,7 @@ private:
   void _renderLabel();
   int _ringSide() const;
 
-  AppStyle::HomeStyle _style;
+  HomeStyle _style;
   QString _picture;
   QString _label;
   int _periodMs = 10000;

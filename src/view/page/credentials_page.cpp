@@ -10,6 +10,8 @@
 #include "control/user_logic.h"
 #include "l10n/texts.h"
 #include "page/account_flows.h"
+#include "page/credentials_style.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/input_field.h"
@@ -25,7 +27,7 @@
 QLabel *CredentialsPage::logo(QWidget *parent)
 {
   auto *label = new QLabel(parent);
-  const int width = Scale::w(AppStyle::credentials().logoWidth);
+  const int width = Scale::w(CredentialsStyle::standard().logoWidth);
   label->setPixmap(SvgIcon::pixmap(QStringLiteral("icon_m_blue"), QSize(width, width * 135 / 192)));
   label->setAlignment(Qt::AlignCenter);
   label->setObjectName(QStringLiteral("logo"));
@@ -38,7 +40,7 @@ CredentialsPage::CredentialsPage(PageContext &app, Mode mode, QWidget *parent) :
   const bool signIn = mode == Mode::signIn;
   setObjectName(signIn ? QStringLiteral("signInPage") : QStringLiteral("signUpPage"));
   AppStyle::fillBackground(this, AppStyle::surface);
-  const AppStyle::CredentialsStyle style = AppStyle::credentials();
+  const CredentialsStyle style = CredentialsStyle::standard();
 
   auto *scroll = new ScrollColumn(style.columnWidth, this);
   auto *page = new QVBoxLayout(this);
@@ -110,4 +112,11 @@ void CredentialsPage::_followLink()
     _app.ui().popRoute();
   else // opened with nothing below it: the sign-in page stands in for "back"
     _app.ui().replaceRoute(RouteName::signIn);
+}
+
+QString CredentialsPage::sheetRules()
+{
+  return AppSheet::rule(QStringLiteral("QPushButton#linkButton { color: BRAND; border: none; padding: 6px; background: transparent; }"
+                                       "QPushButton#linkButton:hover, QPushButton#linkButton:focus { text-decoration: underline; }"),
+                        {{"BRAND", AppStyle::css(AppStyle::brandStart)}});
 }

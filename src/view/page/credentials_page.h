@@ -27,6 +27,8 @@ public:
   // The application mark in the brand gradient, at its own aspect ratio (192 x 135): the logo
   // of the sign-in, sign-up and change-password pages.
   static QLabel *logo(QWidget *parent);
+  // Its rules in the application's sheet: the link between sign-in and sign-up.
+  static QString sheetRules();
 
 protected:
   void mousePressEvent(QMouseEvent *event) override;

@@ -15,6 +15,7 @@
 #include "l10n/texts.h"
 #include "model/membership.h"
 #include "page/connect_rings.h"
+#include "page/home_style.h"
 #include "page/start_failure_line.h"
 #include "page/traffic_line.h"
 #include "page/update_prompt.h"
@@ -32,6 +33,8 @@
 
 namespace {
 
+constexpr char kBarTone[] = "homeBar";
+
 qint64 steadyMs()
 {
   static QElapsedTimer clock = [] {
@@ -45,7 +48,7 @@ qint64 steadyMs()
 // A rounded button with a tinted icon before its text: the Renew button and the location line
 // (the sheet holds their fills and rounding, by their names).
 QPushButton *pillButton(QWidget *parent, const QString &name, const QString &icon, const QColor &iconColour, int weight,
-                        const AppStyle::HomeStyle &style)
+                        const HomeStyle &style)
 {
   auto *button = new QPushButton(parent);
   button->setObjectName(name);
@@ -63,7 +66,7 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
     : QWidget(parent), _app(app), _clock(clock ? std::move(clock) : std::function<qint64()>(steadyMs))
 {
   setObjectName(QStringLiteral("homePage"));
-  const AppStyle::HomeStyle style = AppStyle::home();
+  const HomeStyle style = HomeStyle::standard();
   AppStyle::fillBackground(this, style.barFill);
 
   auto *column = new QVBoxLayout(this);
@@ -81,7 +84,7 @@ HomePage::HomePage(PageContext &app, std::function<qint64()> clock, QWidget *par
   _membership->setFont(Scale::font(style.barFont));
   _membership->setAlignment(Qt::AlignCenter);
   _membership->setWordWrap(true);
-  AppSheet::setTone(_membership, AppSheet::Tone::homeBar);
+  AppSheet::setTone(_membership, kBarTone);
   bar->addWidget(_membership, 1);
   _renew = pillButton(_bar, QStringLiteral("renewButton"), QStringLiteral("icon_cart"), style.buttonText, QFont::DemiBold, style);
   bar->addWidget(_renew);
@@ -228,7 +231,7 @@ void HomePage::resizeEvent(QResizeEvent *event)
 
 void HomePage::_placeTrafficLine()
 {
-  const AppStyle::HomeStyle style = AppStyle::home();
+  const HomeStyle style = HomeStyle::standard();
   const QSize size = _traffic->sizeHint().boundedTo(QSize(width() - Scale::w(style.trafficRoom), _traffic->sizeHint().height()));
   _traffic->resize(size);
   _traffic->move((width() - size.width()) / 2, _rings->geometry().top() + Scale::w(style.trafficTop));
@@ -241,9 +244,51 @@ void HomePage::_placeTrafficLine()
 
 void HomePage::_placeLocationLine()
 {
-  const QSize size = _location->sizeHint().boundedTo(QSize(width() - Scale::w(AppStyle::home().pillRoom), _location->sizeHint().height()));
+  const QSize size =
+      _location->sizeHint().boundedTo(QSize(width() - Scale::w(HomeStyle::standard().pillRoom), _location->sizeHint().height()));
   _location->resize(size);
   const int bottom = _rings->geometry().bottom();
   _location->move((width() - size.width()) / 2, bottom - size.height() / 2);
   _location->raise();
+}
+
+QString HomePage::sheetRules()
+{
+  using AppSheet::px;
+  const HomeStyle style = HomeStyle::standard();
+  return AppSheet::toneRule(kBarTone, style.barText) +
+         AppSheet::rule(
+             QStringLiteral(
+                 // The pills: the traffic line over the connect area, the Renew button on the membership bar and the location.
+                 "QLabel#trafficLine { color: TRAFFICTEXT; background: TRAFFICFILL; border-radius: TRAFFICROUND; "
+                 "padding: TRAFFICY TRAFFICX; }"
+                 // In its place after a connect whose core did not start: why, and the log.
+                 "QWidget#startFailureLine { background: TRAFFICFILL; border-radius: TRAFFICROUND; }"
+                 "QLabel#startFailureText { color: TRAFFICTEXT; background: transparent; }"
+                 "QPushButton#startFailureLog { color: TRAFFICTEXT; background: transparent; border: none; padding: 2px 6px; "
+                 "text-decoration: underline; }"
+                 "QPushButton#startFailureLog:hover, QPushButton#startFailureLog:focus { background: TRAFFICFILL; }"
+                 "QPushButton#renewButton { color: RENEWTEXT; background: RENEWFILL; border: none; border-radius: RENEWROUND; "
+                 "padding: RENEWY RENEWX; }"
+                 "QPushButton#renewButton:hover, QPushButton#renewButton:focus { background: RENEWHOVER; }"
+                 "QPushButton#locationLine { color: PILLTEXT; background: PILLFILL; border: none; border-radius: PILLROUND; padding: "
+                 "PILLY PILLX; }"
+                 "QPushButton#locationLine:hover, QPushButton#locationLine:focus { background: PILLHOVER; }"),
+             {{"TRAFFICTEXT", AppStyle::css(style.text)},
+              {"TRAFFICFILL", AppStyle::css(style.trafficFill)},
+              {"TRAFFICROUND", px(style.trafficRadius)},
+              {"TRAFFICY", px(style.trafficPadY)},
+              {"TRAFFICX", px(style.trafficPadX)},
+              {"RENEWTEXT", AppStyle::css(style.buttonText)},
+              {"RENEWFILL", AppStyle::css(style.button)},
+              {"RENEWHOVER", AppStyle::css(style.buttonHover)},
+              {"RENEWROUND", px(style.renewRadius)},
+              {"RENEWY", px(style.renewPadY)},
+              {"RENEWX", px(style.renewPadX)},
+              {"PILLTEXT", AppStyle::css(style.pillText)},
+              {"PILLFILL", AppStyle::css(style.pillFill)},
+              {"PILLHOVER", AppStyle::css(style.pillHover)},
+              {"PILLROUND", px(style.pillRadius)},
+              {"PILLY", px(style.pillPadY)},
+              {"PILLX", px(style.pillPadX)}});
 }

@@ -36,6 +36,9 @@ public:
   // The tunnel's state in words, as a screen reader reads it from the connect control and hears
   // it when it changes ("Connected", "Reconnecting…").
   static QString stateText(CoreStatus status);
+  // Its rules in the application's sheet: the membership bar's text, the Renew button, the
+  // location line and the lines over the connect area.
+  static QString sheetRules();
 
   ConnectRings *rings() const { return _rings; }
   TrafficLine *trafficLine() const { return _traffic; }

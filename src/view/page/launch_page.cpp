@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/texts.h"
+#include "page/launch_style.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/route_names.h"
@@ -17,7 +18,7 @@
 LaunchPage::LaunchPage(UiHost &ui, int delayMs, QWidget *parent) : QWidget(parent), _ui(ui), _delayMs(delayMs)
 {
   setObjectName(QStringLiteral("launchPage"));
-  const AppStyle::LaunchStyle style = AppStyle::launch();
+  const LaunchStyle style = LaunchStyle::standard();
   auto *column = new QVBoxLayout(this);
   column->addStretch(1);
   auto *mark = new QLabel(this);

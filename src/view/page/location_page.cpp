@@ -13,6 +13,7 @@
 #include "control/node_logic.h"
 #include "control/user_logic.h"
 #include "l10n/texts.h"
+#include "page/location_style.h"
 #include "page/mode_switch.h"
 #include "page/node_tile.h"
 #include "text/backend_i18n.h"
@@ -27,6 +28,8 @@
 #include "ui/kit/ui_log.h"
 
 namespace {
+
+constexpr char kModeTone[] = "locations";
 
 // The membership alert of the mode and node rules: OK opens the plans.
 QCoro::Task<> askToUpgrade(QPointer<QWidget> page, UiHost *ui, QString message)
@@ -49,7 +52,7 @@ QCoro::Task<> showModeHelp(UiHost *ui)
 LocationPage::LocationPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
 {
   setObjectName(QStringLiteral("locationPage"));
-  const AppStyle::LocationStyle style = AppStyle::locations();
+  const LocationStyle style = LocationStyle::standard();
   AppStyle::fillBackground(this, style.background);
 
   auto *column = new QVBoxLayout(this);
@@ -61,13 +64,13 @@ LocationPage::LocationPage(PageContext &app, QWidget *parent) : QWidget(parent),
   bar->setSpacing(Scale::w(style.barSpacing));
   _global = new QLabel(this);
   _global->setFont(Scale::font(style.modeFont));
-  AppSheet::setTone(_global, AppSheet::Tone::locations);
+  AppSheet::setTone(_global, kModeTone);
   bar->addWidget(_global);
   _switch = new ModeSwitch(style, this);
   bar->addWidget(_switch);
   _smart = new QLabel(this);
   _smart->setFont(Scale::font(style.modeFont));
-  AppSheet::setTone(_smart, AppSheet::Tone::locations);
+  AppSheet::setTone(_smart, kModeTone);
   bar->addWidget(_smart);
   bar->addStretch(1);
   _help = new QToolButton(this);
@@ -163,7 +166,7 @@ void LocationPage::_showLocations()
   for (const NodeData &item : nodes) {
     const bool isSelected = selected && item.id == selected;
     auto *tile = new NodeTile(item.key.value_or(QString()), DisplayText::line(BackendI18n::of(item.name.value_or(QString()))), isSelected,
-                              AppStyle::locations(), _list);
+                              LocationStyle::standard(), _list);
     connect(tile, &NodeTile::clicked, this, [this, item] { _onNodeTapped(item); });
     _listLayout->insertWidget(row++, tile);
     _tiles.append(tile);
@@ -204,4 +207,9 @@ void LocationPage::_onNodeTapped(const NodeData &item)
 void LocationPage::_showHelp()
 {
   runDetached(lcUi, "the modes' help", showModeHelp(&_app.ui()));
+}
+
+QString LocationPage::sheetRules()
+{
+  return AppSheet::toneRule(kModeTone, LocationStyle::standard().text);
 }

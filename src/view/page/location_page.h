@@ -26,6 +26,8 @@ public:
   // equal sorts keep the list's order. A node's group is the one whose name (absent: "") is the
   // node's groupName.
   static QList<NodeData> orderedNodes(const QList<GroupData> &groups);
+  // Its rules in the application's sheet: the modes' names.
+  static QString sheetRules();
 
   ModeSwitch *modeSwitch() const { return _switch; }
   QList<NodeTile *> tiles() const { return _tiles; }

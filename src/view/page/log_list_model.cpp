@@ -4,7 +4,7 @@
 
 #include "core/log_entry.h"
 
-LogListModel::LogListModel(const AppStyle::LogViewStyle &style, QObject *parent) : QAbstractListModel(parent), _style(style) {}
+LogListModel::LogListModel(const LogViewStyle &style, QObject *parent) : QAbstractListModel(parent), _style(style) {}
 
 qsizetype LogListModel::refresh(const QStringList &logs, quint64 firstNumber)
 {

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "ui/kit/app_style.h"
+#include "page/log_view_style.h"
 
 // The entries of the core's log as the viewer shows them: without terminal escape sequences,
 // coloured by their tone. A refresh adds only what is new at the end and drops only what left
@@ -13,7 +13,7 @@ class LogListModel : public QAbstractListModel
 {
   Q_OBJECT
 public:
-  explicit LogListModel(const AppStyle::LogViewStyle &style, QObject *parent = nullptr);
+  explicit LogListModel(const LogViewStyle &style, QObject *parent = nullptr);
 
   // Brings the rows in line with logs, whose first entry has the running number firstNumber
   // (CoreLogBuffer::firstNumber). Yields how many rows left at the front.
@@ -49,7 +49,7 @@ private:
     mutable int heightWidth = -1; // the width height was measured for
   };
 
-  AppStyle::LogViewStyle _style;
+  LogViewStyle _style;
   QList<Row> _rows;
   quint64 _firstNumber = 0; // of _rows.first()
 };

@@ -25,8 +25,10 @@
 #include "l10n/texts.h"
 #include "page/log_list_model.h"
 #include "page/report_launcher.h"
+#include "ui/frame/bar_style.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/kit/app_sheet.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/spinner.h"
@@ -36,6 +38,7 @@
 
 namespace {
 
+constexpr char kHintTone[] = "logHint";
 constexpr int kFirstRefreshMs = 500;
 constexpr int kRefreshMs = 2000;
 constexpr int kScrollMs = 300;
@@ -124,7 +127,7 @@ protected:
 class EntryDelegate : public QStyledItemDelegate
 {
 public:
-  EntryDelegate(const LogListModel &model, const AppStyle::LogViewStyle &style, QListView *list)
+  EntryDelegate(const LogListModel &model, const LogViewStyle &style, QListView *list)
       : QStyledItemDelegate(list), _model(model), _style(style), _list(list)
   {}
 
@@ -175,21 +178,21 @@ private:
   int padding() const { return Scale::w(_style.entryPadding); }
 
   const LogListModel &_model;
-  const AppStyle::LogViewStyle &_style;
+  const LogViewStyle &_style;
   QListView *_list;
 };
 
 // A white line icon of the header bar.
 QIcon barIcon(const QString &name)
 {
-  const AppStyle::BarStyle bar = AppStyle::appBar();
+  const BarStyle bar = BarStyle::appBar();
   const int size = Scale::w(bar.iconSize);
   return QIcon(SvgIcon::pixmap(name, QSize(size, size), bar.text));
 }
 
 } // namespace
 
-LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &style, QWidget *parent)
+LogViewerPage::LogViewerPage(PageContext &app, const LogViewStyle &style, QWidget *parent)
     : QWidget(parent), _app(app), _style(style), _model(new LogListModel(_style, this)), _timer(new QTimer(this)),
       _scroll(new QVariantAnimation(this)), _launcher(new ReportLauncher(app, this))
 {
@@ -233,7 +236,7 @@ LogViewerPage::LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &sty
   _emptyHint->setObjectName(QStringLiteral("noLogsHint"));
   _emptyHint->setAlignment(Qt::AlignCenter);
   _emptyHint->setFont(Scale::font(_style.hintFont));
-  AppSheet::setTone(_emptyHint, AppSheet::Tone::logHint);
+  AppSheet::setTone(_emptyHint, kHintTone);
   column->addWidget(_emptyHint, 1);
 
   _refresh = new QToolButton(this);
@@ -377,4 +380,21 @@ void LogViewerPage::_showReporting(bool reporting)
   _report->setIcon(reporting ? QIcon() : barIcon(QStringLiteral("icon_feedback")));
   _reportSpinner->move((_report->width() - _reportSpinner->width()) / 2, (_report->height() - _reportSpinner->height()) / 2);
   _reportSpinner->setVisible(reporting);
+}
+
+QString LogViewerPage::sheetRules()
+{
+  const LogViewStyle style = LogViewStyle::standard();
+  return AppSheet::toneRule(kHintTone, style.hint) +
+         AppSheet::rule(
+             QStringLiteral("QListView#logList { background: LOGBACK; border: none; }"
+                            "QPlainTextEdit#logEntryText { background: LOGBACK; selection-background-color: LOGSELECT; padding: LOGPAD; }"
+                            "QToolButton#refreshLogs { background: FAB; border: none; border-radius: FABROUND; }"
+                            "QToolButton#refreshLogs:hover, QToolButton#refreshLogs:focus { background: FABHOVER; }"),
+             {{"LOGBACK", AppStyle::css(style.background)},
+              {"LOGSELECT", AppStyle::css(style.selection)},
+              {"LOGPAD", AppSheet::px(style.entryPadding)},
+              {"FABHOVER", AppStyle::css(style.fabHover)},
+              {"FABROUND", QString::number(Scale::w(style.fabSize) / 2) + QStringLiteral("px")},
+              {"FAB", AppStyle::css(style.fab)}});
 }

@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ui/kit/app_style.h"
+#include "page/log_view_style.h"
 
 class GradientAppBar;
 class LogListModel;
@@ -24,11 +24,14 @@ class LogViewerPage : public QWidget
 {
   Q_OBJECT
 public:
-  explicit LogViewerPage(PageContext &app, const AppStyle::LogViewStyle &style = AppStyle::logView(), QWidget *parent = nullptr);
+  explicit LogViewerPage(PageContext &app, const LogViewStyle &style = LogViewStyle::standard(), QWidget *parent = nullptr);
 
   // Shows what the log holds now: new entries at the end, dropped ones gone from the front; then
   // follows the end when auto-scroll is on, and otherwise keeps the entries in view where they were.
   void loadLogs();
+  // Its rules in the application's sheet: the black list, an entry opened for reading, the hint
+  // and the round refresh button.
+  static QString sheetRules();
 
   bool autoScroll() const { return _autoScroll; }
   bool isReporting() const;
@@ -56,7 +59,7 @@ private:
   void _scrollToEnd();
 
   PageContext &_app;
-  AppStyle::LogViewStyle _style;
+  LogViewStyle _style;
   bool _autoScroll = true;
   GradientAppBar *_appBar;
   LogListModel *_model;

@@ -6,7 +6,7 @@
 #include "ui/kit/svg_icon.h"
 #include "ui/kit/switch_knob.h"
 
-ModeSwitch::ModeSwitch(const AppStyle::LocationStyle &style, QWidget *parent) : CustomButton(parent), _style(style), _knob(new SwitchKnob(this, true))
+ModeSwitch::ModeSwitch(const LocationStyle &style, QWidget *parent) : CustomButton(parent), _style(style), _knob(new SwitchKnob(this, true))
 {
   setObjectName(QStringLiteral("modeSwitch"));
   setFixedSize(sizeHint());

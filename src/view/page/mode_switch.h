@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/app_style.h"
+#include "page/location_style.h"
 #include "ui/kit/custom_button.h"
 #include "ui/kit/pressable.h"
 
@@ -15,7 +15,7 @@ class ModeSwitch : public CustomButton, public Pressable
 {
   Q_OBJECT
 public:
-  explicit ModeSwitch(const AppStyle::LocationStyle &style = AppStyle::locations(), QWidget *parent = nullptr);
+  explicit ModeSwitch(const LocationStyle &style = LocationStyle::standard(), QWidget *parent = nullptr);
 
   bool isOn() const { return _on; }
   void setOn(bool on);
@@ -30,7 +30,7 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
-  AppStyle::LocationStyle _style;
+  LocationStyle _style;
   bool _on = true;
   SwitchKnob *_knob;
 };

@@ -9,6 +9,7 @@
 #include "l10n/texts.h"
 #include "page/account_flows.h"
 #include "page/credentials_page.h"
+#include "page/credentials_style.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/filled_button.h"
@@ -24,7 +25,7 @@ ModifyPage::ModifyPage(PageContext &app, QWidget *parent) : QWidget(parent), _ap
   const Texts &s = Texts::current();
   setObjectName(QStringLiteral("modifyPage"));
   AppStyle::fillBackground(this, AppStyle::surface);
-  const AppStyle::CredentialsStyle style = AppStyle::credentials();
+  const CredentialsStyle style = CredentialsStyle::standard();
 
   auto *page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);

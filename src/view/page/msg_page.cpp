@@ -18,8 +18,11 @@
 
 namespace {
 
+constexpr char kTitleTone[] = "messageTitle"; // a message's title and date
+constexpr char kBodyTone[] = "messageBody";   // its content
+
 // Text from the service: plain (never read as markup), selectable, wrapped where asked.
-QLabel *messageText(const QString &text, QWidget *parent, double fontSize, AppSheet::Tone tone, bool wrap)
+QLabel *messageText(const QString &text, QWidget *parent, double fontSize, const char *tone, bool wrap)
 {
   auto *label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
@@ -33,7 +36,7 @@ QLabel *messageText(const QString &text, QWidget *parent, double fontSize, AppSh
 
 } // namespace
 
-MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::messages())
+MsgPage::MsgPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(MessagesStyle::standard())
 {
   setObjectName(QStringLiteral("msgPage"));
   AppStyle::fillBackground(this, AppStyle::settingsBackground);
@@ -105,12 +108,10 @@ SectionCard *MsgPage::_card(const MsgData &message)
   auto *head = new QHBoxLayout();
   head->setContentsMargins(Scale::w(_style.textPadX), 0, Scale::w(_style.textPadX), 0);
   head->setSpacing(Scale::w(_style.headSpacing));
-  QLabel *title = messageText(DisplayText::bounded(message.title.value_or(QString()), 3, 200), card, _style.titleFont,
-                              AppSheet::Tone::messageTitle, true);
+  QLabel *title = messageText(DisplayText::bounded(message.title.value_or(QString()), 3, 200), card, _style.titleFont, kTitleTone, true);
   title->setObjectName(QStringLiteral("msgTitle"));
   head->addWidget(title, 1, Qt::AlignTop);
-  QLabel *date = messageText(MessageTime::timestampToDateStr(message.createTime.value_or(0)), card, _style.dateFont,
-                             AppSheet::Tone::messageTitle, false);
+  QLabel *date = messageText(MessageTime::timestampToDateStr(message.createTime.value_or(0)), card, _style.dateFont, kTitleTone, false);
   date->setObjectName(QStringLiteral("msgDate"));
   head->addWidget(date, 0, Qt::AlignTop);
   column->addLayout(head);
@@ -118,12 +119,17 @@ SectionCard *MsgPage::_card(const MsgData &message)
 
   auto *body = new QHBoxLayout();
   body->setContentsMargins(Scale::w(_style.textPadX), 0, Scale::w(_style.textPadX), 0);
-  QLabel *content = messageText(DisplayText::bounded(message.content.value_or(QString()), 40, 4000), card, _style.bodyFont,
-                                AppSheet::Tone::messageBody, true);
+  QLabel *content =
+      messageText(DisplayText::bounded(message.content.value_or(QString()), 40, 4000), card, _style.bodyFont, kBodyTone, true);
   content->setObjectName(QStringLiteral("msgContent"));
   card->setAccessibleDescription(date->text() + QStringLiteral(". ") + content->text());
   body->addWidget(content);
   column->addLayout(body);
   column->addStretch(1);
   return card;
+}
+
+QString MsgPage::sheetRules()
+{
+  return AppSheet::toneRule(kTitleTone, AppStyle::messageTitle) + AppSheet::toneRule(kBodyTone, AppStyle::messageBody);
 }

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "model/msg_data.h"
-#include "ui/kit/app_style.h"
+#include "page/messages_style.h"
 
 class PageContext;
 class QVBoxLayout;
@@ -21,6 +21,9 @@ class MsgPage : public QWidget
 public:
   explicit MsgPage(PageContext &app, QWidget *parent = nullptr);
 
+  // Its rules in the application's sheet: the messages' texts.
+  static QString sheetRules();
+
   // The cards shown, in list order.
   const QList<SectionCard *> &cards() const { return _cards; }
 
@@ -29,7 +32,7 @@ private:
   SectionCard *_card(const MsgData &message);
 
   PageContext &_app;
-  AppStyle::MessagesStyle _style;
+  MessagesStyle _style;
   QWidget *_listBox = nullptr;
   QVBoxLayout *_list = nullptr;
   QList<SectionCard *> _cards;

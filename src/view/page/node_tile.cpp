@@ -7,7 +7,7 @@
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
 
-NodeTile::NodeTile(const QString &flagKey, const QString &name, bool selected, const AppStyle::LocationStyle &style, QWidget *parent)
+NodeTile::NodeTile(const QString &flagKey, const QString &name, bool selected, const LocationStyle &style, QWidget *parent)
     : CustomButton(parent), _style(style), _name(name), _selected(selected)
 {
   setObjectName(QStringLiteral("nodeTile"));

@@ -2,7 +2,7 @@
 
 #include <QPixmap>
 
-#include "ui/kit/app_style.h"
+#include "page/location_style.h"
 #include "ui/kit/custom_button.h"
 
 // One location in the locations page's list: its round flag, its name and a check mark that
@@ -11,7 +11,7 @@ class NodeTile : public CustomButton
 {
   Q_OBJECT
 public:
-  NodeTile(const QString &flagKey, const QString &name, bool selected, const AppStyle::LocationStyle &style = AppStyle::locations(),
+  NodeTile(const QString &flagKey, const QString &name, bool selected, const LocationStyle &style = LocationStyle::standard(),
            QWidget *parent = nullptr);
 
   QString name() const { return _name; }
@@ -22,7 +22,7 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
-  AppStyle::LocationStyle _style;
+  LocationStyle _style;
   QString _name;
   bool _selected;
   QPixmap _flag;

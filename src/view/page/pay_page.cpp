@@ -8,6 +8,7 @@
 #include "common/detached_task.h"
 #include "control/vip_logic.h"
 #include "l10n/texts.h"
+#include "page/vip_page.h"
 #include "text/backend_i18n.h"
 #include "ui/frame/gradient_app_bar.h"
 #include "ui/kit/app_sheet.h"
@@ -24,18 +25,25 @@
 
 namespace {
 
-QLabel *textLabel(const QString &text, double size, AppSheet::Tone tone, int weight, QWidget *parent)
+QLabel *textLabel(const QString &text, double size, int weight, QWidget *parent)
 {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText); // the plan's texts come from the service
   label->setFont(Scale::font(size, weight));
-  AppSheet::setTone(label, tone);
+  return label;
+}
+
+// A text of the plan, in the plans page's colours.
+QLabel *planLabel(const QString &text, double size, VipPage::PlanText part, int weight, QWidget *parent)
+{
+  QLabel *label = textLabel(text, size, weight, parent);
+  VipPage::setPlanTone(label, part);
   return label;
 }
 
 } // namespace
 
-PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::pay())
+PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(PayStyle::standard())
 {
   const Texts &s = Texts::current();
   setObjectName(QStringLiteral("payPage"));
@@ -54,28 +62,28 @@ PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   auto *planRows = new QVBoxLayout(plan);
   planRows->setContentsMargins(Scale::margins(_style.cardPadding));
   planRows->setSpacing(Scale::w(_style.planSpacing));
-  _title = textLabel(QString(), _style.titleFont, AppSheet::Tone::planTitle, QFont::Bold, plan);
+  _title = planLabel(QString(), _style.titleFont, VipPage::PlanText::title, QFont::Bold, plan);
   _title->setObjectName(QStringLiteral("planTitle"));
   planRows->addWidget(_title);
   auto *priceRow = new QHBoxLayout();
   priceRow->setSpacing(Scale::w(_style.priceSpacing));
-  _unit = textLabel(QString(), _style.unitFont, AppSheet::Tone::planPrice, QFont::DemiBold, plan);
-  _price = textLabel(QString(), _style.priceFont, AppSheet::Tone::planPrice, QFont::Bold, plan);
+  _unit = planLabel(QString(), _style.unitFont, VipPage::PlanText::price, QFont::DemiBold, plan);
+  _price = planLabel(QString(), _style.priceFont, VipPage::PlanText::price, QFont::Bold, plan);
   _price->setObjectName(QStringLiteral("planPrice"));
   priceRow->addWidget(_unit, 0, Qt::AlignBottom);
   priceRow->addWidget(_price, 0, Qt::AlignBottom);
   priceRow->addStretch(1);
   planRows->addLayout(priceRow);
-  _note = textLabel(QString(), _style.noteFont, AppSheet::Tone::planNote, QFont::Normal, plan);
+  _note = planLabel(QString(), _style.noteFont, VipPage::PlanText::note, QFont::Normal, plan);
   _note->setObjectName(QStringLiteral("planNote"));
   _note->setWordWrap(true);
   planRows->addWidget(_note);
   column->addWidget(plan);
 
-  _alipay = new FilledButton(s.alipay(), AppStyle::alipayButton());
+  _alipay = new FilledButton(s.alipay(), PayStyle::alipayButton());
   _alipay->setObjectName(QStringLiteral("alipayButton"));
   _alipay->setDecorations(QStringLiteral("icon_pay_a"), true);
-  _wechatPay = new FilledButton(s.wxpay(), AppStyle::wechatPayButton());
+  _wechatPay = new FilledButton(s.wxpay(), PayStyle::wechatPayButton());
   _wechatPay->setObjectName(QStringLiteral("wechatPayButton"));
   _wechatPay->setDecorations(QStringLiteral("icon_pay_w"), true);
   column->addWidget(_alipay);
@@ -86,9 +94,10 @@ PayPage::PayPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   auto *noteRows = new QVBoxLayout(notes);
   noteRows->setContentsMargins(Scale::margins(_style.cardPadding));
   noteRows->setSpacing(Scale::w(_style.notesSpacing));
-  noteRows->addWidget(textLabel(s.buyTips(), _style.notesTitleFont, AppSheet::Tone::planTitle, QFont::Bold, notes));
+  noteRows->addWidget(planLabel(s.buyTips(), _style.notesTitleFont, VipPage::PlanText::title, QFont::Bold, notes));
   for (const QString &line : s.payBuyDesc().split(QLatin1Char('\n'))) {
-    QLabel *paragraph = textLabel(line, _style.notesFont, AppSheet::Tone::secondary, QFont::Normal, notes);
+    QLabel *paragraph = textLabel(line, _style.notesFont, QFont::Normal, notes);
+    AppSheet::setTone(paragraph, AppSheet::Tone::secondary);
     paragraph->setWordWrap(true);
     noteRows->addWidget(paragraph);
   }

@@ -5,7 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ui/kit/app_style.h"
+#include "page/pay_style.h"
 
 class FilledButton;
 class GradientAppBar;
@@ -36,7 +36,7 @@ private:
   void _rebuild();
 
   PageContext &_app;
-  AppStyle::PayStyle _style;
+  PayStyle _style;
   GradientAppBar *_appBar;
   QLabel *_title = nullptr;
   QLabel *_unit = nullptr;

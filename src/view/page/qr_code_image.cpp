@@ -45,7 +45,7 @@ void addModule(QPainterPath &path, const QRectF &cell, const Corners &round)
 
 } // namespace
 
-QImage QrCodeImage::render(const QString &text, const QImage &centreIcon, const AppStyle::QrCodeStyle &style)
+QImage QrCodeImage::render(const QString &text, const QImage &centreIcon, const QrCodeStyle &style)
 {
   const QByteArray bytes = text.toUtf8();
   if (bytes.isEmpty()) return {};
@@ -87,7 +87,7 @@ QImage QrCodeImage::render(const QString &text, const QImage &centreIcon, const 
   return image;
 }
 
-QByteArray QrCodeImage::png(const QString &text, const QImage &centreIcon, const AppStyle::QrCodeStyle &style)
+QByteArray QrCodeImage::png(const QString &text, const QImage &centreIcon, const QrCodeStyle &style)
 {
   const QImage image = render(text, centreIcon, style);
   if (image.isNull()) return {};

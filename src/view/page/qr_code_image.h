@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QString>
 
-#include "ui/kit/app_style.h"
+#include "page/qr_code_style.h"
 
 // The invitation QR code as a picture: the text's UTF-8 bytes in byte mode at error correction
 // level Q in the smallest version that holds them, dark modules drawn as joined rounded shapes
@@ -23,7 +23,7 @@ public:
 
   // The picture of text; null when text cannot be encoded (empty, or too long for a QR code).
   // A null centreIcon leaves the symbol whole.
-  static QImage render(const QString &text, const QImage &centreIcon, const AppStyle::QrCodeStyle &style = AppStyle::qrCode());
+  static QImage render(const QString &text, const QImage &centreIcon, const QrCodeStyle &style = QrCodeStyle::standard());
   // The same picture as PNG bytes; empty when there is none.
-  static QByteArray png(const QString &text, const QImage &centreIcon, const AppStyle::QrCodeStyle &style = AppStyle::qrCode());
+  static QByteArray png(const QString &text, const QImage &centreIcon, const QrCodeStyle &style = QrCodeStyle::standard());
 };

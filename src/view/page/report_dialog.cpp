@@ -12,19 +12,21 @@
 #include "control/node_logic.h"
 #include "core/core_log_buffer.h"
 #include "l10n/texts.h"
+#include "page/report_style.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/page_context.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/ui_host.h"
 #include "ui/overlay/app_dialog.h"
+#include "ui/overlay/dialog_style.h"
 #include "ui/overlay/overlay_host.h"
 
 ReportDialog::ReportDialog(QWidget *window) : ModalLayer(window, true)
 {
   const Texts &s = Texts::current();
-  const AppStyle::DialogStyle dialog = AppStyle::modalDialog();
-  const AppStyle::ReportStyle style = AppStyle::report();
+  const DialogStyle dialog = DialogStyle::standard();
+  const ReportStyle style = ReportStyle::standard();
   setAccessibleName(s.reportLogTitle());
   setAccessibleDescription(s.reportLogHint());
   QWidget *box = card();
@@ -176,4 +178,28 @@ QCoro::Task<bool> ReportDialog::showReportDialog(PageContext &app)
     break;
   }
   co_return true;
+}
+
+QString ReportDialog::sheetRules()
+{
+  using AppSheet::px;
+  const DialogStyle dialog = DialogStyle::standard();
+  const ReportStyle style = ReportStyle::standard();
+  return AppSheet::rule(
+      QStringLiteral("DIALOG QPushButton#issueChip { color: PRIMARY; background: CARD; border: 1px solid FIELD; border-radius: CHIPROUND; "
+                     "padding: CHIPY CHIPX; }"
+                     "DIALOG QPushButton#issueChip:hover, DIALOG QPushButton#issueChip:focus { border-color: ACCENT; }"
+                     "DIALOG QPushButton#issueChip:checked { color: ONACCENT; background: ACCENT; border-color: ACCENT; }"
+                     "DIALOG QPlainTextEdit { border: 1px solid FIELD; border-radius: SMALL; color: PRIMARY; background: CARD; }"
+                     "DIALOG QPlainTextEdit:focus { border-color: ACCENT; }"),
+      {{"SMALL", px(dialog.smallRadius)},
+       {"CHIPROUND", px(style.chipRadius)},
+       {"CHIPY", px(style.chipPadY)},
+       {"CHIPX", px(style.chipPadX)},
+       {"PRIMARY", AppStyle::css(dialog.title)},
+       {"ONACCENT", AppStyle::css(dialog.onAccent)},
+       {"ACCENT", AppStyle::css(dialog.accent)},
+       {"FIELD", AppStyle::css(dialog.fieldBorder)},
+       {"CARD", AppStyle::css(dialog.card)},
+       {"DIALOG", ModalLayer::dialogCardSelector()}});
 }

@@ -25,6 +25,9 @@ public:
 
   explicit ReportDialog(QWidget *window);
 
+  // Its rules in the application's sheet: the issue chips and the remark's box, on a dialog's card.
+  static QString sheetRules();
+
   // Asks the user what went wrong and, on Submit, sends the log with the selected location
   // (from the node controller, when there is one) and the remark. Yields whether Submit was
   // pressed; the outcome of the upload is told by toasts.

@@ -10,7 +10,9 @@
 #include "control/launch_logic.h"
 #include "control/locale_logic.h"
 #include "l10n/texts.h"
+#include "page/settings_style.h"
 #include "page/switch_row.h"
+#include "page/switch_row_style.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/card_button.h"
@@ -27,7 +29,7 @@ SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   AppStyle::fillBackground(this, AppStyle::settingsBackground);
 
   const Texts &s = Texts::current();
-  const AppStyle::SettingsStyle style = AppStyle::settings();
+  const SettingsStyle style = SettingsStyle::standard();
   auto *column = new QVBoxLayout(this);
   const int padding = Scale::w(style.padding);
   column->setContentsMargins(padding, padding, padding, padding);
@@ -37,8 +39,8 @@ SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _
   column->addWidget(_languageRow, 0, Qt::AlignHCenter);
   column->addWidget(_backupRow, 0, Qt::AlignHCenter);
   if (_app.launchLogic()) {
-    _startAtLoginRow = new SwitchRow(s.startAtLogin(), s.startAtLoginDesc(), AppStyle::switchRow(), this);
-    _connectAtStartRow = new SwitchRow(s.connectAtStart(), s.connectAtStartDesc(), AppStyle::switchRow(), this);
+    _startAtLoginRow = new SwitchRow(s.startAtLogin(), s.startAtLoginDesc(), SwitchRowStyle::standard(), this);
+    _connectAtStartRow = new SwitchRow(s.connectAtStart(), s.connectAtStartDesc(), SwitchRowStyle::standard(), this);
     for (SwitchRow *row : {_startAtLoginRow, _connectAtStartRow}) {
       row->setFixedSize(Scale::w(style.rowWidth), Scale::w(style.rowHeight));
       column->addWidget(row, 0, Qt::AlignHCenter);
@@ -60,7 +62,7 @@ SettingPage::SettingPage(PageContext &app, QWidget *parent) : QWidget(parent), _
 
 CardButton *SettingPage::_row(const QString &title, QLabel *&value)
 {
-  const AppStyle::SettingsStyle style = AppStyle::settings();
+  const SettingsStyle style = SettingsStyle::standard();
   auto *card = new CardButton(AppStyle::sectionCard(style.rowRadius), this);
   card->setFixedSize(Scale::w(style.rowWidth), Scale::w(style.rowHeight));
   card->setAccessibleName(title);
@@ -157,4 +159,9 @@ QCoro::Task<> SettingPage::_editBackup()
     refusal.okText = Texts::current().confirm();
     co_await app.overlay().dialog(std::move(refusal));
   }
+}
+
+QString SettingPage::sheetRules()
+{
+  return SwitchRow::sheetRules();
 }

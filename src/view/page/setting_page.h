@@ -18,6 +18,9 @@ class SettingPage : public QWidget
 public:
   explicit SettingPage(PageContext &app, QWidget *parent = nullptr);
 
+  // Its rules in the application's sheet: its switch rows'.
+  static QString sheetRules();
+
   CardButton *languageRow() const { return _languageRow; }
   CardButton *backupRow() const { return _backupRow; }
   SwitchRow *startAtLoginRow() const { return _startAtLoginRow; }

@@ -67,7 +67,7 @@ QLabel *textLabel(const QString &text, QWidget *parent, double fontSize, int wei
 
 } // namespace
 
-SharePage::SharePage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::share())
+SharePage::SharePage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(ShareStyle::standard())
 {
   setObjectName(QStringLiteral("sharePage"));
   AppStyle::fillBackground(this, AppStyle::pageBackground);

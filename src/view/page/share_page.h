@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/kit/app_style.h"
+#include "page/share_style.h"
 
 class PageContext;
 class QLabel;
@@ -54,7 +54,7 @@ private:
   void _save(const QString &path, const QImage &picture);
 
   PageContext &_app;
-  AppStyle::ShareStyle _style;
+  ShareStyle _style;
   QLabel *_offerDesc = nullptr;
   QLabel *_shareNum = nullptr;
   QLabel *_longTime = nullptr;

@@ -9,7 +9,7 @@
 #include "ui/kit/display_text.h"
 #include "ui/kit/scale.h"
 
-StartFailureLine::StartFailureLine(const AppStyle::HomeStyle &style, QWidget *parent)
+StartFailureLine::StartFailureLine(const HomeStyle &style, QWidget *parent)
     : QWidget(parent), _label(new QLabel(this)), _log(new QPushButton(this))
 {
   setObjectName(QStringLiteral("startFailureLine"));

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/kit/app_style.h"
+#include "page/home_style.h"
 
 class QLabel;
 class QPushButton;
@@ -13,7 +13,7 @@ class StartFailureLine : public QWidget
 {
   Q_OBJECT
 public:
-  explicit StartFailureLine(const AppStyle::HomeStyle &style, QWidget *parent = nullptr);
+  explicit StartFailureLine(const HomeStyle &style, QWidget *parent = nullptr);
 
   void setText(const QString &text);
   QLabel *label() const { return _label; }

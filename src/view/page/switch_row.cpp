@@ -6,11 +6,17 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/app_sheet.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/section_card.h"
 #include "ui/kit/switch_knob.h"
 
-SwitchRow::SwitchRow(const QString &title, const QString &detail, const AppStyle::SwitchRowStyle &style, QWidget *parent)
+namespace {
+constexpr char kTitleTone[] = "switchTitle";
+constexpr char kDetailTone[] = "switchDetail";
+} // namespace
+
+SwitchRow::SwitchRow(const QString &title, const QString &detail, const SwitchRowStyle &style, QWidget *parent)
     : CustomButton(parent), _style(style), _knob(new SwitchKnob(this, false))
 {
   AppStyle::applyShadow(this, style.card.shadow);
@@ -24,10 +30,10 @@ SwitchRow::SwitchRow(const QString &title, const QString &detail, const AppStyle
   texts->setSpacing(0);
   _title = new QLabel(title, this);
   _title->setFont(Scale::font(style.titleFont, QFont::DemiBold));
-  AppSheet::setTone(_title, AppSheet::Tone::switchTitle);
+  AppSheet::setTone(_title, kTitleTone);
   _detail = new QLabel(detail, this);
   _detail->setFont(Scale::font(style.detailFont));
-  AppSheet::setTone(_detail, AppSheet::Tone::switchDetail);
+  AppSheet::setTone(_detail, kDetailTone);
   for (QLabel *label : {_title, _detail})
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
   texts->addWidget(_title);
@@ -78,4 +84,10 @@ void SwitchRow::paintEvent(QPaintEvent *)
   painter.drawRoundedRect(track, radius, radius);
   painter.setBrush(_style.knob);
   painter.drawEllipse(_knob->rectIn(track, Scale::w(_style.knobInset)));
+}
+
+QString SwitchRow::sheetRules()
+{
+  const SwitchRowStyle style = SwitchRowStyle::standard();
+  return AppSheet::toneRule(kTitleTone, style.title) + AppSheet::toneRule(kDetailTone, style.detail);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/app_style.h"
+#include "page/switch_row_style.h"
 #include "ui/kit/custom_button.h"
 #include "ui/kit/pressable.h"
 
@@ -16,7 +16,7 @@ class SwitchRow : public CustomButton, public Pressable
 {
   Q_OBJECT
 public:
-  SwitchRow(const QString &title, const QString &detail, const AppStyle::SwitchRowStyle &style = AppStyle::switchRow(),
+  SwitchRow(const QString &title, const QString &detail, const SwitchRowStyle &style = SwitchRowStyle::standard(),
             QWidget *parent = nullptr);
 
   bool isOn() const { return _on; }
@@ -24,6 +24,9 @@ public:
   QString title() const;
   QString detail() const;
   void press() override { click(); }
+
+  // Its rules in the application's sheet: the title and the grey line, in the standard look.
+  static QString sheetRules();
   std::optional<bool> position() const override { return _on; }
 
 Q_SIGNALS:
@@ -35,7 +38,7 @@ protected:
 private:
   QRectF _track() const;
 
-  AppStyle::SwitchRowStyle _style;
+  SwitchRowStyle _style;
   QLabel *_title = nullptr;
   QLabel *_detail = nullptr;
   bool _on = false;

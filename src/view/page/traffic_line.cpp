@@ -25,7 +25,7 @@ QString scaled(qint64 value, const char *unit)
 
 } // namespace
 
-TrafficLine::TrafficLine(NodeLogic *node, const AppStyle::HomeStyle &style, QWidget *parent)
+TrafficLine::TrafficLine(NodeLogic *node, const HomeStyle &style, QWidget *parent)
     : QLabel(parent), _node(node), _tick(new QTimer(this)), _seen(new SeenWatch(this))
 {
   connect(_seen, &SeenWatch::changed, this, &TrafficLine::_sync);

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 #include "core/core_traffic.h"
-#include "ui/kit/app_style.h"
+#include "page/home_style.h"
 
 class NodeLogic;
 class QTimer;
@@ -19,7 +19,7 @@ class TrafficLine : public QLabel
 {
   Q_OBJECT
 public:
-  TrafficLine(NodeLogic *node, const AppStyle::HomeStyle &style, QWidget *parent = nullptr);
+  TrafficLine(NodeLogic *node, const HomeStyle &style, QWidget *parent = nullptr);
   ~TrafficLine() override;
 
   // Shows these figures after this long a connection (the controller's, or a picture's).

@@ -24,12 +24,19 @@
 
 namespace {
 
+constexpr char kPlanTitleTone[] = "planTitle";
+constexpr char kPlanPriceTone[] = "planPrice";
+constexpr char kPlanNoteTone[] = "planNote";
+constexpr char kBlackGoldTone[] = "blackGoldTitle"; // the tier headers
+constexpr char kGoldTone[] = "goldTitle";
+constexpr char kNoticeTone[] = "rechargeNotice";
+
 // A tier's header: its icon and name on the tier's gradient.
 class TierHeader : public QWidget
 {
 public:
-  TierHeader(const QString &title, const QString &icon, QColor start, QColor end, QColor text, AppSheet::Tone tone,
-             const AppStyle::VipStyle &style, QWidget *parent)
+  TierHeader(const QString &title, const QString &icon, QColor start, QColor end, QColor text, const char *tone, const VipStyle &style,
+             QWidget *parent)
       : QWidget(parent), _start(start), _end(end), _radius(style.headerRadius)
   {
     setFixedHeight(Scale::w(style.headerHeight));
@@ -71,8 +78,7 @@ private:
 
 } // namespace
 
-PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget *parent)
-    : CardButton(AppStyle::sectionCard(), parent), _plan(plan)
+PlanCard::PlanCard(const VipData &plan, const VipStyle &style, QWidget *parent) : CardButton(AppStyle::sectionCard(), parent), _plan(plan)
 {
   setObjectName(QStringLiteral("planCard"));
   const QString title = DisplayText::line(BackendI18n::of(plan.title.value_or(QString())));
@@ -89,7 +95,7 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
   titleLabel->setText(title);
   titleLabel->setAlignment(Qt::AlignCenter);
   titleLabel->setFont(Scale::font(style.planTitleFont, QFont::DemiBold));
-  AppSheet::setTone(titleLabel, AppSheet::Tone::planTitle);
+  VipPage::setPlanTone(titleLabel, VipPage::PlanText::title);
   content->addWidget(titleLabel);
 
   auto *priceRow = new QHBoxLayout();
@@ -100,13 +106,13 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
   unit->setTextFormat(Qt::PlainText);
   unit->setObjectName(QStringLiteral("planUnit"));
   unit->setFont(Scale::font(style.unitFont, QFont::DemiBold));
-  AppSheet::setTone(unit, AppSheet::Tone::planPrice);
+  VipPage::setPlanTone(unit, VipPage::PlanText::price);
   priceRow->addWidget(unit, 0, Qt::AlignBottom);
   auto *amount = new QLabel(price, this);
   amount->setObjectName(QStringLiteral("planPrice"));
   amount->setTextFormat(Qt::PlainText);
   amount->setFont(Scale::font(style.priceFont, QFont::Bold));
-  AppSheet::setTone(amount, AppSheet::Tone::planPrice);
+  VipPage::setPlanTone(amount, VipPage::PlanText::price);
   priceRow->addWidget(amount, 0, Qt::AlignBottom);
   priceRow->addStretch(1);
   content->addLayout(priceRow);
@@ -118,7 +124,7 @@ PlanCard::PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget
     noteLabel->setText(DisplayText::line(BackendI18n::of(note)));
     noteLabel->setAlignment(Qt::AlignCenter);
     noteLabel->setFont(Scale::font(style.noteFont));
-    AppSheet::setTone(noteLabel, AppSheet::Tone::planNote);
+    VipPage::setPlanTone(noteLabel, VipPage::PlanText::note);
     content->addWidget(noteLabel);
   }
 
@@ -141,7 +147,7 @@ void PlanCard::resizeEvent(QResizeEvent *event)
   if (_ribbon) _ribbon->move(width() - _ribbon->width(), 0);
 }
 
-VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(AppStyle::vip())
+VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app), _style(VipStyle::standard())
 {
   const Texts &s = Texts::current();
   setObjectName(QStringLiteral("vipPage"));
@@ -170,7 +176,7 @@ VipPage::VipPage(PageContext &app, QWidget *parent) : QWidget(parent), _app(app)
   auto *noticeText = new QLabel(s.rechargeTipsShort(), notice);
   noticeText->setWordWrap(true);
   noticeText->setFont(Scale::font(_style.noticeFont));
-  AppSheet::setTone(noticeText, AppSheet::Tone::rechargeNotice);
+  AppSheet::setTone(noticeText, kNoticeTone);
   noticeRow->addWidget(noticeText, 1);
   page->addWidget(notice);
 
@@ -209,9 +215,8 @@ QWidget *VipPage::_tierColumn(const QString &title, const QString &icon, bool bl
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(Scale::w(_style.tierSpacing));
   layout->addWidget(blackGold ? new TierHeader(title, icon, _style.blackGoldStart, _style.blackGoldEnd, _style.blackGoldText,
-                                               AppSheet::Tone::blackGoldTitle, _style, column)
-                              : new TierHeader(title, icon, _style.goldStart, _style.goldEnd, _style.goldText, AppSheet::Tone::goldTitle,
-                                               _style, column));
+                                               kBlackGoldTone, _style, column)
+                              : new TierHeader(title, icon, _style.goldStart, _style.goldEnd, _style.goldText, kGoldTone, _style, column));
   auto *scroll = new QScrollArea(column);
   scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls inside, and the area follows them
   scroll->setWidgetResizable(true);
@@ -265,4 +270,53 @@ void VipPage::_rebuild()
   _shown = lists;
   _fill(_blackGoldPlans, lists.first);
   _fill(_goldPlans, lists.second);
+}
+
+void VipPage::setPlanTone(QWidget *label, PlanText text)
+{
+  switch (text) {
+  case PlanText::title:
+    AppSheet::setTone(label, kPlanTitleTone);
+    break;
+  case PlanText::price:
+    AppSheet::setTone(label, kPlanPriceTone);
+    break;
+  case PlanText::note:
+    AppSheet::setTone(label, kPlanNoteTone);
+    break;
+  }
+}
+
+QString VipPage::sheetRules()
+{
+  using AppSheet::px;
+  using AppSheet::toneRule;
+  const VipStyle style = VipStyle::standard();
+  const AppStyle::ActionButtonStyle action = AppStyle::actionButton();
+  const int cardRadius = int(AppStyle::sectionCard().radius);
+  return toneRule(kPlanTitleTone, style.title) + toneRule(kPlanPriceTone, style.price) + toneRule(kPlanNoteTone, style.note) +
+         toneRule(kBlackGoldTone, style.blackGoldText) + toneRule(kGoldTone, style.goldText) + toneRule(kNoticeTone, style.noticeText) +
+         AppSheet::rule(
+             QStringLiteral(
+                 // The support button, in the brand blue of a page's main action.
+                 "QPushButton#supportButton { color: ACTIONTEXT; background: ACTIONFILL; border: none; border-radius: SUPPORTROUND; "
+                 "padding: SUPPORTY SUPPORTX; }"
+                 "QPushButton#supportButton:hover, QPushButton#supportButton:focus { background: ACTIONHOVER; }"
+                 // The discount ribbon in a card's corner, the notice.
+                 "QLabel#planRibbon { color: RIBBONTEXT; background: RIBBONFILL; border-top-right-radius: RIBBONROUND; "
+                 "border-bottom-left-radius: RIBBONROUND; padding: RIBBONY RIBBONX; }"
+                 "#rechargeNotice { background: NOTICEFILL; border-radius: NOTICEROUND; }"),
+             {{"ACTIONTEXT", AppStyle::css(action.text)},
+              {"ACTIONFILL", AppStyle::css(action.fill)},
+              {"ACTIONHOVER", AppStyle::css(action.hoverFill)},
+              {"SUPPORTROUND", px(style.supportRadius)},
+              {"SUPPORTY", px(style.supportPadY)},
+              {"SUPPORTX", px(style.supportPadX)},
+              {"RIBBONTEXT", AppStyle::css(style.ribbonText)},
+              {"RIBBONFILL", AppStyle::css(style.ribbon)},
+              {"RIBBONROUND", QString::number(cardRadius) + QStringLiteral("px")},
+              {"RIBBONY", px(style.ribbonPadY)},
+              {"RIBBONX", px(style.ribbonPadX)},
+              {"NOTICEFILL", AppStyle::css(style.noticeFill)},
+              {"NOTICEROUND", px(style.noticeRadius)}});
 }

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "model/vip_data.h"
-#include "ui/kit/app_style.h"
+#include "page/vip_style.h"
 #include "ui/kit/card_button.h"
 
 class PageContext;
@@ -19,7 +19,7 @@ class PlanCard : public CardButton
 {
   Q_OBJECT
 public:
-  PlanCard(const VipData &plan, const AppStyle::VipStyle &style, QWidget *parent = nullptr);
+  PlanCard(const VipData &plan, const VipStyle &style, QWidget *parent = nullptr);
 
   const VipData &plan() const { return _plan; }
 
@@ -39,13 +39,20 @@ class VipPage : public QWidget
 public:
   explicit VipPage(PageContext &app, QWidget *parent = nullptr);
 
+  // A plan's texts, in the colours of this page's rules; the pay page's plan takes them too.
+  enum class PlanText { title, price, note };
+  static void setPlanTone(QWidget *label, PlanText text);
+  // Its rules in the application's sheet: the plans' and the tier headers' texts, the support
+  // button, the discount ribbon and the notice.
+  static QString sheetRules();
+
 private:
   QWidget *_tierColumn(const QString &title, const QString &icon, bool blackGold, QVBoxLayout *&plans);
   void _fill(QVBoxLayout *plans, const QList<VipData> &list);
   void _rebuild();
 
   PageContext &_app;
-  AppStyle::VipStyle _style;
+  VipStyle _style;
   QVBoxLayout *_blackGoldPlans = nullptr;
   QVBoxLayout *_goldPlans = nullptr;
   // What the columns show: the controller also notifies for a pick and once per reply before

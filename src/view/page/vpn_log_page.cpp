@@ -6,6 +6,7 @@
 
 #include "l10n/texts.h"
 #include "page/report_launcher.h"
+#include "page/vpn_log_style.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
@@ -17,7 +18,7 @@ VpnLogPage::VpnLogPage(PageContext &app, QWidget *parent) : QWidget(parent), _la
 {
   setObjectName(QStringLiteral("vpnLogPage"));
   AppStyle::fillBackground(this, AppStyle::pageBackground);
-  const AppStyle::VpnLogStyle style = AppStyle::vpnLog();
+  const VpnLogStyle style = VpnLogStyle::standard();
   const Texts &s = Texts::current();
 
   auto *card = new SectionCard(AppStyle::sectionCard(), this);
@@ -80,4 +81,18 @@ void VpnLogPage::_showSubmitting(bool submitting)
   _button->setText(submitting ? QString() : Texts::current().reportLog());
   _spinner->move((_button->width() - _spinner->width()) / 2, (_button->height() - _spinner->height()) / 2);
   _spinner->setVisible(submitting);
+}
+
+QString VpnLogPage::sheetRules()
+{
+  const AppStyle::ActionButtonStyle action = AppStyle::actionButton();
+  return AppSheet::rule(
+      QStringLiteral("QPushButton#reportButton { color: ACTIONTEXT; background: ACTIONFILL; border: none; border-radius: ACTIONROUND; }"
+                     "QPushButton#reportButton:hover, QPushButton#reportButton:focus { background: ACTIONHOVER; }"
+                     "QPushButton#reportButton:disabled { background: ACTIONBUSY; }"),
+      {{"ACTIONTEXT", AppStyle::css(action.text)},
+       {"ACTIONFILL", AppStyle::css(action.fill)},
+       {"ACTIONHOVER", AppStyle::css(action.hoverFill)},
+       {"ACTIONBUSY", AppStyle::css(action.busyFill)},
+       {"ACTIONROUND", AppSheet::px(action.radius)}});
 }

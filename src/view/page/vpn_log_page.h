@@ -16,6 +16,9 @@ class VpnLogPage : public QWidget
 public:
   explicit VpnLogPage(PageContext &app, QWidget *parent = nullptr);
 
+  // Its rules in the application's sheet: the report button, in the brand blue of a page's main action.
+  static QString sheetRules();
+
   QPushButton *reportButton() const { return _button; }
   bool isSubmitting() const;
 

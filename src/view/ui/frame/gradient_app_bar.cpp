@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/texts.h"
+#include "ui/frame/bar_style.h"
 #include "ui/frame/navigator.h"
 #include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
@@ -17,6 +18,7 @@
 namespace {
 constexpr int kTitleRow = 56;
 constexpr int kBackSlot = 56;
+constexpr char kTitleTone[] = "appBarTitle";
 } // namespace
 
 GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, QWidget *parent)
@@ -44,7 +46,7 @@ GradientAppBar::GradientAppBar(const QString &title, QWidget *bottom, QWidget *p
   row->addSpacing(16);
   _title->setAlignment(Qt::AlignCenter);
   _title->setFont(Scale::font(24, QFont::DemiBold));
-  AppSheet::setTone(_title, AppSheet::Tone::appBarTitle);
+  AppSheet::setTone(_title, kTitleTone);
   _title->setMinimumWidth(1);
   _title->setText(_titleText);
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -70,7 +72,7 @@ void GradientAppBar::addAction(QToolButton *button)
   if (_actions->count() == 1 && _actions->itemAt(0)->spacerItem()) delete _actions->takeAt(0);
   button->setParent(this);
   button->setFixedSize(Scale::w(52), kTitleRow);
-  const int iconSize = Scale::w(AppStyle::appBar().iconSize);
+  const int iconSize = Scale::w(BarStyle::appBar().iconSize);
   button->setIconSize(QSize(iconSize, iconSize));
   button->setCursor(Qt::PointingHandCursor);
   _actions->addWidget(button);
@@ -124,4 +126,13 @@ Navigator *GradientAppBar::_navigator() const
     if (auto *navigator = qobject_cast<Navigator *>(w)) return navigator;
   }
   return nullptr;
+}
+
+QString GradientAppBar::sheetRules()
+{
+  const BarStyle style = BarStyle::appBar();
+  return AppSheet::toneRule(kTitleTone, style.text) +
+         AppSheet::rule(QStringLiteral("#gradientAppBar QToolButton { color: TEXT; border: none; background: transparent; }"
+                                       "#gradientAppBar QToolButton:hover, #gradientAppBar QToolButton:focus { background: HOVER; }"),
+                        {{"TEXT", AppStyle::css(style.text)}, {"HOVER", AppStyle::css(style.buttonHover)}});
 }

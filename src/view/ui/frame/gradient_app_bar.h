@@ -22,6 +22,9 @@ public:
   void addAction(QToolButton *button);
   QString title() const { return _titleText; }
 
+  // Its rules in the application's sheet: the title and the tool buttons, in the standard look.
+  static QString sheetRules();
+
 protected:
   void paintEvent(QPaintEvent *event) override;
   void showEvent(QShowEvent *event) override;

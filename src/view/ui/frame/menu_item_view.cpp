@@ -3,12 +3,11 @@
 #include <QPainter>
 
 #include "l10n/texts.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
 
-MenuItemView::MenuItemView(const QString &type, const QString &text, const QString &image, bool selected,
-                           const AppStyle::MenuItemStyle &style, QWidget *parent)
+MenuItemView::MenuItemView(const QString &type, const QString &text, const QString &image, bool selected, const MenuItemStyle &style,
+                           QWidget *parent)
     : QAbstractButton(parent), _style(style), _type(type), _selected(selected)
 {
   setObjectName(QStringLiteral("menu_") + type);

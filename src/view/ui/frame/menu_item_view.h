@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
-#include "ui/kit/app_style.h"
+#include "ui/frame/menu_item_style.h"
 
 // One item of the menu column: a rounded row with the white icon in a small rounded square,
 // then the text. Selected: stronger background, white bold text; otherwise a weaker
@@ -13,7 +13,7 @@ class MenuItemView : public QAbstractButton
   Q_OBJECT
 public:
   MenuItemView(const QString &type, const QString &text, const QString &image, bool selected,
-               const AppStyle::MenuItemStyle &style = AppStyle::menuItem(), QWidget *parent = nullptr);
+               const MenuItemStyle &style = MenuItemStyle::standard(), QWidget *parent = nullptr);
 
   QString type() const { return _type; }
   bool isSelected() const { return _selected; }
@@ -25,7 +25,7 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
-  AppStyle::MenuItemStyle _style;
+  MenuItemStyle _style;
   QString _type;
   QPixmap _icon;
   bool _selected;

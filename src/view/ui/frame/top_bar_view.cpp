@@ -13,8 +13,11 @@
 #include "ui/kit/scale.h"
 #include "ui/kit/svg_icon.h"
 
-TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, const AppStyle::BarStyle &style,
-                       QWidget *parent)
+namespace {
+constexpr char kTitleTone[] = "topBarTitle";
+} // namespace
+
+TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, const BarStyle &style, QWidget *parent)
     : QWidget(parent), _support(new QToolButton(this)), _buttons(new WindowButtons(std::move(windowActions), this))
 {
   setObjectName(QStringLiteral("topBar"));
@@ -48,7 +51,7 @@ TopBarView::TopBarView(WindowButtons::Actions windowActions, std::function<void(
   auto *name = new QLabel(Texts::current().appName(), this);
   name->setObjectName(QStringLiteral("topBarTitle"));
   name->setFont(Scale::font(26, QFont::Bold));
-  AppSheet::setTone(name, AppSheet::Tone::topBarTitle);
+  AppSheet::setTone(name, kTitleTone);
   name->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(name, 0, Qt::AlignVCenter);
   row->addStretch(1);
@@ -92,4 +95,14 @@ void TopBarView::mouseReleaseEvent(QMouseEvent *event)
 {
   _dragging = false;
   QWidget::mouseReleaseEvent(event);
+}
+
+QString TopBarView::sheetRules()
+{
+  const BarStyle style = BarStyle::topBar();
+  return AppSheet::toneRule(kTitleTone, style.text) +
+         AppSheet::rule(
+             QStringLiteral("#topBar QToolButton#topBarSupport { border: none; background: transparent; border-radius: ROUND; }"
+                            "#topBar QToolButton#topBarSupport:hover, #topBar QToolButton#topBarSupport:focus { background: HOVER; }"),
+             {{"ROUND", AppSheet::px(5)}, {"HOVER", AppStyle::css(style.buttonHover)}});
 }

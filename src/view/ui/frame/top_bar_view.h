@@ -5,8 +5,8 @@
 
 #include <functional>
 
+#include "ui/frame/bar_style.h"
 #include "ui/frame/window_buttons.h"
-#include "ui/kit/app_style.h"
 
 class QToolButton;
 
@@ -17,8 +17,11 @@ class TopBarView : public QWidget
 {
   Q_OBJECT
 public:
-  TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, const AppStyle::BarStyle &style = AppStyle::topBar(),
+  TopBarView(WindowButtons::Actions windowActions, std::function<void()> openSupport, const BarStyle &style = BarStyle::topBar(),
              QWidget *parent = nullptr);
+
+  // Its rules in the application's sheet: the name and the support button, in the standard look.
+  static QString sheetRules();
 
   WindowButtons *windowButtons() const { return _buttons; }
   QToolButton *supportButton() const { return _support; }

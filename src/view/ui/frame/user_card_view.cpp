@@ -8,9 +8,15 @@
 
 #include "l10n/texts.h"
 #include "ui/kit/app_sheet.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 
-UserCardView::UserCardView(const AppStyle::UserCardStyle &style, QWidget *parent)
+namespace {
+constexpr char kNameTone[] = "menuName";
+constexpr char kIdTone[] = "menuId";
+} // namespace
+
+UserCardView::UserCardView(const UserCardStyle &style, QWidget *parent)
     : QAbstractButton(parent), _style(style), _name(new QLabel(this)), _id(new QLabel(this)), _copy(new QPushButton(this))
 {
   setObjectName(QStringLiteral("userCard"));
@@ -24,13 +30,13 @@ UserCardView::UserCardView(const AppStyle::UserCardStyle &style, QWidget *parent
   _name->setTextFormat(Qt::PlainText);
   _id->setTextFormat(Qt::PlainText);
   _name->setFont(Scale::font(20, QFont::Bold));
-  AppSheet::setTone(_name, AppSheet::Tone::menuName);
+  AppSheet::setTone(_name, kNameTone);
   _name->setAttribute(Qt::WA_TransparentForMouseEvents);
   column->addWidget(_name);
   auto *idRow = new QHBoxLayout();
   idRow->setSpacing(Scale::w(8));
   _id->setFont(Scale::font(19));
-  AppSheet::setTone(_id, AppSheet::Tone::menuId);
+  AppSheet::setTone(_id, kIdTone);
   _id->setAttribute(Qt::WA_TransparentForMouseEvents);
   _id->setMinimumWidth(1);
   idRow->addWidget(_id, 1);
@@ -91,4 +97,22 @@ void UserCardView::paintEvent(QPaintEvent *)
   painter.setBrush(_style.hoverFill);
   const int inset = Scale::w(6);
   painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), Scale::w(_style.radius), Scale::w(_style.radius));
+}
+
+QString UserCardView::sheetRules()
+{
+  using AppSheet::px;
+  const UserCardStyle style = UserCardStyle::standard();
+  return AppSheet::toneRule(kNameTone, style.name) + AppSheet::toneRule(kIdTone, style.id) +
+         AppSheet::rule(
+             QStringLiteral(
+                 "#userCard QPushButton#userCardCopy { color: CHIPTEXT; background: CHIPFILL; border: none; border-radius: CHIPROUND; "
+                 "padding: CHIPY CHIPX; }"
+                 "#userCard QPushButton#userCardCopy:hover, #userCard QPushButton#userCardCopy:focus { background: CHIPHOVER; }"),
+             {{"CHIPTEXT", AppStyle::css(style.chipText)},
+              {"CHIPFILL", AppStyle::css(style.chipFill)},
+              {"CHIPHOVER", AppStyle::css(style.chipHoverFill)},
+              {"CHIPROUND", px(style.chipRadius)},
+              {"CHIPY", px(3)},
+              {"CHIPX", px(10)}});
 }

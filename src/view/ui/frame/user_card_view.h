@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "ui/kit/app_style.h"
+#include "ui/frame/user_card_style.h"
 
 class QLabel;
 class QPushButton;
@@ -13,7 +13,7 @@ class UserCardView : public QAbstractButton
 {
   Q_OBJECT
 public:
-  explicit UserCardView(const AppStyle::UserCardStyle &style = AppStyle::userCard(), QWidget *parent = nullptr);
+  explicit UserCardView(const UserCardStyle &style = UserCardStyle::standard(), QWidget *parent = nullptr);
 
   // Redraws: signedIn shows the account's name, otherwise the invitation to sign in.
   void setUser(bool signedIn, const QString &username, const QString &eid);
@@ -21,6 +21,9 @@ public:
   QString idLine() const;
   QPushButton *copyChip() const { return _copy; }
   QSize sizeHint() const override;
+
+  // Its rules in the application's sheet: the name, the ID and the Copy chip, in the standard look.
+  static QString sheetRules();
 
 signals:
   void copyRequested();
@@ -32,7 +35,7 @@ protected:
 private:
   void _elide();
 
-  AppStyle::UserCardStyle _style;
+  UserCardStyle _style;
   QLabel *_name;
   QLabel *_id;
   QPushButton *_copy;

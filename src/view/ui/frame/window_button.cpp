@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-WindowButton::WindowButton(Symbol symbol, const QString &tooltip, const AppStyle::WindowButtonStyle &style, QWidget *parent)
+WindowButton::WindowButton(Symbol symbol, const QString &tooltip, const WindowButtonStyle &style, QWidget *parent)
     : QAbstractButton(parent), _style(style), _symbol(symbol)
 {
   setFixedSize(sizeHint());

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "ui/kit/app_style.h"
+#include "ui/frame/window_button_style.h"
 
 // One of the window's own buttons at the right end of the top bar: 46 x 32 pixels with a
 // 16-pixel symbol (not scaled). Whether the pointer is over it is Qt's to track (underMouse).
@@ -12,7 +12,7 @@ class WindowButton : public QAbstractButton
 public:
   enum class Symbol { minimise, close };
 
-  WindowButton(Symbol symbol, const QString &tooltip, const AppStyle::WindowButtonStyle &style = AppStyle::windowButton(),
+  WindowButton(Symbol symbol, const QString &tooltip, const WindowButtonStyle &style = WindowButtonStyle::standard(),
                QWidget *parent = nullptr);
 
   bool isCloseButton() const { return _symbol == Symbol::close; }
@@ -23,6 +23,6 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
-  AppStyle::WindowButtonStyle _style;
+  WindowButtonStyle _style;
   Symbol _symbol;
 };

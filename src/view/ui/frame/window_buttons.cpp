@@ -7,8 +7,8 @@
 
 WindowButtons::WindowButtons(Actions actions, QWidget *parent)
     : QWidget(parent),
-      _minimise(new WindowButton(WindowButton::Symbol::minimise, Texts::current().minimise(), AppStyle::windowButton(), this)),
-      _close(new WindowButton(WindowButton::Symbol::close, Texts::current().close(), AppStyle::windowButton(), this))
+      _minimise(new WindowButton(WindowButton::Symbol::minimise, Texts::current().minimise(), WindowButtonStyle::standard(), this)),
+      _close(new WindowButton(WindowButton::Symbol::close, Texts::current().close(), WindowButtonStyle::standard(), this))
 {
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

@@ -10,9 +10,13 @@
 #include "control/message_center.h"
 #include "control/user_logic.h"
 #include "l10n/texts.h"
+#include "ui/frame/bar_style.h"
 #include "ui/frame/gradient_app_bar.h"
+#include "ui/frame/menu_column_style.h"
+#include "ui/frame/menu_item_style.h"
 #include "ui/frame/menu_item_view.h"
 #include "ui/frame/top_bar_view.h"
+#include "ui/frame/user_card_style.h"
 #include "ui/frame/user_card_view.h"
 #include "ui/frame/window_button.h"
 #include "ui/kit/accessible_roles.h"
@@ -49,7 +53,7 @@ QString text(const std::optional<QString> &value)
 WindowFrame::WindowFrame(QWidget *page, const QString &routeName, PageContext &app, WindowButtons::Actions windowActions, QWidget *parent)
     : QWidget(parent), _app(app), _page(page), _routeName(routeName),
       _topBar(new TopBarView(
-          std::move(windowActions), [this] { _openSupport(); }, AppStyle::topBar(), this))
+          std::move(windowActions), [this] { _openSupport(); }, BarStyle::topBar(), this))
 {
   setObjectName(QStringLiteral("pcLayout"));
   // No focus proxy to the page: Tab coming round to the frame would jump into the page and skip
@@ -95,12 +99,13 @@ QWidget *WindowFrame::buildMenu()
   auto *menu = new MenuColumn(this);
   menu->setObjectName(QStringLiteral("menuColumn"));
   menu->setFixedWidth(Scale::w(220));
-  AppStyle::applyShadow(menu, AppStyle::menuColumnShadow());
+  const MenuColumnStyle look = MenuColumnStyle::standard();
+  AppStyle::applyShadow(menu, look.shadow);
   auto *column = new QVBoxLayout(menu);
   column->setContentsMargins(0, 0, 0, Scale::w(12));
   column->setSpacing(0);
 
-  _userCard = new UserCardView(AppStyle::userCard(), menu);
+  _userCard = new UserCardView(UserCardStyle::standard(), menu);
   connect(_userCard, &UserCardView::clicked, this, [this] {
     const bool signedIn = _app.userLogic() && _app.userLogic()->isSignedIn();
     _app.ui().pushRoute(signedIn ? RouteName::account : RouteName::signIn);
@@ -114,7 +119,7 @@ QWidget *WindowFrame::buildMenu()
 
   auto *divider = new QWidget(menu);
   divider->setFixedHeight(1);
-  AppStyle::fillBackground(divider, AppStyle::menuDivider());
+  AppStyle::fillBackground(divider, look.divider);
   column->addWidget(divider);
   column->addSpacing(Scale::w(10));
 
@@ -144,10 +149,15 @@ QWidget *WindowFrame::buildMenu()
   return menu;
 }
 
+QString WindowFrame::sheetRules()
+{
+  return TopBarView::sheetRules() + GradientAppBar::sheetRules() + UserCardView::sheetRules();
+}
+
 MenuItemView *WindowFrame::funcItemView(const QString &type, const QString &text, const QString &image)
 {
   const bool selected = _getRouteFromType(type) == _routeName;
-  auto *view = new MenuItemView(type, text, image, selected, AppStyle::menuItem(), this);
+  auto *view = new MenuItemView(type, text, image, selected, MenuItemStyle::standard(), this);
   // The items that open a page are the window's page tabs, the one shown selected; Support
   // opens the browser and stays a button.
   if (!_getRouteFromType(type).isEmpty()) AccessibleRoles::setChoice(view, QAccessible::PageTab, selected);

@@ -27,6 +27,10 @@ public:
   const QList<MenuItemView *> &menuItems() const { return _items; }
   MenuItemView *menuItem(const QString &type) const;
 
+  // The frame's rules in the application's sheet: the top bar's, the header bar's (which pages
+  // place) and the user card's.
+  static QString sheetRules();
+
   // The route that selects an item of that type; empty for "service".
   static QString _getRouteFromType(const QString &type);
 

@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/app_sheet.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 
 ScrollColumn::ScrollColumn(double maxWidth, QWidget *parent) : QScrollArea(parent), _content(new QWidget), _column(new QVBoxLayout)

@@ -6,7 +6,6 @@
 
 #include "ui/kit/accessible_roles.h"
 #include "ui/kit/app_sheet.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 
 ActionSheet::ActionSheet(QWidget *window, const QString &title, const QStringList &actions, const QString &cancelText, int current)

@@ -10,12 +10,12 @@
 #include <algorithm>
 
 #include "ui/kit/app_sheet.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
+#include "ui/overlay/dialog_style.h"
 
 AppDialog::AppDialog(QWidget *window, const Options &options) : ModalLayer(window, options.dismissible), _destructive(options.destructive)
 {
-  const AppStyle::DialogStyle style = AppStyle::modalDialog();
+  const DialogStyle style = DialogStyle::standard();
   // A screen reader reads the title and the message as the focus comes into the dialog.
   setAccessibleName(options.title);
   if (!options.textInput) setAccessibleDescription(options.content);

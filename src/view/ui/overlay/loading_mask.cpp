@@ -10,7 +10,7 @@
 #include "ui/kit/scale.h"
 #include "ui/overlay/modal_focus.h"
 
-LoadingMask::LoadingMask(QWidget *window, int fadeMs, const AppStyle::LoadingStyle &style)
+LoadingMask::LoadingMask(QWidget *window, int fadeMs, const LoadingStyle &style)
     : QWidget(window), _style(style), _focus(new ModalFocus(this)), _fadeMs(fadeMs), _fade(new QVariantAnimation(this)),
       _spin(new QVariantAnimation(this))
 {

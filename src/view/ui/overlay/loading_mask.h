@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/kit/app_style.h"
+#include "ui/overlay/loading_style.h"
 
 class ModalFocus;
 class QVariantAnimation;
@@ -14,7 +14,7 @@ class LoadingMask : public QWidget
 {
   Q_OBJECT
 public:
-  explicit LoadingMask(QWidget *window, int fadeMs = 200, const AppStyle::LoadingStyle &style = AppStyle::loading());
+  explicit LoadingMask(QWidget *window, int fadeMs = 200, const LoadingStyle &style = LoadingStyle::standard());
 
   void open();
   // Fades out, then hides; nothing happens when it is not open.
@@ -32,7 +32,7 @@ protected:
 private:
   void _fadeTo(qreal opacity);
 
-  AppStyle::LoadingStyle _style;
+  LoadingStyle _style;
   ModalFocus *_focus;
   int _fadeMs;
   bool _open = false;

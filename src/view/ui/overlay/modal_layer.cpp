@@ -6,11 +6,13 @@
 #include <QPainter>
 
 #include "ui/kit/accessible_roles.h"
+#include "ui/kit/app_sheet.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 #include "ui/kit/tab_stops.h"
 #include "ui/overlay/modal_focus.h"
 
-ModalLayer::ModalLayer(QWidget *window, bool dismissible, const AppStyle::DialogStyle &style)
+ModalLayer::ModalLayer(QWidget *window, bool dismissible, const DialogStyle &style)
     : QWidget(window), _style(style), _card(new QWidget(this)), _focus(new ModalFocus(this)), _dismissible(dismissible)
 {
   setObjectName(QStringLiteral("modalLayer"));
@@ -96,4 +98,53 @@ bool ModalLayer::eventFilter(QObject *watched, QEvent *event)
     _card->setGeometry(cardGeometry());
   }
   return QWidget::eventFilter(watched, event);
+}
+
+QString ModalLayer::dialogCardSelector()
+{
+  return QStringLiteral("#dialogCard[card=\"dialog\"]");
+}
+
+QString ModalLayer::sheetRules()
+{
+  using AppSheet::px;
+  const DialogStyle style = DialogStyle::standard();
+  return AppSheet::rule(
+      QStringLiteral(
+          // A dialog: a white card, its fields and buttons in the accent colour, OK filled.
+          "DIALOG { background: CARD; border-radius: RADIUS; }"
+          "DIALOG #dialogTitle { color: PRIMARY; }"
+          "DIALOG #dialogContent { color: SECONDARY; }"
+          "DIALOG QLineEdit { border: 1px solid FIELD; border-radius: SMALL; padding: PAD; color: PRIMARY; background: CARD; }"
+          "DIALOG QLineEdit:focus { border-color: ACCENT; }"
+          "DIALOG QPushButton { border: none; border-radius: SMALL; padding: PAD WIDE; color: ACCENT; background: transparent; }"
+          "DIALOG QPushButton:hover, DIALOG QPushButton:focus { background: WASH; }"
+          "DIALOG QPushButton#okButton { color: ONACCENT; background: ACCENT; }"
+          "DIALOG QPushButton#okButton:hover, DIALOG QPushButton#okButton:focus { background: HOVER; }"
+          // An action sheet: a white group of rows, and the cancel row apart.
+          "SHEET { background: transparent; }"
+          "SHEET #sheetGroup { background: CARD; border-radius: RADIUS; }"
+          "SHEET #sheetTitle { color: SECONDARY; padding: ROW; }"
+          "SHEET QPushButton { border: none; border-top: 1px solid DIVIDER; padding: ROW; color: ACCENT; background: CARD; }"
+          "SHEET QPushButton:hover, SHEET QPushButton:focus { background: ROWTINT; }"
+          "SHEET QPushButton#sheetCancel { border: none; border-radius: RADIUS; font-weight: 600; }"),
+      {
+          {"RADIUS", px(style.radius)},
+          {"SMALL", px(style.smallRadius)},
+          {"PAD", px(10)},
+          {"WIDE", px(22)},
+          {"ROW", px(18)},
+          {"PRIMARY", AppStyle::css(style.title)},
+          {"SECONDARY", AppStyle::css(style.content)},
+          {"ONACCENT", AppStyle::css(style.onAccent)},
+          {"ACCENT", AppStyle::css(style.accent)},
+          {"FIELD", AppStyle::css(style.fieldBorder)},
+          {"HOVER", AppStyle::css(style.accentHover)},
+          {"WASH", AppStyle::css(style.accentWash)},
+          {"DIVIDER", AppStyle::css(style.rowDivider)},
+          {"ROWTINT", AppStyle::css(style.rowHover)},
+          {"CARD", AppStyle::css(style.card)},
+          {"DIALOG", dialogCardSelector()},
+          {"SHEET", QStringLiteral("#dialogCard[card=\"sheet\"]")},
+      });
 }

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ui/kit/app_style.h"
+#include "ui/overlay/dialog_style.h"
 
 class ModalFocus;
 
@@ -18,11 +18,16 @@ class ModalLayer : public QWidget
 public:
   static constexpr int dismissed = -1;
 
-  ModalLayer(QWidget *window, bool dismissible, const AppStyle::DialogStyle &style = AppStyle::modalDialog());
+  ModalLayer(QWidget *window, bool dismissible, const DialogStyle &style = DialogStyle::standard());
+
+  // The rules of the cards in the application's sheet: a dialog's and an action sheet's.
+  static QString sheetRules();
+  // The selector of a dialog's card (AppSheet::Card::dialog), for the rules of a dialog of its own.
+  static QString dialogCardSelector();
 
   // The area that holds the content; clicks inside it never dismiss.
   QWidget *card() const { return _card; }
-  const AppStyle::DialogStyle &style() const { return _style; }
+  const DialogStyle &style() const { return _style; }
 
   void open();
   // Ends the layer with result (only the first call counts).
@@ -45,7 +50,7 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  AppStyle::DialogStyle _style;
+  DialogStyle _style;
   QWidget *_card;
   ModalFocus *_focus;
   bool _dismissible;

@@ -107,3 +107,8 @@ ModalLayer *OverlayHost::topLayer() const
   }
   return nullptr;
 }
+
+QString OverlayHost::sheetRules()
+{
+  return ModalLayer::sheetRules() + OverlayNotice::sheetRules() + ToastQueue::sheetRules();
+}

@@ -28,6 +28,9 @@ public:
   // timeScale shortens every duration (tests run the 2-second toasts on a faster clock).
   explicit OverlayHost(QWidget *window, double timeScale = 1.0);
 
+  // The overlay's rules in the application's sheet: the modal cards', the notices' and the toasts'.
+  static QString sheetRules();
+
   QWidget *window() const { return _window; }
   double timeScale() const { return _timeScale; }
   int scaled(int ms) const;

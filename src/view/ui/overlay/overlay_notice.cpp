@@ -14,6 +14,7 @@
 #include <QVariantAnimation>
 
 #include "l10n/texts.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/hidpi_pixmap.h"
 #include "ui/kit/press.h"
@@ -212,4 +213,17 @@ bool OverlayNotice::eventFilter(QObject *watched, QEvent *event)
 {
   if (watched == parentWidget() && event->type() == QEvent::Resize) _place();
   return QWidget::eventFilter(watched, event);
+}
+
+QString OverlayNotice::sheetRules()
+{
+  const NoticeLook notice = NoticeLook::standard();
+  return AppSheet::rule(
+      QStringLiteral("OverlayNotice QLabel { color: FOREGROUND; background: transparent; }"
+                     "OverlayNotice #noticeClose { color: FOREGROUND; background: CLOSE; border: none; border-radius: ROUND; }"
+                     "OverlayNotice #noticeClose:hover, OverlayNotice #noticeClose:focus { background: CLOSEHOVER; }"),
+      {{"FOREGROUND", AppStyle::css(notice.foreground)},
+       {"CLOSEHOVER", AppStyle::css(notice.closeHoverFill)},
+       {"CLOSE", AppStyle::css(notice.closeFill)},
+       {"ROUND", AppSheet::px(20)}});
 }

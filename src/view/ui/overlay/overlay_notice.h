@@ -31,6 +31,9 @@ public:
   OverlayNotice(QWidget *overlay, const NoticeLook &config, const QString &title, const QString &subtitle, QPoint offset, Timing timing,
                 std::function<void()> onTap);
 
+  // Its rules in the application's sheet: the texts and the close button, in the standard look.
+  static QString sheetRules();
+
   // The close procedure: slide out, then remove. Later calls find it closing and do nothing.
   void close();
   bool isClosing() const { return _closing; }

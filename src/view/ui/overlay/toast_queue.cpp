@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "ui/kit/announcer.h"
+#include "ui/kit/app_sheet.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/scale.h"
 
@@ -77,4 +78,16 @@ bool ToastQueue::eventFilter(QObject *watched, QEvent *event)
 {
   if (watched == _window && event->type() == QEvent::Resize) _place();
   return QObject::eventFilter(watched, event);
+}
+
+QString ToastQueue::sheetRules()
+{
+  using AppSheet::px;
+  return AppSheet::rule(
+      QStringLiteral("QLabel#toast { color: TOASTTEXT; background: TOASTFILL; border-radius: TOASTROUND; padding: TOASTY TOASTX; }"),
+      {{"TOASTTEXT", AppStyle::css(AppStyle::onBrand)},
+       {"TOASTFILL", AppStyle::css(AppStyle::toastFill)},
+       {"TOASTROUND", px(12)},
+       {"TOASTY", px(12)},
+       {"TOASTX", px(24)}});
 }

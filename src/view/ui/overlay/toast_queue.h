@@ -26,6 +26,9 @@ public:
 
   void show(const QString &text);
 
+  // Its rule in the application's sheet: the toast's box.
+  static QString sheetRules();
+
   // The toast on screen (null while none is) and the ones waiting.
   QLabel *current() const { return _label; }
   int waiting() const { return int(_queue.size()); }
