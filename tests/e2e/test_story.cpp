@@ -312,7 +312,7 @@ private Q_SLOTS:
     QVERIFY(profile.open(QIODevice::ReadOnly));
     const QByteArray stored = profile.readAll();
     QVERIFY(!stored.contains("story-pass-2"));
-    QVERIFY(!stored.contains(Profile::data().token->toUtf8()));
+    QVERIFY(!stored.contains(Profile::data().account.token->toUtf8()));
   }
 };
 

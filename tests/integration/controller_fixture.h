@@ -217,11 +217,11 @@ protected:
   NodeLogic *newNode(NodeLogic::Reconnection reconnection = NodeLogic::Reconnection())
   {
     if (!_context->user) {
-      _context->user = new UserLogic(api(), Profile::holder(), environment(QStringLiteral("machine-A")));
+      _context->user = new UserLogic(api(), Profile::holder().account(), environment(QStringLiteral("machine-A")));
       _context->user->startLoading();
       wire();
     }
-    _context->node = new NodeLogic(api(), Profile::holder(), testCoreControl(), *_context->user, reconnection);
+    _context->node = new NodeLogic(api(), Profile::holder().tunnel(), testCoreControl(), *_context->user, reconnection);
     connect(_context->node, &NodeLogic::membershipNeeded, this,
             [this] { runDetached(lcUi, "the expiry dialog", AccountFlows::offerRenewal(_context->host)); });
     _context->node->startLoading();
@@ -242,17 +242,17 @@ protected:
   {
     UserLogic::Environment env = environment(machineId);
     env.nowMs = [this] { return _nowMs; };
-    _context->user = new UserLogic(api(), Profile::holder(), env);
+    _context->user = new UserLogic(api(), Profile::holder().account(), env);
     _context->user->startLoading();
-    _context->vip = new VipLogic(api(), Profile::holder());
+    _context->vip = new VipLogic(api(), Profile::holder().plans());
     _context->vip->startLoading();
     const BaseUrlCheck::Timing timing{0.001, {1000ms, 1000ms, 1000ms}, {}, {}};
     _context->baseUrl = new BaseUrlCheck(
-        Profile::holder(), [this] { return initializeLogics(); }, timing);
-    _context->messages = new MessageCenter(api(), Profile::holder(), timing.nowMs);
+        Profile::holder().service(), [this] { return initializeLogics(); }, timing);
+    _context->messages = new MessageCenter(api(), Profile::holder().messages(), timing.nowMs);
     _context->baseUrl->startLoading();
     wire();
-    QTRY_VERIFY(Profile::data().token.has_value());
+    QTRY_VERIFY(Profile::data().account.token.has_value());
     QTRY_VERIFY(_context->user->userInfo().id.has_value());
   }
 

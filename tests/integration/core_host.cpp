@@ -65,16 +65,16 @@ int main(int argc, char *argv[])
   }
   // The quit routine stops what the connection controller says is connected; the device login
   // and the group list asked for at once go to a loopback port where nothing listens.
-  Profile::data().baseApiUrl = QStringLiteral("https://127.0.0.1:9");
+  Profile::data().service.baseApiUrl = QStringLiteral("https://127.0.0.1:9");
   const bool press = QByteArray(argv[1]) == "--press";
   if (press) {
     Texts::load(QStringLiteral("en"));
-    Profile::data().userInfo.level = 1;
+    Profile::data().account.userInfo.level = 1;
   }
   HttpApi api(Profile::holder());
-  UserLogic user(api, Profile::holder());
+  UserLogic user(api, Profile::holder().account());
   user.startLoading();
-  NodeLogic node(api, Profile::holder(), testCoreControl(), user);
+  NodeLogic node(api, Profile::holder().tunnel(), testCoreControl(), user);
   node.startLoading();
   if (press) {
     node.setSecondMs(10);

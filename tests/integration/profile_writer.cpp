@@ -21,7 +21,7 @@ QCoro::Task<> writeMany()
   std::puts("ready");
   std::fflush(stdout);
   for (int i = 1; i <= 1000; ++i) {
-    Profile::data().lastMsgTime = i;
+    Profile::data().messages.lastMsgTime = i;
     Profile::saveProfile();
   }
   PrefsStore::flush().waitForFinished();

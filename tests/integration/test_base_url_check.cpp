@@ -82,11 +82,11 @@ private Q_SLOTS:
 
   void workingBaseUrlIsCommitted()
   {
-    Profile::data().baseApiUrl = _sim->baseUrl();
+    Profile::data().service.baseApiUrl = _sim->baseUrl();
     _sim->setDomains({_sim->baseUrl(), QStringLiteral("https://other.example")});
     int initialized = 0;
     BaseUrlCheck logic(
-        Profile::holder(),
+        Profile::holder().service(),
         [&initialized]() -> QCoro::Task<> {
           ++initialized;
           co_return;
@@ -96,8 +96,8 @@ private Q_SLOTS:
     await(logic.checkDomain());
     QCOMPARE(initialized, 1); // the controllers load once an address answers
     QCOMPARE(probedPaths(), QStringList({QString()}));
-    QCOMPARE(Profile::data().baseApiUrlList, QStringList({_sim->baseUrl(), QStringLiteral("https://other.example")}));
-    QCOMPARE(Profile::data().h5Domain, Profile::data().configData.openAdAddress);
+    QCOMPARE(Profile::data().service.baseApiUrlList, QStringList({_sim->baseUrl(), QStringLiteral("https://other.example")}));
+    QCOMPARE(Profile::data().service.h5Domain, Profile::data().service.configData.openAdAddress);
     QVERIFY(!logic.allDomainsFailed());
 
     // Within five minutes of that commit an ordinary check does nothing; a forced one probes.
@@ -110,8 +110,8 @@ private Q_SLOTS:
   void successCacheLastsFiveMinutes()
   {
     qint64 now = 1'000'000;
-    Profile::data().baseApiUrl = _sim->baseUrl();
-    BaseUrlCheck logic(Profile::holder(), {}, fastTiming([&now] { return now; }));
+    Profile::data().service.baseApiUrl = _sim->baseUrl();
+    BaseUrlCheck logic(Profile::holder().service(), {}, fastTiming([&now] { return now; }));
     logic.startLoading();
     await(logic.checkDomain());
     now += 299'000;
@@ -129,9 +129,9 @@ private Q_SLOTS:
     QStringList list;
     for (int i = 1; i <= 8; ++i)
       list << dead(i);
-    Profile::data().baseApiUrlList = list;
-    Profile::data().baseApiUrl = dead(7);
-    BaseUrlCheck logic(Profile::holder(), {}, fastTiming());
+    Profile::data().service.baseApiUrlList = list;
+    Profile::data().service.baseApiUrl = dead(7);
+    BaseUrlCheck logic(Profile::holder().service(), {}, fastTiming());
     logic.startLoading();
     QSignalSpy retries(&logic, &BaseUrlCheck::retryScheduled);
     QVERIFY(retries.wait(5000));
@@ -151,34 +151,34 @@ private Q_SLOTS:
     QCOMPARE(group(8, 3), QStringLiteral("/d1,/d2,/d7"));
     QCOMPARE(group(11, 3), QStringLiteral("/d3,/d4,/d5"));
     QCOMPARE(group(14, 2), QStringLiteral("/d6,/d8"));
-    QCOMPARE(Profile::data().baseApiUrl, dead(7)); // nothing changed
+    QCOMPARE(Profile::data().service.baseApiUrl, dead(7)); // nothing changed
   }
 
   void firstSuccessInABatchWins()
   {
     _slow->setFault(QStringLiteral("/app/config"), fault(Fault::Delay, 0, 300));
-    Profile::data().baseApiUrl = dead(0);
-    Profile::data().baseApiUrlList = {_slow->baseUrl(), dead(1), _sim->baseUrl()};
-    BaseUrlCheck logic(Profile::holder(), {}, fastTiming());
+    Profile::data().service.baseApiUrl = dead(0);
+    Profile::data().service.baseApiUrlList = {_slow->baseUrl(), dead(1), _sim->baseUrl()};
+    BaseUrlCheck logic(Profile::holder().service(), {}, fastTiming());
     logic.startLoading();
     await(logic.checkDomain());
-    QCOMPARE(Profile::data().baseApiUrl, _sim->baseUrl());
+    QCOMPARE(Profile::data().service.baseApiUrl, _sim->baseUrl());
     QTest::qWait(400); // the slower first entry answers later and is ignored
-    QCOMPARE(Profile::data().baseApiUrl, _sim->baseUrl());
+    QCOMPARE(Profile::data().service.baseApiUrl, _sim->baseUrl());
   }
 
   // A stored list whose every entry fails (one domain that answered once stored only itself)
   // still leaves the built-in addresses, after it.
   void builtInAddressesOutliveTheStoredList()
   {
-    Profile::data().baseApiUrl = dead(0);
-    Profile::data().baseApiUrlList = {dead(1), dead(2)};
+    Profile::data().service.baseApiUrl = dead(0);
+    Profile::data().service.baseApiUrlList = {dead(1), dead(2)};
     BaseUrlCheck::Timing timing = fastTiming();
     timing.builtInBaseUrls = {dead(1), _sim->baseUrl()};
-    BaseUrlCheck logic(Profile::holder(), {}, timing);
+    BaseUrlCheck logic(Profile::holder().service(), {}, timing);
     logic.startLoading();
     await(logic.checkDomain());
-    QCOMPARE(Profile::data().baseApiUrl, _sim->baseUrl());
+    QCOMPARE(Profile::data().service.baseApiUrl, _sim->baseUrl());
     const QStringList paths = probedPaths();
     QCOMPARE(paths.first(), QStringLiteral("/d0"));
     QCOMPARE(paths.count(QStringLiteral("/d1")), 1); // a built-in address already stored is probed once
@@ -189,17 +189,17 @@ private Q_SLOTS:
   // loopback address stays.
   void plainHttpAddressesAreNoCandidates()
   {
-    Profile::data().baseApiUrl = _sim->baseUrl();
+    Profile::data().service.baseApiUrl = _sim->baseUrl();
     _sim->setDomains({QStringLiteral("http://plain.example"), _sim->baseUrl(), QStringLiteral("http://127.0.0.1:9")});
-    BaseUrlCheck logic(Profile::holder(), {}, fastTiming());
+    BaseUrlCheck logic(Profile::holder().service(), {}, fastTiming());
     logic.startLoading();
     await(logic.checkDomain());
-    QCOMPARE(Profile::data().baseApiUrlList, QStringList({_sim->baseUrl(), QStringLiteral("http://127.0.0.1:9")}));
+    QCOMPARE(Profile::data().service.baseApiUrlList, QStringList({_sim->baseUrl(), QStringLiteral("http://127.0.0.1:9")}));
 
     _sim->setDomains({QStringLiteral("http://plain.example")});
     await(logic.checkDomain(true));
     QVERIFY(logic.allDomainsFailed());
-    QCOMPARE(Profile::data().baseApiUrlList, QStringList({_sim->baseUrl(), QStringLiteral("http://127.0.0.1:9")}));
+    QCOMPARE(Profile::data().service.baseApiUrlList, QStringList({_sim->baseUrl(), QStringLiteral("http://127.0.0.1:9")}));
   }
 
   // A candidate that trickles its reply (a byte every 200 ms, every idle limit passed) ends at
@@ -207,23 +207,23 @@ private Q_SLOTS:
   void aTricklingCandidateDoesNotHoldItsBatch()
   {
     _slow->setFault(QStringLiteral("/app/config"), fault(Fault::Trickle, 0, 200));
-    Profile::data().baseApiUrl = dead(0);
-    Profile::data().baseApiUrlList = {_slow->baseUrl(), dead(1), dead(2), _sim->baseUrl()};
+    Profile::data().service.baseApiUrl = dead(0);
+    Profile::data().service.baseApiUrlList = {_slow->baseUrl(), dead(1), dead(2), _sim->baseUrl()};
     BaseUrlCheck::Timing timing = fastTiming();
     timing.probeTimeouts.total = 1500ms;
-    BaseUrlCheck logic(Profile::holder(), {}, timing);
+    BaseUrlCheck logic(Profile::holder().service(), {}, timing);
     logic.startLoading();
     // The trickled reply would take about a minute to arrive whole.
-    QTRY_COMPARE_WITH_TIMEOUT(Profile::data().baseApiUrl, _sim->baseUrl(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(Profile::data().service.baseApiUrl, _sim->baseUrl(), 15000);
     QCOMPARE(_slow->requestCount(QStringLiteral("/app/config")), 1);
   }
 
   void emptyDomainListIsAFailedProbe()
   {
     _sim->setDomains({});
-    Profile::data().baseApiUrl = _sim->baseUrl();
-    Profile::data().baseApiUrlList = {_sim->baseUrl()};
-    BaseUrlCheck logic(Profile::holder(), {}, fastTiming());
+    Profile::data().service.baseApiUrl = _sim->baseUrl();
+    Profile::data().service.baseApiUrlList = {_sim->baseUrl()};
+    BaseUrlCheck logic(Profile::holder().service(), {}, fastTiming());
     logic.startLoading();
     await(logic.checkDomain());
     QVERIFY(logic.allDomainsFailed());
@@ -231,8 +231,8 @@ private Q_SLOTS:
 
   void concurrentForcedChecksRunOnce()
   {
-    Profile::data().baseApiUrl = _sim->baseUrl();
-    BaseUrlCheck logic(Profile::holder(), {}, fastTiming());
+    Profile::data().service.baseApiUrl = _sim->baseUrl();
+    BaseUrlCheck logic(Profile::holder().service(), {}, fastTiming());
     logic.startLoading();
     await(logic.checkDomain());
     _sim->clearRequests();
@@ -248,10 +248,10 @@ private Q_SLOTS:
 
   void backOffDoublesToFourMinutesAndCommitResetsIt()
   {
-    Profile::data().baseApiUrl = _sim->baseUrl();
-    Profile::data().baseApiUrlList = {_sim->baseUrl()};
+    Profile::data().service.baseApiUrl = _sim->baseUrl();
+    Profile::data().service.baseApiUrlList = {_sim->baseUrl()};
     _sim->setFault(QStringLiteral("/app/config"), fault(Fault::Status, 503));
-    BaseUrlCheck logic(Profile::holder(), {}, fastTiming());
+    BaseUrlCheck logic(Profile::holder().service(), {}, fastTiming());
     logic.startLoading();
     QSignalSpy retries(&logic, &BaseUrlCheck::retryScheduled);
     QTRY_VERIFY_WITH_TIMEOUT(retries.size() >= 7, 10000);
@@ -268,23 +268,23 @@ private Q_SLOTS:
 
   void backupAddressIsTriedSecondAndThenCleared()
   {
-    Profile::data().baseApiUrl = dead(1);
-    Profile::data().baseApiUrlList = {dead(1)};
-    BaseUrlCheck logic(Profile::holder(), {}, fastTiming());
+    Profile::data().service.baseApiUrl = dead(1);
+    Profile::data().service.baseApiUrlList = {dead(1)};
+    BaseUrlCheck logic(Profile::holder().service(), {}, fastTiming());
     logic.startLoading();
     await(logic.checkDomain());
     logic.setBackUpDomain(QStringLiteral("  ") + _sim->baseUrl() + QStringLiteral(" "));
     QCOMPARE(logic.backUpDomain(), _sim->baseUrl());
     QVERIFY(logic.isManualBackupDomain());
-    QCOMPARE(Profile::data().backupDomain, _sim->baseUrl());
+    QCOMPARE(Profile::data().service.backupDomain, _sim->baseUrl());
 
     _sim->clearRequests();
     await(logic.checkDomain(true));
     QCOMPARE(probedPaths(), QStringList({QStringLiteral("/d1"), QString()}));
     // The backup is now the address in use, so it is no longer kept as a backup.
-    QCOMPARE(Profile::data().baseApiUrl, _sim->baseUrl());
-    QCOMPARE(Profile::data().backupDomain, QString());
-    QVERIFY(!Profile::data().isManualBackupDomain);
+    QCOMPARE(Profile::data().service.baseApiUrl, _sim->baseUrl());
+    QCOMPARE(Profile::data().service.backupDomain, QString());
+    QVERIFY(!Profile::data().service.isManualBackupDomain);
     QCOMPARE(logic.backUpDomain(), QString());
   }
 
@@ -313,16 +313,16 @@ private Q_SLOTS:
   {
     QFETCH(QString, typed);
     QFETCH(QString, stored);
-    Profile::data().baseApiUrl = QStringLiteral("https://in-use.example");
-    Profile::data().baseApiUrlList = {QStringLiteral("https://in-use.example")};
-    BaseUrlCheck logic(Profile::holder(), {}, fastTiming());
+    Profile::data().service.baseApiUrl = QStringLiteral("https://in-use.example");
+    Profile::data().service.baseApiUrlList = {QStringLiteral("https://in-use.example")};
+    BaseUrlCheck logic(Profile::holder().service(), {}, fastTiming());
     logic.startLoading();
     QSignalSpy changed(&logic, &BaseUrlCheck::changed);
     const bool refused = stored.isEmpty() && !typed.trimmed().isEmpty() && typed != QLatin1String("https://in-use.example");
     QCOMPARE(logic.setBackUpDomain(typed), !refused);
     if (refused) QCOMPARE(changed.size(), 0);
-    QCOMPARE(Profile::data().backupDomain, stored);
-    QCOMPARE(Profile::data().isManualBackupDomain, !stored.isEmpty());
+    QCOMPARE(Profile::data().service.backupDomain, stored);
+    QCOMPARE(Profile::data().service.isManualBackupDomain, !stored.isEmpty());
     QCOMPARE(logic.backUpDomain(), stored);
     const int notified = int(changed.size());
     logic.setBackUpDomain(typed); // the same again changes nothing
@@ -332,13 +332,13 @@ private Q_SLOTS:
 
   void storedBackupIsBroughtInStepAtStart()
   {
-    Profile::data().baseApiUrl = QStringLiteral("https://in-use.example");
-    Profile::data().backupDomain = QStringLiteral(" https://b.example ");
-    Profile::data().isManualBackupDomain = false;
-    BaseUrlCheck logic(Profile::holder(), {}, fastTiming());
+    Profile::data().service.baseApiUrl = QStringLiteral("https://in-use.example");
+    Profile::data().service.backupDomain = QStringLiteral(" https://b.example ");
+    Profile::data().service.isManualBackupDomain = false;
+    BaseUrlCheck logic(Profile::holder().service(), {}, fastTiming());
     logic.startLoading();
-    QCOMPARE(Profile::data().backupDomain, QStringLiteral("https://b.example"));
-    QVERIFY(Profile::data().isManualBackupDomain);
+    QCOMPARE(Profile::data().service.backupDomain, QStringLiteral("https://b.example"));
+    QVERIFY(Profile::data().service.isManualBackupDomain);
     QCOMPARE(logic.backUpDomain(), QStringLiteral("https://b.example"));
     await(logic.checkDomain());
   }

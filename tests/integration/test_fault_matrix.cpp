@@ -188,10 +188,14 @@ class TestFaultMatrix : public QObject
     _home = std::make_unique<SimulatorHome>(*_sim, timing);
     _sessionsRejected = 0;
     HttpApi::Hooks hooks;
-    hooks.sessionRejected = [this] { ++_sessionsRejected; };
+    // As the account's owner does: the rejected session is dropped.
+    hooks.sessionRejected = [this] {
+      ++_sessionsRejected;
+      Profile::data().account.token.reset();
+    };
     api().setHooks(std::move(hooks)); // no base-URL check: a failure stays the request's own
-    Profile::data().userDevice.uuid = QString::fromLatin1(kMachine);
-    Profile::data().token = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), login("username"))).token;
+    Profile::data().account.userDevice.uuid = QString::fromLatin1(kMachine);
+    Profile::data().account.token = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), login("username"))).token;
   }
 
   // The request to each endpoint, as the client makes it; each succeeds against a well service.
@@ -307,8 +311,8 @@ private Q_SLOTS:
     if (col.fault)
       _sim->setFault(QString::fromLatin1(path), *col.fault);
     else
-      Profile::data().baseApiUrl = _silent->baseUrl();
-    const std::optional<QString> token = Profile::data().token;
+      Profile::data().service.baseApiUrl = _silent->baseUrl();
+    const std::optional<QString> token = Profile::data().account.token;
 
     std::exception_ptr failure;
     try {
@@ -319,13 +323,14 @@ private Q_SLOTS:
     QCOMPARE(outcomeOf(failure), col.outcome);
     QCOMPARE(api().networkFailCount(), col.networkFailures);
     QCOMPARE(_sessionsRejected, col.rejectsSession ? 1 : 0);
-    QCOMPARE(Profile::data().token, col.rejectsSession ? std::nullopt : token);
+    QCOMPARE(Profile::data().account.token, col.rejectsSession ? std::nullopt : token);
     QCOMPARE(api().pendingRequests(), 0);
 
     // The client goes on: the same request succeeds once the service is well again.
     _sim->clearFaults();
-    Profile::data().baseApiUrl = _sim->baseUrl();
-    if (col.rejectsSession) Profile::data().token = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), login("username"))).token;
+    Profile::data().service.baseApiUrl = _sim->baseUrl();
+    if (col.rejectsSession)
+      Profile::data().account.token = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), login("username"))).token;
     await(call(*this));
     QCOMPARE(api().networkFailCount(), 0);
   }
@@ -349,19 +354,19 @@ private Q_SLOTS:
     if (col.fault)
       _sim->setFault(QStringLiteral("/app/config"), *col.fault);
     else
-      Profile::data().baseApiUrl = _silent->baseUrl();
-    Profile::data().baseApiUrlList = {Profile::data().baseApiUrl};
-    const QString before = Profile::data().baseApiUrl;
+      Profile::data().service.baseApiUrl = _silent->baseUrl();
+    Profile::data().service.baseApiUrlList = {Profile::data().service.baseApiUrl};
+    const QString before = Profile::data().service.baseApiUrl;
 
     BaseUrlCheck::Timing timing;
     timing.scale = 0.001;
     timing.builtInBaseUrls = {}; // the probe's own limits; only the faulty address
-    BaseUrlCheck common(Profile::holder(), {}, timing);
+    BaseUrlCheck common(Profile::holder().service(), {}, timing);
     common.startLoading();
     await(common.checkDomain(true));
     QCOMPARE(common.allDomainsFailed(), !col.probeSucceeds);
-    QCOMPARE(Profile::data().baseApiUrl, before);
-    if (col.probeSucceeds) QCOMPARE(Profile::data().baseApiUrlList, QStringList{_sim->baseUrl()});
+    QCOMPARE(Profile::data().service.baseApiUrl, before);
+    if (col.probeSucceeds) QCOMPARE(Profile::data().service.baseApiUrlList, QStringList{_sim->baseUrl()});
   }
 };
 

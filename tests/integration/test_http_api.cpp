@@ -135,16 +135,16 @@ class TestHttpApi : public QObject
 
   void useBaseUrl(const QString &url, const QStringList &list = {})
   {
-    Profile::data().baseApiUrl = url;
-    Profile::data().baseApiUrlList = list.isEmpty() ? QStringList{url} : list;
+    Profile::data().service.baseApiUrl = url;
+    Profile::data().service.baseApiUrlList = list.isEmpty() ? QStringList{url} : list;
   }
 
   // A session at the simulator, so that user endpoints answer.
   void signInAnonymously(const QString &uuid = QStringLiteral("machine-1"))
   {
-    Profile::data().userDevice.uuid = uuid;
+    Profile::data().account.userDevice.uuid = uuid;
     const auto login = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(uuid)));
-    Profile::data().token = login.token;
+    Profile::data().account.token = login.token;
   }
 
 private Q_SLOTS:
@@ -187,10 +187,10 @@ private Q_SLOTS:
   {
     QFETCH(bool, token);
     QFETCH(bool, uuid);
-    if (token) Profile::data().token = QString(); // an empty token still gives "Bearer "
+    if (token) Profile::data().account.token = QString(); // an empty token still gives "Bearer "
     if (uuid) {
-      Profile::data().userDevice.uuid = QStringLiteral("machine-東京");
-      Profile::data().userDevice.osType = QStringLiteral("Windows");
+      Profile::data().account.userDevice.uuid = QStringLiteral("machine-東京");
+      Profile::data().account.userDevice.osType = QStringLiteral("Windows");
     }
     failureOf(api().get<MsgResp>(QStringLiteral("/app/message/list")));
     const auto headers = sim()->requests().last().headers;
@@ -200,7 +200,7 @@ private Q_SLOTS:
     QCOMPARE(headers.contains(QStringLiteral("device")), uuid);
     if (uuid) {
       const QByteArray device = QByteArray::fromBase64(headers.value(QStringLiteral("device")).toLatin1());
-      QCOMPARE(device, QByteArray::fromStdString(Profile::data().userDevice.toJson().dump()));
+      QCOMPARE(device, QByteArray::fromStdString(Profile::data().account.userDevice.toJson().dump()));
       QVERIFY(device.contains("machine-東京"));
     }
   }
@@ -444,7 +444,7 @@ private Q_SLOTS:
   {
     signInAnonymously();
     failureOf(api().get<MsgResp>(QStringLiteral("/app/message/list")));
-    _common = new BaseUrlCheck(Profile::holder(), {}, fastDomainTiming());
+    _common = new BaseUrlCheck(Profile::holder().service(), {}, fastDomainTiming());
     _common->startLoading();
     await(_common->checkDomain(true));
     await(_common->checkDomain(true));
@@ -492,11 +492,11 @@ private Q_SLOTS:
     ServiceSimulator *b = _sims.size() > 1 ? _sims.at(1) : newSim();
     b->clearRequests();
     a->setDomains({a->baseUrl(), b->baseUrl()});
-    _common = new BaseUrlCheck(Profile::holder(), {}, fastDomainTiming());
+    _common = new BaseUrlCheck(Profile::holder().service(), {}, fastDomainTiming());
     _common->startLoading();
     wire();
     await(_common->checkDomain());
-    QCOMPARE(Profile::data().baseApiUrlList, QStringList({a->baseUrl(), b->baseUrl()}));
+    QCOMPARE(Profile::data().service.baseApiUrlList, QStringList({a->baseUrl(), b->baseUrl()}));
 
     a->setFault(QStringLiteral("/v1/user/login"), fault(Fault::Status, 503));
     a->setFault(QStringLiteral("/app/config"), fault(Fault::Status, 503));
@@ -508,7 +508,7 @@ private Q_SLOTS:
 
     const auto login = await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), anonymousLogin(QStringLiteral("m"))));
     QVERIFY(login.token);
-    QCOMPARE(Profile::data().baseApiUrl, b->baseUrl());
+    QCOMPARE(Profile::data().service.baseApiUrl, b->baseUrl());
     QCOMPARE(b->requestCount(QStringLiteral("/v1/user/login")), 1);
     QCOMPARE(api().networkFailCount(), 0);
 
@@ -546,12 +546,12 @@ private Q_SLOTS:
                                      QStringLiteral("machine-401")};
     };
     env.localeName = [] { return QStringLiteral("en_US"); };
-    _user = new UserLogic(api(), Profile::holder(), env); // logs in as this device at once
+    _user = new UserLogic(api(), Profile::holder().account(), env); // logs in as this device at once
     _user->startLoading();
     wire();
-    QTRY_VERIFY(Profile::data().token.has_value());
+    QTRY_VERIFY(Profile::data().account.token.has_value());
     QTRY_COMPARE(sim()->requests().last().path, QStringLiteral("/v1/user"));
-    if (!withToken) Profile::data().token.reset();
+    if (!withToken) Profile::data().account.token.reset();
     const int loginsBefore = sim()->requestCount(QStringLiteral("/v1/user/login"));
     sim()->setFault(QStringLiteral("/app/message/list"), fault(Fault::Kind(kind), 401, 0, 1));
 
@@ -567,12 +567,12 @@ private Q_SLOTS:
     if (withToken) {
       // The token was dropped, and a device login brings a new one and reloads the user.
       QTRY_COMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), loginsBefore + 1);
-      QTRY_VERIFY(Profile::data().token.has_value());
+      QTRY_VERIFY(Profile::data().account.token.has_value());
       QTRY_COMPARE(sim()->requests().last().path, QStringLiteral("/v1/user"));
     } else {
       QTest::qWait(50);
       QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), loginsBefore);
-      QVERIFY(!Profile::data().token);
+      QVERIFY(!Profile::data().account.token);
     }
   }
 
@@ -580,17 +580,17 @@ private Q_SLOTS:
   // the newer session.
   void rejectionOfAnOlderTokenKeepsTheNewSession()
   {
-    _user = new UserLogic(api(), Profile::holder());
+    _user = new UserLogic(api(), Profile::holder().account());
     _user->startLoading();
     wire();
-    QTRY_VERIFY(Profile::data().token.has_value());
+    QTRY_VERIFY(Profile::data().account.token.has_value());
     QTRY_COMPARE(api().pendingRequests(), 0);
     sim()->setFault(QStringLiteral("/app/message/list"), fault(Fault::Status, 401, 0, 1));
     const int loginsBefore = sim()->requestCount(QStringLiteral("/v1/user/login"));
     auto request = api().get<MsgResp>(QStringLiteral("/app/message/list")); // leaves with the old token
-    Profile::data().token = QStringLiteral("newer-session");
+    Profile::data().account.token = QStringLiteral("newer-session");
     QVERIFY(failureOf(std::move(request)));
-    QCOMPARE(Profile::data().token, std::optional<QString>(QStringLiteral("newer-session")));
+    QCOMPARE(Profile::data().account.token, std::optional<QString>(QStringLiteral("newer-session")));
     QTest::qWait(50);
     QCOMPARE(sim()->requestCount(QStringLiteral("/v1/user/login")), loginsBefore);
   }
@@ -612,7 +612,7 @@ private Q_SLOTS:
   void requestLogRedactsCredentials()
   {
     LogCapture log("velka.http");
-    Profile::data().userDevice.uuid = QStringLiteral("machine-redact");
+    Profile::data().account.userDevice.uuid = QStringLiteral("machine-redact");
     signInAnonymously(QStringLiteral("machine-redact"));
     Json body = Json::object({{"oldPassword", "OLD-SECRET"}, {"password", "NEW-SECRET"}});
     failureOf(api().post<std::optional<QString>>(QStringLiteral("/v1/user/set_password"), body));
@@ -620,9 +620,9 @@ private Q_SLOTS:
     QVERIFY(all.contains(QStringLiteral("/v1/user/set_password")));
     QVERIFY(all.contains(QStringLiteral("<redacted>")));
     QVERIFY(!all.contains(QStringLiteral("SECRET")));
-    QVERIFY(!all.contains(*Profile::data().token));
-    QVERIFY(!all.contains(QString::fromLatin1(QByteArray::fromStdString(Profile::data().userDevice.toJson().dump()).toBase64())));
-    QVERIFY(!all.contains(Profile::data().password.isEmpty() ? QStringLiteral("\x01") : Profile::data().password));
+    QVERIFY(!all.contains(*Profile::data().account.token));
+    QVERIFY(!all.contains(QString::fromLatin1(QByteArray::fromStdString(Profile::data().account.userDevice.toJson().dump()).toBase64())));
+    QVERIFY(!all.contains(Profile::data().account.password.isEmpty() ? QStringLiteral("\x01") : Profile::data().account.password));
   }
 };
 

@@ -153,34 +153,34 @@ private Q_SLOTS:
   void theChoiceFollowsTheEntry()
   {
     const QString program = QStringLiteral("/usr/lib/velka/velka");
-    LaunchLogic launch(Profile::holder(), program, {QStringLiteral("--hidden")});
+    LaunchLogic launch(Profile::holder().launch(), program, {QStringLiteral("--hidden")});
     launch.startLoading();
     QVERIFY(!launch.startAtLogin());
-    QVERIFY(!Profile::data().startAtLogin);
+    QVERIFY(!Profile::data().launch.startAtLogin);
 
     QSignalSpy changed(&launch, &LaunchLogic::changed);
     QVERIFY(launch.setStartAtLogin(true));
     QCOMPARE(changed.size(), 1);
     QVERIFY(launch.startAtLogin());
-    QVERIFY(Profile::data().startAtLogin);
+    QVERIFY(Profile::data().launch.startAtLogin);
     QCOMPARE(execLine(), QStringLiteral("/usr/lib/velka/velka --hidden"));
 
     // Removed by hand: off when read again, and the profile says so.
     QVERIFY(QFile::remove(entryPath()));
     QVERIFY(!launch.readStartAtLogin());
     QCOMPARE(changed.size(), 2);
-    QVERIFY(!Profile::data().startAtLogin);
+    QVERIFY(!Profile::data().launch.startAtLogin);
 
     // An entry that appeared by hand (another install wrote it) shows as on at the next start.
     writeEntry("[Desktop Entry]\nType=Application\nExec=/elsewhere/velka\n");
-    LaunchLogic next(Profile::holder(), program, {});
+    LaunchLogic next(Profile::holder().launch(), program, {});
     next.startLoading();
     QVERIFY(next.startAtLogin());
-    QVERIFY(Profile::data().startAtLogin);
+    QVERIFY(Profile::data().launch.startAtLogin);
 
     QVERIFY(next.setStartAtLogin(false));
     QVERIFY(!QFile::exists(entryPath()));
-    QVERIFY(!Profile::data().startAtLogin);
+    QVERIFY(!Profile::data().launch.startAtLogin);
     QVERIFY(next.setStartAtLogin(false)); // nothing to remove is no failure
 
     // The profile reaches the disk.
@@ -196,7 +196,7 @@ private Q_SLOTS:
   {
     LogCapture log("velka.launch");
     writeEntry("not an entry at all");
-    LaunchLogic launch(Profile::holder(), QStringLiteral("/usr/lib/velka/velka"), {});
+    LaunchLogic launch(Profile::holder().launch(), QStringLiteral("/usr/lib/velka/velka"), {});
     launch.startLoading();
     QVERIFY(!launch.startAtLogin());
     QCOMPARE(log.count(QStringLiteral("the login entry reads as off:")), 1);
@@ -210,7 +210,7 @@ private Q_SLOTS:
     writeEntryFolderAsFile();
     QVERIFY(!launch.setStartAtLogin(true));
     QVERIFY(!launch.startAtLogin());
-    QVERIFY(!Profile::data().startAtLogin);
+    QVERIFY(!Profile::data().launch.startAtLogin);
     QCOMPARE(log.count(QStringLiteral("cannot start the client at login:")), 1);
   }
 

@@ -104,14 +104,14 @@ private Q_SLOTS:
   {
     NodeData gone;
     gone.id = 987654;
-    Profile::data().selectNode = gone;
+    Profile::data().tunnel.selectNode = gone;
     start();
     newNode();
     QTRY_VERIFY(!_context->node->groupList().isEmpty());
     const GroupData &first = _context->node->groupList().first();
     QCOMPARE(_context->node->selectNode()->id, first.nodeList->first().id); // the old node is gone
     QCOMPARE(_context->node->selectNode()->groupName, first.name);
-    QCOMPARE(Profile::data().selectNode, _context->node->selectNode());
+    QCOMPARE(Profile::data().tunnel.selectNode, _context->node->selectNode());
   }
 
   void groupMatching_data()
@@ -166,8 +166,8 @@ private Q_SLOTS:
     QFETCH(bool, listStored);
     QFETCH(bool, notified);
     const QList<GroupData> previous{group("previous", QList<NodeData>{node(99, "stored", "old group")})};
-    Profile::data().groupList = previous;
-    Profile::data().selectNode = selectedId ? std::optional<NodeData>(node(selectedId, "stored", "old group")) : std::nullopt;
+    Profile::data().tunnel.groupList = previous;
+    Profile::data().tunnel.selectNode = selectedId ? std::optional<NodeData>(node(selectedId, "stored", "old group")) : std::nullopt;
     _sim->setGroups(served(groups));
     if (fails) {
       ServiceSimulator::Fault garbage;
@@ -189,9 +189,9 @@ private Q_SLOTS:
       QCOMPARE(selected->name, std::optional<QString>(expectedName));
       QCOMPARE(selected->groupName, std::optional<QString>(expectedGroup));
     }
-    QCOMPARE(Profile::data().selectNode, selected);
-    QCOMPARE(Profile::data().groupList, listStored ? stored(groups) : previous);
-    QCOMPARE(_context->node->groupList(), Profile::data().groupList);
+    QCOMPARE(Profile::data().tunnel.selectNode, selected);
+    QCOMPARE(Profile::data().tunnel.groupList, listStored ? stored(groups) : previous);
+    QCOMPARE(_context->node->groupList(), Profile::data().tunnel.groupList);
     QCOMPARE(changes > 0, notified);
 
     // What reaches the disk is the final state: the list and the choice in one profile.
@@ -206,9 +206,9 @@ private Q_SLOTS:
       for (const Json &group : profile["groupList"])
         nodes += group.contains("nodeList") && group["nodeList"].is_array() ? qsizetype(group["nodeList"].size()) : 0;
       qsizetype expectedNodes = 0;
-      for (const GroupData &group : Profile::data().groupList)
+      for (const GroupData &group : Profile::data().tunnel.groupList)
         expectedNodes += group.nodeList ? group.nodeList->size() : 0;
-      QCOMPARE(qsizetype(profile["groupList"].size()), Profile::data().groupList.size());
+      QCOMPARE(qsizetype(profile["groupList"].size()), Profile::data().tunnel.groupList.size());
       QCOMPARE(nodes, expectedNodes);
     }
   }
@@ -254,7 +254,7 @@ private Q_SLOTS:
     Fault f;
     f.kind = Fault::Status;
     if (fault == QLatin1String("connect timeout"))
-      Profile::data().baseApiUrl = _silent->baseUrl();
+      Profile::data().service.baseApiUrl = _silent->baseUrl();
     else if (fault == QLatin1String("hang"))
       f.kind = Fault::Hang;
     else if (fault == QLatin1String("401 by envelope"))
@@ -280,7 +280,7 @@ private Q_SLOTS:
     else if (operation == QLatin1String("sign-out"))
       signOut();
     else if (operation == QLatin1String("password"))
-      changePassword(Profile::data().password);
+      changePassword(Profile::data().account.password);
     else if (operation == QLatin1String("update check"))
       checkUpdate(true);
     else if (operation == QLatin1String("pay"))
@@ -294,11 +294,11 @@ private Q_SLOTS:
       QTRY_VERIFY_WITH_TIMEOUT(ui().loadingShown == 1 && ui().loadingDismissed == 1, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(api().pendingRequests(), 0, 15000);
     _sim->clearFaults();
-    Profile::data().baseApiUrl = _sim->baseUrl();
+    Profile::data().service.baseApiUrl = _sim->baseUrl();
     QTest::qWait(50); // anything that follows the outcome
     QCOMPARE(ui().loadingDismissed, ui().loadingShown);
     QVERIFY2(node->coreStatus() != CoreStatus::connecting, qPrintable(coreStatusName(node->coreStatus())));
-    QTRY_VERIFY(Profile::data().token.has_value()); // a rejected session is replaced
+    QTRY_VERIFY(Profile::data().account.token.has_value()); // a rejected session is replaced
     QTRY_COMPARE(api().pendingRequests(), 0);
   }
 
@@ -679,8 +679,8 @@ private Q_SLOTS:
     QTRY_COMPARE(_context->user->userInfo().username, std::optional<QString>(QStringLiteral("starter")));
     QTRY_COMPARE(api().pendingRequests(), 0);
     if (firstStart) {
-      Profile::data().selectNode = std::nullopt;
-      Profile::data().groupList.clear();
+      Profile::data().tunnel.selectNode = std::nullopt;
+      Profile::data().tunnel.groupList.clear();
       ServiceSimulator::Fault slow;
       slow.kind = ServiceSimulator::Fault::Delay;
       slow.delayMs = 700; // within the tests' time limit of a second

@@ -50,9 +50,9 @@ QStringList asideFiles(const QString &dir)
 
 void setCredentials(GlobalData &data)
 {
-  data.token = QStringLiteral("tok-SECRET-1");
-  data.password = QStringLiteral("pw-SECRET-2");
-  data.userInfo.realPassword = QStringLiteral("rp-SECRET-3");
+  data.account.token = QStringLiteral("tok-SECRET-1");
+  data.account.password = QStringLiteral("pw-SECRET-2");
+  data.account.userInfo.realPassword = QStringLiteral("rp-SECRET-3");
 }
 
 // The child side of interruptedWriteLeavesTheOldFile: saves as fast as it can until killed.
@@ -62,8 +62,8 @@ int runWriterLoop()
   await(Profile::init());
   for (qint64 i = 1;; ++i) {
     GlobalData &data = Profile::data();
-    data.lastMsgTime = i;
-    data.autoSelectName = QString(int(2000 + (i % 7) * 5000), QLatin1Char('x')); // writes of varying size
+    data.messages.lastMsgTime = i;
+    data.tunnel.autoSelectName = QString(int(2000 + (i % 7) * 5000), QLatin1Char('x')); // writes of varying size
     Profile::saveProfile();
     PrefsStore::flush().waitForFinished();
   }
@@ -80,8 +80,8 @@ private Q_SLOTS:
   {
     TempConfigHome home;
     await(Profile::init());
-    QVERIFY(!Profile::data().token);
-    QCOMPARE(Profile::data().baseApiUrlList.size(), 8);
+    QVERIFY(!Profile::data().account.token);
+    QCOMPARE(Profile::data().service.baseApiUrlList.size(), 8);
     PrefsStore::flush().waitForFinished();
     QVERIFY(!QFile::exists(home.preferencesPath()));
   }
@@ -91,8 +91,8 @@ private Q_SLOTS:
     TempConfigHome home;
     await(Profile::init());
     setCredentials(Profile::data());
-    Profile::data().userInfo.username = QStringLiteral("alice");
-    Profile::data().lastMsgTime = 42;
+    Profile::data().account.userInfo.username = QStringLiteral("alice");
+    Profile::data().messages.lastMsgTime = 42;
     const GlobalData saved = Profile::data();
     Profile::saveProfile();
     PrefsStore::putString(QStringLiteral("app_locale"), QStringLiteral("en"));
@@ -127,8 +127,8 @@ private Q_SLOTS:
     writeFile(home.preferencesPath(), storeWith(plain.toJson()));
 
     await(Profile::init());
-    QCOMPARE(Profile::data().token, plain.token);
-    QCOMPARE(Profile::data().userInfo.realPassword, plain.userInfo.realPassword);
+    QCOMPARE(Profile::data().account.token, plain.account.token);
+    QCOMPARE(Profile::data().account.userInfo.realPassword, plain.account.userInfo.realPassword);
     QVERIFY(readAll(home.preferencesPath()).contains("SECRET"));
 
     Profile::saveProfile();
@@ -166,20 +166,20 @@ private Q_SLOTS:
     if (!keyFile.isEmpty()) writeFile(QDir(home.appDir()).filePath(QStringLiteral("seal.key")), keyFile);
 
     await(Profile::init());
-    QVERIFY(!Profile::data().token);
-    QCOMPARE(Profile::data().password, QString());
+    QVERIFY(!Profile::data().account.token);
+    QCOMPARE(Profile::data().account.password, QString());
     const QStringList aside = asideFiles(home.appDir());
     QCOMPARE(aside.size(), 1);
     QCOMPARE(readAll(QDir(home.appDir()).filePath(aside.first())), content);
     QCOMPARE(PrefsStore::getString(QStringLiteral("app_locale")), localeSurvives ? QStringLiteral("cn") : QString());
 
     // The next save replaces the bad entry with a readable one.
-    Profile::data().lastMsgTime = 7;
+    Profile::data().messages.lastMsgTime = 7;
     Profile::saveProfile();
     PrefsStore::close();
     Profile::data() = GlobalData();
     await(Profile::init());
-    QCOMPARE(Profile::data().lastMsgTime, 7);
+    QCOMPARE(Profile::data().messages.lastMsgTime, 7);
     QCOMPARE(asideFiles(home.appDir()).size(), 1);
   }
 
@@ -205,16 +205,16 @@ private Q_SLOTS:
     QFETCH(QByteArray, keyFile);
     TempConfigHome home;
     GlobalData stored;
-    stored.token = QStringLiteral("plain-token");
-    stored.password = QStringLiteral("plain-password");
-    stored.userInfo.realPassword = QStringLiteral("plain-real");
-    stored.userInfo.username = QStringLiteral("alice");
-    stored.baseApiUrl = QStringLiteral("https://api.example.test");
-    stored.baseApiUrlList = {QStringLiteral("https://api.example.test"), QStringLiteral("https://b.example.test")};
-    stored.backupDomain = QStringLiteral("https://backup.example.test");
-    stored.selectNode = NodeData();
-    stored.selectNode->id = 7;
-    stored.lastMsgTime = 99;
+    stored.account.token = QStringLiteral("plain-token");
+    stored.account.password = QStringLiteral("plain-password");
+    stored.account.userInfo.realPassword = QStringLiteral("plain-real");
+    stored.account.userInfo.username = QStringLiteral("alice");
+    stored.service.baseApiUrl = QStringLiteral("https://api.example.test");
+    stored.service.baseApiUrlList = {QStringLiteral("https://api.example.test"), QStringLiteral("https://b.example.test")};
+    stored.service.backupDomain = QStringLiteral("https://backup.example.test");
+    stored.tunnel.selectNode = NodeData();
+    stored.tunnel.selectNode->id = 7;
+    stored.messages.lastMsgTime = 99;
     Json profile = stored.toJson();
     if (key == QLatin1String("realPassword"))
       profile["userInfo"]["realPassword"] = sealed.toStdString();
@@ -226,15 +226,16 @@ private Q_SLOTS:
     LogCapture log("velka.profile");
     await(Profile::init());
     const GlobalData &data = Profile::data();
-    QCOMPARE(data.token, key == QLatin1String("token") ? std::nullopt : stored.token);
-    QCOMPARE(data.password, key == QLatin1String("password") ? QString() : stored.password);
-    QCOMPARE(data.userInfo.realPassword, key == QLatin1String("realPassword") ? std::nullopt : stored.userInfo.realPassword);
-    QCOMPARE(data.userInfo.username, stored.userInfo.username);
-    QCOMPARE(data.baseApiUrl, stored.baseApiUrl);
-    QCOMPARE(data.baseApiUrlList, stored.baseApiUrlList);
-    QCOMPARE(data.backupDomain, stored.backupDomain);
-    QCOMPARE(data.selectNode, stored.selectNode);
-    QCOMPARE(data.lastMsgTime, qint64(99));
+    QCOMPARE(data.account.token, key == QLatin1String("token") ? std::nullopt : stored.account.token);
+    QCOMPARE(data.account.password, key == QLatin1String("password") ? QString() : stored.account.password);
+    QCOMPARE(data.account.userInfo.realPassword,
+             key == QLatin1String("realPassword") ? std::nullopt : stored.account.userInfo.realPassword);
+    QCOMPARE(data.account.userInfo.username, stored.account.userInfo.username);
+    QCOMPARE(data.service.baseApiUrl, stored.service.baseApiUrl);
+    QCOMPARE(data.service.baseApiUrlList, stored.service.baseApiUrlList);
+    QCOMPARE(data.service.backupDomain, stored.service.backupDomain);
+    QCOMPARE(data.tunnel.selectNode, stored.tunnel.selectNode);
+    QCOMPARE(data.messages.lastMsgTime, qint64(99));
     QVERIFY(asideFiles(home.appDir()).isEmpty());
     QCOMPARE(PrefsStore::getString(QStringLiteral("app_locale")), QStringLiteral("cn"));
     QVERIFY(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("no longer open")));
@@ -246,30 +247,30 @@ private Q_SLOTS:
   {
     TempConfigHome home;
     await(Profile::init());
-    const QString url = Profile::data().baseApiUrl;
-    const QStringList list = Profile::data().baseApiUrlList;
+    const QString url = Profile::data().service.baseApiUrl;
+    const QStringList list = Profile::data().service.baseApiUrlList;
     Profile::overrideBaseUrlForRun(QStringLiteral("https://127.0.0.1:4443"));
-    QCOMPARE(Profile::data().baseApiUrl, QStringLiteral("https://127.0.0.1:4443"));
-    QCOMPARE(Profile::data().baseApiUrlList, QStringList{QStringLiteral("https://127.0.0.1:4443")});
-    Profile::data().baseApiUrlList = {QStringLiteral("https://127.0.0.1:4443"),
-                                      QStringLiteral("https://127.0.0.2:4443")}; // the service's list
-    Profile::data().lastMsgTime = 5;
+    QCOMPARE(Profile::data().service.baseApiUrl, QStringLiteral("https://127.0.0.1:4443"));
+    QCOMPARE(Profile::data().service.baseApiUrlList, QStringList{QStringLiteral("https://127.0.0.1:4443")});
+    Profile::data().service.baseApiUrlList = {QStringLiteral("https://127.0.0.1:4443"),
+                                              QStringLiteral("https://127.0.0.2:4443")}; // the service's list
+    Profile::data().messages.lastMsgTime = 5;
     Profile::saveProfile();
     PrefsStore::close();
 
     Profile::data() = GlobalData();
     await(Profile::init());
-    QCOMPARE(Profile::data().baseApiUrl, url);
-    QCOMPARE(Profile::data().baseApiUrlList, list);
-    QCOMPARE(Profile::data().lastMsgTime, qint64(5));
+    QCOMPARE(Profile::data().service.baseApiUrl, url);
+    QCOMPARE(Profile::data().service.baseApiUrlList, list);
+    QCOMPARE(Profile::data().messages.lastMsgTime, qint64(5));
 
     // The next run without the option saves what it finds, as always.
-    Profile::data().baseApiUrl = list.last();
+    Profile::data().service.baseApiUrl = list.last();
     Profile::saveProfile();
     PrefsStore::close();
     Profile::data() = GlobalData();
     await(Profile::init());
-    QCOMPARE(Profile::data().baseApiUrl, list.last());
+    QCOMPARE(Profile::data().service.baseApiUrl, list.last());
   }
 
   void twoQuickSavesLeaveTheLaterOne()
@@ -277,15 +278,15 @@ private Q_SLOTS:
     TempConfigHome home;
     await(Profile::init());
     for (int i = 1; i <= 20; ++i) {
-      Profile::data().lastMsgTime = i;
-      Profile::data().token = QStringLiteral("token-%1").arg(i);
+      Profile::data().messages.lastMsgTime = i;
+      Profile::data().account.token = QStringLiteral("token-%1").arg(i);
       Profile::saveProfile();
     }
     PrefsStore::close();
     Profile::data() = GlobalData();
     await(Profile::init());
-    QCOMPARE(Profile::data().lastMsgTime, 20);
-    QCOMPARE(Profile::data().token, std::optional<QString>(QStringLiteral("token-20")));
+    QCOMPARE(Profile::data().messages.lastMsgTime, 20);
+    QCOMPARE(Profile::data().account.token, std::optional<QString>(QStringLiteral("token-20")));
   }
 
   void interruptedWriteLeavesTheOldFile()
@@ -307,7 +308,7 @@ private Q_SLOTS:
       const Json store = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
       QVERIFY2(store.is_object(), text.left(200).constData());
       const GlobalData data = GlobalData::fromJson(Json::parse(store["profile"].get<std::string>()));
-      QVERIFY(data.lastMsgTime > 0);
+      QVERIFY(data.messages.lastMsgTime > 0);
     }
   }
 

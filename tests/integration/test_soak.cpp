@@ -110,11 +110,11 @@ private Q_SLOTS:
                                      QStringLiteral("soak")};
     };
     env.localeName = [] { return QStringLiteral("en_US"); };
-    _context->user = new UserLogic(_home->api(), Profile::holder(), env);
+    _context->user = new UserLogic(_home->api(), Profile::holder().account(), env);
     _context->user->startLoading();
     _home->api().setHooks(serviceHooks(_context->user, nullptr));
     QTRY_VERIFY_WITH_TIMEOUT(_context->user->userInfo().level > 0, 10000);
-    _context->node = new NodeLogic(_home->api(), Profile::holder(), testCoreControl(), *_context->user);
+    _context->node = new NodeLogic(_home->api(), Profile::holder().tunnel(), testCoreControl(), *_context->user);
     _context->node->startLoading();
     _context->node->setSecondMs(1);
     testCoreControl().setStartPause(std::chrono::milliseconds(10)); // the client waits a second

@@ -19,15 +19,15 @@ private Q_SLOTS:
     QCOMPARE(login["device"]["simCode"], Json("46001"));
     QCOMPARE(_sim->requestCount(QStringLiteral("/v1/user/login")), 1);
     QVERIFY(_sim->requestCount(QStringLiteral("/v1/user")) >= 1);
-    QVERIFY(!Profile::data().password.isEmpty()); // the device account's password
+    QVERIFY(!Profile::data().account.password.isEmpty()); // the device account's password
 
     // The token and password land in the saved profile, sealed.
     PrefsStore::flush().waitForFinished();
     QFile file(_home->home().preferencesPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    QVERIFY(!text.contains(Profile::data().token->toUtf8()));
-    QVERIFY(!text.contains(Profile::data().password.toUtf8()));
+    QVERIFY(!text.contains(Profile::data().account.token->toUtf8()));
+    QVERIFY(!text.contains(Profile::data().account.password.toUtf8()));
   }
 
   void deviceDescription_data()
@@ -81,7 +81,7 @@ private Q_SLOTS:
     submitForm(QStringLiteral("gold"), QStringLiteral("gold1234"), true); // within 500 ms: ignored
     QTRY_COMPARE(ui().routes.value(0), QStringLiteral("reset /home"));
     QTRY_COMPARE(_context->user->userInfo().level, 2);
-    QCOMPARE(Profile::data().password, QStringLiteral("gold1234"));
+    QCOMPARE(Profile::data().account.password, QStringLiteral("gold1234"));
     QTRY_VERIFY(_context->user->userSession().list.has_value());
     int signIns = 0;
     for (const auto &r : _sim->requests())
@@ -92,7 +92,7 @@ private Q_SLOTS:
     QTRY_COMPARE(ui().routes.size(), 2);
     QCOMPARE(lastBody(QStringLiteral("/v1/user/login"))["referrer"], Json("online"));
     QTRY_COMPARE(_context->user->userInfo().level, 1);
-    QCOMPARE(Profile::data().password, QStringLiteral("gold1234")); // left as it was
+    QCOMPARE(Profile::data().account.password, QStringLiteral("gold1234")); // left as it was
   }
 
   // Sign-up makes a named account and signs in to it; deletion asks first, then ends that
@@ -109,9 +109,9 @@ private Q_SLOTS:
     QCOMPARE(signUp["referrer"], Json("windows"));
     QTRY_COMPARE(_context->user->userInfo().username, std::optional<QString>(QStringLiteral("newbie")));
     QCOMPARE(_context->user->userInfo().status, std::optional<qint64>(1));
-    QCOMPARE(Profile::data().password, QStringLiteral("pw-new-1"));
+    QCOMPARE(Profile::data().account.password, QStringLiteral("pw-new-1"));
     QTRY_VERIFY(_context->user->userSession().list.has_value());
-    const std::optional<QString> namedToken = Profile::data().token;
+    const std::optional<QString> namedToken = Profile::data().account.token;
 
     ui().alertAnswers << false; // then OK
     await(deleteAccount());
@@ -131,7 +131,7 @@ private Q_SLOTS:
     QCOMPARE(deletion["account"], Json("machine-A"));
     QCOMPARE(deletion["referrer"], Json("windows"));
     QCOMPARE(ui().routes, QStringList({QStringLiteral("reset /home"), QStringLiteral("reset /home")}));
-    QVERIFY(Profile::data().token && Profile::data().token != namedToken);
+    QVERIFY(Profile::data().account.token && Profile::data().account.token != namedToken);
     QTRY_COMPARE(_context->user->userInfo().status, std::optional<qint64>(0)); // the device's own account again
     QCOMPARE(ui().loadingDismissed, ui().loadingShown);
 
@@ -169,9 +169,9 @@ private Q_SLOTS:
       f.status = 404;
       _sim->setFault(QStringLiteral("/v1/user/login"), f);
     }
-    if (operation == QLatin1String("password")) Profile::data().password = QStringLiteral("not-the-old-one");
-    const std::optional<QString> token = Profile::data().token;
-    const QString password = Profile::data().password;
+    if (operation == QLatin1String("password")) Profile::data().account.password = QStringLiteral("not-the-old-one");
+    const std::optional<QString> token = Profile::data().account.token;
+    const QString password = Profile::data().account.password;
 
     if (operation == QLatin1String("sign-in"))
       submitForm(QStringLiteral("gold"), QStringLiteral("wrong"), true);
@@ -188,8 +188,8 @@ private Q_SLOTS:
     QCOMPARE(ui().loadingShown, 1);
     QCOMPARE(ui().toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
     QVERIFY(ui().routes.isEmpty());
-    QCOMPARE(Profile::data().token, token);
-    QCOMPARE(Profile::data().password, password);
+    QCOMPARE(Profile::data().account.token, token);
+    QCOMPARE(Profile::data().account.password, password);
   }
 
   // A service that rejects every session it hands out is asked for new ones at a falling pace,
@@ -201,7 +201,7 @@ private Q_SLOTS:
     ServiceSimulator::Fault rejected;
     rejected.kind = ServiceSimulator::Fault::Code401;
     _sim->setFault(QStringLiteral("/v1/user"), rejected);
-    _context->user = new UserLogic(api(), Profile::holder(), env);
+    _context->user = new UserLogic(api(), Profile::holder().account(), env);
     _context->user->startLoading();
     wire();
     QTest::qWait(1000);
@@ -224,18 +224,18 @@ private Q_SLOTS:
     QVERIFY(ui().toasts.isEmpty());
     _sim->clearFaults();
 
-    const QString old = Profile::data().password;
+    const QString old = Profile::data().account.password;
     QVERIFY(_context->user->userInfo().realPassword.has_value()); // the device account's, from the service
     changePassword(QStringLiteral("new-pass"));
     QTRY_COMPARE(ui().toasts, QStringList{Texts::current().setSuccess()});
     QCOMPARE(lastBody(QStringLiteral("/v1/user/set_password"))["oldPassword"], Json(old.toStdString()));
-    QCOMPARE(Profile::data().password, QStringLiteral("new-pass"));
+    QCOMPARE(Profile::data().account.password, QStringLiteral("new-pass"));
     QCOMPARE(_context->user->knownPassword(), QStringLiteral("new-pass")); // what the account page reveals
     // Saved at once: the stored profile, read back, holds the new password.
-    Profile::data().password = QStringLiteral("not saved");
+    Profile::data().account.password = QStringLiteral("not saved");
     await(Profile::init());
-    QCOMPARE(Profile::data().password, QStringLiteral("new-pass"));
-    QCOMPARE(Profile::data().userInfo.realPassword, std::optional<QString>(QStringLiteral("new-pass")));
+    QCOMPARE(Profile::data().account.password, QStringLiteral("new-pass"));
+    QCOMPARE(Profile::data().account.userInfo.realPassword, std::optional<QString>(QStringLiteral("new-pass")));
   }
 
   void removingDevices()
@@ -248,9 +248,9 @@ private Q_SLOTS:
                                 {"password", "pw123456"},
                                 {"device", Json::object({{"uuid", "machine-B"}})},
                                 {"referrer", "windows"}});
-      Profile::data().userDevice.uuid = QStringLiteral("machine-B");
+      Profile::data().account.userDevice.uuid = QStringLiteral("machine-B");
       await(api().post<LoginResp>(QStringLiteral("/v1/user/login"), body));
-      Profile::data().userDevice = DeviceResp();
+      Profile::data().account.userDevice = DeviceResp();
     }
     start(QStringLiteral("machine-A"));
     submitForm(QStringLiteral("shared"), QStringLiteral("pw123456"), true);
@@ -289,7 +289,7 @@ private Q_SLOTS:
   void aSessionWithoutADeviceNumberIsAnotherDevice()
   {
     start();
-    Profile::data().userInfo.eid = std::nullopt;
+    Profile::data().account.userInfo.eid = std::nullopt;
     UserSessionData session;
     session.device = DeviceResp();
     QVERIFY(!_context->user->isThisDevice(session));
@@ -303,7 +303,7 @@ private Q_SLOTS:
   void expiryDialogLeadsToPlans()
   {
     ui().alertAnswers << false << true;
-    _context->user = new UserLogic(api(), Profile::holder(), environment(QStringLiteral("m")));
+    _context->user = new UserLogic(api(), Profile::holder().account(), environment(QStringLiteral("m")));
     _context->user->startLoading();
     wire();
     offerRenewal();

@@ -14,7 +14,7 @@ private Q_SLOTS:
       QCOMPARE(plan.level, std::optional<qint64>(3));
     for (const auto &plan : _context->vip->vipList())
       QVERIFY(plan.level != std::optional<qint64>(3));
-    QCOMPARE(Profile::data().sVipList, _context->vip->sVipList());
+    QCOMPARE(Profile::data().plans.sVipList, _context->vip->sVipList());
 
     pay(QStringLiteral("alipay")); // nothing picked yet: no price id
     QTRY_COMPARE(ui().loadingDismissed, 1);

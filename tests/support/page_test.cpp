@@ -49,8 +49,8 @@ QCoro::Task<> loadNothing()
 
 FakePageContext::FakePageContext(double timeScale) : _window(std::make_unique<QWidget>())
 {
-  Profile::data().baseApiUrl = QString::fromLatin1(kNowhere);
-  Profile::data().baseApiUrlList = {QString::fromLatin1(kNowhere)};
+  Profile::data().service.baseApiUrl = QString::fromLatin1(kNowhere);
+  Profile::data().service.baseApiUrlList = {QString::fromLatin1(kNowhere)};
   _api = std::make_unique<HttpApi>(Profile::holder(), shortTiming());
   _window->setFixedSize(kWindowSize);
   new QVBoxLayout(_window.get());
@@ -72,25 +72,25 @@ FakePageContext::~FakePageContext()
 
 UserLogic &FakePageContext::makeUser()
 {
-  if (!_user) _user = std::make_unique<UserLogic>(*_api, Profile::holder());
+  if (!_user) _user = std::make_unique<UserLogic>(*_api, Profile::holder().account());
   return *_user;
 }
 
 NodeLogic &FakePageContext::makeNode()
 {
-  if (!_node) _node = std::make_unique<NodeLogic>(*_api, Profile::holder(), testCoreControl(), makeUser());
+  if (!_node) _node = std::make_unique<NodeLogic>(*_api, Profile::holder().tunnel(), testCoreControl(), makeUser());
   return *_node;
 }
 
 BaseUrlCheck &FakePageContext::makeBaseUrl()
 {
-  if (!_baseUrl) _baseUrl = std::make_unique<BaseUrlCheck>(Profile::holder(), loadNothing, BaseUrlCheck::Timing{});
+  if (!_baseUrl) _baseUrl = std::make_unique<BaseUrlCheck>(Profile::holder().service(), loadNothing, BaseUrlCheck::Timing{});
   return *_baseUrl;
 }
 
 MessageCenter &FakePageContext::makeMessages(std::function<qint64()> nowMs)
 {
-  if (!_messages) _messages = std::make_unique<MessageCenter>(*_api, Profile::holder(), std::move(nowMs));
+  if (!_messages) _messages = std::make_unique<MessageCenter>(*_api, Profile::holder().messages(), std::move(nowMs));
   return *_messages;
 }
 

@@ -23,8 +23,8 @@ public:
     qputenv("XDG_CACHE_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/cache")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(_home->configHome() + QStringLiteral("/data")));
     await(Profile::init());
-    Profile::data().baseApiUrl = sim.baseUrl();
-    Profile::data().baseApiUrlList = {sim.baseUrl()};
+    Profile::data().service.baseApiUrl = sim.baseUrl();
+    Profile::data().service.baseApiUrlList = {sim.baseUrl()};
     _api = std::make_unique<HttpApi>(Profile::holder(), timing);
   }
 

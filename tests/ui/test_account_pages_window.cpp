@@ -139,7 +139,7 @@ private Q_SLOTS:
     auto *signIn = page<CredentialsPage>();
     QVERIFY(signIn);
     QTRY_VERIFY(signIn->usernameField()->lineEdit()->hasFocus()); // the first field takes the focus
-    const std::optional<QString> deviceToken = Profile::data().token;
+    const std::optional<QString> deviceToken = Profile::data().account.token;
     const int logins = _sim->requestCount(QStringLiteral("/v1/user/login"));
 
     QTest::mouseClick(signIn->submitButton(), Qt::LeftButton);
@@ -164,13 +164,13 @@ private Q_SLOTS:
     QCOMPARE(body["account"], Json("demo"));
     QCOMPARE(body["password"], Json("demo1234"));
     QTRY_COMPARE(app.appState().userLogic()->userInfo().username.value_or(QString()), QStringLiteral("demo"));
-    QVERIFY(Profile::data().token && Profile::data().token != deviceToken);
+    QVERIFY(Profile::data().account.token && Profile::data().account.token != deviceToken);
 
     PrefsStore::flush().waitForFinished();
     QFile file(_home->home().preferencesPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray stored = file.readAll();
-    QVERIFY(!stored.contains(Profile::data().token->toUtf8()));
+    QVERIFY(!stored.contains(Profile::data().account.token->toUtf8()));
     QVERIFY(!stored.contains("demo1234"));
   }
 

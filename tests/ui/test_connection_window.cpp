@@ -101,7 +101,7 @@ private Q_SLOTS:
   {
     QFETCH(bool, chosen);
     QFETCH(bool, connects);
-    Profile::data().connectAtStart = chosen;
+    Profile::data().launch.connectAtStart = chosen;
     MainWindow &app = waitForHome(open());
     NodeLogic *node = app.appState().nodeLogic();
     QCOMPARE(app.appState().launchLogic()->connectAtStart(), chosen);

@@ -225,7 +225,7 @@ private Q_SLOTS:
     account.status = 1;
     account.username = QStringLiteral("demo");
     account.eid = 778899;
-    Profile::data().userInfo = account;
+    Profile::data().account.userInfo = account;
     app.appState().userLogic()->setUserInfo(account);
     card = frame()->userCard();
     QCOMPARE(card->firstLine(), QStringLiteral("demo  ›"));

@@ -64,14 +64,14 @@ private Q_SLOTS:
 
     _app = startWindow(QStringLiteral("machine-secrets"));
     waitForHome(*_app);
-    const QString devicePassword = Profile::data().password;
-    const QString deviceToken = Profile::data().token.value_or(QString());
+    const QString devicePassword = Profile::data().account.password;
+    const QString deviceToken = Profile::data().account.token.value_or(QString());
     QVERIFY(!devicePassword.isEmpty() && !deviceToken.isEmpty());
     UserLogic *user = _app->appState().userLogic();
     runDetached(lcUi, "signing in",
                 AccountFlows::submitCredentials(_app->appState().ui(), *user, QStringLiteral("demo"), QStringLiteral("demo1234"), true));
     QTRY_COMPARE(user->userInfo().username.value_or(QString()), QStringLiteral("demo"));
-    const QString token = Profile::data().token.value_or(QString());
+    const QString token = Profile::data().account.token.value_or(QString());
 
     NodeLogic *node = _app->appState().nodeLogic();
     node->start();

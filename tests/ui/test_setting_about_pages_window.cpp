@@ -100,7 +100,7 @@ private Q_SLOTS:
     file.close();
     QVERIFY2(text.contains(QStringLiteral("\nExec=") + QCoreApplication::applicationFilePath() + QStringLiteral(" --hidden\n")),
              qPrintable(text));
-    QVERIFY(Profile::data().startAtLogin);
+    QVERIFY(Profile::data().launch.startAtLogin);
 
     // Removed by hand: the page, opened again, reads it as off, and so does the profile.
     QVERIFY(QFile::remove(entry));
@@ -108,7 +108,7 @@ private Q_SLOTS:
     app.navigator().replace(QStringLiteral("/setting"));
     login = page<SettingPage>()->startAtLoginRow();
     QVERIFY(!login->isOn());
-    QVERIFY(!Profile::data().startAtLogin);
+    QVERIFY(!Profile::data().launch.startAtLogin);
 
     // By key, on and off again: the entry comes and goes.
     login->setFocus();
@@ -148,7 +148,7 @@ private Q_SLOTS:
     app.navigator().replace(QStringLiteral("/about"));
     auto *about = page<AboutPage>();
     QVERIFY(about);
-    const DeviceResp &device = Profile::data().userDevice;
+    const DeviceResp &device = Profile::data().account.userDevice;
     QCOMPARE(about->versionLine(), AboutPage::versionText(*device.appVersionName, device.appVersionCode));
 
     // Toasts last 40 ms on the tests' clock: what was shown is caught as it is shown.

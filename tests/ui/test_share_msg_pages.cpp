@@ -170,8 +170,8 @@ private Q_SLOTS:
     QFETCH(std::optional<qint64>, eid);
     QFETCH(QString, url);
     QFETCH(QString, text);
-    Profile::data().h5Domain = QStringLiteral("https://invite.example");
-    Profile::data().configData.guideCloseText = pattern;
+    Profile::data().service.h5Domain = QStringLiteral("https://invite.example");
+    Profile::data().service.configData.guideCloseText = pattern;
     SharePage *share = showShare();
     setUser(eid, 0, 0);
     QCOMPARE(share->shareUrl(), url);
@@ -207,7 +207,7 @@ private Q_SLOTS:
     QVERIFY(QDir().mkpath(_files.filePath(QStringLiteral("saved"))));
     const QString target = _files.filePath(typed);
     QFile::remove(target);
-    Profile::data().h5Domain = QStringLiteral("https://invite.example");
+    Profile::data().service.h5Domain = QStringLiteral("https://invite.example");
     SharePage *share = showShare();
     setUser(7, 0, 0);
     QGuiApplication::clipboard()->clear();
@@ -287,7 +287,7 @@ private Q_SLOTS:
   void offerDescriptionOnlyWhenGiven()
   {
     QFETCH(QString, description);
-    Profile::data().configData.freeDesc = description;
+    Profile::data().service.configData.freeDesc = description;
     SharePage *share = showShare();
     auto *offer = share->findChild<QWidget *>(QStringLiteral("offerCard"));
     QVERIFY(offer);

@@ -20,10 +20,14 @@ Json parse(const char *text)
 template<class T> QString show(const std::optional<T> &v)
 {
   if (!v) return QStringLiteral("<absent>");
-  if constexpr (std::is_same_v<T, QString>) return QStringLiteral("'%1'").arg(*v);
-  else if constexpr (std::is_same_v<T, bool>) return *v ? QStringLiteral("true") : QStringLiteral("false");
-  else if constexpr (std::is_same_v<T, double>) return QString::fromStdString(Json(*v).dump());
-  else return QString::number(*v);
+  if constexpr (std::is_same_v<T, QString>)
+    return QStringLiteral("'%1'").arg(*v);
+  else if constexpr (std::is_same_v<T, bool>)
+    return *v ? QStringLiteral("true") : QStringLiteral("false");
+  else if constexpr (std::is_same_v<T, double>)
+    return QString::fromStdString(Json(*v).dump());
+  else
+    return QString::number(*v);
 }
 
 QString convertAs(const QString &kind, const Json &value)
@@ -148,8 +152,8 @@ private Q_SLOTS:
       return;
     }
     const auto data = GlobalData::fromJson(json);
-    QCOMPARE(data.groupList.size(), groups);
-    QCOMPARE(data.baseApiUrlList.size(), urls);
+    QCOMPARE(data.tunnel.groupList.size(), groups);
+    QCOMPARE(data.service.baseApiUrlList.size(), urls);
   }
 
   void nestedFailureIsAbsorbedOneLevelUp()
@@ -157,8 +161,8 @@ private Q_SLOTS:
     LogCapture log("velka.json");
     // selectNode's own list is bad: the node is dropped, the profile survives.
     const auto data = GlobalData::fromJson(parse("{'selectNode':{'id':5,'vpn_line_list':[null]},'password':'p'}"));
-    QVERIFY(!data.selectNode);
-    QCOMPARE(data.password, QStringLiteral("p"));
+    QVERIFY(!data.tunnel.selectNode);
+    QCOMPARE(data.account.password, QStringLiteral("p"));
     QCOMPARE(log.count(QStringLiteral("asT<NodeData> ")), 1);
 
     // A session whose device is not an object keeps the session without its device.
@@ -176,15 +180,35 @@ private Q_SLOTS:
     const GlobalData data;
     const Json json = data.toJson();
     QStringList keys;
-    for (const auto &item : json.items()) keys << QString::fromStdString(item.key());
-    QCOMPARE(keys, QStringList({"baseApiUrl", "baseApiUrlList", "isGlobal", "token", "userDevice", "userInfo", "selectNode",
-                                "autoSelectName", "groupList", "sVipList", "vipList", "password", "userSession", "lastMsgTime",
-                                "lastShowTips", "backupDomain", "isManualBackupDomain", "h5Domain", "configData", "isShowCheckNotify",
-                                "startAtLogin", "connectAtStart"}));
+    for (const auto &item : json.items())
+      keys << QString::fromStdString(item.key());
+    QCOMPARE(keys, QStringList({"baseApiUrl",
+                                "baseApiUrlList",
+                                "isGlobal",
+                                "token",
+                                "userDevice",
+                                "userInfo",
+                                "selectNode",
+                                "autoSelectName",
+                                "groupList",
+                                "sVipList",
+                                "vipList",
+                                "password",
+                                "userSession",
+                                "lastMsgTime",
+                                "lastShowTips",
+                                "backupDomain",
+                                "isManualBackupDomain",
+                                "h5Domain",
+                                "configData",
+                                "isShowCheckNotify",
+                                "startAtLogin",
+                                "connectAtStart"}));
     QVERIFY(json["token"].is_null());
     QVERIFY(json["selectNode"].is_null());
     QCOMPARE(json["userDevice"].size(), size_t(19));
-    for (const auto &v : json["userDevice"]) QVERIFY(v.is_null());
+    for (const auto &v : json["userDevice"])
+      QVERIFY(v.is_null());
     QCOMPARE(QString::fromStdString(json["baseApiUrl"].get<std::string>()), BuildConfig::apiBaseUrls().at(6));
     QVERIFY(json["userInfo"]["level"] == Json(0));
     QVERIFY(json["isShowCheckNotify"] == Json(true));
@@ -196,32 +220,32 @@ private Q_SLOTS:
   void stateRoundTrips()
   {
     GlobalData data;
-    data.isGlobal = true;
-    data.token = QStringLiteral("tok");
-    data.userDevice.eid = 9;
-    data.userDevice.deviceName = QStringLiteral("pc");
-    data.userInfo.level = 2;
-    data.userInfo.expireTime = 1700000000000;
-    data.userInfo.realPassword = QStringLiteral("rp");
+    data.tunnel.isGlobal = true;
+    data.account.token = QStringLiteral("tok");
+    data.account.userDevice.eid = 9;
+    data.account.userDevice.deviceName = QStringLiteral("pc");
+    data.account.userInfo.level = 2;
+    data.account.userInfo.expireTime = 1700000000000;
+    data.account.userInfo.realPassword = QStringLiteral("rp");
     NodeData node;
     node.id = 3;
     node.name = QStringLiteral("东京");
     LineData line;
     line.conn_port = 443;
     node.vpn_line_list = QList<LineData>{line};
-    data.selectNode = node;
+    data.tunnel.selectNode = node;
     GroupData group;
     group.name = QStringLiteral("Asia");
     group.nodeList = QList<NodeData>{node};
-    data.groupList = {group};
+    data.tunnel.groupList = {group};
     VipData vip;
     vip.priceAccount = 9.5;
     vip.isYes = true;
-    data.sVipList = {vip};
-    data.userSession.maxClient = 3;
-    data.lastMsgTime = 123;
-    data.backupDomain = QStringLiteral("https://b.example");
-    data.configData.domains = {QStringLiteral("https://x.example")};
+    data.plans.sVipList = {vip};
+    data.account.userSession.maxClient = 3;
+    data.messages.lastMsgTime = 123;
+    data.service.backupDomain = QStringLiteral("https://b.example");
+    data.service.configData.domains = {QStringLiteral("https://x.example")};
 
     const std::string text = data.toJson().dump();
     const GlobalData back = GlobalData::fromJson(Json::parse(text));
@@ -231,10 +255,9 @@ private Q_SLOTS:
 
   void registryHoldsTheEighteenRecordsInOrder()
   {
-    QCOMPARE(registeredNames(),
-             QStringList({"ConfigData", "DeviceResp", "GlobalData", "GroupData", "GroupResp", "LineConfigResp", "LineData", "LoginResp",
-                          "MsgData", "MsgResp", "NodeData", "OrderCreateResp", "UpdateResp", "UserResp", "UserSessionData",
-                          "UserSessionResp", "VipData", "VipResp"}));
+    QCOMPARE(registeredNames(), QStringList({"ConfigData", "DeviceResp", "GlobalData", "GroupData", "GroupResp", "LineConfigResp",
+                                             "LineData", "LoginResp", "MsgData", "MsgResp", "NodeData", "OrderCreateResp", "UpdateResp",
+                                             "UserResp", "UserSessionData", "UserSessionResp", "VipData", "VipResp"}));
   }
 
   void envelope()

@@ -340,7 +340,7 @@ QCoro::Task<> run(const QString &baseUrl)
     AppContext::Options options;
     options.tray = Tray::Mode::never;
     MainWindow app(options);
-    Profile::data().baseApiUrl = baseUrl;
+    Profile::data().service.baseApiUrl = baseUrl;
     app.showAndFocus();
     co_await shoot(app, lang);
     saveOverview(lang);
@@ -398,8 +398,8 @@ int main(int argc, char *argv[])
   QTimer::singleShot(0, &app, [baseUrl] {
     [](QString url) -> QCoro::Task<> {
       co_await Profile::init();
-      Profile::data().baseApiUrl = url;
-      Profile::data().baseApiUrlList = {url};
+      Profile::data().service.baseApiUrl = url;
+      Profile::data().service.baseApiUrlList = {url};
       co_await run(url);
     }(baseUrl);
   });

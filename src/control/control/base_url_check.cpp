@@ -84,8 +84,8 @@ QCoro::Task<> probeInto(std::shared_ptr<Batch> batch, std::shared_ptr<HttpTransp
 
 } // namespace
 
-BaseUrlCheck::BaseUrlCheck(Profile &global, InitializeLogics initializeLogics, const Timing &timing, QObject *parent)
-    : QObject(parent), _global(global), _initializeLogicsHook(std::move(initializeLogics)), _timing(timing),
+BaseUrlCheck::BaseUrlCheck(ProfileSection<ServiceSetup> service, InitializeLogics initializeLogics, const Timing &timing, QObject *parent)
+    : QObject(parent), _service(service), _initializeLogicsHook(std::move(initializeLogics)), _timing(timing),
       _probeClient(std::make_shared<HttpTransport>(HttpTransport::Options{}))
 {}
 
@@ -152,7 +152,7 @@ QCoro::Task<> BaseUrlCheck::_runDomainCheck(bool force)
   if (force) {
     clearDomainCache();
   } else if (_lastSuccessDomain && _lastSuccessTime && _now() - *_lastSuccessTime < kSuccessCacheMs &&
-             *_lastSuccessDomain == _global.record().baseApiUrl) {
+             *_lastSuccessDomain == _service->baseApiUrl) {
     co_return;
   }
 
@@ -164,8 +164,8 @@ QCoro::Task<> BaseUrlCheck::_runDomainCheck(bool force)
     qCWarning(lcDomain).noquote() << "passing over a base URL that is not https:" << LogText::bounded(url);
     return QString();
   };
-  const QString current = usable(_global.record().baseApiUrl);
-  const QString backup = usable(_global.record().backupDomain);
+  const QString current = usable(_service->baseApiUrl);
+  const QString backup = usable(_service->backupDomain);
   if (!current.isEmpty()) {
     if (auto config = co_await _probeDomain(current)) {
       if (self) co_await _commitDomain(current, std::move(*config));
@@ -183,7 +183,7 @@ QCoro::Task<> BaseUrlCheck::_runDomainCheck(bool force)
 
   const QStringList tried{current, backup};
   QStringList candidates;
-  for (const QString &url : _global.record().baseApiUrlList + _timing.builtInBaseUrls) {
+  for (const QString &url : _service->baseApiUrlList + _timing.builtInBaseUrls) {
     if (!url.isEmpty() && !tried.contains(url) && !candidates.contains(url) && !usable(url).isEmpty()) candidates << url;
   }
   if (auto found = co_await _scanDomains(candidates)) {
@@ -239,13 +239,13 @@ QCoro::Task<BaseUrlCheck::Found> BaseUrlCheck::_firstSuccessInBatch(QStringList 
 QCoro::Task<> BaseUrlCheck::_commitDomain(QString baseUrl, ConfigData config)
 {
   qCInfo(lcDomain) << "API base URL in use:" << baseUrl;
-  GlobalData &data = _global.record();
+  ServiceSetup &data = _service.edit();
   data.baseApiUrlList = config.domains;
   data.configData = config;
   data.baseApiUrl = baseUrl;
   data.h5Domain = config.openAdAddress;
   _syncBackupDomainWithActiveDomain();
-  _global.save();
+  _service.save();
   _updateSuccessCache(baseUrl);
   _failedCheckCount = 0;
   if (_retryTimer) {
@@ -297,7 +297,7 @@ void BaseUrlCheck::_onAllDomainsFailed()
 QString BaseUrlCheck::_normalizeBackupDomain(const QString &value) const
 {
   const QString trimmed = value.trimmed();
-  if (trimmed.isEmpty() || trimmed == _global.record().baseApiUrl) return {};
+  if (trimmed.isEmpty() || trimmed == _service->baseApiUrl) return {};
   return trimmed;
 }
 
@@ -310,7 +310,7 @@ bool BaseUrlCheck::setBackUpDomain(const QString &value)
   }
   const bool manual = !normalized.isEmpty();
   const QString shown = manual ? normalized : QString();
-  GlobalData &data = _global.record();
+  ServiceSetup &data = _service.edit();
   if (_backUpDomain == shown && _isManualBackupDomain == manual && data.backupDomain == normalized && data.isManualBackupDomain == manual)
     return true;
   _backUpDomain = shown;
@@ -318,13 +318,13 @@ bool BaseUrlCheck::setBackUpDomain(const QString &value)
   Q_EMIT changed();
   data.backupDomain = normalized;
   data.isManualBackupDomain = manual;
-  _global.save();
+  _service.save();
   return true;
 }
 
 void BaseUrlCheck::_syncBackupDomainWithActiveDomain()
 {
-  GlobalData &data = _global.record();
+  ServiceSetup &data = _service.edit();
   const QString normalized = _normalizeBackupDomain(data.backupDomain);
   bool manual = data.isManualBackupDomain;
   if (!manual && !normalized.isEmpty()) data.isManualBackupDomain = manual = true;
@@ -339,10 +339,10 @@ void BaseUrlCheck::_syncBackupDomainWithActiveDomain()
 
 const ConfigData &BaseUrlCheck::configData() const
 {
-  return _global.record().configData;
+  return _service->configData;
 }
 
 QString BaseUrlCheck::h5Domain() const
 {
-  return _global.record().h5Domain;
+  return _service->h5Domain;
 }

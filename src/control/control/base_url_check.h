@@ -16,9 +16,8 @@
 
 #include "data/http_transport.h"
 #include "model/config_data.h"
+#include "state/profile.h"
 #include "velka_build_config.h"
-
-class Profile;
 
 // Finds an API base URL that answers, makes it the one in use, takes the service's list of
 // base URLs and its configuration from that answer, then lets the other controllers load.
@@ -48,7 +47,7 @@ public:
 
   // The addresses and the backup are kept in global's record. Nothing is probed until
   // startLoading().
-  BaseUrlCheck(Profile &global, InitializeLogics initializeLogics, const Timing &timing, QObject *parent = nullptr);
+  BaseUrlCheck(ProfileSection<ServiceSetup> service, InitializeLogics initializeLogics, const Timing &timing, QObject *parent = nullptr);
   ~BaseUrlCheck() override; // cancels the retry timer
 
   // Takes the active address as the backup when none was entered, then runs the first check.
@@ -98,7 +97,7 @@ private:
   qint64 _now() const;
   int _scaled(int ms) const;
 
-  Profile &_global;
+  ProfileSection<ServiceSetup> _service;
   InitializeLogics _initializeLogicsHook;
   Timing _timing;
   std::shared_ptr<HttpTransport> _probeClient;

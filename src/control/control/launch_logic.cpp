@@ -7,8 +7,8 @@
 
 Q_LOGGING_CATEGORY(lcLaunch, "velka.launch", QtInfoMsg)
 
-LaunchLogic::LaunchLogic(Profile &global, QString program, QStringList arguments, QObject *parent)
-    : QObject(parent), _global(global), _program(std::move(program)), _arguments(std::move(arguments))
+LaunchLogic::LaunchLogic(ProfileSection<LaunchChoices> choices, QString program, QStringList arguments, QObject *parent)
+    : QObject(parent), _choices(choices), _program(std::move(program)), _arguments(std::move(arguments))
 {}
 
 void LaunchLogic::startLoading()
@@ -31,12 +31,12 @@ void LaunchLogic::_read()
     qCWarning(lcLaunch).noquote() << "the login entry reads as off:" << entry.problem;
   _lastProblem = entry.problem;
   _startAtLogin = entry.enabled;
-  GlobalData &data = _global.record();
+  LaunchChoices &data = _choices.edit();
   if (data.startAtLogin != entry.enabled) {
     qCInfo(lcLaunch).noquote() << (entry.enabled ? "a login entry starts the client:" : "the login entry is gone or turned off:")
                                << LoginStart::location();
     data.startAtLogin = entry.enabled;
-    _global.save();
+    _choices.save();
   }
 }
 
@@ -54,12 +54,12 @@ bool LaunchLogic::setStartAtLogin(bool on)
 
 bool LaunchLogic::connectAtStart() const
 {
-  return _global.record().connectAtStart;
+  return _choices->connectAtStart;
 }
 
 void LaunchLogic::setConnectAtStart(bool on)
 {
-  _global.record().connectAtStart = on;
-  _global.save();
+  _choices.edit().connectAtStart = on;
+  _choices.save();
   Q_EMIT changed();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "state/profile.h"
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
-class Profile;
 
 // The two start-up choices of the settings page, both off until the user turns them on and both
 // kept in the profile: start the client when the user logs in, and connect to the last location
@@ -15,7 +14,7 @@ class LaunchLogic : public QObject
   Q_OBJECT
 public:
   // What the login entry starts: program (an absolute path) with arguments.
-  LaunchLogic(Profile &global, QString program, QStringList arguments, QObject *parent = nullptr);
+  LaunchLogic(ProfileSection<LaunchChoices> choices, QString program, QStringList arguments, QObject *parent = nullptr);
 
   // Reads the login entry and keeps the stored choice in step with it.
   void startLoading();
@@ -38,7 +37,7 @@ private:
   // Reads the entry into _startAtLogin and the profile; a problem is logged once.
   void _read();
 
-  Profile &_global;
+  ProfileSection<LaunchChoices> _choices;
   QString _program;
   QStringList _arguments;
   bool _startAtLogin = false;

@@ -14,8 +14,8 @@
 
 Q_LOGGING_CATEGORY(lcMessages, "velka.messages", QtInfoMsg)
 
-MessageCenter::MessageCenter(HttpApi &api, Profile &global, std::function<qint64()> nowMs, QObject *parent)
-    : QObject(parent), _api(api), _global(global), _nowMs(std::move(nowMs))
+MessageCenter::MessageCenter(HttpApi &api, ProfileSection<MessageMarks> marks, std::function<qint64()> nowMs, QObject *parent)
+    : QObject(parent), _api(api), _marks(marks), _nowMs(std::move(nowMs))
 {}
 
 qint64 MessageCenter::_now() const
@@ -56,7 +56,7 @@ QCoro::Task<> MessageCenter::_getMessageList()
 
 void MessageCenter::checkHasNewMessage()
 {
-  GlobalData &data = _global.record();
+  MessageMarks &data = _marks.edit();
   if (data.lastMsgTime >= _latestMsgTime) {
     setHasNewMessage(false);
     return;
@@ -65,13 +65,13 @@ void MessageCenter::checkHasNewMessage()
   if (_msgList.isEmpty() || data.lastShowTips >= _latestMsgTime) return;
   // Each newest message is announced once: the time is advanced before the notice.
   data.lastShowTips = _now();
-  _global.save();
+  _marks.save();
   Q_EMIT newMessage(_msgList.first());
 }
 
 void MessageCenter::toMessage()
 {
-  _global.record().lastMsgTime = _now();
-  _global.save();
+  _marks.edit().lastMsgTime = _now();
+  _marks.save();
   checkHasNewMessage();
 }

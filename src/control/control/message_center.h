@@ -8,8 +8,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "model/msg_data.h"
+#include "state/profile.h"
 
-class Profile;
 class HttpApi;
 
 // The service's messages: the last non-empty list (newest first), whether the newest is newer
@@ -20,7 +20,7 @@ class MessageCenter : public QObject
   Q_OBJECT
 public:
   // nowMs: wall clock in ms; the system clock when empty.
-  MessageCenter(HttpApi &api, Profile &global, std::function<qint64()> nowMs, QObject *parent = nullptr);
+  MessageCenter(HttpApi &api, ProfileSection<MessageMarks> marks, std::function<qint64()> nowMs, QObject *parent = nullptr);
 
   const QList<MsgData> &msgList() const { return _msgList; }
   void setMsgList(const QList<MsgData> &list);
@@ -46,7 +46,7 @@ private:
   qint64 _now() const;
 
   HttpApi &_api;
-  Profile &_global;
+  ProfileSection<MessageMarks> _marks;
   std::function<qint64()> _nowMs;
   QList<MsgData> _msgList;
   qint64 _latestMsgTime = 0;

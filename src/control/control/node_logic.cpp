@@ -40,8 +40,9 @@
 
 Q_LOGGING_CATEGORY(lcNode, "velka.node", QtInfoMsg)
 
-NodeLogic::NodeLogic(HttpApi &api, Profile &global, NativeUtil &core, UserLogic &user, Reconnection reconnection, QObject *parent)
-    : QObject(parent), _api(api), _global(global), _core(core), _user(user), _reconnection(reconnection), _reconnectTimer(new QTimer(this)),
+NodeLogic::NodeLogic(HttpApi &api, ProfileSection<TunnelChoice> tunnel, NativeUtil &core, UserLogic &user, Reconnection reconnection,
+                     QObject *parent)
+    : QObject(parent), _api(api), _tunnel(tunnel), _core(core), _user(user), _reconnection(reconnection), _reconnectTimer(new QTimer(this)),
       _traffic(new CoreTraffic(this))
 {
   connect(_traffic, &CoreTraffic::updated, this, &NodeLogic::trafficChanged);
@@ -54,8 +55,8 @@ bool NodeLogic::membershipAllowsConnecting() const
   return _user.userInfo().level > 0;
 }
 
-NodeLogic::NodeLogic(HttpApi &api, Profile &global, NativeUtil &core, UserLogic &user, QObject *parent)
-    : NodeLogic(api, global, core, user, Reconnection(), parent)
+NodeLogic::NodeLogic(HttpApi &api, ProfileSection<TunnelChoice> tunnel, NativeUtil &core, UserLogic &user, QObject *parent)
+    : NodeLogic(api, tunnel, core, user, Reconnection(), parent)
 {}
 
 CoreStatus NodeLogic::coreControlState() const
@@ -81,41 +82,41 @@ void NodeLogic::startLoading()
 
 const QList<GroupData> &NodeLogic::groupList() const
 {
-  return _global.record().groupList;
+  return _tunnel->groupList;
 }
 
 const std::optional<NodeData> &NodeLogic::selectNode() const
 {
-  return _global.record().selectNode;
+  return _tunnel->selectNode;
 }
 
 bool NodeLogic::isGlobal() const
 {
-  return _global.record().isGlobal;
+  return _tunnel->isGlobal;
 }
 
 void NodeLogic::setGroupList(const QList<GroupData> &list)
 {
-  const bool news = list != _global.record().groupList;
-  _global.record().groupList = list;
-  _global.save();
+  const bool news = list != _tunnel->groupList;
+  _tunnel.edit().groupList = list;
+  _tunnel.save();
   if (news) Q_EMIT locationsChanged();
 }
 
 void NodeLogic::setSelectNode(const std::optional<NodeData> &node)
 {
-  const bool news = node != _global.record().selectNode;
-  _global.record().selectNode = node;
-  _global.save();
+  const bool news = node != _tunnel->selectNode;
+  _tunnel.edit().selectNode = node;
+  _tunnel.save();
   if (news) Q_EMIT locationsChanged();
   Q_EMIT changed();
 }
 
 void NodeLogic::setIsGlobal(bool value)
 {
-  const bool news = value != _global.record().isGlobal;
-  _global.record().isGlobal = value;
-  _global.save();
+  const bool news = value != _tunnel->isGlobal;
+  _tunnel.edit().isGlobal = value;
+  _tunnel.save();
   if (news) Q_EMIT modeChanged();
   Q_EMIT changed();
 }
@@ -262,7 +263,7 @@ QCoro::Task<> NodeLogic::_getGroupList()
         co_return;
     }
     Q_EMIT changed();
-    _global.save();
+    _tunnel.save();
     _tryConnectAtStart();
   } catch (const std::exception &e) {
     qCInfo(lcNode) << "group list not loaded:" << e.what();

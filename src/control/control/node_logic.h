@@ -15,8 +15,8 @@
 #include "core/core_traffic.h"
 #include "model/group_data.h"
 #include "model/node_data.h"
+#include "state/profile.h"
 
-class Profile;
 class NativeUtil;
 class NetworkWatch;
 class HttpApi;
@@ -60,8 +60,9 @@ public:
   // The selection, the routing mode and the groups are kept in global's record. Nothing is
   // asked of the service until startLoading().
   // core runs the core; the account controller answers whether the membership allows connecting.
-  NodeLogic(HttpApi &api, Profile &global, NativeUtil &core, UserLogic &user, Reconnection reconnection, QObject *parent = nullptr);
-  NodeLogic(HttpApi &api, Profile &global, NativeUtil &core, UserLogic &user, QObject *parent = nullptr);
+  NodeLogic(HttpApi &api, ProfileSection<TunnelChoice> tunnel, NativeUtil &core, UserLogic &user, Reconnection reconnection,
+            QObject *parent = nullptr);
+  NodeLogic(HttpApi &api, ProfileSection<TunnelChoice> tunnel, NativeUtil &core, UserLogic &user, QObject *parent = nullptr);
   ~NodeLogic() override;
 
   // Puts the rule sets in place, loads the groups and follows the core's state.
@@ -181,7 +182,7 @@ private:
   int _secondMs = 1000;
   quint64 _attempts = 0; // connect attempts begun and stops; only the latest attempt may fail aloud or start a core
   HttpApi &_api;
-  Profile &_global;
+  ProfileSection<TunnelChoice> _tunnel;
   NativeUtil &_core;
   UserLogic &_user;
   QString _srsDirectory;

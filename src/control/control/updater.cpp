@@ -21,8 +21,8 @@
 
 Q_LOGGING_CATEGORY(lcUpdate, "velka.update", QtInfoMsg)
 
-Updater::Updater(HttpApi &api, Profile &global, QObject *parent)
-    : QObject(parent), _api(api), _global(global),
+Updater::Updater(HttpApi &api, const Profile &profile, QObject *parent)
+    : QObject(parent), _api(api), _profile(profile),
       _transport(std::make_unique<HttpTransport>(
           HttpTransport::Options{.maxRepeats = 1, .repeatDelays = {std::chrono::milliseconds(1000)}, .logRequests = true}))
 {}
@@ -32,7 +32,7 @@ Updater::~Updater() = default;
 QCoro::Task<std::optional<UpdateResp>> Updater::askService()
 {
   try {
-    co_return co_await ServiceApi::update(_api, _global.record().userDevice);
+    co_return co_await ServiceApi::update(_api, _profile.record().account.userDevice);
   } catch (const std::exception &e) {
     qCInfo(lcUpdate) << "update check failed:" << e.what();
     co_return std::nullopt;
@@ -41,7 +41,7 @@ QCoro::Task<std::optional<UpdateResp>> Updater::askService()
 
 QUrl Updater::serviceFeed() const
 {
-  return ServiceApi::appcast(_global.record().baseApiUrl, _global.record().userDevice.osType.value_or(QString()));
+  return ServiceApi::appcast(_profile.record().service.baseApiUrl, _profile.record().account.userDevice.osType.value_or(QString()));
 }
 
 QCoro::Task<Updater::FeedResult> Updater::readFeed()
@@ -74,7 +74,7 @@ QCoro::Task<Updater::FeedResult> Updater::readFeed()
     qCWarning(lcUpdate).noquote() << "the update feed is malformed:" << parsed.error;
     co_return FeedResult{};
   }
-  const QString os = _global.record().userDevice.osType.value_or(QString());
+  const QString os = _profile.record().account.userDevice.osType.value_or(QString());
   const std::optional<Appcast::Item> release =
       Appcast::newest(parsed.items, os, QString::fromLatin1(BuildConfig::version), QString::fromLatin1(BuildConfig::buildNumber));
   if (!release) {

@@ -36,9 +36,9 @@ public:
     Release release;
   };
 
-  // api asks the service whether a newer version exists; global gives this device's
-  // description (the feed lists releases per system).
-  Updater(HttpApi &api, Profile &global, QObject *parent = nullptr);
+  // api asks the service whether a newer version exists; profile gives this device's
+  // description (the feed lists releases per system) and the service address in use.
+  Updater(HttpApi &api, const Profile &profile, QObject *parent = nullptr);
   ~Updater() override;
 
   // The service's answer for this version; nothing when the request failed (logged).
@@ -53,7 +53,7 @@ public:
 
 private:
   HttpApi &_api;
-  Profile &_global;
+  const Profile &_profile;
   QUrl _feed;
   // Its own transport (the feed is no service envelope), with the same trust as every other
   // request of the client: the system's CAs, the extra ones of --ca-file, verification on.

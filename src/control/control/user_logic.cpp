@@ -32,11 +32,12 @@ qint64 steadyMs()
 
 } // namespace
 
-UserLogic::UserLogic(HttpApi &api, Profile &global, QObject *parent) : UserLogic(api, global, Environment{}, parent) {}
+UserLogic::UserLogic(HttpApi &api, ProfileSection<AccountState> account, QObject *parent) : UserLogic(api, account, Environment{}, parent)
+{}
 
-UserLogic::UserLogic(HttpApi &api, Profile &global, Environment environment, QObject *parent)
-    : QObject(parent), _api(api), _global(global), _environment(std::move(environment)), _userInfo(global.record().userInfo),
-      _userSession(global.record().userSession), _renewal(new QTimer(this)), _updater(std::make_unique<Updater>(api, global))
+UserLogic::UserLogic(HttpApi &api, ProfileSection<AccountState> account, Environment environment, QObject *parent)
+    : QObject(parent), _api(api), _account(account), _environment(std::move(environment)), _userInfo(_account->userInfo),
+      _userSession(_account->userSession), _renewal(new QTimer(this)), _updater(std::make_unique<Updater>(api, _account.profile()))
 {
   _renewal->setSingleShot(true);
   connect(_renewal, &QTimer::timeout, this, &UserLogic::checkLogin);
@@ -57,7 +58,7 @@ void UserLogic::setUserInfo(const UserResp &userInfo)
 
 std::optional<qint64> UserLogic::thisDeviceEid() const
 {
-  return _global.record().userInfo.eid;
+  return _account->userInfo.eid;
 }
 
 bool UserLogic::isThisDevice(const UserSessionData &session) const
@@ -68,14 +69,14 @@ bool UserLogic::isThisDevice(const UserSessionData &session) const
 
 QString UserLogic::knownPassword() const
 {
-  return _userInfo.realPassword.value_or(_global.record().password);
+  return _userInfo.realPassword.value_or(_account->password);
 }
 
 void UserLogic::setUserSession(const UserSessionResp &session)
 {
-  _global.record().userSession = session;
+  _account.edit().userSession = session;
   _userSession = session;
-  _global.save();
+  _account.save();
   Q_EMIT sessionsChanged();
 }
 
@@ -109,7 +110,7 @@ void UserLogic::describeDevice(DeviceResp &device, const DeviceInfo::Description
 QCoro::Task<> UserLogic::initData()
 {
   const QString locale = _environment.localeName ? _environment.localeName() : QLocale::system().name();
-  describeDevice(_global.record().userDevice, _environment.device(), locale);
+  describeDevice(_account.edit().userDevice, _environment.device(), locale);
   checkLogin();
   co_return;
 }
@@ -123,7 +124,7 @@ QCoro::Task<> UserLogic::_checkLogin()
 {
   QPointer<UserLogic> self(this);
   try {
-    GlobalData &data = _global.record();
+    AccountState &data = _account.edit();
     if (!data.token) {
       // A device login already on its way is not sent again: a second one would end the
       // session of the first, and whichever answer came last could leave a dead token.
@@ -135,9 +136,9 @@ QCoro::Task<> UserLogic::_checkLogin()
       ServiceApi::Login request{QStringLiteral("anonymous"), data.userDevice.uuid, std::nullopt, data.userDevice, data.userDevice.flavor};
       const LoginResp reply = co_await ServiceApi::login(_api, std::move(request));
       if (!self) co_return;
-      _global.record().password = reply.realPassword.value_or(QString());
-      _global.record().token = reply.token;
-      _global.save();
+      _account.edit().password = reply.realPassword.value_or(QString());
+      _account.edit().token = reply.token;
+      _account.save();
     }
     if (self) getUserInfo();
   } catch (const std::exception &e) {
@@ -147,6 +148,7 @@ QCoro::Task<> UserLogic::_checkLogin()
 
 void UserLogic::sessionRejected()
 {
+  _account.edit().token.reset();
   const int row = _rejectionsInARow++;
   if (row == 0) {
     checkLogin();
@@ -173,7 +175,7 @@ QCoro::Task<> UserLogic::_getUserInfo()
     if (!self) co_return;
     _rejectionsInARow = 0; // the session works
     setUserInfo(user);
-    _global.record().userInfo = user;
+    _account.edit().userInfo = user;
     Q_EMIT userLoaded();
   } catch (const std::exception &e) {
     qCInfo(lcUser) << "loading the user failed:" << e.what();
@@ -184,7 +186,7 @@ void UserLogic::loginSuccess()
 {
   getUserInfo();
   runDetached(lcUser, "loading the sessions", getUserSession());
-  _global.save();
+  _account.save();
 }
 
 RequestOutcome UserLogic::_failed(const std::exception &error)
@@ -201,12 +203,11 @@ QCoro::Task<RequestOutcome> UserLogic::_login(QString loginType, QString account
 {
   QPointer<UserLogic> self(this);
   try {
-    ServiceApi::Login request{std::move(loginType), std::move(account), std::move(password), _global.record().userDevice,
-                              std::move(referrer)};
+    ServiceApi::Login request{std::move(loginType), std::move(account), std::move(password), _account->userDevice, std::move(referrer)};
     const LoginResp reply = co_await ServiceApi::login(_api, std::move(request));
     if (!self) co_return RequestOutcome{};
-    if (storePassword) _global.record().password = *storePassword;
-    _global.record().token = reply.token;
+    if (storePassword) _account.edit().password = *storePassword;
+    _account.edit().token = reply.token;
     loginSuccess();
     co_return RequestOutcome{true, std::nullopt};
   } catch (const std::exception &e) {
@@ -235,20 +236,20 @@ bool UserLogic::acceptSubmission(bool signIn)
 QCoro::Task<RequestOutcome> UserLogic::signInWith(QString username, QString password, bool signIn)
 {
   const QString loginType = signIn ? QStringLiteral("username") : QStringLiteral("reg");
-  const QString referrer = _global.record().userDevice.flavor.value_or(QString());
+  const QString referrer = _account->userDevice.flavor.value_or(QString());
   co_return co_await _login(loginType, username, password, referrer, password);
 }
 
 QCoro::Task<RequestOutcome> UserLogic::logout()
 {
-  co_return co_await _login(QStringLiteral("logout"), _global.record().userDevice.uuid.value_or(QString()), std::nullopt,
-                            QStringLiteral("online"), std::nullopt);
+  co_return co_await _login(QStringLiteral("logout"), _account->userDevice.uuid.value_or(QString()), std::nullopt, QStringLiteral("online"),
+                            std::nullopt);
 }
 
 QCoro::Task<RequestOutcome> UserLogic::deleteAccount()
 {
-  QString account = _global.record().userDevice.uuid.value_or(QString());
-  QString referrer = _global.record().userDevice.flavor.value_or(QString());
+  QString account = _account->userDevice.uuid.value_or(QString());
+  QString referrer = _account->userDevice.flavor.value_or(QString());
   co_return co_await _login(QStringLiteral("delete"), std::move(account), std::nullopt, std::move(referrer), std::nullopt);
 }
 
@@ -294,14 +295,14 @@ QCoro::Task<RequestOutcome> UserLogic::changePassword(QString newPassword)
 {
   QPointer<UserLogic> self(this);
   try {
-    Profile &global = _global; // the holder outlives the controller: the change is saved even at a quit
-    co_await ServiceApi::setPassword(_api, _global.record().password, newPassword);
+    ProfileSection<AccountState> account = _account; // the holder outlives the controller: the change is saved even at a quit
+    co_await ServiceApi::setPassword(_api, _account->password, newPassword);
     // Saved at once: the next change sends it as the old password, and a quit right after must
     // not lose it. The account page reveals the service's copy first: it is stale now.
-    GlobalData &data = global.record();
+    AccountState &data = account.edit();
     data.password = newPassword;
     if (data.userInfo.realPassword) data.userInfo.realPassword = newPassword;
-    global.save();
+    account.save();
     if (!self) co_return RequestOutcome{true, std::nullopt};
     if (_userInfo.realPassword) {
       _userInfo.realPassword = newPassword;
@@ -316,12 +317,12 @@ QCoro::Task<RequestOutcome> UserLogic::changePassword(QString newPassword)
 
 const DeviceResp &UserLogic::device() const
 {
-  return _global.record().userDevice;
+  return _account->userDevice;
 }
 
 void UserLogic::clearShowCheckNotify()
 {
-  if (!_global.record().isShowCheckNotify) return;
-  _global.record().isShowCheckNotify = false;
-  _global.save();
+  if (!_account->isShowCheckNotify) return;
+  _account.edit().isShowCheckNotify = false;
+  _account.save();
 }

@@ -15,8 +15,8 @@
 #include "model/user_session_data.h"
 #include "model/user_session_resp.h"
 #include "platform/device_info.h"
+#include "state/profile.h"
 
-class Profile;
 class HttpApi;
 class QTimer;
 class Updater;
@@ -42,10 +42,10 @@ public:
     std::function<qint64()> nowMs;
   };
 
-  // api sends, global holds the persisted state it reads and writes. Nothing is asked of the
+  // api sends; account is the profile's section this controller owns. Nothing is asked of the
   // service until startLoading().
-  UserLogic(HttpApi &api, Profile &global, QObject *parent = nullptr);
-  UserLogic(HttpApi &api, Profile &global, Environment environment, QObject *parent = nullptr);
+  UserLogic(HttpApi &api, ProfileSection<AccountState> account, QObject *parent = nullptr);
+  UserLogic(HttpApi &api, ProfileSection<AccountState> account, Environment environment, QObject *parent = nullptr);
   ~UserLogic() override;
 
   // Describes this computer and starts the device session (initData).
@@ -72,7 +72,7 @@ public:
   // Without a stored token, logs in as this device and stores the token and password; then
   // loads the user. The operations below return at once; their requests complete later.
   void checkLogin();
-  // The service rejected the stored session (already dropped): a new one is asked for at once
+  // The service rejected the stored session: it is dropped, and a new one is asked for at once
   // the first time, then, while the new sessions are rejected in turn before a user loads
   // with one, after a pause that doubles each time (renewalPause, 2x ... up to 64x). A service
   // that rejects every session it hands out is so not asked in a loop.
@@ -128,7 +128,7 @@ private:
   RequestOutcome _failed(const std::exception &error);
 
   HttpApi &_api;
-  Profile &_global;
+  ProfileSection<AccountState> _account;
   Environment _environment;
   UserResp _userInfo;
   UserSessionResp _userSession;

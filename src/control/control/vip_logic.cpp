@@ -19,7 +19,7 @@
 
 Q_LOGGING_CATEGORY(lcVip, "velka.vip", QtInfoMsg)
 
-VipLogic::VipLogic(HttpApi &api, Profile &global, QObject *parent) : QObject(parent), _api(api), _global(global) {}
+VipLogic::VipLogic(HttpApi &api, ProfileSection<PlanCache> plans, QObject *parent) : QObject(parent), _api(api), _plans(plans) {}
 
 void VipLogic::startLoading()
 {
@@ -28,25 +28,25 @@ void VipLogic::startLoading()
 
 const QList<VipData> &VipLogic::vipList() const
 {
-  return _global.record().vipList;
+  return _plans->vipList;
 }
 
 const QList<VipData> &VipLogic::sVipList() const
 {
-  return _global.record().sVipList;
+  return _plans->sVipList;
 }
 
 void VipLogic::setVipList(const QList<VipData> &list)
 {
-  _global.record().vipList = list;
-  _global.save();
+  _plans.edit().vipList = list;
+  _plans.save();
   Q_EMIT plansChanged();
 }
 
 void VipLogic::setSVipList(const QList<VipData> &list)
 {
-  _global.record().sVipList = list;
-  _global.save();
+  _plans.edit().sVipList = list;
+  _plans.save();
   Q_EMIT plansChanged();
 }
 
@@ -84,9 +84,8 @@ QCoro::Task<VipLogic::Order> VipLogic::createOrder(QString payType)
 {
   QPointer<VipLogic> self(this);
   try {
-    const GlobalData &data = _global.record();
     const std::optional<qint64> priceId = _selectedPlan ? _selectedPlan->id : std::nullopt;
-    const OrderCreateResp order = co_await ServiceApi::createOrder(_api, std::move(payType), data.userInfo.id, priceId);
+    const OrderCreateResp order = co_await ServiceApi::createOrder(_api, std::move(payType), _plans.whole().account.userInfo.id, priceId);
     if (!self) co_return Order{};
     // The payment address comes from the service: only a web page is handed to the browser.
     const QUrl url(order.payUrl.value_or(QString()));

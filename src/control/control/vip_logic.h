@@ -9,8 +9,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "model/vip_data.h"
+#include "state/profile.h"
 
-class Profile;
 class HttpApi;
 
 // The membership plans of the service in two tiers, the plan the user picked, and the
@@ -21,7 +21,7 @@ class VipLogic : public QObject
 public:
   // The plans are kept in global's record (the last list loaded shows at the next start).
   // Nothing is asked of the service until startLoading().
-  VipLogic(HttpApi &api, Profile &global, QObject *parent = nullptr);
+  VipLogic(HttpApi &api, ProfileSection<PlanCache> plans, QObject *parent = nullptr);
 
   // Loads the price list.
   void startLoading();
@@ -60,6 +60,6 @@ private:
   QCoro::Task<> _getPriceList();
 
   HttpApi &_api;
-  Profile &_global;
+  ProfileSection<PlanCache> _plans;
   std::optional<VipData> _selectedPlan;
 };

@@ -28,19 +28,20 @@ AppContext::AppContext(UiHost &ui, OverlayHost &overlay, QWidget *window, Option
     : QObject(parent), _ui(ui), _overlay(overlay), _window(window), _options(std::move(options)),
       _api(std::make_unique<HttpApi>(Profile::holder(), _options.http))
 {
-  Profile &global = Profile::holder();
+  Profile &profile = Profile::holder();
   _core = std::make_unique<NativeUtil>(_options.coreLog);
-  _user = std::make_unique<UserLogic>(*_api, global, _options.user);
+  _user = std::make_unique<UserLogic>(*_api, profile.account(), _options.user);
   // Where the system gives no report of the network, the service's own address says it is back.
-  _network = std::make_unique<NetworkWatch>([&global] { return ServiceApi::configProbe(global.record().baseApiUrl); });
-  _node = std::make_unique<NodeLogic>(*_api, global, *_core, *_user, NodeLogic::Reconnection{_network.get()});
-  _vip = std::make_unique<VipLogic>(*_api, global);
+  _network = std::make_unique<NetworkWatch>([&profile] { return ServiceApi::configProbe(profile.record().service.baseApiUrl); });
+  _node = std::make_unique<NodeLogic>(*_api, profile.tunnel(), *_core, *_user, NodeLogic::Reconnection{_network.get()});
+  _vip = std::make_unique<VipLogic>(*_api, profile.plans());
   _baseUrl = std::make_unique<BaseUrlCheck>(
-      global, [this] { return _loadWithService(); }, _options.service);
-  _messages = std::make_unique<MessageCenter>(*_api, global, _options.service.nowMs);
+      profile.service(), [this] { return _loadWithService(); }, _options.service);
+  _messages = std::make_unique<MessageCenter>(*_api, profile.messages(), _options.service.nowMs);
   _locale = std::make_unique<LocaleLogic>();
   // The login entry starts this very program, with its window in the tray.
-  _launch = std::make_unique<LaunchLogic>(global, QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--hidden")});
+  _launch =
+      std::make_unique<LaunchLogic>(profile.launch(), QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--hidden")});
 
   _api->setHooks(serviceHooks(_user.get(), _baseUrl.get()));
   connect(_user.get(), &UserLogic::userReloading, _messages.get(), &MessageCenter::getMessageList);

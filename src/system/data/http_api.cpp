@@ -20,19 +20,20 @@
 #include "state/profile.h"
 #include "json/json_depth.h"
 
-HttpApi::HttpApi(Profile &global, QObject *parent) : HttpApi(global, Timing{}, parent) {}
+HttpApi::HttpApi(const Profile &profile, QObject *parent) : HttpApi(profile, Timing{}, parent) {}
 
-HttpApi::HttpApi(Profile &global, const Timing &timing, QObject *parent)
-    : QObject(parent), _global(global), _timing(timing),
+HttpApi::HttpApi(const Profile &profile, const Timing &timing, QObject *parent)
+    : QObject(parent), _profile(profile), _timing(timing),
       _transport(new HttpTransport({.maxRepeats = 2, .repeatDelays = {timing.firstRepeat, timing.secondRepeat}, .logRequests = true}, this))
 {}
 
 QList<std::pair<QByteArray, QByteArray>> HttpApi::_buildHeaders() const
 {
-  const GlobalData &data = _global.record();
+  const GlobalData &data = _profile.record();
   QList<std::pair<QByteArray, QByteArray>> headers{{"version", "2.0"}};
-  if (data.token) headers.append({"Authorization", "Bearer " + data.token->toUtf8()});
-  if (data.userDevice.uuid) headers.append({"device", QByteArray::fromStdString(data.userDevice.toJson().dump()).toBase64()});
+  if (data.account.token) headers.append({"Authorization", "Bearer " + data.account.token->toUtf8()});
+  if (data.account.userDevice.uuid)
+    headers.append({"device", QByteArray::fromStdString(data.account.userDevice.toJson().dump()).toBase64()});
   return headers;
 }
 
@@ -46,11 +47,11 @@ HttpApi::Send HttpApi::_sender(QByteArray method, QString path, std::optional<Js
   auto run = [this, method, path, bytes, timeouts, sentToken]() {
     HttpRequest request;
     request.method = method;
-    request.url = QUrl(_global.record().baseApiUrl + path);
+    request.url = QUrl(_profile.record().service.baseApiUrl + path);
     request.headers = _buildHeaders();
     request.body = bytes;
     request.timeouts = timeouts;
-    *sentToken = _global.record().token;
+    *sentToken = _profile.record().account.token;
     return _transport->send(std::move(request));
   };
   return {run, sentToken};
@@ -111,7 +112,7 @@ QCoro::Task<Json> HttpApi::_request(Send send, int retryCount)
 // with an older token (a sign-in happened meanwhile) must not end the newer session.
 bool HttpApi::_rejectsCurrentSession(const std::optional<QString> &sentToken) const
 {
-  const auto &token = _global.record().token;
+  const auto &token = _profile.record().account.token;
   return token && sentToken && *sentToken == *token;
 }
 
@@ -161,7 +162,6 @@ Json HttpApi::_handleResponse(const HttpReply &reply, const std::optional<QStrin
 
 void HttpApi::needLogin()
 {
-  _global.record().token.reset();
   if (!_hooks.sessionRejected) throw std::runtime_error("needLogin: nobody starts a new session");
   _hooks.sessionRejected();
 }

@@ -48,8 +48,8 @@ public:
   };
 
   // global holds the address, the session and this device's description it sends with.
-  explicit HttpApi(Profile &global, QObject *parent = nullptr);
-  HttpApi(Profile &global, const Timing &timing, QObject *parent = nullptr);
+  explicit HttpApi(const Profile &profile, QObject *parent = nullptr);
+  HttpApi(const Profile &profile, const Timing &timing, QObject *parent = nullptr);
   // The owner wires these once the controllers they reach exist.
   void setHooks(Hooks hooks) { _hooks = std::move(hooks); }
 
@@ -67,8 +67,8 @@ public:
   template<class T> QCoro::Task<T> post(const QString &path);
   template<class T> QCoro::Task<T> post(const QString &path, Json body);
 
-  // Drops the session and has a new one started (Hooks::sessionRejected). Throws
-  // std::runtime_error when nobody starts sessions (the token stays dropped).
+  // Has the session dropped and a new one started (Hooks::sessionRejected: the account's owner
+  // drops the token). Throws std::runtime_error when nobody starts sessions.
   void needLogin();
 
   int networkFailCount() const { return _networkFailCount; }
@@ -93,7 +93,7 @@ private:
   void _needLoginQuietly();
   bool _rejectsCurrentSession(const std::optional<QString> &sentToken) const;
 
-  Profile &_global;
+  const Profile &_profile;
   Timing _timing;
   Hooks _hooks;
   HttpTransport *_transport;

@@ -120,7 +120,7 @@ void Profile::save()
 
 void Profile::overrideBaseUrlForRun(const QString &url)
 {
-  GlobalData &current = data();
+  ServiceSetup &current = data().service;
   if (!storedBaseUrls()) storedBaseUrls() = StoredBaseUrls{current.baseApiUrl, current.baseApiUrlList};
   current.baseApiUrl = url;
   current.baseApiUrlList = {url};
