@@ -16,10 +16,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include "common/detached_task.h"
-#include "data/http_api.h"
-#include "fake_ui_host.h"
-#include "logic/common_logic.h"
-#include "state/global.h"
+#include "control/base_url_check.h"
+#include "state/profile.h"
 
 Q_LOGGING_CATEGORY(lcBench, "velka.bench", QtInfoMsg)
 
@@ -49,22 +47,20 @@ quint16 refusingPort()
 
 QCoro::Task<double> fullCheck(const QStringList &addresses)
 {
-  Global::data().baseApiUrl = addresses.first();
-  Global::data().baseApiUrlList = addresses.mid(1);
-  Global::data().backupDomain.clear();
-  HttpApi api(Global::holder());
-  FakeUiHost ui;
-  CommonLogic common(api, ui, Global::holder(), {});
-  common.startLoading();
+  Profile::data().service.baseApiUrl = addresses.first();
+  Profile::data().service.baseApiUrlList = addresses.mid(1);
+  Profile::data().service.backupDomain.clear();
+  BaseUrlCheck check(Profile::holder().service(), {}, BaseUrlCheck::Timing{});
+  check.startLoading();
   QElapsedTimer clock;
   clock.start();
-  co_await common.checkDomain(true); // joins the check the constructor started
+  co_await check.checkDomain(true); // joins the check that startLoading began
   co_return double(clock.elapsed()) / 1000.0;
 }
 
 QCoro::Task<> run()
 {
-  co_await Global::init();
+  co_await Profile::init();
   QStringList refusing, silentOnes;
   std::vector<std::unique_ptr<Silent>> servers;
   for (int i = 0; i < 8; ++i) {

@@ -41,8 +41,12 @@ Json node(int i)
   n["status"] = 1;
   Json lines = Json::array();
   for (int l = 0; l < 2; ++l) {
-    lines.push_back({{"id", i * 10 + l}, {"conn_address", "198.51.100.7"}, {"conn_port", 443}, {"conn_sni", "a.example"},
-                     {"middle_delay", 3}, {"delay", 40}});
+    lines.push_back({{"id", i * 10 + l},
+                     {"conn_address", "198.51.100.7"},
+                     {"conn_port", 443},
+                     {"conn_sni", "a.example"},
+                     {"middle_delay", 3},
+                     {"delay", 40}});
   }
   n["vpn_line_list"] = lines;
   n["weight"] = 5;
@@ -56,9 +60,15 @@ const std::string &groupText()
     Json groups = Json::array();
     for (int g = 0; g < 20; ++g) {
       Json nodes = Json::array();
-      for (int i = 0; i < 100; ++i) nodes.push_back(node(g * 100 + i));
-      groups.push_back({{"name", "group " + std::to_string(g)}, {"sort", g}, {"level", 1}, {"key", "g"}, {"portrait", "p"},
-                        {"nodeList", nodes}, {"pingValue", 10000}});
+      for (int i = 0; i < 100; ++i)
+        nodes.push_back(node(g * 100 + i));
+      groups.push_back({{"name", "group " + std::to_string(g)},
+                        {"sort", g},
+                        {"level", 1},
+                        {"key", "g"},
+                        {"portrait", "p"},
+                        {"nodeList", nodes},
+                        {"pingValue", 10000}});
     }
     return Json{{"list", groups}}.dump();
   }();
@@ -88,8 +98,8 @@ void BM_GroupRespRead_Floor_BareParse(benchmark::State &state)
 GlobalData bigState()
 {
   GlobalData data;
-  data.groupList = *GroupResp::fromJson(Json::parse(groupText())).list;
-  data.token = QStringLiteral("token");
+  data.tunnel.groupList = *GroupResp::fromJson(Json::parse(groupText())).list;
+  data.account.token = QStringLiteral("token");
   return data;
 }
 
@@ -141,7 +151,8 @@ void BM_AesDecrypt_Floor_BareEvp(benchmark::State &state)
   QByteArray cipher(text.size(), Qt::Uninitialized);
   QByteArray out(text.size() + 16, Qt::Uninitialized);
   for (auto _ : state) {
-    const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(cipher.data()), reinterpret_cast<const unsigned char *>(text.constData()), int(text.size()));
+    const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(cipher.data()),
+                                        reinterpret_cast<const unsigned char *>(text.constData()), int(text.size()));
     cipher.truncate(decoded - (text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0));
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     int n1 = 0, n2 = 0;

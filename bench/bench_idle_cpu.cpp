@@ -20,17 +20,17 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/my_app.h"
 #include "common/detached_task.h"
 #include "common/precise_sleep.h"
+#include "control/node_logic.h"
+#include "control/user_logic.h"
 #include "core/core_log_buffer.h"
 #include "core/native_util.h"
 #include "core/process_manager.h"
 #include "data/http_transport.h"
-#include "logic/node_logic.h"
-#include "logic/user_logic.h"
+#include "root/main_window.h"
 #include "service_simulator.h"
-#include "state/global.h"
+#include "state/profile.h"
 #include "ui/frame/navigator.h"
 
 Q_LOGGING_CATEGORY(lcBench, "velka.bench", QtInfoMsg)
@@ -76,9 +76,9 @@ void print(const char *state, double percent, double floor)
 
 QCoro::Task<> run(ServiceSimulator &sim)
 {
-  co_await Global::init();
-  Global::data().baseApiUrl = sim.baseUrl();
-  Global::data().baseApiUrlList = {sim.baseUrl()};
+  co_await Profile::init();
+  Profile::data().service.baseApiUrl = sim.baseUrl();
+  Profile::data().service.baseApiUrlList = {sim.baseUrl()};
 
   double floor = 0;
   {
@@ -88,9 +88,9 @@ QCoro::Task<> run(ServiceSimulator &sim)
     floor = co_await measure();
   }
 
-  MyAppState::Options options;
+  AppContext::Options options;
   options.tray = Tray::Mode::never;
-  MyApp app(options);
+  MainWindow app(options);
   app.showAndFocus();
   UserLogic *user = app.appState().userLogic();
   NodeLogic *node = app.appState().nodeLogic();

@@ -6,13 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/ui_host.h"
 #include "core/core_log_buffer.h"
 #include "data/http_api.h"
 #include "page/log_view_style.h"
 #include "page/log_viewer_page.h"
-#include "state/global.h"
+#include "state/profile.h"
 #include "ui/kit/page_context.h"
+#include "ui/kit/ui_host.h"
 #include "ui/overlay/overlay_host.h"
 
 namespace {
@@ -49,7 +49,7 @@ public:
 private:
   QuietUi _ui;
   OverlayHost _overlay;
-  HttpApi _api{Global::holder()};
+  HttpApi _api{Profile::holder()};
 };
 
 const QString kLine = QStringLiteral("[STDOUT] INFO[0042] outbound/vless[node-17]: outbound connection to 203.0.113.17:443\n");
