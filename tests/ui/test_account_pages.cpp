@@ -4,6 +4,7 @@
 
 #include "page/account_page.h"
 #include "page/account_style.h"
+#include "page_fixtures.h"
 #include "page_test.h"
 #include "ui/kit/app_style.h"
 
@@ -13,15 +14,7 @@ class TestAccountPages : public PageTest
 {
   Q_OBJECT
 
-  static UserSessionData session(std::optional<qint64> eid, const QString &osType)
-  {
-    UserSessionData data;
-    DeviceResp device;
-    device.eid = eid;
-    device.osType = osType;
-    data.device = device;
-    return data;
-  }
+  static UserSessionData session(std::optional<qint64> eid, const QString &osType) { return PageFixtures::session(eid, osType); }
 
 private Q_SLOTS:
   void sessionOrder_data()

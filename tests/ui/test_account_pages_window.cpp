@@ -13,6 +13,7 @@
 #include "page/modify_page.h"
 #include "page/pay_page.h"
 #include "page/vip_page.h"
+#include "page_fixtures.h"
 #include "root/main_window.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
@@ -102,15 +103,7 @@ private:
     return !vip->sVipList().isEmpty();
   }
 
-  static UserSessionData session(std::optional<qint64> eid, const QString &osType)
-  {
-    UserSessionData data;
-    DeviceResp device;
-    device.eid = eid;
-    device.osType = osType;
-    data.device = device;
-    return data;
-  }
+  static UserSessionData session(std::optional<qint64> eid, const QString &osType) { return PageFixtures::session(eid, osType); }
 
   static VipData plan(qint64 id, const QString &title, double price, const QString &note = QString())
   {

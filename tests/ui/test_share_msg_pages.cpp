@@ -10,6 +10,7 @@
 #include "page/msg_page.h"
 #include "page/qr_code_image.h"
 #include "page/share_page.h"
+#include "page_fixtures.h"
 #include "page_test.h"
 #include "state/profile.h"
 #include "ui/kit/card_button.h"
@@ -40,17 +41,8 @@ QString zbarDecode(const QString &path, QString *problem)
   return text;
 }
 
-// The date as the message page shows it, written out here on its own.
-QString dateText(qint64 ms)
-{
-  return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QString labelText(QWidget *parent, const char *objectName)
-{
-  auto *label = parent->findChild<QLabel *>(QLatin1String(objectName));
-  return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(objectName));
-}
+using PageFixtures::dateText;
+using PageFixtures::labelText;
 
 } // namespace
 

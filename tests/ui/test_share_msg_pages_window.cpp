@@ -9,6 +9,7 @@
 #include "page/msg_page.h"
 #include "page/qr_code_image.h"
 #include "page/share_page.h"
+#include "page_fixtures.h"
 #include "root/main_window.h"
 #include "service_simulator.h"
 #include "simulator_home.h"
@@ -28,17 +29,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The date as the message page shows it, written out here on its own.
-QString dateText(qint64 ms)
-{
-  return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QString labelText(QWidget *parent, const char *objectName)
-{
-  auto *label = parent->findChild<QLabel *>(QLatin1String(objectName));
-  return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(objectName));
-}
+using PageFixtures::dateText;
+using PageFixtures::labelText;
 
 } // namespace
 
