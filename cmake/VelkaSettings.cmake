@@ -14,9 +14,19 @@ set(VELKA_REPLY_AES_IV "Hv6sLp3yDm8rKa1f" CACHE STRING "AES IV of service replie
 
 set(VELKA_BUILD_NUMBER "1" CACHE STRING "Build number reported to the service")
 
+# The Ed25519 public key that every update package must be signed with (32 bytes, base64). The
+# default is the test key (its private half: tests/fixtures/update/test-update-key.pem), which
+# the simulator and the tests sign with; a release build sets the project's own.
+set(VELKA_UPDATE_PUBLIC_KEY "28pjUc+tKkQ6ErTQO/6kIM5qOC4MjObrXgE/jFn/nsw=" CACHE STRING
+    "The Ed25519 public key of update packages, base64")
+
 list(LENGTH VELKA_API_BASE_URLS _velka_url_count)
 if(NOT _velka_url_count EQUAL 8)
   message(FATAL_ERROR "VELKA_API_BASE_URLS must hold exactly eight URLs (has ${_velka_url_count})")
+endif()
+string(LENGTH "${VELKA_UPDATE_PUBLIC_KEY}" _len)
+if(NOT _len EQUAL 44)
+  message(FATAL_ERROR "VELKA_UPDATE_PUBLIC_KEY must be a 32-byte key in base64 (44 characters)")
 endif()
 foreach(_v VELKA_CONFIG_AES_KEY VELKA_CONFIG_AES_IV VELKA_REPLY_AES_KEY VELKA_REPLY_AES_IV)
   string(LENGTH "${${_v}}" _len)

@@ -145,6 +145,38 @@ private Q_SLOTS:
     QCOMPARE(item.enclosureUrl, QUrl(QStringLiteral("https://dl.velka.example/velka-1.5.0.exe")));
     QCOMPARE(item.releaseNotesLink, QUrl(QStringLiteral("https://www.velka.example/notes/1.5.0")));
     QCOMPARE(Appcast::plainText(item.description), QStringLiteral("Faster & safer"));
+    QCOMPARE(item.enclosureLength, -1); // neither given
+    QVERIFY(item.edSignature.isEmpty());
+  }
+
+  // The enclosure's length and signature, which the package is checked against; a value that is
+  // not a number or not base64 reads as absent.
+  void readsTheLengthAndSignature_data()
+  {
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<QByteArray>("signature");
+    const QByteArray signature(64, '\x5a');
+    QTest::newRow("both") << "length=\"1048576\" sparkle:edSignature=\"" + signature.toBase64() + "\"" << qint64(1048576) << signature;
+    QTest::newRow("length not a number") << QByteArray("length=\"1 MB\"") << qint64(-1) << QByteArray();
+    QTest::newRow("negative length") << QByteArray("length=\"-5\"") << qint64(-1) << QByteArray();
+    QTest::newRow("signature not base64") << QByteArray("length=\"7\" sparkle:edSignature=\"not*base64!\"") << qint64(7) << QByteArray();
+    QTest::newRow("signature outside the sparkle namespace")
+        << "length=\"7\" edSignature=\"" + signature.toBase64() + "\"" << qint64(7) << QByteArray();
+  }
+
+  void readsTheLengthAndSignature()
+  {
+    QFETCH(QByteArray, attributes);
+    QFETCH(qint64, length);
+    QFETCH(QByteArray, signature);
+    const Appcast::Result result = Appcast::parse(feed("<item><title>t</title><enclosure url=\"https://dl.velka.example/v.exe\" "
+                                                       "sparkle:version=\"150\" " +
+                                                       attributes + "/></item>"));
+    QCOMPARE(result.error, QString());
+    QCOMPARE(result.items.size(), 1);
+    QCOMPARE(result.items.first().enclosureLength, length);
+    QCOMPARE(result.items.first().edSignature, signature);
   }
 
   void malformedFeeds_data()

@@ -16,6 +16,8 @@ struct Enclosure
   QString version;
   QString shortVersion;
   QString os;
+  QString length;
+  QString edSignature;
 };
 
 QString elementText(QXmlStreamReader &reader)
@@ -47,6 +49,8 @@ void readItem(QXmlStreamReader &reader, QList<Appcast::Item> &items)
         e.version = attributes.value(sparkle, QLatin1String("version")).trimmed().toString();
         e.shortVersion = attributes.value(sparkle, QLatin1String("shortVersionString")).trimmed().toString();
         e.os = attributes.value(sparkle, QLatin1String("os")).trimmed().toString();
+        e.length = attributes.value(QLatin1String("length")).trimmed().toString();
+        e.edSignature = attributes.value(sparkle, QLatin1String("edSignature")).trimmed().toString();
         enclosures << e;
         reader.skipCurrentElement();
       } else {
@@ -77,6 +81,12 @@ void readItem(QXmlStreamReader &reader, QList<Appcast::Item> &items)
     if (!e.version.isEmpty()) one.version = e.version;
     if (!e.shortVersion.isEmpty()) one.shortVersion = e.shortVersion;
     if (!e.os.isEmpty()) one.os = e.os;
+    bool ok = false;
+    const qint64 length = e.length.toLongLong(&ok, 10);
+    one.enclosureLength = ok && length >= 0 ? length : -1;
+    // Strict base64: a signature that is not is no signature.
+    const auto signature = QByteArray::fromBase64Encoding(e.edSignature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (signature) one.edSignature = *signature;
     items << one;
   }
 }

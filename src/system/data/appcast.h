@@ -25,6 +25,8 @@ public:
     QString os;           // sparkle:os; empty: any system
     QUrl link;            // the item's <link>: its download page
     QUrl enclosureUrl;
+    qint64 enclosureLength = -1; // the enclosure's length in bytes; -1 when absent or not a number
+    QByteArray edSignature;      // sparkle:edSignature, decoded: the Ed25519 signature of the file; empty when absent or not base64
     QUrl releaseNotesLink;
     QString description; // as the feed has it, HTML allowed
   };
