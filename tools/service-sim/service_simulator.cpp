@@ -153,12 +153,14 @@ Json spoil(const Json &value, ServiceSimulator::Hostility how)
   using H = ServiceSimulator::Hostility;
   if (value.is_object()) {
     Json out = Json::object();
-    for (const auto &[key, member] : value.items()) out[key] = spoil(member, how);
+    for (const auto &[key, member] : value.items())
+      out[key] = spoil(member, how);
     return out;
   }
   if (value.is_array()) {
     Json out = Json::array();
-    for (const Json &element : value) out.push_back(spoil(element, how));
+    for (const Json &element : value)
+      out.push_back(spoil(element, how));
     if (how == H::Nulls) out.push_back(nullptr);
     return out;
   }
@@ -173,12 +175,14 @@ Json spoil(const Json &value, ServiceSimulator::Hostility how)
     if (!value.is_string()) return value;
     std::string text;
     text.reserve(16 * 1024 + 64);
-    while (text.size() < 16 * 1024) text += value.get<std::string>().substr(0, 20) + " a line of a huge text\n";
+    while (text.size() < 16 * 1024)
+      text += value.get<std::string>().substr(0, 20) + " a line of a huge text\n";
     return Json(text);
   }
   case H::DeepNesting: {
     Json nested = value;
-    for (int level = 0; level < 40; ++level) nested = Json::array({nested});
+    for (int level = 0; level < 40; ++level)
+      nested = Json::array({nested});
     return nested;
   }
   default:
@@ -326,6 +330,11 @@ void ServiceSimulator::setUpdate(bool hasNewVersion, bool isForce, const QString
   _state->setUpdate(hasNewVersion, isForce, updateContent);
 }
 
+void ServiceSimulator::setPackage(const QString &name, const QByteArray &bytes)
+{
+  _state->setPackage(name, bytes);
+}
+
 void ServiceSimulator::setGroups(std::optional<QList<SimGroup>> groups)
 {
   _state->setGroups(std::move(groups));
@@ -462,8 +471,8 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
       const QByteArray status = QByteArray::number(fault->status ? fault->status : 307);
       // Written past the server (it has no redirect of its own): the connection closes after it,
       // so that nothing else is read from a connection the server's parser did not answer.
-      socket->write("HTTP/1.1 " + status + " Moved\r\nLocation: " + fault->msg.toUtf8()
-                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      socket->write("HTTP/1.1 " + status + " Moved\r\nLocation: " + fault->msg.toUtf8() +
+                    "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
       socket->flush();
       socket->disconnectFromHost();
       return;
@@ -492,7 +501,8 @@ void ServiceSimulator::onRequest(const QHttpServerRequest &httpRequest, QHttpSer
     // The envelope stays readable (a msg of the wrong kind fails it before its data is read):
     // msg is spoilt only where it stays text or goes null.
     answer.json["data"] = spoil(answer.json.value("data", Json()), _hostility);
-    if (_hostility == Hostility::Nulls || _hostility == Hostility::HugeStrings) answer.json["msg"] = spoil(answer.json.value("msg", Json()), _hostility);
+    if (_hostility == Hostility::Nulls || _hostility == Hostility::HugeStrings)
+      answer.json["msg"] = spoil(answer.json.value("msg", Json()), _hostility);
   }
   if (!encoded) {
     reply.status = answer.status;

@@ -48,7 +48,23 @@ class ServiceSimulator : public QObject
 public:
   struct Fault
   {
-    enum Kind { Delay, Hang, Close, Status, PlainJson, Garbage, Code401, CodeMinus1, Refusal, Body, Truncated, Huge, HugeStream, Trickle, Redirect };
+    enum Kind {
+      Delay,
+      Hang,
+      Close,
+      Status,
+      PlainJson,
+      Garbage,
+      Code401,
+      CodeMinus1,
+      Refusal,
+      Body,
+      Truncated,
+      Huge,
+      HugeStream,
+      Trickle,
+      Redirect
+    };
     Kind kind = Delay;
     int status = 0;  // Status: the HTTP status to answer with (body: a plain error envelope)
     int delayMs = 0; // Delay: answer normally after this many ms; Trickle: the pause between two bytes (200 ms when 0)
@@ -87,7 +103,7 @@ public:
   // The payment pages for a browser, in plain HTTP on a port of their own (a browser does not
   // trust the simulator's CA): "http://127.0.0.1:<port>". Only /pay/... is served there.
   QString pagesUrl() const;
-  QString caPath() const;  // <tlsDir>/ca.pem
+  QString caPath() const; // <tlsDir>/ca.pem
   QString tlsDir() const;
 
   void setFault(const QString &path, Fault fault); // path as requested, e.g. "/app/config"
@@ -109,6 +125,9 @@ public:
   // What "/v1/android/version" answers; no update by default. While there is one, the feed of
   // "/appcast" also lists it as release 9.9.0 with updateContent as its notes.
   void setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent);
+  // Serves bytes at "/packages/<name>" (an update package), as they are; the faults of setFault
+  // apply to that path as to any other.
+  void setPackage(const QString &name, const QByteArray &bytes);
   // What "/v2/vpn/group/list" lists from now on; nothing: a reply whose list is null.
   // resetGroups() goes back to the catalogue's groups.
   void setGroups(std::optional<QList<SimGroup>> groups);

@@ -413,6 +413,7 @@ ServiceAnswer ServiceState::answer(const ServiceSimulator::Request &request)
   if (request.path.startsWith(QLatin1String("/rules/"))) return ruleSetFile(request);
   if (request.path == QLatin1String("/appcast")) return appcast(request);
   if (request.path.startsWith(QLatin1String("/download/"))) return downloadPage(request);
+  if (request.path.startsWith(QLatin1String("/packages/"))) return package(request);
 
   const Endpoint *endpoint = nullptr;
   for (const Endpoint &e : kEndpoints) {
@@ -623,6 +624,23 @@ ServiceAnswer ServiceState::downloadPage(const ServiceSimulator::Request &reques
                           "<h1>Velka VPN: %1</h1><p>This is the local service simulator: it has no installer.</p></body></html>")
                .arg(what)
                .toUtf8();
+  return a;
+}
+
+// An update package a test placed: its bytes as they are, or 404.
+ServiceAnswer ServiceState::package(const ServiceSimulator::Request &request) const
+{
+  ServiceAnswer a;
+  a.form = ServiceAnswer::Raw;
+  const auto found = _packages.constFind(request.path.mid(int(qstrlen("/packages/"))));
+  if (found == _packages.cend()) {
+    a.status = 404;
+    a.contentType = "text/plain; charset=utf-8";
+    a.body = "no such package";
+    return a;
+  }
+  a.contentType = "application/octet-stream";
+  a.body = *found;
   return a;
 }
 

@@ -56,6 +56,7 @@ public:
   void resetMessages(std::optional<qint64> datedFrom) { _messages = SimCatalog::messages(datedFrom.value_or(_startedAt)); }
   qint64 signInElsewhere(const QString &username, const QString &uuid, const QString &osType);
   void setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent);
+  void setPackage(const QString &name, const QByteArray &bytes) { _packages.insert(name, bytes); }
   void setGroups(std::optional<QList<SimGroup>> groups)
   {
     _customGroups = true;
@@ -144,6 +145,7 @@ private:
   ServiceAnswer payPage(const ServiceSimulator::Request &request);
   ServiceAnswer ruleSetFile(const ServiceSimulator::Request &request);
   ServiceAnswer appcast(const ServiceSimulator::Request &request) const;
+  ServiceAnswer package(const ServiceSimulator::Request &request) const;
   ServiceAnswer downloadPage(const ServiceSimulator::Request &request) const;
 
   Device &deviceFor(const QString &uuid, const Json &description);
@@ -169,6 +171,7 @@ private:
   QList<SimMessage> _messages; // newest first
   QList<Json> _reports;
   bool _hasNewVersion = false;
+  QHash<QString, QByteArray> _packages; // "/packages/<name>"
   bool _isForce = false;
   QString _updateContent;
   bool _customGroups = false;             // setGroups() was called

@@ -18,16 +18,16 @@ public:
     Connection,     // refused, reset, host not found, network down
     BadStatus,      // an HTTP reply with a status outside 200-299; status and body are set
     Cancelled,
-    Format,         // a reply that could not be decoded
-    TooLarge,       // a reply over the request's size cap (announced or as it arrived)
-    Refused,        // the client would not go there: plain http off this machine, a redirect to another origin
+    Format,   // a reply that could not be decoded
+    TooLarge, // a reply over the request's size cap (announced or as it arrived)
+    Refused,  // the client would not go there: plain http off this machine, a redirect to another origin
+    Storage,  // the body could not be stored where it was going (a full disk)
     Other,
   };
 
   TransportError(Kind kind, const std::string &what, std::optional<int> status = std::nullopt, QByteArray body = {})
       : ApiError(what), kind(kind), status(status), body(std::move(body))
-  {
-  }
+  {}
 
   // Failures that say the service address may be unreachable: they count towards the
   // base-URL check.

@@ -84,26 +84,42 @@ Kind kindOf(QNetworkReply::NetworkError error)
 Kind timeoutKind(Phase phase)
 {
   switch (phase) {
-  case Phase::Connecting: return Kind::ConnectTimeout;
-  case Phase::Sending: return Kind::SendTimeout;
-  default: return Kind::ReceiveTimeout;
+  case Phase::Connecting:
+    return Kind::ConnectTimeout;
+  case Phase::Sending:
+    return Kind::SendTimeout;
+  default:
+    return Kind::ReceiveTimeout;
   }
 }
 
 const char *kindName(Kind kind)
 {
   switch (kind) {
-  case Kind::ConnectTimeout: return "connect timeout";
-  case Kind::SendTimeout: return "send timeout";
-  case Kind::ReceiveTimeout: return "receive timeout";
-  case Kind::TlsCertificate: return "TLS certificate failure";
-  case Kind::Connection: return "connection error";
-  case Kind::BadStatus: return "bad status";
-  case Kind::Cancelled: return "cancelled";
-  case Kind::Format: return "format error";
-  case Kind::TooLarge: return "reply too large";
-  case Kind::Refused: return "refused";
-  default: return "transport error";
+  case Kind::ConnectTimeout:
+    return "connect timeout";
+  case Kind::SendTimeout:
+    return "send timeout";
+  case Kind::ReceiveTimeout:
+    return "receive timeout";
+  case Kind::TlsCertificate:
+    return "TLS certificate failure";
+  case Kind::Connection:
+    return "connection error";
+  case Kind::BadStatus:
+    return "bad status";
+  case Kind::Cancelled:
+    return "cancelled";
+  case Kind::Format:
+    return "format error";
+  case Kind::TooLarge:
+    return "reply too large";
+  case Kind::Refused:
+    return "refused";
+  case Kind::Storage:
+    return "storage failure";
+  default:
+    return "transport error";
   }
 }
 
@@ -140,6 +156,7 @@ bool HttpTransport::isRepeatable(const TransportError &error)
   case Kind::Format:
   case Kind::TooLarge: // the same request gets the same reply
   case Kind::Refused:
+  case Kind::Storage:
     return false;
   case Kind::BadStatus: {
     static const QList<int> repeatable = {408, 429, 440, 460, 499, 500, 502, 503, 504, 520, 521, 522, 523, 524, 525, 527, 598, 599};
@@ -161,7 +178,8 @@ QCoro::Task<HttpReply> HttpTransport::send(HttpRequest request)
     }
     if (attempt >= _options.maxRepeats || !isRepeatable(*failure)) throw *failure;
     const auto delay = attempt < _options.repeatDelays.size() ? _options.repeatDelays.at(attempt) : std::chrono::milliseconds(1000);
-    if (_options.logRequests) qCDebug(lcHttp).noquote() << "repeat" << (attempt + 1) << "after" << delay.count() << "ms:" << request.url.toString();
+    if (_options.logRequests)
+      qCDebug(lcHttp).noquote() << "repeat" << (attempt + 1) << "after" << delay.count() << "ms:" << request.url.toString();
     co_await preciseSleep(delay);
   }
 }
@@ -171,12 +189,14 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
   if (!BaseUrlPolicy::allows(request.url)) {
     // Not sent at all: the request's headers and body would cross the network in the clear.
     if (_options.logRequests) qCDebug(lcHttp).noquote() << "<-- refused: not https" << request.url.toString(QUrl::RemoveUserInfo);
-    throw TransportError(Kind::Refused, "refused: " + request.url.toString(QUrl::RemoveUserInfo).toStdString()
-                                            + " is not an https:// address (plain http only to a loopback address)");
+    throw TransportError(Kind::Refused, "refused: " + request.url.toString(QUrl::RemoveUserInfo).toStdString() +
+                                            " is not an https:// address (plain http only to a loopback address)");
   }
   co_await TlsWarmUp::ready();
+  if (request.cancel && request.cancel->isCancelled()) throw TransportError(Kind::Cancelled, "cancelled before it was sent");
   QNetworkRequest req(request.url);
-  for (const auto &[name, value] : request.headers) req.setRawHeader(name, value);
+  for (const auto &[name, value] : request.headers)
+    req.setRawHeader(name, value);
   if (request.body) req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
   req.setSslConfiguration(sslConfiguration());
   // The service speaks through headers only: a cookie it sets is neither kept nor sent back.
@@ -185,13 +205,14 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
 
   if (_options.logRequests) {
     QByteArray headers;
-    for (const auto &[name, value] : request.headers) headers += name + ": " + HttpLog::headerForLog(name, value) + "; ";
+    for (const auto &[name, value] : request.headers)
+      headers += name + ": " + HttpLog::headerForLog(name, value) + "; ";
     qCDebug(lcHttp).noquote() << "-->" << request.method << request.url.toString() << headers
                               << (request.body ? HttpLog::bodyForLog(*request.body) : QByteArray());
   }
 
-  QNetworkReply *reply = request.body ? _manager->sendCustomRequest(req, request.method, *request.body)
-                                      : _manager->sendCustomRequest(req, request.method);
+  QNetworkReply *reply =
+      request.body ? _manager->sendCustomRequest(req, request.method, *request.body) : _manager->sendCustomRequest(req, request.method);
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) { r->deleteLater(); });
 
   // The phase clock and the deadline; the connections die with the timers, so nothing runs
@@ -204,9 +225,28 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
   std::optional<Phase> timedOut;
   bool pastDeadline = false;
   std::optional<qint64> tooLarge; // the size that broke the cap
+  bool cancelled = false;
+  std::optional<std::string> storageFailure; // what the sink said when it could not take a piece
+  // With a sink, a successful reply's body goes there as it arrives; an error page stays in
+  // memory (it is small, and capped) to be reported.
+  auto sinkTakes = [&] {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return request.sink && status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+  };
+  auto drain = [&] {
+    if (!sinkTakes() || storageFailure || tooLarge || cancelled) return;
+    const QByteArray piece = reply->readAll();
+    if (piece.isEmpty()) return;
+    if (std::optional<std::string> refusal = request.sink(piece)) {
+      storageFailure = std::move(refusal);
+      reply->abort();
+    }
+  };
   auto enter = [&](Phase next) {
     phase = next;
-    clock.start(next == Phase::Connecting ? request.timeouts.connect : next == Phase::Sending ? request.timeouts.send : request.timeouts.receive);
+    clock.start(next == Phase::Connecting ? request.timeouts.connect
+                : next == Phase::Sending  ? request.timeouts.send
+                                          : request.timeouts.receive);
   };
   enter(Phase::Connecting);
   deadline.start(request.timeouts.total);
@@ -229,10 +269,18 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
     enter(Phase::Receiving);
   });
   // Qt keeps the whole body until it is read: what it holds, decompressed, is what counts.
-  QObject::connect(reply, &QNetworkReply::downloadProgress, &clock, [&](qint64 received, qint64) {
+  QObject::connect(reply, &QNetworkReply::downloadProgress, &clock, [&](qint64 received, qint64 total) {
     if (overCap(std::max(received, reply->bytesAvailable()))) return;
     enter(Phase::Receiving);
+    if (request.progress && sinkTakes()) request.progress(received, total);
   });
+  QObject::connect(reply, &QIODevice::readyRead, &clock, drain);
+  if (request.cancel) {
+    QObject::connect(request.cancel, &HttpCancel::cancelled, &clock, [&] {
+      cancelled = true;
+      reply->abort();
+    });
+  }
   QObject::connect(&clock, &QTimer::timeout, reply, [&] {
     timedOut = phase;
     reply->abort();
@@ -246,11 +294,20 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
   co_await reply;
   clock.stop();
   deadline.stop();
+  drain(); // what came with the end
+
+  if (cancelled) throw TransportError(Kind::Cancelled, "cancelled: " + request.url.toString(QUrl::RemoveUserInfo).toStdString());
+  if (storageFailure) {
+    const std::string what =
+        "the body of " + request.url.toString(QUrl::RemoveUserInfo).toStdString() + " could not be stored: " + *storageFailure;
+    qCWarning(lcHttp).noquote() << QString::fromStdString(what);
+    throw TransportError(Kind::Storage, what);
+  }
 
   const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (tooLarge) {
-    const std::string what = "reply too large (" + std::to_string(*tooLarge) + " bytes, the cap is " + std::to_string(request.maxReplyBytes)
-                             + ") for " + request.url.toString().toStdString();
+    const std::string what = "reply too large (" + std::to_string(*tooLarge) + " bytes, the cap is " +
+                             std::to_string(request.maxReplyBytes) + ") for " + request.url.toString().toStdString();
     qCWarning(lcHttp).noquote() << QString::fromStdString(what);
     throw TransportError(Kind::TooLarge, what, statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt);
   }
@@ -270,7 +327,8 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
     result.status = statusAttr.toInt();
     result.body = reply->readAll();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    if (_options.logRequests) qCDebug(lcHttp).noquote() << "<--" << result.status << request.url.toString() << result.body.size() << "bytes";
+    if (_options.logRequests)
+      qCDebug(lcHttp).noquote() << "<--" << result.status << request.url.toString() << result.body.size() << "bytes";
     if (result.status >= 200 && result.status <= 299) co_return result;
     throw TransportError(Kind::BadStatus, "HTTP status " + std::to_string(result.status) + " for " + request.url.toString().toStdString(),
                          result.status, result.body);
@@ -279,8 +337,8 @@ QCoro::Task<HttpReply> HttpTransport::_attempt(const HttpRequest &request)
   if (kind == Kind::Refused) {
     // The redirect's target, for the log: the reply's Location (Qt does not keep it otherwise).
     const QUrl target = request.url.resolved(reply->header(QNetworkRequest::LocationHeader).toUrl());
-    const std::string what = "refused: a redirect from " + request.url.toString().toStdString() + " to another origin ("
-                             + target.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery).toStdString() + ")";
+    const std::string what = "refused: a redirect from " + request.url.toString().toStdString() + " to another origin (" +
+                             target.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery).toStdString() + ")";
     qCWarning(lcHttp).noquote() << QString::fromStdString(what);
     throw TransportError(kind, what);
   }

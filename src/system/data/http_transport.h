@@ -3,16 +3,40 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
+
+// Ends the requests it is handed to (a Cancel pressed): they fail as TransportError::Cancelled.
+class HttpCancel : public QObject
+{
+  Q_OBJECT
+public:
+  using QObject::QObject;
+  void cancel()
+  {
+    if (_cancelled) return;
+    _cancelled = true;
+    Q_EMIT cancelled();
+  }
+  bool isCancelled() const { return _cancelled; }
+
+Q_SIGNALS:
+  void cancelled();
+
+private:
+  bool _cancelled = false;
+};
 
 // The phase limits are idle limits (each piece of the reply restarts the receive limit), so a
 // server that sends a byte every few seconds would pass them for ever: total bounds the whole
@@ -37,6 +61,15 @@ struct HttpRequest
   // location list, is about 22 KB for the simulator's catalogue; 4 MB leaves room for a
   // catalogue many times that size and still bounds what a rogue server can make the client hold.
   qint64 maxReplyBytes = defaultMaxReplyBytes;
+  // Where a successful reply's body goes as it arrives, in place of HttpReply::body (a download
+  // to a file): each piece is handed over once and not kept. What it returns is why it could not
+  // take the piece (a full disk), which ends the request as TransportError::Storage.
+  std::function<std::optional<std::string>(const QByteArray &piece)> sink;
+  // The body's progress while it goes to the sink: bytes received, and the length the reply
+  // announced (-1 when it announced none).
+  std::function<void(qint64 received, qint64 total)> progress;
+  // Ends the request when it is cancelled; not owned.
+  QPointer<HttpCancel> cancel;
 
   static constexpr qint64 defaultMaxReplyBytes = 4 * 1024 * 1024;
 };
@@ -63,9 +96,9 @@ class HttpTransport : public QObject
 public:
   struct Options
   {
-    int maxRepeats = 0;                 // transport-level repetitions of a failed attempt
+    int maxRepeats = 0;                            // transport-level repetitions of a failed attempt
     QList<std::chrono::milliseconds> repeatDelays; // the wait before each repetition
-    bool logRequests = false;           // through the velka.http category, with secrets redacted
+    bool logRequests = false;                      // through the velka.http category, with secrets redacted
   };
 
   explicit HttpTransport(Options options, QObject *parent = nullptr);
