@@ -1,5 +1,8 @@
 #include "controller_fixture.h"
 
+Q_DECLARE_METATYPE(ServiceSimulator::UpdatePackage)
+Q_DECLARE_METATYPE(UpdateDownload::Failure)
+
 // The update check behind the account controller: the service's answer, its dialog and the
 // feed it leads to.
 class TestUpdateCheck : public ControllerFixture
@@ -98,6 +101,48 @@ private Q_SLOTS:
     // The dialog's answer is acted on at once.
     QCOMPARE(ui().openedUrls, openPage ? QList<QUrl>{QUrl(_sim->baseUrl() + QStringLiteral("/download/windows"))} : QList<QUrl>());
     QVERIFY(ui().toasts.isEmpty());
+  }
+
+  // The feed's release carries its package: downloaded from the service's feed and checked, or
+  // refused for what is wrong with it, with nothing left in the download folder.
+  void theFeedsPackageIsCheckedAsItComesIn_data()
+  {
+    using P = ServiceSimulator::UpdatePackage;
+    using F = UpdateDownload::Failure;
+    QTest::addColumn<P>("package");
+    QTest::addColumn<F>("failure");
+    QTest::newRow("signed") << P::signedPackage << F::none;
+    QTest::newRow("tampered") << P::tampered << F::badSignature;
+    QTest::newRow("a length one byte off") << P::wrongLength << F::wrongLength;
+    QTest::newRow("unsigned") << P::unsigned_ << F::incomplete;
+    QTest::newRow("an http address") << P::httpLink << F::notHttps;
+    QTest::newRow("far over the cap") << P::huge << F::tooLarge;
+  }
+
+  void theFeedsPackageIsCheckedAsItComesIn()
+  {
+    QFETCH(ServiceSimulator::UpdatePackage, package);
+    QFETCH(UpdateDownload::Failure, failure);
+    start();
+    _sim->setUpdate(true, false, QStringLiteral("Faster connects"));
+    _sim->setUpdatePackage(package);
+    Updater &updater = _context->user->updater();
+    QTemporaryDir folder;
+    updater.setDownloadFolder(folder.path());
+    updater.setFeed(updater.serviceFeed());
+    const Updater::FeedResult feed = await(updater.readFeed());
+    QCOMPARE(feed.kind, Updater::FeedResult::Kind::release);
+    const QString path = ServiceSimulator::releasePackagePath(QStringLiteral("windows"));
+    QCOMPARE(feed.release.package.url.path(), path);
+    const UpdateDownload::Result result = await(updater.fetchPackage(feed.release));
+    QCOMPARE(result.failure, failure);
+    QVERIFY(!updater.isFetching());
+    const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, failure == UpdateDownload::Failure::none ? QStringList{QFileInfo(path).fileName()} : QStringList());
+    // Refused before any download where the feed alone shows the fault.
+    const bool fetched = failure == UpdateDownload::Failure::none || failure == UpdateDownload::Failure::badSignature ||
+                         failure == UpdateDownload::Failure::wrongLength;
+    QCOMPARE(_sim->requestCount(path), fetched ? 1 : 0);
   }
 };
 

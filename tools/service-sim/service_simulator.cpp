@@ -330,6 +330,16 @@ void ServiceSimulator::setUpdate(bool hasNewVersion, bool isForce, const QString
   _state->setUpdate(hasNewVersion, isForce, updateContent);
 }
 
+void ServiceSimulator::setUpdatePackage(UpdatePackage package)
+{
+  _state->setUpdatePackage(package);
+}
+
+QString ServiceSimulator::releasePackagePath(const QString &os)
+{
+  return QStringLiteral("/packages/velka-9.9.0-%1-setup.exe").arg(os.toLower());
+}
+
 void ServiceSimulator::setPackage(const QString &name, const QByteArray &bytes)
 {
   _state->setPackage(name, bytes);

@@ -125,6 +125,13 @@ public:
   // What "/v1/android/version" answers; no update by default. While there is one, the feed of
   // "/appcast" also lists it as release 9.9.0 with updateContent as its notes.
   void setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent);
+  // The package of release 9.9.0 in the feed, and what is wrong with it: signed and whole (the
+  // default), its bytes changed after signing, a length in the feed one byte off, no signature,
+  // an http address, or a length far over any cap. A slow one: setFault on its path.
+  enum class UpdatePackage { signedPackage, tampered, wrongLength, unsigned_, httpLink, huge };
+  void setUpdatePackage(UpdatePackage package);
+  // Where the feed's release 9.9.0 for that system is served.
+  static QString releasePackagePath(const QString &os);
   // Serves bytes at "/packages/<name>" (an update package), as they are; the faults of setFault
   // apply to that path as to any other.
   void setPackage(const QString &name, const QByteArray &bytes);

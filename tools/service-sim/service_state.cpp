@@ -11,14 +11,18 @@
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
+#include <memory>
 #include <span>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <zlib.h>
 
 #include "service_refusal.h"
 #include "sim_catalog.h"
 #include "sim_cipher.h"
 #include "sim_json.h"
+#include "sim_key_pairs.h"
 #include "sim_log.h"
 
 namespace {
@@ -597,11 +601,30 @@ ServiceAnswer ServiceState::appcast(const ServiceSimulator::Request &request) co
     w.writeEndElement();
     w.writeTextElement(QStringLiteral("pubDate"), QDateTime::fromMSecsSinceEpoch(_startedAt, Qt::UTC).toString(Qt::RFC2822Date));
     w.writeEmptyElement(QStringLiteral("enclosure"));
-    w.writeAttribute(QStringLiteral("url"), QStringLiteral("%1/download/velka-%2-%3-setup").arg(_baseUrl, r.version, r.os));
+    const bool release = r.version == QLatin1String("9.9.0");
+    using P = ServiceSimulator::UpdatePackage;
+    if (release) {
+      const QString path = ServiceSimulator::releasePackagePath(r.os);
+      QString address = _baseUrl + path;
+      if (_updatePackage == P::httpLink) address.replace(QStringLiteral("https://"), QStringLiteral("http://"));
+      w.writeAttribute(QStringLiteral("url"), address);
+    } else {
+      w.writeAttribute(QStringLiteral("url"), QStringLiteral("%1/download/velka-%2-%3-setup").arg(_baseUrl, r.version, r.os));
+    }
     w.writeAttribute(sparkle, QStringLiteral("version"), r.build);
     w.writeAttribute(sparkle, QStringLiteral("shortVersionString"), r.version);
     w.writeAttribute(sparkle, QStringLiteral("os"), r.os);
-    w.writeAttribute(QStringLiteral("length"), QStringLiteral("0"));
+    if (release) {
+      const QByteArray bytes = releasePackage(r.os);
+      qint64 length = bytes.size();
+      if (_updatePackage == P::wrongLength) length += 1;
+      if (_updatePackage == P::huge) length = 8LL * 1024 * 1024 * 1024;
+      w.writeAttribute(QStringLiteral("length"), QString::number(length));
+      if (_updatePackage != P::unsigned_)
+        w.writeAttribute(sparkle, QStringLiteral("edSignature"), QString::fromLatin1(signedBy(bytes).toBase64()));
+    } else {
+      w.writeAttribute(QStringLiteral("length"), QStringLiteral("0"));
+    }
     w.writeAttribute(QStringLiteral("type"), QStringLiteral("application/octet-stream"));
     w.writeEndElement(); // item
   }
@@ -627,11 +650,43 @@ ServiceAnswer ServiceState::downloadPage(const ServiceSimulator::Request &reques
   return a;
 }
 
-// An update package a test placed: its bytes as they are, or 404.
+// The package of release 9.9.0 for a system: made up, the same on every call.
+QByteArray ServiceState::releasePackage(const QString &os)
+{
+  return QByteArray("MZ") + QByteArray(256 * 1024, 'v') + "velka 9.9.0 for " + os.toUtf8();
+}
+
+// An Ed25519 signature over bytes with the test update key, as the project's signing step makes it.
+QByteArray ServiceState::signedBy(const QByteArray &bytes)
+{
+  static const QByteArray pem(VELKA_SIM_UPDATE_KEY_PEM);
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), &BIO_free);
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  QByteArray signature(64, '\0');
+  std::size_t size = 64;
+  if (!key || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+      EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &size,
+                     reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size())) != 1) {
+    qCWarning(lcSim) << "signing the release package failed";
+    return {};
+  }
+  return signature;
+}
+
+// An update package: the feed's release (as setUpdatePackage says), or one a test placed; 404
+// for anything else.
 ServiceAnswer ServiceState::package(const ServiceSimulator::Request &request) const
 {
   ServiceAnswer a;
   a.form = ServiceAnswer::Raw;
+  for (const QString &os : {QStringLiteral("windows"), QStringLiteral("linux"), QStringLiteral("macos")}) {
+    if (request.path != ServiceSimulator::releasePackagePath(os)) continue;
+    a.contentType = "application/octet-stream";
+    a.body = releasePackage(os);
+    if (_updatePackage == ServiceSimulator::UpdatePackage::tampered) a.body[a.body.size() / 2] = char(a.body.at(a.body.size() / 2) ^ 0x01);
+    return a;
+  }
   const auto found = _packages.constFind(request.path.mid(int(qstrlen("/packages/"))));
   if (found == _packages.cend()) {
     a.status = 404;

@@ -57,6 +57,7 @@ public:
   qint64 signInElsewhere(const QString &username, const QString &uuid, const QString &osType);
   void setUpdate(bool hasNewVersion, bool isForce, const QString &updateContent);
   void setPackage(const QString &name, const QByteArray &bytes) { _packages.insert(name, bytes); }
+  void setUpdatePackage(ServiceSimulator::UpdatePackage package) { _updatePackage = package; }
   void setGroups(std::optional<QList<SimGroup>> groups)
   {
     _customGroups = true;
@@ -146,6 +147,8 @@ private:
   ServiceAnswer ruleSetFile(const ServiceSimulator::Request &request);
   ServiceAnswer appcast(const ServiceSimulator::Request &request) const;
   ServiceAnswer package(const ServiceSimulator::Request &request) const;
+  static QByteArray releasePackage(const QString &os);
+  static QByteArray signedBy(const QByteArray &bytes);
   ServiceAnswer downloadPage(const ServiceSimulator::Request &request) const;
 
   Device &deviceFor(const QString &uuid, const Json &description);
@@ -172,6 +175,7 @@ private:
   QList<Json> _reports;
   bool _hasNewVersion = false;
   QHash<QString, QByteArray> _packages; // "/packages/<name>"
+  ServiceSimulator::UpdatePackage _updatePackage = ServiceSimulator::UpdatePackage::signedPackage;
   bool _isForce = false;
   QString _updateContent;
   bool _customGroups = false;             // setGroups() was called

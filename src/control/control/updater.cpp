@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QStandardPaths>
 
 #include <chrono>
 #include <memory>
@@ -96,5 +97,33 @@ QCoro::Task<Updater::FeedResult> Updater::readFeed()
   if (notes.isEmpty() && WebAddress::isWeb(release->releaseNotesLink)) {
     notes = release->releaseNotesLink.toString();
   }
-  co_return FeedResult{FeedResult::Kind::release, Release{release->title, notes, page}};
+  UpdateDownload::Package package{feed.resolved(release->enclosureUrl), release->enclosureLength, release->edSignature};
+  if (release->enclosureUrl.isEmpty()) package.url = QUrl();
+  co_return FeedResult{FeedResult::Kind::release, Release{release->title, notes, page, package}};
+}
+
+QString Updater::downloadFolder() const
+{
+  if (!_downloadFolder.isEmpty()) return _downloadFolder;
+  return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
+}
+
+QCoro::Task<UpdateDownload::Result> Updater::fetchPackage(Release release)
+{
+  if (_download) co_return UpdateDownload::Result{UpdateDownload::Failure::cancelled, QString(), QStringLiteral("a download is under way")};
+  QPointer<Updater> self(this);
+  auto *download = new UpdateDownload(std::chrono::minutes(30), this);
+  _download = download;
+  connect(download, &UpdateDownload::progressed, this, &Updater::fetchProgressed);
+  const UpdateDownload::Result result = co_await download->fetch(release.package, downloadFolder());
+  if (self) {
+    _download = nullptr;
+    download->deleteLater();
+  }
+  co_return result;
+}
+
+void Updater::cancelFetch()
+{
+  if (_download) _download->cancel();
 }

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "data/update_download.h"
 #include "model/update_resp.h"
 
 class Profile;
@@ -24,9 +25,10 @@ public:
   // The newest release of the feed that is newer than this client.
   struct Release
   {
-    QString title; // may be empty
-    QString notes; // plain text: the description, else the notes' web address
-    QUrl page;     // its download page (http or https)
+    QString title;                   // may be empty
+    QString notes;                   // plain text: the description, else the notes' web address
+    QUrl page;                       // its download page (http or https)
+    UpdateDownload::Package package; // the enclosure: its address (resolved against the feed's), length and signature
   };
   struct FeedResult
   {
@@ -51,10 +53,26 @@ public:
   // Reads feed(); it never throws.
   QCoro::Task<FeedResult> readFeed();
 
+  // Downloads the release's package into the download folder and checks it (UpdateDownload);
+  // one at a time: a second call while one runs fails as cancelled. It never throws.
+  QCoro::Task<UpdateDownload::Result> fetchPackage(Release release);
+  // Ends the download under way, if any.
+  void cancelFetch();
+  bool isFetching() const { return _download != nullptr; }
+  // Where packages are downloaded: the cache's "updates" folder unless set.
+  void setDownloadFolder(const QString &folder) { _downloadFolder = folder; }
+  QString downloadFolder() const;
+
+Q_SIGNALS:
+  // The package download's bytes so far, of total.
+  void fetchProgressed(qint64 received, qint64 total);
+
 private:
   HttpApi &_api;
   const Profile &_profile;
   QUrl _feed;
+  QString _downloadFolder;
+  UpdateDownload *_download = nullptr; // the one under way
   // Its own transport (the feed is no service envelope), with the same trust as every other
   // request of the client: the system's CAs, the extra ones of --ca-file, verification on.
   std::unique_ptr<HttpTransport> _transport;
