@@ -31,7 +31,9 @@ public:
   QCoro::Task<bool> alert(Alert) override { co_return false; }
   void notice(const QString &, const QString &) override {}
   void openUrl(const QUrl &) override {}
+  void openFolder(const QString &) override {}
   void setClipboard(const QString &) override {}
+  std::unique_ptr<Progress> progress(const QString &, const QString &) override { return nullptr; }
 };
 
 class BenchContext : public PageContext

@@ -67,6 +67,8 @@ private Q_SLOTS:
       _sim->setFault(QStringLiteral("/appcast"), garbage);
     }
     ui().alertAnswers << true << openPage;
+    QTemporaryDir downloads;
+    _context->user->updater().setDownloadFolder(downloads.path());
     checkUpdate(true);
     if (!available) {
       QTRY_COMPARE(ui().toasts, QStringList{Texts::current().latest()});
@@ -85,10 +87,11 @@ private Q_SLOTS:
       if (r.path == QLatin1String("/appcast")) QCOMPARE(r.query, QStringLiteral("osType=Windows"));
     }
     if (malformedFeed) {
-      QTRY_COMPARE(log.count(QStringLiteral("the update feed is malformed")), 1);
+      // Told in one line: the service said there is a new version, the feed did not deliver it.
+      QTRY_COMPARE(ui().toasts, QStringList{Texts::current().updateFeedUnreadable()});
+      QCOMPARE(log.count(QStringLiteral("the update feed is malformed")), 1);
       QCOMPARE(ui().alerts.size(), 1);
-      QVERIFY(ui().toasts.isEmpty());
-      QVERIFY(ui().openedUrls.isEmpty());
+      QVERIFY(ui().progressDialogs.isEmpty());
       return;
     }
     // The feed also lists a newer release for another system and an older one for this.
@@ -97,10 +100,82 @@ private Q_SLOTS:
     QCOMPARE(release.title, QStringLiteral("Velka VPN 9.9.0"));
     QCOMPARE(release.content, QStringLiteral("Velka VPN 9.9.0\nFaster connects")); // the HTML notes as text
     QCOMPARE(release.okText, Texts::current().updateNow());
-    QCOMPARE(release.cancelText, Texts::current().cancel());
-    // The dialog's answer is acted on at once.
-    QCOMPARE(ui().openedUrls, openPage ? QList<QUrl>{QUrl(_sim->baseUrl() + QStringLiteral("/download/windows"))} : QList<QUrl>());
+    // A forced update keeps its rule on every dialog: no Cancel, no dismissal.
+    QCOMPARE(release.cancelText, force ? QString() : Texts::current().cancel());
+    QCOMPARE(release.dismissible, !force);
+    if (!openPage) {
+      QTest::qWait(50);
+      QVERIFY(ui().progressDialogs.isEmpty());
+      QVERIFY(ui().toasts.isEmpty());
+      return;
+    }
+    // The package comes in under a progress dialog and, checked, waits in the folder that opens.
+    QTRY_COMPARE(ui().alerts.size(), 3);
+    QCOMPARE(ui().progressDialogs.size(), 1);
+    const auto &progress = *ui().progressDialogs.first();
+    QCOMPARE(progress.title, Texts::current().updateDownloading());
+    QCOMPARE(progress.cancellable, !force);
+    QVERIFY(progress.closed);
+    QVERIFY(progress.total > 0);
+    QCOMPARE(progress.done, progress.total);
+    const QString package = QDir(downloads.path()).filePath(QStringLiteral("velka-9.9.0-windows-setup.exe"));
+    QVERIFY(QFileInfo::exists(package));
+    const auto ready = ui().alerts.at(2);
+    QCOMPARE(ready.title, Texts::current().updateReady());
+    QCOMPARE(ready.content, Texts::current().updateInstallByHand(QDir::toNativeSeparators(package)));
+    QCOMPARE(ui().openedFolders, QStringList{QFileInfo(package).absolutePath()});
+    QVERIFY(ui().openedUrls.isEmpty());
     QVERIFY(ui().toasts.isEmpty());
+  }
+
+  // What goes wrong with the package after "Update now" is told in one line and leaves nothing;
+  // a Cancel in the progress dialog ends the download and says nothing more.
+  void aFailedDownloadIsToldInOneLine_data()
+  {
+    using P = ServiceSimulator::UpdatePackage;
+    QTest::addColumn<P>("package");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("tampered") << P::tampered << false << Texts::current().updateNotGenuine();
+    QTest::newRow("unsigned") << P::unsigned_ << false << Texts::current().updateRefused();
+    QTest::newRow("an http address") << P::httpLink << false << Texts::current().updateRefused();
+    QTest::newRow("cancelled") << P::signedPackage << true << QString();
+  }
+
+  void aFailedDownloadIsToldInOneLine()
+  {
+    QFETCH(ServiceSimulator::UpdatePackage, package);
+    QFETCH(bool, cancel);
+    QFETCH(QString, line);
+    start();
+    _sim->setUpdate(true, false, QStringLiteral("Faster connects"));
+    _sim->setUpdatePackage(package);
+    if (cancel) {
+      ServiceSimulator::Fault slow;
+      slow.kind = ServiceSimulator::Fault::Trickle;
+      slow.delayMs = 5;
+      _sim->setFault(ServiceSimulator::releasePackagePath(QStringLiteral("windows")), slow);
+      ui().cancelProgressAt = 1;
+    }
+    QTemporaryDir downloads;
+    _context->user->updater().setDownloadFolder(downloads.path());
+    checkUpdate(true);
+    QTRY_COMPARE(ui().alerts.size(), 2);
+    const bool downloaded =
+        package == ServiceSimulator::UpdatePackage::signedPackage || package == ServiceSimulator::UpdatePackage::tampered;
+    if (downloaded) {
+      QTRY_COMPARE(ui().progressDialogs.size(), 1);
+      QTRY_VERIFY(ui().progressDialogs.first()->closed);
+    }
+    QTRY_VERIFY(!_context->user->updater().isFetching());
+    if (!line.isEmpty()) QTRY_COMPARE(ui().toasts.size(), 1);
+    QTest::qWait(20);
+    // Refused on the feed's word alone: no dialog of a download that never starts.
+    if (!downloaded) QVERIFY(ui().progressDialogs.isEmpty());
+    QCOMPARE(ui().toasts, line.isEmpty() ? QStringList() : QStringList{line});
+    QCOMPARE(ui().alerts.size(), 2); // the service's and the release's: no "ready"
+    QVERIFY(ui().openedFolders.isEmpty());
+    QCOMPARE(QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 
   // The feed's release carries its package: downloaded from the service's feed and checked, or

@@ -34,6 +34,7 @@
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/loading_mask.h"
 #include "ui/overlay/overlay_host.h"
+#include "ui/overlay/progress_dialog.h"
 #include "window_test.h"
 
 namespace {
@@ -459,6 +460,13 @@ private Q_SLOTS:
                            << "sheetAction" << true;
     QTest::newRow("report") << Make([](QWidget *w) { return new ReportDialog(w); }) << Texts::current().reportLogTitle()
                             << Texts::current().reportLogHint() << "" << true;
+    QTest::newRow("download") << Make([](QWidget *w) { return new ProgressDialog(w, "Downloading", "Cancel"); }) << "Downloading"
+                              << ""
+                              << "cancelButton" << true;
+    // A forced update's download: nothing ends it but its end; the reader rests on the bar.
+    QTest::newRow("forced download") << Make([](QWidget *w) { return new ProgressDialog(w, "Downloading", ""); }) << "Downloading"
+                                     << ""
+                                     << "progressBar" << false;
   }
 
   void everyDialogIsADialog()

@@ -59,7 +59,7 @@ const Accessor kAccessors[] = {
   {"shareQrCode", &Texts::shareQrCode}, {"shareVip", &Texts::shareVip}, {"showWindow", &Texts::showWindow}, {"sign", &Texts::sign},
   {"signInOrUp", &Texts::signInOrUp}, {"sigout", &Texts::sigout}, {"slogan", &Texts::slogan}, {"smartMode", &Texts::smartMode},
   {"startFailedOtherVpn", &Texts::startFailedOtherVpn}, {"statusConnecting", &Texts::statusConnecting},
-  {"statusDisconnecting", &Texts::statusDisconnecting}, {"statusReconnecting", &Texts::statusReconnecting}, {"showPassword", &Texts::showPassword}, {"accountTitle", &Texts::accountTitle}, {"unreadMessages", &Texts::unreadMessages}, {"loading", &Texts::loading}, {"browserUnavailable", &Texts::browserUnavailable}, {"payNoAddress", &Texts::payNoAddress}, {"svip", &Texts::svip}, {"terms", &Texts::terms}, {"tips", &Texts::tips},
+  {"statusDisconnecting", &Texts::statusDisconnecting}, {"statusReconnecting", &Texts::statusReconnecting}, {"showPassword", &Texts::showPassword}, {"accountTitle", &Texts::accountTitle}, {"unreadMessages", &Texts::unreadMessages}, {"loading", &Texts::loading}, {"browserUnavailable", &Texts::browserUnavailable}, {"payNoAddress", &Texts::payNoAddress}, {"updateDownloading", &Texts::updateDownloading}, {"updateFeedUnreadable", &Texts::updateFeedUnreadable}, {"updateNotListed", &Texts::updateNotListed}, {"updateRefused", &Texts::updateRefused}, {"updateDownloadFailed", &Texts::updateDownloadFailed}, {"updateStorageFailed", &Texts::updateStorageFailed}, {"updateNotGenuine", &Texts::updateNotGenuine}, {"updateReady", &Texts::updateReady}, {"svip", &Texts::svip}, {"terms", &Texts::terms}, {"tips", &Texts::tips},
   {"unitDay", &Texts::unitDay}, {"unitHour", &Texts::unitHour}, {"unitMinute", &Texts::unitMinute}, {"updateNow", &Texts::updateNow},
   {"upgradeSvip", &Texts::upgradeSvip}, {"username", &Texts::username}, {"usernameRequired", &Texts::usernameRequired}, {"vip", &Texts::vip},
   {"vipExpired", &Texts::vipExpired}, {"vipTipsDesc", &Texts::vipTipsDesc}, {"vpnAuthFailed", &Texts::vpnAuthFailed}, {"vpnDesc", &Texts::vpnDesc},
@@ -113,11 +113,11 @@ private slots:
   {
     QStringList keys{QStringLiteral("coreStartFailed"), QStringLiteral("coreStartTimedOut"), QStringLiteral("tunnelServiceDown"),
                      QStringLiteral("tapMoreToLogs"),   QStringLiteral("trafficSpoken"),     QStringLiteral("trafficTime"),
-                     QStringLiteral("trafficTotals")};
+                     QStringLiteral("trafficTotals"),   QStringLiteral("updateInstallByHand")};
     for (const Accessor &a : kAccessors)
       keys.append(QLatin1String(a.key));
     keys.sort();
-    QCOMPARE(keys.size(), 159);
+    QCOMPARE(keys.size(), 168);
     QCOMPARE(keys.removeDuplicates(), 0);
     // Only the units after a count are empty, in English: "Devices 3", but "设备数量 3台".
     const QStringList emptyInEnglish{QStringLiteral("deviceUnit"), QStringLiteral("peopleUnit")};

@@ -47,6 +47,7 @@
 #include "ui/kit/ui_log.h"
 #include "ui/overlay/modal_layer.h"
 #include "ui/overlay/overlay_host.h"
+#include "ui/overlay/progress_dialog.h"
 #include "ui/overlay/overlay_notice.h"
 
 #include "stepped_animation_driver.h"
@@ -299,6 +300,16 @@ QCoro::Task<> shoot(MainWindow &app, const QString &lang)
     co_await pause(300ms);
     save(app, QStringLiteral("dialog-report") + suffix);
     if (ModalLayer *layer = app.overlay().topLayer()) layer->finish(ModalLayer::dismissed);
+    co_await pause(100ms);
+  }
+  {
+    // An update package on its way in: 40 of 100.
+    auto *download = new ProgressDialog(&app, s.updateDownloading(), s.cancel());
+    download->setProgress(40, 100);
+    runDetached(lcUi, "the download dialog for its picture", app.overlay().open(download));
+    co_await pause(300ms);
+    save(app, QStringLiteral("dialog-update-download") + suffix);
+    if (ModalLayer *layer = app.overlay().topLayer()) layer->finish(ProgressDialog::done);
     co_await pause(100ms);
   }
   runDetached(lcUi, "a sheet for its picture", app.overlay().actionSheet(s.language(), {s.langChinese(), s.langEnglish()}, s.cancel()));

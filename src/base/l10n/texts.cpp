@@ -495,6 +495,36 @@ QString Texts::browserUnavailable() const { return text(QT_TRID_NOOP("browserUna
 //% "The service gave no payment page for this order. Try again in a moment."
 QString Texts::payNoAddress() const { return text(QT_TRID_NOOP("payNoAddress")); }
 
+//% "Downloading the update…"
+QString Texts::updateDownloading() const { return text(QT_TRID_NOOP("updateDownloading")); }
+
+//% "The new version could not be found. Try again later."
+QString Texts::updateFeedUnreadable() const { return text(QT_TRID_NOOP("updateFeedUnreadable")); }
+
+//% "The new version is not ready to download yet. Try again later."
+QString Texts::updateNotListed() const { return text(QT_TRID_NOOP("updateNotListed")); }
+
+//% "The update offered is not safe to download, so it was refused."
+QString Texts::updateRefused() const { return text(QT_TRID_NOOP("updateRefused")); }
+
+//% "The update could not be downloaded. Check the connection and try again."
+QString Texts::updateDownloadFailed() const { return text(QT_TRID_NOOP("updateDownloadFailed")); }
+
+//% "The update could not be saved. The disk may be full."
+QString Texts::updateStorageFailed() const { return text(QT_TRID_NOOP("updateStorageFailed")); }
+
+//% "The downloaded update is not genuine and was deleted."
+QString Texts::updateNotGenuine() const { return text(QT_TRID_NOOP("updateNotGenuine")); }
+
+//% "Update ready"
+QString Texts::updateReady() const { return text(QT_TRID_NOOP("updateReady")); }
+
+QString Texts::updateInstallByHand(const QString &path) const
+{
+  //% "The update is downloaded and checked. Install it from the folder that opens:\n%1"
+  return text(QT_TRID_NOOP("updateInstallByHand")).arg(path);
+}
+
 //% "Loading…"
 QString Texts::loading() const { return text(QT_TRID_NOOP("loading")); }
 

@@ -157,6 +157,16 @@ public:
   QString unreadMessages() const;
   QString browserUnavailable() const;
   QString payNoAddress() const;
+  // The update: its download, what went wrong, and installing it by hand.
+  QString updateDownloading() const;
+  QString updateFeedUnreadable() const;
+  QString updateNotListed() const;
+  QString updateRefused() const;
+  QString updateDownloadFailed() const;
+  QString updateStorageFailed() const;
+  QString updateNotGenuine() const;
+  QString updateReady() const;
+  QString updateInstallByHand(const QString &path) const;
   // The loading indicator, to assistive technology.
   QString loading() const;
   QString svip() const;

@@ -662,5 +662,43 @@ Tips：全局加速模式在使用国内应用时，可能会出现访问速度�
         <source>Account</source>
         <translation>账户</translation>
     </message>
+    <message id="updateDownloading">
+        <source>Downloading the update…</source>
+        <translation>正在下载更新…</translation>
+    </message>
+    <message id="updateFeedUnreadable">
+        <source>The new version could not be found. Try again later.</source>
+        <translation>暂时无法获取新版本，请稍后重试。</translation>
+    </message>
+    <message id="updateNotListed">
+        <source>The new version is not ready to download yet. Try again later.</source>
+        <translation>新版本暂时还不能下载，请稍后重试。</translation>
+    </message>
+    <message id="updateRefused">
+        <source>The update offered is not safe to download, so it was refused.</source>
+        <translation>提供的更新下载不安全，已拒绝。</translation>
+    </message>
+    <message id="updateDownloadFailed">
+        <source>The update could not be downloaded. Check the connection and try again.</source>
+        <translation>无法下载更新，请检查网络后重试。</translation>
+    </message>
+    <message id="updateStorageFailed">
+        <source>The update could not be saved. The disk may be full.</source>
+        <translation>无法保存更新，磁盘可能已满。</translation>
+    </message>
+    <message id="updateNotGenuine">
+        <source>The downloaded update is not genuine and was deleted.</source>
+        <translation>下载的更新未通过校验，已删除。</translation>
+    </message>
+    <message id="updateReady">
+        <source>Update ready</source>
+        <translation>更新已就绪</translation>
+    </message>
+    <message id="updateInstallByHand">
+        <source>The update is downloaded and checked. Install it from the folder that opens:
+%1</source>
+        <translation>更新已下载并通过校验。请在打开的文件夹中安装：
+%1</translation>
+    </message>
 </context>
 </TS>

@@ -661,5 +661,43 @@ Note: Domestic apps may be slower in global mode.</translation>
         <source>Account</source>
         <translation>Account</translation>
     </message>
+    <message id="updateDownloading">
+        <source>Downloading the update…</source>
+        <translation>Downloading the update…</translation>
+    </message>
+    <message id="updateFeedUnreadable">
+        <source>The new version could not be found. Try again later.</source>
+        <translation>The new version could not be found. Try again later.</translation>
+    </message>
+    <message id="updateNotListed">
+        <source>The new version is not ready to download yet. Try again later.</source>
+        <translation>The new version is not ready to download yet. Try again later.</translation>
+    </message>
+    <message id="updateRefused">
+        <source>The update offered is not safe to download, so it was refused.</source>
+        <translation>The update offered is not safe to download, so it was refused.</translation>
+    </message>
+    <message id="updateDownloadFailed">
+        <source>The update could not be downloaded. Check the connection and try again.</source>
+        <translation>The update could not be downloaded. Check the connection and try again.</translation>
+    </message>
+    <message id="updateStorageFailed">
+        <source>The update could not be saved. The disk may be full.</source>
+        <translation>The update could not be saved. The disk may be full.</translation>
+    </message>
+    <message id="updateNotGenuine">
+        <source>The downloaded update is not genuine and was deleted.</source>
+        <translation>The downloaded update is not genuine and was deleted.</translation>
+    </message>
+    <message id="updateReady">
+        <source>Update ready</source>
+        <translation>Update ready</translation>
+    </message>
+    <message id="updateInstallByHand">
+        <source>The update is downloaded and checked. Install it from the folder that opens:
+%1</source>
+        <translation>The update is downloaded and checked. Install it from the folder that opens:
+%1</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,8 @@
 #include "root/widget_ui_host.h"
 
+#include <QFileInfo>
+#include <QPointer>
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -14,6 +17,7 @@
 #include "ui/kit/ui_log.h"
 #include "ui/overlay/app_dialog.h"
 #include "ui/overlay/overlay_host.h"
+#include "ui/overlay/progress_dialog.h"
 
 WidgetUiHost::WidgetUiHost(Navigator &navigator, OverlayHost &overlay) : _navigator(navigator), _overlay(overlay) {}
 
@@ -111,4 +115,55 @@ void WidgetUiHost::openUrl(const QUrl &url)
 void WidgetUiHost::setClipboard(const QString &text)
 {
   QGuiApplication::clipboard()->setText(text);
+}
+
+namespace {
+
+// The progress dialog as the UI host hands it out: it goes when the owner closes it or the
+// person cancels, whichever comes first.
+class OverlayProgress : public UiHost::Progress
+{
+public:
+  OverlayProgress(OverlayHost &overlay, const QString &title, const QString &cancelText)
+      : _dialog(new ProgressDialog(overlay.window(), title, cancelText))
+  {
+    QObject::connect(_dialog.data(), &ModalLayer::finished, _dialog.data(), [this](int result) {
+      if (result == ProgressDialog::cancelled && onCancel) onCancel();
+    });
+    runDetached(lcUi, "the progress dialog", overlay.open(_dialog.data()));
+  }
+  ~OverlayProgress() override { close(); }
+
+  void setProgress(qint64 done, qint64 total) override
+  {
+    if (_dialog) _dialog->setProgress(done, total);
+  }
+  void close() override
+  {
+    if (!_dialog) return;
+    QObject::disconnect(_dialog.data(), &ModalLayer::finished, _dialog.data(), nullptr);
+    _dialog->finish(ProgressDialog::done);
+    _dialog.clear();
+  }
+
+private:
+  QPointer<ProgressDialog> _dialog;
+};
+
+} // namespace
+
+std::unique_ptr<UiHost::Progress> WidgetUiHost::progress(const QString &title, const QString &cancelText)
+{
+  return std::make_unique<OverlayProgress>(_overlay, title, cancelText);
+}
+
+void WidgetUiHost::openFolder(const QString &path)
+{
+  const QFileInfo info(path);
+  if (!info.isDir()) {
+    qCWarning(lcUi).noquote() << "not opening" << path << "in the file manager: it is not a folder";
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
+    qCWarning(lcUi).noquote() << "no file manager opened" << path;
 }

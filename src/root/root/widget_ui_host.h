@@ -27,6 +27,9 @@ public:
   // scheme could start a program. Others are refused with a log line.
   void openUrl(const QUrl &url) override;
   void setClipboard(const QString &text) override;
+  std::unique_ptr<Progress> progress(const QString &title, const QString &cancelText) override;
+  // Only an existing folder: a file could be a program, and opening it would run it.
+  void openFolder(const QString &path) override;
 
 private:
   Navigator &_navigator;

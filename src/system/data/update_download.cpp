@@ -35,6 +35,14 @@ QString UpdateDownload::fileNameFor(const QUrl &url)
   return name.isEmpty() ? QStringLiteral("velka-update") : name;
 }
 
+UpdateDownload::Failure UpdateDownload::refusedBeforehand(const Package &package)
+{
+  if (!package.url.isValid() || package.url.scheme() != QLatin1String("https") || package.url.host().isEmpty()) return Failure::notHttps;
+  if (package.length < 0 || package.signature.isEmpty()) return Failure::incomplete;
+  if (package.length > maxPackageBytes) return Failure::tooLarge;
+  return Failure::none;
+}
+
 QCoro::Task<UpdateDownload::Result> UpdateDownload::fetch(Package package, QString folder, QByteArray publicKey)
 {
   QPointer<UpdateDownload> self(this);
@@ -43,12 +51,16 @@ QCoro::Task<UpdateDownload::Result> UpdateDownload::fetch(Package package, QStri
     qCWarning(lcDownload).noquote() << "the update package" << shown << "was refused:" << failureName(failure) << "-" << detail;
     return Result{failure, QString(), std::move(detail)};
   };
-  if (!package.url.isValid() || package.url.scheme() != QLatin1String("https") || package.url.host().isEmpty())
+  switch (refusedBeforehand(package)) {
+  case Failure::notHttps:
     co_return failed(Failure::notHttps, QStringLiteral("only an https address is downloaded"));
-  if (package.length < 0 || package.signature.isEmpty())
+  case Failure::incomplete:
     co_return failed(Failure::incomplete, QStringLiteral("the feed gives no length or no signature"));
-  if (package.length > maxPackageBytes)
+  case Failure::tooLarge:
     co_return failed(Failure::tooLarge, QStringLiteral("%1 bytes, the cap is %2").arg(package.length).arg(maxPackageBytes));
+  default:
+    break;
+  }
   if (!QDir().mkpath(folder)) co_return failed(Failure::storage, QStringLiteral("cannot make the folder %1").arg(folder));
 
   const QString target = QDir(folder).filePath(fileNameFor(package.url));

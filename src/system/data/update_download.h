@@ -60,6 +60,9 @@ public:
 
   // Downloads package into folder (made when missing) and checks it with publicKey.
   QCoro::Task<Result> fetch(Package package, QString folder, QByteArray publicKey = UpdateSignature::builtInKey());
+  // What is wrong with the package from the feed's word alone (no https address, no length or
+  // signature, over the cap); none when it may be downloaded.
+  static Failure refusedBeforehand(const Package &package);
   // Ends the download under way: it fails as cancelled.
   void cancel();
 

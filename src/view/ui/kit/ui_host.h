@@ -3,6 +3,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+
 #include <qcoro/qcorotask.h>
 
 // How code without widgets reaches the user: navigation, toasts, the loading indicator,
@@ -41,6 +44,20 @@ public:
   // The overlay notice that slides in (a new service message).
   virtual void notice(const QString &title, const QString &content) = 0;
 
+  // A dialog showing work under way, until close(): the owner sets how far it is; Cancel (there
+  // is none when cancelText is empty) or Escape calls onCancel, and the dialog goes.
+  class Progress
+  {
+  public:
+    virtual ~Progress() = default;
+    virtual void setProgress(qint64 done, qint64 total) = 0; // total <= 0: how far is unknown
+    virtual void close() = 0;
+    std::function<void()> onCancel;
+  };
+  virtual std::unique_ptr<Progress> progress(const QString &title, const QString &cancelText) = 0;
+
   virtual void openUrl(const QUrl &url) = 0;
+  // Shows a folder of this computer in the file manager (a downloaded update to install by hand).
+  virtual void openFolder(const QString &path) = 0;
   virtual void setClipboard(const QString &text) = 0;
 };

@@ -11,6 +11,7 @@
 #include "ui/overlay/action_sheet.h"
 #include "ui/overlay/loading_mask.h"
 #include "ui/overlay/overlay_notice.h"
+#include "ui/overlay/progress_dialog.h"
 #include "ui/overlay/toast_queue.h"
 
 OverlayHost::OverlayHost(QWidget *window, double timeScale)
@@ -110,5 +111,5 @@ ModalLayer *OverlayHost::topLayer() const
 
 QString OverlayHost::sheetRules()
 {
-  return ModalLayer::sheetRules() + OverlayNotice::sheetRules() + ToastQueue::sheetRules();
+  return ModalLayer::sheetRules() + OverlayNotice::sheetRules() + ToastQueue::sheetRules() + ProgressDialog::sheetRules();
 }
