@@ -5,7 +5,8 @@
 #include <QObject>
 #include <QUrl>
 
-// Takes the addresses the client hands to the browser, instead of a browser, while it lives.
+// Takes the addresses the client hands to the browser, and the folders it hands to the file
+// manager (file: addresses), instead of either, while it lives.
 class BrowserStandIn : public QObject
 {
   Q_OBJECT
@@ -14,11 +15,13 @@ public:
   {
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
   }
   ~BrowserStandIn() override
   {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   }
 
   QList<QUrl> opened;

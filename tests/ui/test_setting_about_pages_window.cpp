@@ -1,16 +1,20 @@
 #include <QtTest>
 
+#include <QProgressBar>
+
 #include <QClipboard>
 #include <QSvgRenderer>
 #include <QtWidgets>
 #include <functional>
 #include <numbers>
 
+#include "browser_stand_in.h"
 #include "control/base_url_check.h"
 #include "control/launch_logic.h"
 #include "control/locale_logic.h"
 #include "control/message_center.h"
 #include "control/node_logic.h"
+#include "control/updater.h"
 #include "control/user_logic.h"
 #include "data/http_api.h"
 #include "l10n/texts.h"
@@ -53,6 +57,7 @@
 #include "ui/overlay/loading_mask.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/overlay/overlay_notice.h"
+#include "ui/overlay/progress_dialog.h"
 #include "ui/overlay/toast_queue.h"
 #include "window_test.h"
 
@@ -166,6 +171,41 @@ private Q_SLOTS:
     QCOMPARE(dialog->okButton()->text(), Texts::current().updateNow());
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!app.overlay().topLayer());
+  }
+
+  // "Update now" in the window: the release's notes, its package under the progress dialog, and
+  // the checked package in the folder that opens.
+  void updateNowDownloadsTheCheckedPackage()
+  {
+    BrowserStandIn fileManager;
+    MainWindow &app = openAtHome();
+    QTemporaryDir downloads;
+    app.appState().userLogic()->updater().setDownloadFolder(downloads.path());
+    app.navigator().replace(QStringLiteral("/about"));
+    auto *about = page<AboutPage>();
+    QVERIFY(about);
+    _sim->setUpdate(true, false, QStringLiteral("Faster connections."));
+    ServiceSimulator::Fault slow; // long enough to see the download under way
+    slow.kind = ServiceSimulator::Fault::Delay;
+    slow.delayMs = 600;
+    _sim->setFault(ServiceSimulator::releasePackagePath(QStringLiteral("windows")), slow);
+    QTest::mouseClick(about->updateCard(), Qt::LeftButton);
+    const auto answer = [&](const QString &title) {
+      AppDialog *dialog = nullptr;
+      QTRY_VERIFY((dialog = qobject_cast<AppDialog *>(app.overlay().topLayer())) && dialog->accessibleName() == title);
+      QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    };
+    answer(Texts::current().newVersionTips());
+    if (QTest::currentTestFailed()) return;
+    answer(QStringLiteral("Velka VPN 9.9.0"));
+    if (QTest::currentTestFailed()) return;
+    ProgressDialog *progress = nullptr;
+    QTRY_VERIFY((progress = qobject_cast<ProgressDialog *>(app.overlay().topLayer())));
+    QVERIFY(progress->cancelButton());
+    QCOMPARE(progress->bar()->accessibleName(), Texts::current().updateDownloading());
+    answer(Texts::current().updateReady());
+    QTRY_COMPARE(fileManager.opened, QList<QUrl>{QUrl::fromLocalFile(downloads.path())});
+    QVERIFY(QFileInfo::exists(QDir(downloads.path()).filePath(QStringLiteral("velka-9.9.0-windows-setup.exe"))));
   }
 };
 
