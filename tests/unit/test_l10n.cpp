@@ -111,8 +111,8 @@ class TestL10n : public QObject
 private slots:
   void bothTablesHoldTheSameKeys()
   {
-    QStringList keys{QStringLiteral("coreStartFailed"), QStringLiteral("coreStartTimedOut"), QStringLiteral("tunnelServiceDown"),
-                     QStringLiteral("tapMoreToLogs"),   QStringLiteral("trafficSpoken"),     QStringLiteral("trafficTime"),
+    QStringList keys{QStringLiteral("coreStartFailed"), QStringLiteral("coreStartTimedOut"),  QStringLiteral("tunnelServiceDown"),
+                     QStringLiteral("tapMoreToLogs"),   QStringLiteral("trafficSpoken"),      QStringLiteral("trafficTime"),
                      QStringLiteral("trafficTotals"),   QStringLiteral("updateInstallByHand")};
     for (const Accessor &a : kAccessors)
       keys.append(QLatin1String(a.key));
