@@ -47,8 +47,8 @@
 #include "ui/kit/ui_log.h"
 #include "ui/overlay/modal_layer.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/overlay/progress_dialog.h"
 #include "ui/overlay/overlay_notice.h"
+#include "ui/overlay/progress_dialog.h"
 
 #include "stepped_animation_driver.h"
 
