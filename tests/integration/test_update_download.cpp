@@ -5,9 +5,6 @@
 
 #include <memory>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/resource.h>
@@ -17,6 +14,7 @@
 #include "service_simulator.h"
 #include "simulator_home.h"
 #include "test_support.h"
+#include "update_signer.h"
 
 using namespace std::chrono_literals;
 using Failure = UpdateDownload::Failure;
@@ -25,23 +23,7 @@ Q_DECLARE_METATYPE(ServiceSimulator::Fault)
 
 namespace {
 
-// Signed here with the test key's private half, through OpenSSL's signing side.
-QByteArray signWithTestKey(const QByteArray &data)
-{
-  QFile pem(fixturePath(QStringLiteral("update/test-update-key.pem")));
-  if (!pem.open(QIODevice::ReadOnly)) return {};
-  const QByteArray text = pem.readAll();
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(text.constData(), int(text.size())), &BIO_free);
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  QByteArray signature(64, '\0');
-  std::size_t size = 64;
-  if (!key || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-      EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &size,
-                     reinterpret_cast<const unsigned char *>(data.constData()), std::size_t(data.size())) != 1)
-    return {};
-  return signature;
-}
+using UpdateSigner::signWithTestKey;
 
 ServiceSimulator::Fault fault(ServiceSimulator::Fault::Kind kind, int delayMs = 0)
 {

@@ -8,45 +8,23 @@
 #include <memory>
 
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include "data/update_signature.h"
 #include "test_support.h"
+#include "update_signer.h"
 
 using Verdict = UpdateSignature::Verdict;
 Q_DECLARE_METATYPE(Verdict)
 
 namespace {
 
-using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-// The test key the build trusts by default (its private half is a fixture), or a new one.
-Key testKey()
-{
-  QFile pem(fixturePath(QStringLiteral("update/test-update-key.pem")));
-  if (!pem.open(QIODevice::ReadOnly)) return Key(nullptr, &EVP_PKEY_free);
-  const QByteArray text = pem.readAll();
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(text.constData(), int(text.size())), &BIO_free);
-  return Key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
-}
+using UpdateSigner::Key;
+using UpdateSigner::sign;
+using UpdateSigner::testKey;
 
 Key otherKey()
 {
-  return Key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), &EVP_PKEY_free);
-}
-
-// Signed here with OpenSSL's signing side, not through the code under test.
-QByteArray sign(EVP_PKEY *key, const QByteArray &data)
-{
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  QByteArray signature(64, '\0');
-  std::size_t size = std::size_t(signature.size());
-  if (EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key) != 1) return {};
-  if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &size,
-                     reinterpret_cast<const unsigned char *>(data.constData()), std::size_t(data.size())) != 1)
-    return {};
-  signature.resize(qsizetype(size));
-  return signature;
+  return UpdateSigner::newKey();
 }
 
 QByteArray publicKeyOf(EVP_PKEY *key)
