@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
+
+#include <qcoro/qcorofuture.h>
 
 #include "common/transport_error.h"
 #include "data/http_transport.h"
@@ -105,7 +108,13 @@ QCoro::Task<UpdateDownload::Result> UpdateDownload::fetch(Package package, QStri
     co_return *failure;
   }
 
-  const UpdateSignature::Verdict verdict = UpdateSignature::check(partial, package.length, package.signature, publicKey);
+  // The check reads the whole file, an installer of up to the cap: on a thread of Qt's pool, so
+  // that the window does not stop while it runs.
+  QFuture<UpdateSignature::Verdict> checking =
+      QtConcurrent::run([partial, length = package.length, signature = package.signature, publicKey] {
+        return UpdateSignature::check(partial, length, signature, publicKey);
+      });
+  const UpdateSignature::Verdict verdict = co_await checking;
   if (verdict != UpdateSignature::Verdict::good) {
     QFile::remove(partial);
     co_return failed(verdict == UpdateSignature::Verdict::wrongLength ? Failure::wrongLength : Failure::badSignature,
